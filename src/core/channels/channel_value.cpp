@@ -1,0 +1,1 @@
+#include "core/channels/channel_value.h"

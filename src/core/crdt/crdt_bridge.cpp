@@ -1,0 +1,1 @@
+#include "core/crdt/crdt_bridge.h"
