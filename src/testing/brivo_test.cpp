@@ -42,7 +42,7 @@ void typeText(QWidget *widget, const QString &text) { QTest::keyClicks(widget, t
 QString buildDir()
 {
     const QByteArray dir = qgetenv("BRIVO_BUILD_DIR");
-    return dir.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(dir);
+    return dir.isEmpty() ? QStringLiteral(BRIVO_DEFAULT_BUILD_DIR) : QString::fromLocal8Bit(dir);
 }
 
 QString saveScreenshot(QWidget *widget, const QString &name)

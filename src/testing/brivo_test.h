@@ -87,7 +87,7 @@ void typeText(QWidget *widget, const QString &text);
 // Renders the widget and writes <build>/screenshots/<name>.png; returns the file path.
 QString saveScreenshot(QWidget *widget, const QString &name);
 
-// The build folder (set by CTest) or the current directory.
+// The build folder: BRIVO_BUILD_DIR when set, else the folder this tree was configured in.
 QString buildDir();
 
 }  // namespace brivo::test

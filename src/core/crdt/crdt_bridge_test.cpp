@@ -1,4 +1,5 @@
 #include "core/crdt/crdt_bridge.h"
+#include "testing/brivo_test.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,7 @@ using crdt::Bytes;
 using crdt::CrdtFunction;
 using crdt::FfiWriter;
 
-// The build folder, where the libraries under test are built: BRIVO_BUILD_DIR when CTest
-// sets it, else the parent of the test program's bin folder.
-QString buildDir()
-{
-    const QString fromEnv = qEnvironmentVariable("BRIVO_BUILD_DIR");
-    if (!fromEnv.isEmpty()) return fromEnv;
-    return QDir(QCoreApplication::applicationDirPath() + "/..").canonicalPath();
-}
+using brivo::test::buildDir;
 
 // Sets an environment variable for the length of a scope.
 class ScopedEnv final {
