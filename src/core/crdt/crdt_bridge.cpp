@@ -1,5 +1,7 @@
 #include "core/crdt/crdt_bridge.h"
 
+#include <dlfcn.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -88,8 +90,14 @@ QStringList CrdtBridge::candidateFolders() const
     if (!folder_.isEmpty()) return {folder_};
     QStringList folders;
     const QString fromEnv = qEnvironmentVariable("BRIVO_CRDT_DIR");
-    folders << (fromEnv.isEmpty() ? QDir::current().filePath(QStringLiteral("build/lib"))
-                                  : fromEnv);
+    if (!fromEnv.isEmpty())
+        folders << fromEnv;
+    // Beside the library holding this code (libApp in a build or an installation); never the
+    // current directory, which could hold anyone's library.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void *>(&CrdtBridge::libraryFileName), &info) &&
+        info.dli_fname)
+        folders << QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
     if (QCoreApplication::instance()) {
         const QString appDir = QCoreApplication::applicationDirPath();
         folders << appDir << QDir(appDir).filePath(QStringLiteral("../lib"));

@@ -52,8 +52,8 @@ public:
     static QString libraryFileName();
 
     // The bridge the application uses. It looks for the library in the folder named by
-    // BRIVO_CRDT_DIR when set, else in build/lib under the current directory, then next to
-    // the program and in its ../lib.
+    // BRIVO_CRDT_DIR when set, then beside the library holding this code, then next to the
+    // program and in its ../lib (never in the current directory).
     static CrdtBridge &instance();
 
     CrdtBridge();
