@@ -36,3 +36,14 @@ function(brivo_test target)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 120)
 endfunction()
+
+# Adds every subfolder of the current folder that has a CMakeLists.txt (features, benchmarks).
+function(brivo_add_subfolders)
+  file(GLOB _folders LIST_DIRECTORIES true CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT _folders)
+  foreach(_folder IN LISTS _folders)
+    if(IS_DIRECTORY "${_folder}" AND EXISTS "${_folder}/CMakeLists.txt")
+      add_subdirectory("${_folder}")
+    endif()
+  endforeach()
+endfunction()
