@@ -1,6 +1,7 @@
 # Helpers shared by every folder of the tree.
 
-set(BRIVO_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+# -Wmaybe-uninitialized: g++ 12 reports false positives inside std::variant at -O1.
+set(BRIVO_WARNINGS -Wall -Wextra -Wno-missing-field-initializers -Wno-maybe-uninitialized)
 
 # Qt headers precompiled once per target that asks for them.
 set(BRIVO_QT_PCH <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets> <QtNetwork/QtNetwork>

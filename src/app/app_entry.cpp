@@ -2,6 +2,7 @@
 
 #include "app/splash_screen.h"
 #include "core/crdt/crdt_bridge.h"
+#include "design/kit/brivo_plateforme.h"
 #include "design/kit/navigator.h"
 #include "design/kit/window_root.h"
 
@@ -10,7 +11,7 @@
 
 extern "C" QWidget *brivo_app_main(const BrivoAppHost *host)
 {
-    Q_UNUSED(host);
+    brivo::BrivoPlateforme::setMessenger(host ? host->messenger : nullptr);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
 
     // The document engine is optional: without it the app runs without collaborative editors.

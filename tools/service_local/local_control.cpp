@@ -19,7 +19,8 @@ HttpResponse ok() { return HttpResponse::json(200, {{"ok", true}}); }
 HttpResponse badRequest(const std::string &detail) { return HttpResponse::json(400, {{"detail", detail}}); }
 
 const QStringList kKinds = {QStringLiteral("expired_token"), QStringLiteral("unavailable"),
-                            QStringLiteral("redirect"), QStringLiteral("slow"), QStringLiteral("drop")};
+                            QStringLiteral("redirect"), QStringLiteral("slow"), QStringLiteral("drop"),
+                            QStringLiteral("refusal")};
 
 }  // namespace
 
@@ -115,6 +116,13 @@ HttpResponse Service::addFault(const Json &body)
             || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
             return badRequest("« location » doit être une adresse absolue.");
     }
+    if (f.kind == QLatin1String("refusal")) {
+        f.status = int(intOf(body, "status").value_or(403));
+        const Json *answer = member(body, "body");
+        if (f.status < 400 || f.status > 599 || !answer)
+            return badRequest("« refusal » demande un « status » d’erreur et un « body ».");
+        f.body = *answer;
+    }
     faults_.push_back(f);
     return ok();
 }
@@ -155,6 +163,10 @@ bool Service::applyFault(const HttpRequest &req, const Responder &respond)
         HttpResponse r = HttpResponse::json(f.status, {{"detail", "Déplacé."}});
         r.addHeader("Location", location.toUtf8());
         respond(std::move(r));
+        return true;
+    }
+    if (f.kind == QLatin1String("refusal")) {
+        respond(refusalAnswer(f.status, f.body));
         return true;
     }
     if (f.kind == QLatin1String("drop")) {

@@ -1,4 +1,5 @@
 #include "local_service.h"
+#include "local_envois.h"
 
 #include "local_paging.h"
 
@@ -127,11 +128,16 @@ HttpResponse Service::route(const HttpRequest &req)
 {
     const QString &path = req.path;
     const QByteArray &m = req.method;
+    if (std::optional<HttpResponse> exterieur = routeExterieur(req))
+        return *exterieur;
+    if (std::optional<HttpResponse> e2eePublique = e2eePublic(req))
+        return *e2eePublique;
     if (path == QLatin1String("/accounts/login/"))
         return m == "POST" ? login(req) : detailError(405, "Méthode non autorisée.");
     if (path == QLatin1String("/accounts/refresh/"))
         return m == "POST" ? refresh(req) : detailError(405, "Méthode non autorisée.");
-    if (!path.startsWith(QLatin1String("/api/v1/")) && path != QLatin1String("/accounts/me/"))
+    if (!path.startsWith(QLatin1String("/api/v1/")) && path != QLatin1String("/accounts/me/") && !isE2eePath(path)
+        && path != QLatin1String("/notifications/count/"))
         return detailError(404, "Introuvable.");
 
     const DemoUser *user = nullptr;
@@ -139,8 +145,16 @@ HttpResponse Service::route(const HttpRequest &req)
         return *refusal;
     if (path == QLatin1String("/accounts/me/"))
         return m == "GET" ? me(*user) : detailError(405, "Méthode non autorisée.");
+    if (isE2eePath(path))
+        return e2ee(req, *user);
     if (path == QLatin1String("/api/v1/me/workspaces/"))
         return m == "GET" ? workspaces(req, *user) : detailError(405, "Méthode non autorisée.");
+    if (std::optional<HttpResponse> espaces = routeEspaces(req, *user))
+        return *espaces;
+    if (path.startsWith(QLatin1String("/api/v1/accord-ia/")) || path.startsWith(QLatin1String("/api/v1/assistant/")))
+        return aiConsent(req, *user);
+    if (std::optional<HttpResponse> envoi = routeEnvois(req))
+        return *envoi;
     const QStringList segments =
         path.mid(int(qstrlen("/api/v1/"))).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     return rest(req, segments, *user);

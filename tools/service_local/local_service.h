@@ -14,6 +14,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <list>
 #include <memory>
@@ -52,6 +53,7 @@ private:
         QString location;
         int retryAfterS = 1;
         std::int64_t delayMs = 0;
+        Json body;  // "refusal": the answer's body
     };
     struct Held {
         quint64 id = 0;
@@ -92,6 +94,20 @@ private:
                             const QString &idText);
     static HttpResponse restOptions(const ResourceSpec &spec);
 
+    // local_refusals.cpp
+    HttpResponse aiConsent(const HttpRequest &req, const DemoUser &user);
+
+    // local_espaces.cpp: error reports, server summary, unread counter
+    std::optional<HttpResponse> routeEspaces(const HttpRequest &req, const DemoUser &user);
+    HttpResponse erreursClient(const HttpRequest &req);
+    HttpResponse resume(const HttpRequest &req, const DemoUser &user) const;
+    HttpResponse notificationCount(const HttpRequest &req, const DemoUser &user) const;
+    [[nodiscard]] std::int64_t unreadCount(const DemoUser &user) const;
+
+    // local_e2ee.cpp
+    HttpResponse e2ee(const HttpRequest &req, const DemoUser &user);
+    std::optional<HttpResponse> e2eePublic(const HttpRequest &req);  // no sign-in needed
+
     // local_control.cpp
     HttpResponse control(const HttpRequest &req);
     HttpResponse addFault(const Json &body);
@@ -112,10 +128,14 @@ private:
     std::vector<Fault> faults_;
     std::list<Held> held_;
     quint64 nextHeldId_ = 1;
+    QSet<std::int64_t> aiConsented_;
+    Json e2ee_ = Json::object();  // key records, signing keys, adoptions by user id
 };
 
 // Helpers shared by the handlers.
 [[nodiscard]] HttpResponse detailError(int status, const char *detail, const char *code = nullptr);
 [[nodiscard]] std::optional<Json> jsonBody(const HttpRequest &req);
+[[nodiscard]] HttpResponse refusalAnswer(int status, const Json &body);
+[[nodiscard]] bool isE2eePath(const QString &path);
 
 }  // namespace brivo::local

@@ -77,9 +77,8 @@ TEST_F(CrdtBridgeTest, LoadsTheBuiltLibraryByFileNameAndCarriesCalls)
 
     FfiWriter noUpdates;
     noUpdates.writeBytesList({});
-    EXPECT_EQ(errorOf<CrdtPanicError>(
-                  [&]() { (void)bridge.call(CrdtFunction::MergeUpdates, noUpdates.bytes()); }),
-              "brivo_crdt : fonction 21 (merge_updates) non implémentée");
+    // Merging no update gives the empty update (two zero bytes, after their length).
+    EXPECT_EQ(bridge.call(CrdtFunction::MergeUpdates, noUpdates.bytes()), (Bytes{2, 0, 0, 0, 0, 0}));
     // An argument block the engine cannot read comes back as a panic too.
     EXPECT_NE(errorOf<CrdtPanicError>([&]() {
                   (void)bridge.call(CrdtFunction::New, {});

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "crdt_engine/ffi/brivo_crdt_ffi.h"
+#include "crdt_engine/ffi/crdt_engine_calls.h"
 #include "crdt_engine/ffi/crdt_ffi_interface.h"
 #include "crdt_engine/ffi/crdt_handle_table.h"
 
@@ -143,7 +144,7 @@ Bytes dispatchCall(HandleTable &table, std::int32_t function,
             return panicReply("brivo_crdt : arguments illisibles pour la " +
                               functionLabel(function) + " : " + e.what());
         }
-        // The engine's operations are not there yet: every well-formed call says so.
+        if (auto reply = callEngineFunction(table, function, arguments)) return std::move(*reply);
         return panicReply(notImplementedText(function));
     } catch (const std::exception &e) {
         return panicReply(std::string("brivo_crdt : erreur interne : ") + e.what());

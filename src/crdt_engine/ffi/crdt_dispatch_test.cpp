@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -109,19 +110,26 @@ protected:
     std::uint64_t handle_ = 0;
 };
 
-TEST_F(CrdtDispatch, EveryFunctionAnswersNotImplementedAndGivesTheCallUnitBack)
+TEST_F(CrdtDispatch, EveryFunctionAnswersAndGivesTheCallUnitBack)
 {
+    // Undo and sticky positions are still to come; the other functions refuse a handle that
+    // is not a document.
+    const std::set<std::int32_t> pending = {3, 4, 12, 13, 14, 17, 18, 19};
     for (const FfiFunctionSpec &spec : kCrdtFunctions) {
         const auto number = static_cast<std::int32_t>(spec.function);
         const bool passesHandle = spec.arguments[0] == FfiKind::Handle;
-        if (passesHandle) raiseForCall();
+        if (!passesHandle) continue;
+        raiseForCall();
         const Reply reply = callEngine(number, sampleArguments(spec, handle_));
         EXPECT_EQ(reply.action, kReplyPanic) << spec.name;
-        EXPECT_EQ(reply.text, "brivo_crdt : fonction " + std::to_string(number) + " (" +
-                                  std::string(spec.name) + ") non implémentée");
+        if (pending.contains(number)) {
+            EXPECT_EQ(reply.text, "brivo_crdt : fonction " + std::to_string(number) + " (" +
+                                      std::string(spec.name) + ") non implémentée");
+        } else {
+            EXPECT_NE(reply.text.find("poignée qui n’est pas un document"), std::string::npos) << reply.text;
+        }
         EXPECT_EQ(holders(), 1) << spec.name;
     }
-    EXPECT_EQ(callEngine(9, {0}).text, "brivo_crdt : fonction 9 (new) non implémentée");
 }
 
 TEST_F(CrdtDispatch, BadCallsAnswerAPanicWithoutChangingCounts)
@@ -272,6 +280,68 @@ TEST(CrdtHandleTable, IdsWrapAfterTheLastOne)
     EXPECT_EQ(table.insert(makeRef<Probe>()), HandleTable::kLastHandleId);
     EXPECT_EQ(table.insert(makeRef<Probe>()), 1u);
     EXPECT_EQ(table.insert(makeRef<Probe>()), 2u);
+}
+
+}  // namespace
+}  // namespace brivo::crdt
+
+namespace brivo::crdt {
+namespace {
+
+// The raw reply of a call: action byte, then the reader over the rest.
+struct RawReply {
+    Bytes bytes;
+    [[nodiscard]] int action() const { return bytes.empty() ? -1 : bytes[0]; }
+    [[nodiscard]] FfiReader payload() const { return FfiReader(bytes.data() + 1, bytes.size() - 1); }
+};
+
+RawReply rawCall(std::int32_t function, const Bytes &arguments)
+{
+    const auto length = static_cast<std::int32_t>(arguments.size());
+    std::uint8_t *block = brivo_crdt_buffer_alloc(length);
+    if (length > 0) std::memcpy(block, arguments.data(), arguments.size());
+    const BrivoCrdtReply raw = brivo_crdt_dispatch(function, block, length, length);
+    RawReply reply{Bytes(raw.data, raw.data + raw.length)};
+    brivo_crdt_reply_free(raw.data, raw.length);
+    return reply;
+}
+
+TEST(CrdtDispatchDocument, ADocumentLivesThroughTheEntryPoints)
+{
+    const RawReply created = rawCall(9, {0});
+    ASSERT_EQ(created.action(), kReplySuccess);
+    ASSERT_EQ(created.bytes.size(), 13u);
+    const std::uint64_t handle = created.payload().readU64();
+
+    auto withHandle = [&](auto &&fill) {
+        brivo_crdt_doc_retain(handle);  // the unit of the call
+        FfiWriter w;
+        w.writeHandle(handle);
+        fill(w);
+        return w.take();
+    };
+    EXPECT_EQ(rawCall(16, withHandle([](FfiWriter &w) {
+                  w.writeText(R"([{"op":"map_set","root":"meta","key":"titre","value":"Été"}])");
+              })).action(),
+              kReplySuccess);
+    const RawReply read = rawCall(11, withHandle([](FfiWriter &w) { w.writeText("meta").writeText("map"); }));
+    ASSERT_EQ(read.action(), kReplySuccess);
+    EXPECT_EQ(read.payload().readText(), R"({"titre":"Été"})");
+
+    const RawReply refused = rawCall(16, withHandle([](FfiWriter &w) { w.writeText("{"); }));
+    ASSERT_EQ(refused.action(), kReplyError);
+    const std::string text = refused.payload().readText();
+    EXPECT_EQ(text.rfind("opérations illisibles\n\nCaused by:\n    ", 0), 0u) << text;
+    const RawReply kind = rawCall(11, withHandle([](FfiWriter &w) { w.writeText("meta").writeText("Map"); }));
+    ASSERT_EQ(kind.action(), kReplyError);
+    EXPECT_EQ(kind.payload().readText(), "type de racine inconnu : Map");
+
+    const RawReply taken = rawCall(15, withHandle([](FfiWriter &) {}));
+    ASSERT_EQ(taken.action(), kReplySuccess);
+    EXPECT_EQ(taken.payload().readBytesList().size(), 1u);
+    EXPECT_EQ(HandleTable::instance().holders(handle), 1);
+    brivo_crdt_doc_release(handle);
+    EXPECT_EQ(HandleTable::instance().holders(handle), 0);
 }
 
 }  // namespace

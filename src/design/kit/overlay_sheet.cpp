@@ -2,6 +2,7 @@
 
 #include "design/kit/brivo_motion.h"
 #include "design/kit/pending_result.h"
+#include "design/components/brivo_glass.h"
 #include "design/theme/brivo_theme.h"
 
 #include <QKeyEvent>
@@ -46,7 +47,7 @@ OverlaySheet *OverlaySheet::open(OverlayHost *host, QWidget *panel, Options opti
     panel->show();
     sheet->setFocus(Qt::PopupFocusReason);
     sheet->transition_ = std::make_unique<BrivoTransition>(
-        panel, BrivoMotion::fondu(kTransitionMs), TransitionStart{QPointF(0.0, -0.06), {}});
+        panel, BrivoMotion::fondu(options.transitionMs), options.from);
     sheet->transition_->setRestGeometry(sheet->panelRect());
     connect(sheet->transition_.get(), &BrivoTransition::frameApplied, sheet, [sheet](qreal o) {
         sheet->veilOpacity_ = o;
@@ -70,7 +71,8 @@ QRect OverlaySheet::panelRect() const
                                                        : panel_->sizeHint().height();
         h = std::min(std::max(wanted, panel_->minimumHeight()), tallest);
     }
-    return QRect((this->width() - width) / 2, kTopInset, width, h);
+    const int top = options_.centred ? std::max(kSideInset, (height() - h) / 2) : kTopInset;
+    return QRect((this->width() - width) / 2, top, width, h);
 }
 
 void OverlaySheet::close(QVariant value)
@@ -90,8 +92,14 @@ void OverlaySheet::close(QVariant value)
 
 void OverlaySheet::dismiss()
 {
-    if (options_.dismissible)
-        close();
+    if (!options_.dismissible || closing_)
+        return;
+    if (options_.onDismissRequest) {
+        const std::function<void()> ask = options_.onDismissRequest;
+        ask();
+        return;
+    }
+    close();
 }
 
 void OverlaySheet::finishTransition()
@@ -114,7 +122,7 @@ void OverlaySheet::onClosed()
 void OverlaySheet::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    QColor veil = brivoVoile(BrivoTokens::of(this));
+    QColor veil = BrivoGlass::voile(BrivoTokens::of(this));
     veil.setAlphaF(veil.alphaF() * float(std::clamp<qreal>(veilOpacity_, 0.0, 1.0)));
     p.fillRect(rect(), veil);
 }
@@ -128,7 +136,7 @@ void OverlaySheet::mousePressEvent(QMouseEvent *event)
 void OverlaySheet::mouseReleaseEvent(QMouseEvent *event)
 {
     const bool onVeil = !panelRect().contains(event->position().toPoint());
-    if (pressOnVeil_ && onVeil)
+    if (pressOnVeil_ && onVeil && options_.veilDismisses)
         dismiss();
     pressOnVeil_ = false;
     event->accept();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/kit/brivo_motion.h"
 #include "design/kit/overlay_host.h"
 
 #include <QPointer>
@@ -22,9 +23,15 @@ class OverlaySheet final : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        bool dismissible = true;
+        bool dismissible = true;  // Escape and a click on the veil dismiss it
         int maxWidth = 560;
         bool fullHeight = false;  // as tall as the window allows instead of its content
+        bool veilDismisses = true;  // a dismissible dialog may still ignore veil clicks
+        bool centred = false;     // in the middle of the window instead of hanging from the top
+        int transitionMs = kTransitionMs;  // before reduced motion is applied (fondu)
+        TransitionStart from{QPointF(0.0, -0.06), {}};
+        // When set, a dismissal (Escape, veil) calls this instead of closing: a guard decides.
+        std::function<void()> onDismissRequest;
     };
     static constexpr int kTopInset = 46;
     static constexpr int kSideInset = 24;
@@ -40,7 +47,8 @@ public:
     // when the sheet was dismissed or destroyed.
     [[nodiscard]] QCoro::Task<QVariant> result() const;
     void close(QVariant value = {});
-    // Closes with no value when the sheet is dismissible (Escape, veil click).
+    // Asks to close with no value when the sheet is dismissible (Escape, veil click): through
+    // onDismissRequest when set, else at once.
     void dismiss();
 
     [[nodiscard]] QWidget *panel() const { return panel_; }

@@ -52,8 +52,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 22, 22);
-        p.fillPath(path, t.surface);
-        p.setPen(QPen(t.line, t.hairline));
+        p.fillPath(path, t.surface.qcolor());
+        p.setPen(QPen(t.line.qcolor(), t.hairline()));
         p.drawPath(path);
     }
 
@@ -207,6 +207,6 @@ TEST_F(OverlaySheetTest, ScreenshotOfANavigatorWithASheetAndAToast)
     // The veil darkens the page around the panel; the panel is drawn in the surface colour.
     const BrivoTokens t = BrivoTokens::of(root.get());
     const QColor outside = shot.pixelColor(10, 300);
-    EXPECT_LT(outside.lightness(), t.bg.lightness());
+    EXPECT_LT(outside.lightness(), t.bg.qcolor().lightness());
     EXPECT_EQ(shot.pixelColor(360, 150), t.surface);
 }

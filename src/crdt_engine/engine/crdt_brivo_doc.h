@@ -1,0 +1,82 @@
+#pragma once
+
+// One open document of the engine: the CRDT document, the updates made here and not yet
+// taken, and the slot of its undo history. Every call takes the document's lock itself.
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "crdt_engine/crdt_ref_counted.h"
+#include "crdt_engine/engine/crdt_model.h"
+
+namespace brivo::crdt {
+
+// A refusal of the engine: a short French message, optionally with the underlying cause.
+class EngineError final : public std::runtime_error {
+public:
+    explicit EngineError(std::string message, std::optional<std::string> cause = std::nullopt)
+        : std::runtime_error(message), message_(std::move(message)), cause_(std::move(cause))
+    {
+    }
+    [[nodiscard]] const std::string &message() const { return message_; }
+    [[nodiscard]] const std::optional<std::string> &cause() const { return cause_; }
+    // The message, then a blank line, "Caused by:" and the cause indented, when there is one.
+    [[nodiscard]] std::string fullText() const;
+
+private:
+    std::string message_;
+    std::optional<std::string> cause_;
+};
+
+inline constexpr std::uint64_t kClientIdMask = (std::uint64_t{1} << 53) - 1;
+inline constexpr std::string_view kRemoteOrigin = "remote";
+
+class BrivoDoc final : public RefCounted {
+public:
+    explicit BrivoDoc(std::optional<std::uint64_t> clientId = std::nullopt);
+
+    [[nodiscard]] std::uint64_t clientId() const { return doc_->clientId; }
+    [[nodiscard]] std::vector<ByteString> takeLocalUpdates();
+
+    // JSON operations in one local transaction.
+    void transact(std::string_view operations);
+
+    [[nodiscard]] std::string readRoot(const std::string &name, const std::string &kind) const;
+    [[nodiscard]] std::optional<std::string> readMapValue(const std::string &name, const std::string &key) const;
+    [[nodiscard]] std::vector<std::string> mapKeys(const std::string &name) const;
+
+    void applyUpdate(std::span<const std::uint8_t> update);
+    void applyUpdateLocal(std::span<const std::uint8_t> update);
+    [[nodiscard]] ByteString encodeStateVector() const;
+    [[nodiscard]] ByteString encodeStateAsUpdate(std::optional<std::span<const std::uint8_t>> stateVector) const;
+
+    // Runs `body` in a transaction of the underlying document, under the document lock.
+    void withTransaction(const std::function<void(Transaction &)> &body,
+                         std::optional<std::string> origin = std::nullopt);
+    [[nodiscard]] Doc &document() { return *doc_; }
+
+private:
+    struct LocalUpdates {
+        std::mutex mutex;
+        std::vector<ByteString> updates;
+    };
+
+    void apply(std::span<const std::uint8_t> update, std::optional<std::string> origin);
+
+    std::unique_ptr<Doc> doc_;
+    std::shared_ptr<LocalUpdates> local_;
+    std::mutex undoMutex_;  // guards the undo slot
+};
+
+// Update operations that need no document.
+[[nodiscard]] ByteString mergeUpdateBytes(const std::vector<std::span<const std::uint8_t>> &updates);
+[[nodiscard]] ByteString diffUpdateBytes(std::span<const std::uint8_t> update, std::span<const std::uint8_t> sv);
+[[nodiscard]] inline bool updateEstVide(std::span<const std::uint8_t> update) { return update.size() <= 2; }
+
+}  // namespace brivo::crdt

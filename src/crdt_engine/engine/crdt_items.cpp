@@ -1,0 +1,280 @@
+#include <unordered_set>
+
+#include "crdt_engine/engine/crdt_model.h"
+
+namespace brivo::crdt {
+
+// ---- contents
+
+std::uint8_t contentRef(const Content &content)
+{
+    return static_cast<std::uint8_t>(content.index() + 1);
+}
+
+std::uint64_t contentLength(const Content &content)
+{
+    return std::visit(
+        [](const auto &c) -> std::uint64_t {
+            using T = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<T, ContentDeleted>) return c.length;
+            else if constexpr (std::is_same_v<T, ContentString>) return c.text.size();
+            else if constexpr (std::is_same_v<T, ContentAny>) return c.values.size();
+            else if constexpr (std::is_same_v<T, ContentJson>) return c.texts.size();
+            else return 1;
+        },
+        content);
+}
+
+bool contentCountable(const Content &content)
+{
+    return !std::holds_alternative<ContentDeleted>(content) &&
+           !std::holds_alternative<ContentFormat>(content);
+}
+
+Content spliceContent(Content &content, std::uint64_t offset)
+{
+    if (auto *d = std::get_if<ContentDeleted>(&content)) {
+        Content right = ContentDeleted{d->length - offset};
+        d->length = offset;
+        return right;
+    }
+    if (auto *s = std::get_if<ContentString>(&content)) {
+        ContentString right{s->text.substr(offset)};
+        s->text.resize(offset);
+        const char16_t last = s->text.empty() ? 0 : s->text.back();
+        if (last >= 0xD800 && last <= 0xDBFF) {
+            // A surrogate pair cut in two: both halves become U+FFFD.
+            s->text.back() = 0xFFFD;
+            if (!right.text.empty()) right.text[0] = 0xFFFD;
+        }
+        return right;
+    }
+    if (auto *a = std::get_if<ContentAny>(&content)) {
+        ContentAny right{std::vector<Any>(a->values.begin() + static_cast<std::ptrdiff_t>(offset), a->values.end())};
+        a->values.resize(offset);
+        return right;
+    }
+    if (auto *j = std::get_if<ContentJson>(&content)) {
+        ContentJson right{std::vector<std::string>(j->texts.begin() + static_cast<std::ptrdiff_t>(offset), j->texts.end())};
+        j->texts.resize(offset);
+        return right;
+    }
+    throw DecodeError("contenu indivisible");
+}
+
+bool mergeContent(Content &left, Content &right)
+{
+    if (left.index() != right.index()) return false;
+    if (auto *d = std::get_if<ContentDeleted>(&left)) {
+        d->length += std::get<ContentDeleted>(right).length;
+        return true;
+    }
+    if (auto *s = std::get_if<ContentString>(&left)) {
+        s->text += std::get<ContentString>(right).text;
+        return true;
+    }
+    if (auto *a = std::get_if<ContentAny>(&left)) {
+        auto &r = std::get<ContentAny>(right).values;
+        a->values.insert(a->values.end(), r.begin(), r.end());
+        return true;
+    }
+    if (auto *j = std::get_if<ContentJson>(&left)) {
+        auto &r = std::get<ContentJson>(right).texts;
+        j->texts.insert(j->texts.end(), r.begin(), r.end());
+        return true;
+    }
+    return false;
+}
+
+// ---- items
+
+Item::Item(ID id, Content c)
+    : Block(BlockKind::Item, id, contentLength(c)), content(std::move(c))
+{
+    countable = contentCountable(content);
+}
+
+namespace {
+
+void deleteTypeChildren(Transaction &tr, AbstractType *type)
+{
+    for (Item *item = type->start; item; item = item->right) {
+        if (!item->deleted) item->remove(tr);
+        else if (item->id.clock < (tr.beforeState.contains(item->id.client) ? tr.beforeState[item->id.client] : 0))
+            tr.mergeBlocks.push_back(item->id);
+    }
+    for (auto &[key, item] : type->map) {
+        if (!item->deleted) item->remove(tr);
+        else if (item->id.clock < (tr.beforeState.contains(item->id.client) ? tr.beforeState[item->id.client] : 0))
+            tr.mergeBlocks.push_back(item->id);
+    }
+}
+
+}  // namespace
+
+void Item::remove(Transaction &tr)
+{
+    if (deleted) return;
+    if (parent) {
+        if (countable && !parentSub) parent->length -= length;
+        if (!parent->cacheLocked || parent->cacheItem == this) parent->dropCache();
+    }
+    markDeleted();
+    tr.deleteSet.add(id.client, id.clock, length);
+    if (AbstractType *type = contentType()) deleteTypeChildren(tr, type);
+}
+
+std::optional<std::uint64_t> Item::getMissing(Transaction &tr)
+{
+    BlockStore &store = tr.doc.store;
+    if (origin && origin->client != id.client && origin->clock >= store.state(origin->client))
+        return origin->client;
+    if (rightOrigin && rightOrigin->client != id.client && rightOrigin->clock >= store.state(rightOrigin->client))
+        return rightOrigin->client;
+    if (unresolved && !unresolved->named && unresolved->id.client != id.client &&
+        unresolved->id.clock >= store.state(unresolved->id.client))
+        return unresolved->id.client;
+
+    Block *leftBlock = nullptr;
+    Block *rightBlock = nullptr;
+    if (origin) {
+        Block *b = store.find(*origin);
+        if (asItem(b)) {
+            left = store.getItemCleanEnd(tr, *origin);
+            origin = left->lastId();
+            leftBlock = left;
+        } else {
+            leftBlock = b;
+            left = nullptr;
+        }
+    }
+    if (rightOrigin) {
+        Block *b = store.find(*rightOrigin);
+        if (asItem(b)) {
+            right = store.getItemCleanStart(tr, *rightOrigin);
+            rightOrigin = right->id;
+            rightBlock = right;
+        } else {
+            rightBlock = b;
+            right = nullptr;
+        }
+    }
+    const bool leftGc = leftBlock && !leftBlock->isItem();
+    const bool rightGc = rightBlock && !rightBlock->isItem();
+    if (leftGc || rightGc) {
+        parent = nullptr;
+        unresolved.reset();
+    } else if (unresolved) {
+        if (unresolved->named) {
+            parent = tr.doc.root(unresolved->name, TypeKind::Untyped);
+        } else {
+            Item *parentItem = asItem(store.find(unresolved->id));
+            // A parent that is gone, or that is no shared type, leaves the item without parent:
+            // it is kept as garbage-collected.
+            parent = parentItem ? parentItem->contentType() : nullptr;
+        }
+        unresolved.reset();
+    } else if (!parent) {
+        if (left) {
+            parent = left->parent;
+            parentSub = left->parentSub;
+        } else if (right) {
+            parent = right->parent;
+            parentSub = right->parentSub;
+        }
+    }
+    return std::nullopt;
+}
+
+void Item::integrate(Transaction &tr, std::uint64_t offset)
+{
+    BlockStore &store = tr.doc.store;
+    if (offset > 0) {
+        id.clock += offset;
+        left = store.getItemCleanEnd(tr, ID{id.client, id.clock - 1});
+        origin = left->lastId();
+        Content rest = spliceContent(content, offset);
+        content = std::move(rest);
+        length -= offset;
+    }
+    if (!parent) {
+        // No parent: keep only the clock range, as garbage.
+        auto *gcBlock = new Block(BlockKind::GC, id, length);
+        store.add(gcBlock);
+        store.graveyard.emplace_back(this);
+        return;
+    }
+    if (!parent->cacheLocked) parent->dropCache();
+    if ((!left && (!right || right->left)) || (left && left->right != right)) {
+        Item *newLeft = left;
+        Item *o;
+        if (left) {
+            o = left->right;
+        } else if (parentSub) {
+            auto it = parent->map.find(*parentSub);
+            o = it == parent->map.end() ? nullptr : it->second;
+            while (o && o->left) o = o->left;
+        } else {
+            o = parent->start;
+        }
+        std::unordered_set<Item *> conflicting;
+        std::unordered_set<Item *> beforeOrigin;
+        while (o && o != right) {
+            beforeOrigin.insert(o);
+            conflicting.insert(o);
+            if (origin == o->origin) {
+                if (o->id.client < id.client) {
+                    newLeft = o;
+                    conflicting.clear();
+                } else if (rightOrigin == o->rightOrigin) {
+                    break;
+                }
+            } else if (o->origin) {
+                Item *oOrigin = asItem(store.find(*o->origin));
+                if (oOrigin && beforeOrigin.contains(oOrigin)) {
+                    if (!conflicting.contains(oOrigin)) {
+                        newLeft = o;
+                        conflicting.clear();
+                    }
+                } else {
+                    break;
+                }
+            } else {
+                break;
+            }
+            o = o->right;
+        }
+        left = newLeft;
+    }
+    if (left) {
+        right = left->right;
+        left->right = this;
+    } else {
+        Item *r;
+        if (parentSub) {
+            auto it = parent->map.find(*parentSub);
+            r = it == parent->map.end() ? nullptr : it->second;
+            while (r && r->left) r = r->left;
+        } else {
+            r = parent->start;
+            parent->start = this;
+        }
+        right = r;
+    }
+    if (right) {
+        right->left = this;
+    } else if (parentSub) {
+        parent->map[*parentSub] = this;
+        if (left) left->remove(tr);
+    }
+    if (!parentSub && countable && !deleted) parent->length += length;
+    store.add(this);
+    if (AbstractType *type = contentType()) {
+        type->item = this;
+        type->doc = &tr.doc;
+    }
+    if (std::holds_alternative<ContentFormat>(content)) parent->hasFormatting = true;
+    if ((parent->item && parent->item->deleted) || (parentSub && right)) remove(tr);
+}
+
+}  // namespace brivo::crdt

@@ -1,0 +1,369 @@
+// JSON operation lists applied in one local transaction: parse, validate against the
+// document as it is, fetch the roots, then write.
+
+#include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "crdt_engine/engine/crdt_brivo_doc.h"
+#include "crdt_engine/engine/crdt_json_ops.h"
+#include "crdt_engine/engine/crdt_types.h"
+
+namespace brivo::crdt {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+enum class RootKind { Map, Array, Xml };
+
+constexpr double kMaxSafe = 9007199254740991.0;
+
+const Json *member(const Json &op, const char *key)
+{
+    if (!op.is_object()) return nullptr;
+    auto it = op.find(key);
+    return it == op.end() ? nullptr : &*it;
+}
+
+RootKind opKind(const Json &op)
+{
+    const Json *name = member(op, "op");
+    if (!name || !name->is_string()) throw EngineError("opération sans nom");
+    const std::string &n = name->get_ref<const std::string &>();
+    if (n == "map_set" || n == "map_delete") return RootKind::Map;
+    if (n == "array_insert" || n == "array_delete") return RootKind::Array;
+    if (n == "xml_insert" || n == "xml_remove" || n == "xml_set_attr" || n == "xml_remove_attr" ||
+        n == "text_insert" || n == "text_delete" || n == "text_format")
+        return RootKind::Xml;
+    throw EngineError("opération inconnue : " + n);
+}
+
+std::optional<std::uint32_t> asU32(const Json *v)
+{
+    if (!v) return std::nullopt;
+    if (v->is_number_unsigned()) {
+        const auto n = v->get<std::uint64_t>();
+        if (n <= std::numeric_limits<std::uint32_t>::max()) return static_cast<std::uint32_t>(n);
+    } else if (v->is_number_integer()) {
+        const auto n = v->get<std::int64_t>();
+        if (n >= 0 && n <= std::numeric_limits<std::uint32_t>::max()) return static_cast<std::uint32_t>(n);
+    }
+    return std::nullopt;
+}
+
+std::uint32_t u32De(const Json &op, const char *key)
+{
+    auto v = asU32(member(op, key));
+    if (!v) throw EngineError(std::string(key) + " manquant");
+    return *v;
+}
+
+std::string rootName(const Json &op)
+{
+    const Json *r = member(op, "root");
+    return r && r->is_string() ? r->get<std::string>() : std::string();
+}
+
+// A node of the XML tree reached by a path.
+enum class NodeKind { Fragment, Element, Text };
+struct Node {
+    AbstractType *type;
+    NodeKind kind;
+};
+
+NodeKind nodeKindOf(const AbstractType *t)
+{
+    switch (t->kind) {
+        case TypeKind::XmlElement: return NodeKind::Element;
+        case TypeKind::XmlText: return NodeKind::Text;
+        default: return NodeKind::Fragment;
+    }
+}
+
+bool isXmlNode(const AbstractType *t)
+{
+    return t->kind == TypeKind::XmlElement || t->kind == TypeKind::XmlText || t->kind == TypeKind::XmlFragment;
+}
+
+}  // namespace
+
+Any jsonToAny(const Json &j)
+{
+    switch (j.type()) {
+        case Json::value_t::null: return Any::null();
+        case Json::value_t::boolean: return Any(j.get<bool>());
+        case Json::value_t::string: return Any(j.get<std::string>());
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+        case Json::value_t::number_float: {
+            const double d = j.get<double>();
+            if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) <= kMaxSafe)
+                return Any(static_cast<std::int64_t>(d));
+            return Any(d);
+        }
+        case Json::value_t::array: {
+            AnyArray items;
+            for (const auto &e : j) items.push_back(jsonToAny(e));
+            return Any::array(std::move(items));
+        }
+        case Json::value_t::object: {
+            AnyMap entries;
+            for (auto it = j.begin(); it != j.end(); ++it) entries.emplace_back(it.key(), jsonToAny(it.value()));
+            return Any::map(std::move(entries));
+        }
+        default: return Any::null();
+    }
+}
+
+Attributes attrsDe(const Json *j)
+{
+    Attributes out;
+    if (!j || !j->is_object()) return out;
+    for (auto it = j->begin(); it != j->end(); ++it) out.emplace_back(it.key(), jsonToAny(it.value()));
+    return out;
+}
+
+std::vector<std::uint32_t> cheminDe(const Json &op)
+{
+    std::vector<std::uint32_t> path;
+    const Json *p = member(op, "path");
+    if (!p || p->is_null()) return path;
+    if (!p->is_array()) throw EngineError("chemin invalide");
+    for (const auto &e : *p) {
+        auto v = asU32(&e);
+        if (!v) throw EngineError("chemin invalide");
+        path.push_back(*v);
+    }
+    return path;
+}
+
+AbstractType *xmlChildAt(AbstractType *parent, std::uint32_t index)
+{
+    std::uint64_t offset = 0;
+    Item *item = listItemAt(parent, index, &offset);
+    if (!item || offset != 0) return nullptr;
+    AbstractType *t = item->contentType();
+    return t && isXmlNode(t) ? t : nullptr;
+}
+
+namespace {
+
+Node noeud(AbstractType *root, const std::vector<std::uint32_t> &path)
+{
+    Node node{root, NodeKind::Fragment};
+    for (std::size_t level = 0; level < path.size(); ++level) {
+        if (node.kind == NodeKind::Text) throw EngineError("chemin invalide au niveau " + std::to_string(level));
+        AbstractType *child = xmlChildAt(node.type, path[level]);
+        if (!child)
+            throw EngineError("nœud introuvable au niveau " + std::to_string(level) + " (index " +
+                              std::to_string(path[level]) + ")");
+        node = Node{child, nodeKindOf(child)};
+    }
+    return node;
+}
+
+AbstractType *texte(AbstractType *root, const Json &op)
+{
+    const Node node = noeud(root, cheminDe(op));
+    if (node.kind != NodeKind::Text) throw EngineError("le chemin ne désigne pas un texte");
+    return node.type;
+}
+
+void checkRange(std::uint64_t index, std::uint64_t length, std::uint64_t size)
+{
+    if (index > size || index + length > size) throw EngineError("index hors limites");
+}
+
+void insererNoeuds(Transaction &tr, AbstractType *parent, std::uint64_t position, const Json &nodes);
+
+void remplirAttributs(Transaction &tr, AbstractType *node, const Json *attrs)
+{
+    if (!attrs || !attrs->is_object()) return;
+    for (auto it = attrs->begin(); it != attrs->end(); ++it) mapSet(tr, node, it.key(), jsonToAny(it.value()));
+}
+
+void insererNoeuds(Transaction &tr, AbstractType *parent, std::uint64_t position, const Json &nodes)
+{
+    for (const Json &desc : nodes) {
+        const Json *t = member(desc, "t");
+        const std::string kind = t && t->is_string() ? t->get<std::string>() : std::string();
+        if (kind == "el") {
+            const Json *tag = member(desc, "tag");
+            if (!tag || !tag->is_string()) throw EngineError("élément sans balise");
+            AbstractType *el = listInsertType(tr, parent, position, TypeKind::XmlElement, tag->get<std::string>());
+            remplirAttributs(tr, el, member(desc, "attrs"));
+            if (const Json *children = member(desc, "children"); children && children->is_array())
+                insererNoeuds(tr, el, 0, *children);
+        } else if (kind == "text") {
+            AbstractType *text = listInsertType(tr, parent, position, TypeKind::XmlText);
+            if (const Json *delta = member(desc, "delta"); delta && delta->is_array()) {
+                std::uint64_t offset = 0;
+                for (const Json &run : *delta) {
+                    const Json *insert = member(run, "insert");
+                    if (!insert || !insert->is_string()) throw EngineError("delta sans texte");
+                    const std::u16string s = utf8ToUtf16(insert->get_ref<const std::string &>());
+                    textInsert(tr, text, offset, s, attrsDe(member(run, "attributes")));
+                    offset += s.size();
+                }
+            }
+            remplirAttributs(tr, text, member(desc, "attrs"));
+        } else {
+            throw EngineError("nœud inconnu");
+        }
+        ++position;
+    }
+}
+
+void writeOperation(Transaction &tr, const Json &op, AbstractType *root)
+{
+    const std::string name = op["op"].get<std::string>();
+    if (name == "map_set") {
+        const Json *v = member(op, "value");
+        mapSet(tr, root, op["key"].get<std::string>(), v ? jsonToAny(*v) : Any::null());
+    } else if (name == "map_delete") {
+        mapDelete(tr, root, op["key"].get<std::string>());
+    } else if (name == "array_insert") {
+        const std::uint32_t index = u32De(op, "index");
+        const Json *values = member(op, "values");
+        if (!values || !values->is_array()) throw EngineError("values manquant");
+        if (index > root->length)
+            throw EngineError("array : index hors limites (" + std::to_string(index) + "/" +
+                              std::to_string(root->length) + ")");
+        std::vector<Any> items;
+        for (const auto &v : *values) items.push_back(jsonToAny(v));
+        listInsert(tr, root, index, std::move(items));
+    } else if (name == "array_delete") {
+        const std::uint32_t index = u32De(op, "index");
+        const std::uint32_t len = u32De(op, "len");
+        if (index > root->length || std::uint64_t{index} + len > root->length)
+            throw EngineError("array : index hors limites (" + std::to_string(index) + "/" +
+                              std::to_string(root->length) + ")");
+        listDelete(tr, root, index, len);
+    } else if (name == "xml_insert") {
+        const auto path = cheminDe(op);
+        const std::uint32_t index = u32De(op, "index");
+        const Json *nodes = member(op, "nodes");
+        if (!nodes || !nodes->is_array()) throw EngineError("nodes manquant");
+        const Node node = noeud(root, path);
+        if (node.kind == NodeKind::Text) throw EngineError("xml_insert : un texte n'a pas d'enfant");
+        checkRange(index, 0, node.type->length);
+        insererNoeuds(tr, node.type, index, *nodes);
+    } else if (name == "xml_remove") {
+        const std::uint32_t index = u32De(op, "index");
+        const std::uint32_t len = u32De(op, "len");
+        const Node node = noeud(root, cheminDe(op));
+        if (node.kind == NodeKind::Text) throw EngineError("xml_remove : utiliser text_delete");
+        checkRange(index, len, node.type->length);
+        listDelete(tr, node.type, index, len);
+    } else if (name == "xml_set_attr" || name == "xml_remove_attr") {
+        const Json *key = member(op, "key");
+        if (!key || !key->is_string()) throw EngineError("key manquant");
+        const Node node = noeud(root, cheminDe(op));
+        if (node.kind == NodeKind::Fragment) throw EngineError("le fragment n'a pas d'attribut");
+        if (name == "xml_set_attr") {
+            const Json *v = member(op, "value");
+            mapSet(tr, node.type, key->get<std::string>(), v ? jsonToAny(*v) : Any::null());
+        } else {
+            mapDelete(tr, node.type, key->get<std::string>());
+        }
+    } else if (name == "text_insert") {
+        AbstractType *text = texte(root, op);
+        const std::uint32_t index = u32De(op, "index");
+        const Json *s = member(op, "text");
+        if (!s || !s->is_string()) throw EngineError("text manquant");
+        checkRange(index, 0, text->length);
+        textInsert(tr, text, index, utf8ToUtf16(s->get_ref<const std::string &>()), attrsDe(member(op, "attrs")));
+    } else if (name == "text_delete") {
+        AbstractType *text = texte(root, op);
+        const std::uint32_t index = u32De(op, "index");
+        const std::uint32_t len = u32De(op, "len");
+        checkRange(index, len, text->length);
+        textDelete(tr, text, index, len);
+    } else {  // text_format
+        AbstractType *text = texte(root, op);
+        const Json *attrs = member(op, "attrs");
+        if (!attrs || !attrs->is_object()) throw EngineError("attrs manquant");
+        const std::uint32_t index = u32De(op, "index");
+        const std::uint32_t len = u32De(op, "len");
+        checkRange(index, len, text->length);
+        textFormat(tr, text, index, len, attrsDe(attrs));
+    }
+}
+
+TypeKind typeKindOf(RootKind kind)
+{
+    switch (kind) {
+        case RootKind::Map: return TypeKind::Map;
+        case RootKind::Array: return TypeKind::Array;
+        case RootKind::Xml: return TypeKind::XmlFragment;
+    }
+    return TypeKind::Untyped;
+}
+
+}  // namespace
+
+void BrivoDoc::transact(std::string_view operations)
+{
+    Json ops;
+    try {
+        ops = Json::parse(operations);
+    } catch (const nlohmann::json::exception &e) {
+        throw EngineError("opérations illisibles", std::string(e.what()));
+    }
+    if (!ops.is_array()) throw EngineError("opérations illisibles", std::string("la valeur n'est pas un tableau"));
+    if (ops.empty()) return;
+
+    std::vector<RootKind> kinds;
+    {
+        std::shared_lock lock(doc_->lock);
+        for (const Json &op : ops) {
+            const RootKind kind = opKind(op);
+            kinds.push_back(kind);
+            const std::string name = rootName(op);
+            AbstractType *existing = doc_->findRoot(name);
+            if (kind == RootKind::Map) {
+                const Json *key = member(op, "key");
+                if (!key || !key->is_string()) throw EngineError("map : clé manquante");
+            } else if (kind == RootKind::Array) {
+                auto index = asU32(member(op, "index"));
+                if (!index) throw EngineError("array : index manquant");
+                if (existing) {
+                    const std::uint64_t n = existing->length;
+                    const std::uint64_t len = asU32(member(op, "len")).value_or(0);
+                    if (*index > n || *index + len > n)
+                        throw EngineError("array : index hors limites (" + std::to_string(*index) + "/" +
+                                          std::to_string(n) + ")");
+                }
+            } else {
+                const auto path = cheminDe(op);
+                if (existing) (void)noeud(existing, path);
+                else if (!path.empty()) throw EngineError("xml : racine absente");
+            }
+        }
+    }
+
+    std::vector<AbstractType *> roots;
+    {
+        std::unique_lock lock(doc_->lock);
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            const Json *r = member(ops[i], "root");
+            if (!r || !r->is_string() || r->get_ref<const std::string &>().empty())
+                throw EngineError("opération sans racine");
+            const std::string &name = r->get_ref<const std::string &>();
+            const TypeKind want = typeKindOf(kinds[i]);
+            AbstractType *existing = doc_->findRoot(name);
+            if (existing && existing->kind != TypeKind::Untyped && existing->kind != want)
+                throw EngineError("racine d’un autre type : " + name);
+            roots.push_back(doc_->root(name, want));
+        }
+    }
+
+    std::unique_lock lock(doc_->lock);
+    doc_->transact([&](Transaction &tr) {
+        for (std::size_t i = 0; i < ops.size(); ++i) writeOperation(tr, ops[i], roots[i]);
+    });
+}
+
+}  // namespace brivo::crdt

@@ -1,0 +1,34 @@
+#pragma once
+
+// Test helper: a yjs document server run with node, spoken to one JSON line at a time.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace brivo::crdt::test {
+
+std::string toBase64(const std::vector<std::uint8_t> &bytes);
+std::vector<std::uint8_t> fromBase64(const std::string &text);
+
+class YjsPeer final {
+public:
+    // Starts node on the peer script; throws when it cannot.
+    YjsPeer();
+    ~YjsPeer();
+    YjsPeer(const YjsPeer &) = delete;
+    YjsPeer &operator=(const YjsPeer &) = delete;
+
+    // Sends one command and returns its answer; throws on an "error" answer.
+    nlohmann::json call(const nlohmann::ordered_json &command);
+
+private:
+    int pid_ = -1;
+    int in_ = -1;   // our write end
+    int out_ = -1;  // our read end
+    std::string buffer_;
+};
+
+}  // namespace brivo::crdt::test

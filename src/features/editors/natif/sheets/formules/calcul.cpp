@@ -1,0 +1,544 @@
+#include "features/editors/natif/sheets/formules/calcul.h"
+
+#include "features/editors/natif/sheets/formules/fonctions.h"
+#include "features/editors/natif/sheets/modele/format_nombre.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace brivo::editors::sheets {
+
+namespace {
+
+std::uint64_t pos(int ligne, int col) { return (std::uint64_t(std::uint32_t(ligne)) << 32) | std::uint32_t(col); }
+
+QString texteJson(const Json &j) {
+    if (j.is_string()) return QString::fromStdString(j.get<std::string>());
+    return QString::fromStdString(j.dump());
+}
+
+CelluleGrille depuisJson(const Json &cellule) {
+    CelluleGrille c;
+    c.json = std::make_shared<const Json>(cellule);
+    const auto f = cellule.find("f");
+    if (f != cellule.end() && f->is_string()) {
+        c.aFormule = true;
+        c.formule = QString::fromStdString(f->get<std::string>());
+        c.formuleEgal = c.formule.startsWith('=');
+    }
+    c.aV = cellule.contains("v");
+    c.stockee = valeurStockee(&cellule);
+    return c;
+}
+
+}  // namespace
+
+Grille::Grille(const SourceClasseur &source) {
+    for (const auto &f : source.feuilles()) ajouterFeuille(f.id, f.nom);
+    source.pourChaqueCellule([this](const QString &feuille, int ligne, int col, const Json &cellule) {
+        if (ligne < 0 || col < 0 || col > 0xFFFFF || !cellule.is_object()) return;
+        const auto idx = indexFeuille(feuille);
+        poser(idx ? *idx : ajouterFeuille(feuille, QString()), ligne, col, cellule);
+    });
+}
+
+int Grille::ajouterFeuille(const QString &id, const QString &nom) {
+    if (auto i = indexFeuille(id)) return *i;
+    feuilles_.push_back(Feuille{id, nom, {}, -1, -1, false, true, {}});
+    parId_.insert(id, int(feuilles_.size() - 1));
+    return int(feuilles_.size() - 1);
+}
+
+std::optional<int> Grille::indexFeuille(const QString &id) const {
+    const auto it = parId_.constFind(id);
+    if (it == parId_.constEnd()) return std::nullopt;
+    return it.value();
+}
+
+std::optional<int> Grille::feuilleNommee(const QString &nom) const {
+    const QString bas = nom.toLower();
+    for (std::size_t i = 0; i < feuilles_.size(); ++i)
+        if (!feuilles_[i].nom.isNull() && feuilles_[i].nom.toLower() == bas) return int(i);
+    return std::nullopt;
+}
+
+const CelluleGrille *Grille::at(int feuille, int ligne, int col) const {
+    if (feuille < 0 || feuille >= int(feuilles_.size()) || ligne < 0 || col < 0) return nullptr;
+    const auto &cells = feuilles_[feuille].cellules;
+    const auto it = cells.find(pos(ligne, col));
+    return it == cells.end() ? nullptr : &it->second;
+}
+
+void Grille::placer(int feuille, int ligne, int col, CelluleGrille c) {
+    Feuille &f = feuilles_[feuille];
+    c.ordre = ordre_++;
+    auto [it, neuve] = f.cellules.insert_or_assign(pos(ligne, col), std::move(c));
+    (void)it;
+    (void)neuve;
+    f.maxLigne = std::max(f.maxLigne, ligne);
+    f.maxCol = std::max(f.maxCol, col);
+    f.indexSale = true;
+}
+
+void Grille::poser(int feuille, int ligne, int col, const Json &cellule) {
+    if (cellule.is_null() || (cellule.is_object() && cellule.empty())) {
+        retirer(feuille, ligne, col);
+        return;
+    }
+    placer(feuille, ligne, col, depuisJson(cellule));
+}
+
+void Grille::poserValeur(int feuille, int ligne, int col, Valeur v) {
+    CelluleGrille c;
+    c.aV = true;
+    c.stockee = std::move(v);
+    placer(feuille, ligne, col, std::move(c));
+}
+
+void Grille::poserFormule(int feuille, int ligne, int col, const QString &formule) {
+    CelluleGrille c;
+    c.aFormule = true;
+    c.formule = formule;
+    c.formuleEgal = formule.startsWith('=');
+    placer(feuille, ligne, col, std::move(c));
+}
+
+void Grille::retirer(int feuille, int ligne, int col) {
+    Feuille &f = feuilles_[feuille];
+    if (f.cellules.erase(pos(ligne, col))) {
+        f.etendueSale = true;
+        f.indexSale = true;
+    }
+}
+
+std::pair<int, int> Grille::etendue(int feuille) const {
+    if (feuille < 0 || feuille >= int(feuilles_.size())) return {0, 0};
+    const Feuille &f = feuilles_[feuille];
+    if (f.etendueSale) {
+        f.maxLigne = f.maxCol = -1;
+        for (const auto &[p, c] : f.cellules) {
+            f.maxLigne = std::max(f.maxLigne, int(p >> 32));
+            f.maxCol = std::max(f.maxCol, int(std::uint32_t(p)));
+        }
+        f.etendueSale = false;
+    }
+    return {f.maxLigne + 1, f.maxCol + 1};
+}
+
+const std::map<int, std::vector<int>> &Grille::formulesParColonne(int feuille) const {
+    const Feuille &f = feuilles_[feuille];
+    if (f.indexSale) {
+        f.parColonne.clear();
+        for (const auto &[p, c] : f.cellules)
+            if (c.formuleEgal) f.parColonne[int(std::uint32_t(p))].push_back(int(p >> 32));
+        for (auto &[col, lignes] : f.parColonne) std::sort(lignes.begin(), lignes.end());
+        f.indexSale = false;
+    }
+    return f.parColonne;
+}
+
+std::vector<CleCellule> Grille::cellulesFormules() const {
+    std::vector<std::pair<std::uint64_t, CleCellule>> v;
+    for (std::size_t i = 0; i < feuilles_.size(); ++i)
+        for (const auto &[p, c] : feuilles_[i].cellules)
+            if (c.aFormule) v.emplace_back(c.ordre, cle(int(i), int(p >> 32), int(std::uint32_t(p))));
+    std::sort(v.begin(), v.end());
+    std::vector<CleCellule> out;
+    out.reserve(v.size());
+    for (const auto &e : v) out.push_back(e.second);
+    return out;
+}
+
+bool Lectures::contient(int feuille, int ligne, int col) const {
+    const CleCellule k = cle(feuille, ligne, col);
+    for (CleCellule c : cellules)
+        if (c == k) return true;
+    for (const auto &p : plages)
+        if (p.feuille == feuille && (p.r1 < 0 || (p.r1 <= ligne && ligne <= p.r2)) &&
+            (p.c1 < 0 || (p.c1 <= col && col <= p.c2)))
+            return true;
+    return false;
+}
+
+NoeudPtr arbreDe(const QString &texte) {
+    static QHash<QString, NoeudPtr> cache;
+    if (cache.size() > 5000) cache.clear();
+    const auto it = cache.constFind(texte);
+    if (it != cache.constEnd()) return it.value();
+    NoeudPtr arbre;
+    try {
+        arbre = analyser(texte);
+    } catch (...) {
+        arbre = nullptr;
+    }
+    cache.insert(texte, arbre);
+    return arbre;
+}
+
+const NoeudPtr &arbreDeCellule(const CelluleGrille &cellule) {
+    if (!cellule.arbreLu) {
+        cellule.arbre = arbreDe(cellule.formule);
+        cellule.arbreLu = true;
+    }
+    return cellule.arbre;
+}
+
+namespace {
+void lire(const Noeud &n, int feuille, const Grille &g, Lectures &out) {
+    switch (n.genre) {
+    case Genre::Appel:
+    case Genre::Binaire:
+    case Genre::Unaire:
+        for (const auto &a : n.args) lire(*a, feuille, g, out);
+        break;
+    case Genre::Ref: {
+        int f = feuille;
+        if (n.ref.nomFeuille) {
+            const auto id = g.feuilleNommee(*n.ref.nomFeuille);
+            if (!id) return;
+            f = *id;
+        }
+        out.cellules.push_back(cle(f, n.ref.ligne, n.ref.col));
+        break;
+    }
+    case Genre::Plage: {
+        int f = feuille;
+        if (n.ref.nomFeuille) {
+            const auto id = g.feuilleNommee(*n.ref.nomFeuille);
+            if (!id) return;
+            f = *id;
+        }
+        Lectures::Plage p{f, 0, 0, 0, 0};
+        p.r1 = (n.ref.ligne < 0 || n.fin.ligne < 0) ? -1 : std::min(n.ref.ligne, n.fin.ligne);
+        p.r2 = std::max(n.ref.ligne, n.fin.ligne);
+        p.c1 = (n.ref.col < 0 || n.fin.col < 0) ? -1 : std::min(n.ref.col, n.fin.col);
+        p.c2 = std::max(n.ref.col, n.fin.col);
+        out.plages.push_back(p);
+        break;
+    }
+    default: break;
+    }
+}
+}  // namespace
+
+Lectures lecturesDe(const Noeud &arbre, int feuille, const Grille &grille) {
+    Lectures l;
+    lire(arbre, feuille, grille, l);
+    return l;
+}
+
+Valeur valeurStockee(const Json *cellule) {
+    if (!cellule || !cellule->is_object()) return {};
+    const auto v = cellule->find("v");
+    if (v == cellule->end()) return {};
+    if (v->is_number()) return v->get<double>();
+    if (v->is_boolean()) return v->get<bool>();
+    if (v->is_null()) return QStringLiteral("null");
+    if (!v->is_string()) return texteJson(*v);
+    const QString texte = QString::fromStdString(v->get<std::string>());
+    QString t;
+    const auto ct = cellule->find("ct");
+    if (ct != cellule->end() && ct->is_object()) {
+        const auto tt = ct->find("t");
+        if (tt != ct->end() && tt->is_string()) t = QString::fromStdString(tt->get<std::string>());
+    }
+    if (t == QLatin1String("n")) {
+        if (auto d = lireDecimal(texte)) return *d;
+        return texte;
+    }
+    if (t == QLatin1String("e") || cellule->contains("f")) {
+        if (auto e = ErreurF::lire(texte)) return *e;
+        return texte;
+    }
+    return texte;
+}
+
+Json avecResultat(const Json &cellule, const Valeur &valeur) {
+    Json out = cellule.is_object() ? cellule : Json::object();
+    Json ct = out.contains("ct") && out["ct"].is_object() ? out["ct"] : Json{{"fa", "General"}, {"t", "n"}};
+    const QString fa = ct.contains("fa") && ct["fa"].is_string()
+                           ? QString::fromStdString(ct["fa"].get<std::string>())
+                           : QStringLiteral("General");
+    const std::string t = ct.contains("t") && ct["t"].is_string() ? ct["t"].get<std::string>() : std::string();
+    const Valeur v = scalaire(valeur);
+    switch (v.index()) {
+    case 1: {
+        double x = std::get<double>(v);
+        if (!std::isfinite(x)) {
+            // Not representable in the document: stored as the error it stands for.
+            out["v"] = "#NUM!";
+            out["m"] = "#NUM!";
+            ct["t"] = "e";
+            break;
+        }
+        if (x == std::trunc(x) && std::fabs(x) < 9e15) out["v"] = static_cast<std::int64_t>(x);
+        else out["v"] = x;
+        out["m"] = formaterNombre(fa == QLatin1String("@") ? QStringLiteral("General") : fa, x).toStdString();
+        if (t != "n" && t != "d") ct["t"] = "n";
+        break;
+    }
+    case 3:
+        out["v"] = std::get<bool>(v);
+        out["m"] = std::get<bool>(v) ? "TRUE" : "FALSE";
+        ct["t"] = "b";
+        break;
+    case 4:
+        out["v"] = std::get<ErreurF>(v).code.toStdString();
+        out["m"] = std::get<ErreurF>(v).code.toStdString();
+        ct["t"] = "e";
+        break;
+    case 0:
+        out["v"] = 0;
+        out["m"] = "0";
+        break;
+    default: {
+        const std::string s = versTexteSur(v).toStdString();
+        out["v"] = s;
+        out["m"] = s;
+        if (t == "n" || t.empty()) ct["t"] = "g";
+        break;
+    }
+    }
+    if (!ct.contains("fa")) ct["fa"] = "General";
+    out["ct"] = ct;
+    return out;
+}
+
+Calcul::Calcul(Grille &grille) : grille_(grille), ev_(*this) {}
+
+bool Calcul::aCalculer(CleCellule k, const CelluleGrille &c) const {
+    return c.formuleEgal && (!c.aV || aRecalculer.count(k));
+}
+
+Valeur Calcul::valeur(int feuille, int ligne, int col) {
+    const CelluleGrille *c = grille_.at(feuille, ligne, col);
+    if (!c) return {};
+    const CleCellule k = cle(feuille, ligne, col);
+    if (aCalculer(k, *c)) return calculer(k);
+    return c->stockee;
+}
+
+void Calcul::dependancesDirectes(const Noeud &n, int feuille, std::vector<CleCellule> &out, bool &arret) const {
+    if (arret) return;
+    switch (n.genre) {
+    case Genre::Unaire:
+    case Genre::Binaire:
+        for (const auto &a : n.args) dependancesDirectes(*a, feuille, out, arret);
+        return;
+    case Genre::Appel:
+        if (n.texte == QLatin1String("ROW") || n.texte == QLatin1String("COLUMN") || n.texte.startsWith('#'))
+            return;
+        if (n.texte != QLatin1String("()") && !fonctions().contains(n.texte)) {
+            arret = true;
+            return;
+        }
+        for (const auto &a : n.args) dependancesDirectes(*a, feuille, out, arret);
+        return;
+    case Genre::Ref: {
+        int f = feuille;
+        if (n.ref.nomFeuille) {
+            const auto id = grille_.feuilleNommee(*n.ref.nomFeuille);
+            if (!id) {
+                arret = true;
+                return;
+            }
+            f = *id;
+        }
+        out.push_back(cle(f, n.ref.ligne, n.ref.col));
+        return;
+    }
+    case Genre::Plage: {
+        int f = feuille;
+        if (n.ref.nomFeuille) {
+            const auto id = grille_.feuilleNommee(*n.ref.nomFeuille);
+            if (!id) {
+                arret = true;
+                return;
+            }
+            f = *id;
+        }
+        const auto [lignes, cols] = grille_.etendue(f);
+        int r1 = n.ref.ligne, r2 = n.fin.ligne, c1 = n.ref.col, c2 = n.fin.col;
+        if (r1 < 0 || r2 < 0) r1 = 0, r2 = std::max(lignes - 1, 0);
+        if (c1 < 0 || c2 < 0) c1 = 0, c2 = std::max(cols - 1, 0);
+        const int rlo = std::min(r1, r2), rhi = std::max(r1, r2);
+        const int clo = std::min(c1, c2), chi = std::max(c1, c2);
+        std::vector<std::pair<int, int>> trouvees;
+        const auto &index = grille_.formulesParColonne(f);
+        for (auto it = index.lower_bound(clo); it != index.end() && it->first <= chi; ++it) {
+            const auto &ls = it->second;
+            for (auto l = std::lower_bound(ls.begin(), ls.end(), rlo); l != ls.end() && *l <= rhi; ++l)
+                trouvees.emplace_back(*l, it->first);
+        }
+        std::sort(trouvees.begin(), trouvees.end());
+        for (const auto &[l, c] : trouvees) out.push_back(cle(f, l, c));
+        return;
+    }
+    default: return;
+    }
+}
+
+Valeur Calcul::evaluerCellule(CleCellule k, const CelluleGrille &c) {
+    const NoeudPtr &arbre = arbreDeCellule(c);
+    if (!arbre) return erreurs::erreur;
+    try {
+        return ev_.resultat(*arbre, feuilleDeCle(k), ligneDeCle(k), colDeCle(k));
+    } catch (const FonctionInconnue &) {
+        inconnues_.insert(k);
+        return c.stockee;
+    }
+}
+
+Valeur Calcul::calculer(CleCellule k) {
+    if (const auto it = calcules_.find(k); it != calcules_.end()) return it->second;
+    if (enCours_.count(k)) return erreurs::ref;
+    const CelluleGrille *racine = grille_.at(feuilleDeCle(k), ligneDeCle(k), colDeCle(k));
+    if (!racine || !racine->aFormule) return racine ? racine->stockee : Valeur{};
+
+    // Depth first over what each formula reads, with an explicit stack, so that a long chain
+    // of formulas is computed from its far end without deep recursion. A cell on the current
+    // path reads as #REF! when its reader is evaluated, as a recursive evaluation would give.
+    struct Cadre {
+        CleCellule cle;
+        const CelluleGrille *cellule;
+        std::vector<CleCellule> deps;
+        std::size_t suivant = 0;
+    };
+    std::vector<Cadre> pile;
+    auto empiler = [&](CleCellule c, const CelluleGrille *cel) {
+        Cadre cadre{c, cel, {}, 0};
+        if (const NoeudPtr &arbre = arbreDeCellule(*cel)) {
+            bool arret = false;
+            dependancesDirectes(*arbre, feuilleDeCle(c), cadre.deps, arret);
+        }
+        enCours_.insert(c);
+        pile.push_back(std::move(cadre));
+    };
+    empiler(k, racine);
+    Valeur resultat;
+    while (!pile.empty()) {
+        Cadre &haut = pile.back();
+        if (haut.suivant < haut.deps.size()) {
+            const CleCellule d = haut.deps[haut.suivant++];
+            const CelluleGrille *c = grille_.at(feuilleDeCle(d), ligneDeCle(d), colDeCle(d));
+            if (c && aCalculer(d, *c) && !calcules_.count(d) && !enCours_.count(d)) empiler(d, c);
+            continue;
+        }
+        const CleCellule c = haut.cle;
+        Valeur v;
+        try {
+            v = evaluerCellule(c, *haut.cellule);
+        } catch (...) {
+            for (const Cadre &f : pile) enCours_.erase(f.cle);
+            throw;
+        }
+        enCours_.erase(c);
+        pile.pop_back();
+        if (pile.empty()) resultat = v;
+        calcules_.emplace(c, std::move(v));
+    }
+    return resultat;
+}
+
+std::vector<CleCellule> Calcul::dependants(const std::vector<CleCellule> &cles) const {
+    // Reverse index of what every formula reads: single cells by key, ranges grouped when
+    // identical and bucketed by column.
+    const std::vector<CleCellule> formules = grille_.cellulesFormules();
+    // (cell read, reader) sorted by cell: one flat list rather than a vector per cell.
+    std::vector<std::pair<CleCellule, int>> parCellule;
+    parCellule.reserve(formules.size() * 2);
+    Lectures l;
+    struct Groupe {
+        Lectures::Plage p;
+        std::vector<int> lecteurs;
+        bool vu = false;
+    };
+    std::vector<Groupe> groupes;
+    std::map<std::tuple<int, int, int, int, int>, int> groupeDe;
+    std::unordered_map<std::uint64_t, std::vector<int>> parColonne;  // (sheet, column) -> groups
+    std::unordered_map<int, std::vector<int>> larges;                 // sheet -> wide groups
+    for (std::size_t i = 0; i < formules.size(); ++i) {
+        const CleCellule k = formules[i];
+        const CelluleGrille *c = grille_.at(feuilleDeCle(k), ligneDeCle(k), colDeCle(k));
+        const NoeudPtr &arbre = arbreDeCellule(*c);
+        if (!arbre) continue;
+        l.cellules.clear();
+        l.plages.clear();
+        lire(*arbre, feuilleDeCle(k), grille_, l);
+        for (CleCellule r : l.cellules) parCellule.emplace_back(r, int(i));
+        for (const auto &p : l.plages) {
+            const auto cleG = std::make_tuple(p.feuille, p.r1, p.c1, p.r2, p.c2);
+            auto it = groupeDe.find(cleG);
+            if (it == groupeDe.end()) {
+                const int g = int(groupes.size());
+                groupes.push_back(Groupe{p, {}, false});
+                it = groupeDe.emplace(cleG, g).first;
+                if (p.c1 < 0 || p.c2 - p.c1 > 64) larges[p.feuille].push_back(g);
+                else
+                    for (int col = p.c1; col <= p.c2; ++col)
+                        parColonne[(std::uint64_t(std::uint32_t(p.feuille)) << 32) | std::uint32_t(col)].push_back(g);
+            }
+            groupes[it->second].lecteurs.push_back(int(i));
+        }
+    }
+    std::sort(parCellule.begin(), parCellule.end());
+    std::vector<char> dansResultat(formules.size(), 0);
+    std::vector<CleCellule> resultat;
+    std::vector<CleCellule> travail = cles;
+    std::vector<int> nouveaux;
+    auto verifierGroupe = [&](int g, int ligne) {
+        Groupe &gr = groupes[g];
+        if (gr.vu) return;
+        if (gr.p.r1 >= 0 && (ligne < gr.p.r1 || ligne > gr.p.r2)) return;
+        gr.vu = true;  // every reader is taken now; later keys need not look again
+        for (int i : gr.lecteurs)
+            if (!dansResultat[i]) nouveaux.push_back(i);
+    };
+    while (!travail.empty()) {
+        const CleCellule k = travail.back();
+        travail.pop_back();
+        nouveaux.clear();
+        for (auto it = std::lower_bound(parCellule.begin(), parCellule.end(), std::make_pair(k, INT_MIN));
+             it != parCellule.end() && it->first == k; ++it)
+            if (!dansResultat[it->second]) nouveaux.push_back(it->second);
+        const int f = feuilleDeCle(k), ligne = ligneDeCle(k), col = colDeCle(k);
+        if (const auto it = parColonne.find((std::uint64_t(std::uint32_t(f)) << 32) | std::uint32_t(col));
+            it != parColonne.end())
+            for (int g : it->second) verifierGroupe(g, ligne);
+        if (const auto it = larges.find(f); it != larges.end())
+            for (int g : it->second)
+                if (groupes[g].p.c1 < 0 || (col >= groupes[g].p.c1 && col <= groupes[g].p.c2)) verifierGroupe(g, ligne);
+        std::sort(nouveaux.begin(), nouveaux.end());
+        nouveaux.erase(std::unique(nouveaux.begin(), nouveaux.end()), nouveaux.end());
+        for (int i : nouveaux) {
+            if (dansResultat[i]) continue;
+            dansResultat[i] = 1;
+            resultat.push_back(formules[i]);
+            travail.push_back(formules[i]);
+        }
+    }
+    return resultat;
+}
+
+std::vector<std::pair<CleCellule, Valeur>> Calcul::recalculer(const std::vector<CleCellule> &ecrites) {
+    std::vector<CleCellule> ordre;
+    for (CleCellule k : ecrites) {
+        const CelluleGrille *c = grille_.at(feuilleDeCle(k), ligneDeCle(k), colDeCle(k));
+        if (c && c->aFormule) {
+            aRecalculer.insert(k);
+            ordre.push_back(k);
+        }
+    }
+    for (CleCellule k : dependants(ecrites))
+        if (aRecalculer.insert(k).second) ordre.push_back(k);
+    std::vector<std::pair<CleCellule, Valeur>> out;
+    out.reserve(ordre.size());
+    for (CleCellule k : ordre) {
+        const CelluleGrille *c = grille_.at(feuilleDeCle(k), ligneDeCle(k), colDeCle(k));
+        if (c && c->aFormule) out.emplace_back(k, calculer(k));
+    }
+    return out;
+}
+
+}  // namespace brivo::editors::sheets

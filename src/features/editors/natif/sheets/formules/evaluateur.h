@@ -1,0 +1,54 @@
+#pragma once
+// Evaluates one formula tree for one cell, reading cells through a Calcul.
+
+#include "features/editors/natif/sheets/formules/analyseur.h"
+#include "features/editors/natif/sheets/formules/valeurs.h"
+
+#include <QDateTime>
+
+#include <functional>
+
+namespace brivo::editors::sheets {
+
+class Calcul;
+class Evaluateur;
+
+// Handed to every function implementation.
+struct ContexteFonction {
+    const Evaluateur &evaluateur;
+};
+
+class Evaluateur final {
+public:
+    explicit Evaluateur(Calcul &calcul);
+
+    // The value a formula cell shows: a range is reduced to its top-left value.
+    [[nodiscard]] Valeur resultat(const Noeud &noeud, int feuille, int ligne, int col);
+    // Catches ExceptionF; FonctionInconnue passes through.
+    [[nodiscard]] Valeur evaluer(const Noeud &noeud, int feuille, int ligne, int col);
+    [[nodiscard]] PlagePtr plage(const Noeud &plage, int feuille);
+    [[nodiscard]] QDateTime maintenant() const { return horloge_(); }
+    void setHorloge(std::function<QDateTime()> horloge) { horloge_ = std::move(horloge); }
+
+    // Largest number of positions one range may span (huge explicit ranges give #NUM!).
+    static constexpr std::int64_t kPositionsMax = 20'000'000;
+
+private:
+    struct Ctx {
+        int feuille, ligne, col;
+    };
+    Valeur eval(const Noeud &n, const Ctx &ctx);
+    Valeur appel(const Noeud &n, const Ctx &ctx);
+    Valeur binaire(const Noeud &n, const Ctx &ctx);
+    int feuilleDe(const NRef &ref, const Ctx &ctx) const;
+
+    Calcul &calcul_;
+    std::function<QDateTime()> horloge_;
+};
+
+// Loose comparison and conversion rules of the operators.
+[[nodiscard]] double versNombreJs(const Valeur &v);
+[[nodiscard]] QString texteJs(const Valeur &v);
+[[nodiscard]] bool strictementEgal(const Valeur &a, const Valeur &b);
+
+}  // namespace brivo::editors::sheets
