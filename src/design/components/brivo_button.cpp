@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -20,9 +22,65 @@ namespace brivo {
 namespace {
 
 constexpr int kHoverMs = 120;
+constexpr int kBoxMs = 120;
 constexpr double kPressedScale = 0.96;
+constexpr double kLabelPadV = 3;
+
+double mix(double a, double b, double t) { return a + (b - a) * t; }
+
+// Straight interpolation; a fully transparent end takes the other end's hue.
+BrivoColor lerp(BrivoColor a, BrivoColor b, double t)
+{
+    if (a.a == 0.0)
+        a = b.withAlpha(0.0);
+    if (b.a == 0.0)
+        b = a.withAlpha(0.0);
+    return {mix(a.a, b.a, t), mix(a.r, b.r, t), mix(a.g, b.g, t), mix(a.b, b.b, t)};
+}
 
 }  // namespace
+
+QStringList BrivoButton::wrapLabel(const QString &label, const QFont &font, double width,
+                                   int maxLines)
+{
+    QStringList lines;
+    if (label.isEmpty() || maxLines < 1)
+        return lines;
+    const QFontMetricsF fm(font);
+    const double w = std::max(1.0, width);
+    // The layout measures a little wider than the metrics: a label that fits stays whole.
+    if (fm.horizontalAdvance(label) <= w + 0.5)
+        return {label};
+    QTextLayout layout(label, font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(w);
+        const int start = line.textStart();
+        if (lines.size() == maxLines - 1) {
+            // The last allowed line carries the rest of the text, elided.
+            const QString rest = label.mid(start).simplified();
+            lines << fm.elidedText(rest, Qt::ElideRight, w);
+            break;
+        }
+        lines << label.mid(start, line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+int BrivoButton::maxLabelLines() const
+{
+    // Desktops raise the text size through the logical DPI.
+    const QScreen *s = screen();
+    const double scale = s ? s->logicalDotsPerInch() / 96.0 : 1.0;
+    return brivoGrandeTaille(scale) ? 6 : 2;
+}
 
 BrivoButtonColors BrivoButton::colors(const BrivoTokens &t, BrivoButtonVariant v)
 {
@@ -56,12 +114,17 @@ BrivoButton::BrivoButton(State state, std::function<void()> onPressed, QWidget *
     hover_.setEndValue(0.0);
     hover_.setEasingCurve(BrivoMotion::standardCurve());
     connect(&hover_, &QVariantAnimation::valueChanged, this, [this]() { update(); });
+    box_.setStartValue(0.0);
+    box_.setEndValue(1.0);
+    box_.setEasingCurve(BrivoMotion::standardCurve());
+    connect(&box_, &QVariantAnimation::valueChanged, this, [this]() { update(); });
     spin_.setStartValue(0.0);
     spin_.setEndValue(1.0);
     spin_.setDuration(1000);
     spin_.setLoopCount(-1);
     connect(&spin_, &QVariantAnimation::valueChanged, this, [this]() { update(); });
     connect(&BrivoTheme::instance(), &BrivoTheme::changed, this, [this]() { update(); });
+    boxFrom_ = targetLook();
     apply();
 }
 
@@ -69,14 +132,48 @@ void BrivoButton::setState(const State &state)
 {
     if (state == state_)
         return;
+    const Look before = shownLook();
     state_ = state;
+    boxFrom_ = before;
+    animateBox();
     apply();
 }
 
 void BrivoButton::setOnPressed(std::function<void()> onPressed)
 {
+    const Look before = shownLook();
     onPressed_ = std::move(onPressed);
+    boxFrom_ = before;
+    animateBox();
     apply();
+}
+
+BrivoButton::Look BrivoButton::targetLook() const
+{
+    const BrivoButtonColors c = colors(BrivoTokens::of(this), state_.variant);
+    const bool enabled = isActive();
+    return {c.fill, c.border, c.shadow && enabled ? 1.0 : 0.0,
+            enabled || state_.loading ? 1.0 : 0.5};
+}
+
+BrivoButton::Look BrivoButton::shownLook() const
+{
+    const Look to = targetLook();
+    if (box_.state() != QAbstractAnimation::Running)
+        return to;
+    const double t = box_.currentValue().toDouble();
+    return {lerp(boxFrom_.fill, to.fill, t), lerp(boxFrom_.border, to.border, t),
+            mix(boxFrom_.shadow, to.shadow, t), mix(boxFrom_.opacity, to.opacity, t)};
+}
+
+void BrivoButton::animateBox()
+{
+    box_.stop();
+    const int ms = BrivoMotion::of(kBoxMs);
+    if (ms <= 0 || boxFrom_ == targetLook())
+        return;
+    box_.setDuration(ms);
+    box_.start();
 }
 
 void BrivoButton::apply()
@@ -85,7 +182,12 @@ void BrivoButton::apply()
     setCursor(isActive() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setToolTip(state_.tooltip);
     setAccessibleName(!state_.label.isEmpty() ? state_.label : state_.tooltip);
-    setSizePolicy(state_.expand ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QSizePolicy policy(state_.expand ? QSizePolicy::Expanding
+                       : state_.label.isEmpty() ? QSizePolicy::Fixed
+                                                : QSizePolicy::Maximum,
+                       QSizePolicy::Fixed);
+    policy.setHeightForWidth(!state_.label.isEmpty());
+    setSizePolicy(policy);
     if (state_.loading && !BrivoMotion::reduced())
         spin_.start();
     else
@@ -103,21 +205,58 @@ QFont BrivoButton::labelFont() const
         .font();
 }
 
+double BrivoButton::labelLineHeight() const
+{
+    const BrivoTokens t = BrivoTokens::of(this);
+    return BrivoType(t)
+        .body(std::nullopt, state_.labelFactor.value_or(metrics(state_.size).labelFactor),
+              state_.labelWeight, 1.2)
+        .lineHeight();
+}
+
+double BrivoButton::leadingSide() const
+{
+    const BrivoButtonMetrics m = metrics(state_.size);
+    if (state_.loading)
+        return m.iconSize - 2;
+    if (!state_.brivoIcon.isEmpty() || state_.icon)
+        return m.iconSize;
+    return 0;
+}
+
+int BrivoButton::heightForWidth(int width) const
+{
+    const BrivoButtonMetrics m = metrics(state_.size);
+    if (state_.label.isEmpty())
+        return int(m.height);
+    const double item = leadingSide();
+    const double textW = width - 2 * m.paddingH - (item > 0 ? item + 8 : 0);
+    const qsizetype lines = wrapLabel(state_.label, labelFont(), textW, maxLabelLines()).size();
+    return int(std::ceil(std::max(m.height, lines * labelLineHeight() + 2 * kLabelPadV)));
+}
+
 QSize BrivoButton::sizeHint() const
 {
     const BrivoButtonMetrics m = metrics(state_.size);
     const int h = int(m.height);
     if (state_.label.isEmpty())
         return {h, h};
-    const bool leading = state_.loading || !state_.brivoIcon.isEmpty() || state_.icon;
+    const double item = leadingSide();
     const double text = QFontMetricsF(labelFont()).horizontalAdvance(state_.label);
-    const double w = 2 * m.paddingH + text + (leading ? m.iconSize + 8 : 0);
-    return {int(std::ceil(w)) + 1, h};
+    const double w = 2 * m.paddingH + text + (item > 0 ? item + 8 : 0);
+    // Once laid out narrower than its text, the pill grows to the lines of its wrapped label.
+    const int natural = int(std::ceil(w)) + 1;
+    const bool wraps = testAttribute(Qt::WA_Resized) && width() < natural;
+    return {natural, wraps ? heightForWidth(width()) : h};
 }
 
 QSize BrivoButton::minimumSizeHint() const
 {
-    return state_.label.isEmpty() ? sizeHint() : QSize(int(metrics(state_.size).height) * 2, sizeHint().height());
+    if (state_.label.isEmpty())
+        return sizeHint();
+    // The height grows through heightForWidth once the label wraps.
+    const int h = int(metrics(state_.size).height);
+    return {h * 2, h};
 }
 
 void BrivoButton::paintEvent(QPaintEvent *)
@@ -128,9 +267,10 @@ void BrivoButton::paintEvent(QPaintEvent *)
         c.ink = *state_.ink;
     const BrivoButtonMetrics m = metrics(state_.size);
     const bool enabled = isActive();
+    const Look look = shownLook();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(enabled || state_.loading ? 1.0 : 0.5);
+    p.setOpacity(look.opacity);
     QRectF box = QRectF(rect());
     if (down_ && enabled) {
         const QPointF centre = box.center();
@@ -138,14 +278,17 @@ void BrivoButton::paintEvent(QPaintEvent *)
         p.scale(kPressedScale, kPressedScale);
         p.translate(-centre);
     }
-    const double r = box.height() / 2;
-    if (c.shadow && enabled)
-        BrivoGlass::paintShadows(p, box, r, {t.base.shadow1});
+    const double r = std::min(box.height(), box.width()) / 2;
+    if (look.shadow > 0) {
+        BrivoShadow shadow = t.base.shadow1;
+        shadow.color = shadow.color.withAlpha(shadow.color.a * look.shadow);
+        BrivoGlass::paintShadows(p, box, r, {shadow});
+    }
     QPainterPath pill;
     pill.addRoundedRect(box, r, r);
-    p.fillPath(pill, c.fill.qcolor());
+    p.fillPath(pill, look.fill.qcolor());
     const double hw = t.hairline();
-    p.setPen(QPen(c.border.qcolor(), hw));
+    p.setPen(QPen(look.border.qcolor(), hw));
     p.drawRoundedRect(box.adjusted(hw / 2, hw / 2, -hw / 2, -hw / 2), r - hw / 2, r - hw / 2);
     if (enabled) {
         const double hover = hover_.currentValue().toDouble();
@@ -161,16 +304,15 @@ void BrivoButton::paintEvent(QPaintEvent *)
 
     // Content: leading item, 8 of gap, label; centred.
     const bool hasLabel = !state_.label.isEmpty();
-    double itemSide = 0;
-    if (state_.loading)
-        itemSide = m.iconSize - 2;
-    else if (!state_.brivoIcon.isEmpty() || state_.icon)
-        itemSide = m.iconSize;
+    const double itemSide = leadingSide();
     const QFont font = labelFont();
     const QFontMetricsF fm(font);
     const double maxText = std::max(0.0, box.width() - 2 * m.paddingH - (itemSide > 0 ? itemSide + 8 : 0));
-    const QString label = hasLabel ? fm.elidedText(state_.label, Qt::ElideRight, maxText) : QString();
-    const double textW = hasLabel ? fm.horizontalAdvance(label) : 0;
+    const QStringList lines =
+        hasLabel ? wrapLabel(state_.label, font, maxText, maxLabelLines()) : QStringList();
+    double textW = 0;
+    for (const QString &line : lines)
+        textW = std::max(textW, fm.horizontalAdvance(line));
     const double total = itemSide + (itemSide > 0 && hasLabel ? 8 : 0) + textW;
     double x = box.center().x() - total / 2;
     const double cy = box.center().y();
@@ -184,10 +326,16 @@ void BrivoButton::paintEvent(QPaintEvent *)
             BrivoIcon::paintSymbol(p, item, *state_.icon, c.ink);
         x += itemSide + (hasLabel ? 8 : 0);
     }
-    if (hasLabel) {
+    if (!lines.isEmpty()) {
         p.setFont(font);
         p.setPen(c.ink.qcolor());
-        p.drawText(QPointF(x, cy - fm.height() / 2 + fm.ascent()), label);
+        const double lineH = labelLineHeight();
+        double y = cy - lines.size() * lineH / 2;
+        for (const QString &line : lines) {
+            const double lx = x + (textW - fm.horizontalAdvance(line)) / 2;
+            p.drawText(QPointF(lx, y + (lineH - fm.height()) / 2 + fm.ascent()), line);
+            y += lineH;
+        }
     }
 }
 
@@ -240,6 +388,13 @@ void BrivoButton::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void BrivoButton::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!state_.label.isEmpty() && heightForWidth(width()) != height())
+        updateGeometry();
 }
 
 void BrivoButton::activate()

@@ -3,6 +3,7 @@
 #include "design/components/brivo_icon.h"
 #include "design/theme/brivo_theme.h"
 
+#include <QStringList>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -54,6 +55,22 @@ public:
     [[nodiscard]] bool isActive() const { return onPressed_ && !state_.loading; }
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
+    [[nodiscard]] bool hasHeightForWidth() const override { return !state_.label.isEmpty(); }
+    [[nodiscard]] int heightForWidth(int width) const override;
+
+    // The lines a label is drawn on within width: at most maxLines, the last one elided.
+    [[nodiscard]] static QStringList wrapLabel(const QString &label, const QFont &font,
+                                               double width, int maxLines);
+    // Two lines, or six under a large system text size.
+    [[nodiscard]] int maxLabelLines() const;
+    // Fill, border, shadow and opacity of the box as currently drawn (mid-animation included).
+    struct Look {
+        BrivoColor fill, border;
+        double shadow = 0.0;  // 0..1 share of the variant's shadow
+        double opacity = 1.0;
+        bool operator==(const Look &) const = default;
+    };
+    [[nodiscard]] Look shownLook() const;
 
 signals:
     void pressed();
@@ -65,15 +82,22 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void apply();
     void activate();
     [[nodiscard]] QFont labelFont() const;
+    [[nodiscard]] double labelLineHeight() const;
+    [[nodiscard]] double leadingSide() const;
+    [[nodiscard]] Look targetLook() const;
+    void animateBox();
 
     State state_;
     std::function<void()> onPressed_;
     QVariantAnimation hover_;
+    QVariantAnimation box_;  // 0..1 from boxFrom_ to the target look
+    Look boxFrom_;
     QVariantAnimation spin_;
     bool down_ = false;
 };

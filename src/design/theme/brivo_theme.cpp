@@ -1,5 +1,7 @@
 #include "design/theme/brivo_theme.h"
 
+#include "design/theme/brivo_app_theme.h"
+
 #include <QApplication>
 #include <QVariant>
 #include <QWidget>
@@ -188,7 +190,7 @@ BrivoTheme &BrivoTheme::instance()
     return theme;
 }
 
-QPalette BrivoTheme::build(const BrivoTokens &t)
+QPalette BrivoTheme::palette(const BrivoTokens &t)
 {
     QPalette p;
     auto set = [&p](QPalette::ColorRole role, const BrivoColor &colour) {
@@ -220,11 +222,17 @@ QPalette BrivoTheme::build(const BrivoTokens &t)
 
 void BrivoTheme::setTokens(const BrivoTokens &tokens)
 {
-    if (tokens == tokens_)
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    // The start-up tokens are only installed by the first call.
+    if (tokens == tokens_ && (installed_ || !app))
         return;
     tokens_ = tokens;
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QApplication::setPalette(build(tokens_));
+    if (app) {
+        const BrivoThemeData theme = build(tokens_);
+        QApplication::setPalette(theme.palette);
+        app->setStyleSheet(theme.styleSheet);
+        installed_ = true;
+    }
     emit changed();
 }
 

@@ -15,6 +15,8 @@ class QWidget;
 
 namespace brivo {
 
+struct BrivoThemeData;
+
 // One box shadow (spread 0 unless said otherwise).
 struct BrivoShadow {
     BrivoColor color;
@@ -147,11 +149,13 @@ public:
     static BrivoTheme &instance();
 
     [[nodiscard]] const BrivoTokens &tokens() const { return tokens_; }
-    // Installs the tokens and the application palette built from them.
+    // Installs the tokens and the application theme built from them (palette, font, style sheet).
     void setTokens(const BrivoTokens &tokens);
 
+    // The complete theme of the stock controls (see brivo_app_theme.h). Pure.
+    [[nodiscard]] static BrivoThemeData build(const BrivoTokens &tokens);
     // The palette of stock controls drawn from the tokens. Pure.
-    [[nodiscard]] static QPalette build(const BrivoTokens &tokens);
+    [[nodiscard]] static QPalette palette(const BrivoTokens &tokens);
 
     // Gives a subtree its own tokens (e.g. a dark panel inside a light window); nullopt
     // removes the override. Emits changed() so the subtree repaints.
@@ -163,6 +167,7 @@ signals:
 private:
     BrivoTheme();
     BrivoTokens tokens_;
+    bool installed_ = false;  // the application theme has been set from tokens_
 };
 
 }  // namespace brivo

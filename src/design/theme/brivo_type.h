@@ -19,6 +19,7 @@ struct BrivoTextStyle {
     BrivoColor color;
     QStringList families;         // the family, then the emoji fallbacks
     bool tabular = false;         // tabular figures
+    bool operator==(const BrivoTextStyle &) const = default;
 
     [[nodiscard]] QFont font() const;
     [[nodiscard]] double lineHeight() const { return size * height; }

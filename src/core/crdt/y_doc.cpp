@@ -1,0 +1,437 @@
+#include "core/crdt/y_doc.h"
+
+#include <atomic>
+#include <limits>
+#include <utility>
+
+namespace brivo {
+
+using crdt::Bytes;
+using crdt::CrdtFunction;
+using crdt::FfiReader;
+using crdt::FfiWriter;
+
+namespace {
+
+std::atomic<bool> g_initialise{false};
+
+constexpr const char *kXmlRoot = "default";
+constexpr const char *kSlidesRoot = "slides";
+constexpr std::uint64_t kCaptureTimeoutMs = 500;
+
+Json pathJson(const QList<int> &path)
+{
+    Json list = Json::array();
+    for (int index : path) list.push_back(index);
+    return list;
+}
+
+QByteArray toQByteArray(const Bytes &bytes)
+{
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
+}
+
+Bytes toBytesVector(const QByteArray &bytes)
+{
+    const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.constData());
+    return Bytes(data, data + bytes.size());
+}
+
+// The engine's JSON answer; an unreadable one is a fault of the call machinery.
+Json parseEngineJson(const std::string &text)
+{
+    auto parsed = Json::parse(text, nullptr, false);
+    if (parsed.is_discarded())
+        throw CrdtPanicError("brivo_crdt : réponse JSON illisible");
+    return parsed;
+}
+
+}  // namespace
+
+Json YOp::mapSet(const QString &root, const QString &key, Json value)
+{
+    Json op = Json::object();
+    op["op"] = "map_set";
+    op["root"] = ss(root);
+    op["key"] = ss(key);
+    op["value"] = std::move(value);
+    return op;
+}
+
+Json YOp::mapDelete(const QString &root, const QString &key)
+{
+    Json op = Json::object();
+    op["op"] = "map_delete";
+    op["root"] = ss(root);
+    op["key"] = ss(key);
+    return op;
+}
+
+Json YOp::arrayInsert(int index, Json values)
+{
+    Json op = Json::object();
+    op["op"] = "array_insert";
+    op["root"] = kSlidesRoot;
+    op["index"] = index;
+    op["values"] = std::move(values);
+    return op;
+}
+
+Json YOp::arrayDelete(int index, int len)
+{
+    Json op = Json::object();
+    op["op"] = "array_delete";
+    op["root"] = kSlidesRoot;
+    op["index"] = index;
+    op["len"] = len;
+    return op;
+}
+
+Json YOp::xmlInsert(const QList<int> &path, int index, Json nodes)
+{
+    Json op = Json::object();
+    op["op"] = "xml_insert";
+    op["root"] = kXmlRoot;
+    op["path"] = pathJson(path);
+    op["index"] = index;
+    op["nodes"] = std::move(nodes);
+    return op;
+}
+
+Json YOp::xmlRemove(const QList<int> &path, int index, int len)
+{
+    Json op = Json::object();
+    op["op"] = "xml_remove";
+    op["root"] = kXmlRoot;
+    op["path"] = pathJson(path);
+    op["index"] = index;
+    op["len"] = len;
+    return op;
+}
+
+Json YOp::textInsert(const QList<int> &path, int index, const QString &text, Json attrs)
+{
+    Json op = Json::object();
+    op["op"] = "text_insert";
+    op["root"] = kXmlRoot;
+    op["path"] = pathJson(path);
+    op["index"] = index;
+    op["text"] = ss(text);
+    op["attrs"] = std::move(attrs);
+    return op;
+}
+
+Json YOp::xmlSetAttr(const QList<int> &path, const QString &key, Json value)
+{
+    Json op = Json::object();
+    op["op"] = "xml_set_attr";
+    op["root"] = kXmlRoot;
+    op["path"] = pathJson(path);
+    op["key"] = ss(key);
+    op["value"] = std::move(value);
+    return op;
+}
+
+Json YOp::xmlRemoveAttr(const QList<int> &path, const QString &key)
+{
+    Json op = Json::object();
+    op["op"] = "xml_remove_attr";
+    op["root"] = kXmlRoot;
+    op["path"] = pathJson(path);
+    op["key"] = ss(key);
+    return op;
+}
+
+QCoro::Task<void> YDoc::initialiser()
+{
+    if (g_initialise.load()) co_return;
+    CrdtBridge &bridge = CrdtBridge::instance();
+    // Start-up may already have brought the bridge up.
+    if (!bridge.isInitialised()) bridge.initialiser();
+    g_initialise.store(true);
+    co_return;
+}
+
+bool YDoc::estInitialise()
+{
+    return g_initialise.load();
+}
+
+YDoc::YDoc(QObject *parent) : QObject(parent)
+{
+    if (!g_initialise.load())
+        throw CrdtStateError("YDoc.initialiser() doit être appelé avant tout document");
+    FfiWriter args;
+    args.writeOptionalU64(std::nullopt);
+    const Bytes reply = CrdtBridge::instance().call(CrdtFunction::New, args.bytes());
+    try {
+        FfiReader reader(reply.data(), reply.size());
+        const crdt::FfiHandle handle = reader.readNewHandle();
+        reader.expectEnd();
+        handle_ = CrdtHandle(CrdtBridge::instance(), handle);
+    } catch (const crdt::FfiDecodeError &e) {
+        throw CrdtPanicError(std::string("brivo_crdt : document illisible (") + e.what() + ")");
+    }
+}
+
+YDoc::~YDoc()
+{
+    handle_.release();
+}
+
+void YDoc::fermer()
+{
+    if (ferme_) return;
+    ferme_ = true;
+    emit fermeture();
+    handle_.release();
+}
+
+FfiWriter YDoc::avecDocument()
+{
+    FfiWriter args;
+    args.writeHandle(handle_.pass());
+    return args;
+}
+
+Bytes YDoc::appeler(CrdtFunction function, FfiWriter arguments)
+{
+    return CrdtBridge::instance().call(function, arguments.bytes());
+}
+
+void YDoc::emettre(YOrigine origine)
+{
+    if (ferme_) return;
+    emit changement(YChangement{origine});
+}
+
+namespace {
+
+// Reads a whole reply with `read`; a short or overlong reply is a fault of the machinery.
+template <typename Read>
+auto decodeReply(const Bytes &reply, Read read)
+{
+    try {
+        FfiReader reader(reply.data(), reply.size());
+        auto value = read(reader);
+        reader.expectEnd();
+        return value;
+    } catch (const crdt::FfiDecodeError &e) {
+        throw CrdtPanicError(std::string("brivo_crdt : réponse illisible (") + e.what() + ")");
+    }
+}
+
+void expectNothing(const Bytes &reply)
+{
+    if (!reply.empty()) throw CrdtPanicError("brivo_crdt : réponse inattendue");
+}
+
+}  // namespace
+
+std::uint64_t YDoc::clientId()
+{
+    const Bytes reply = appeler(CrdtFunction::ClientId, avecDocument());
+    return decodeReply(reply, [](FfiReader &r) { return r.readU64(); });
+}
+
+void YDoc::transact(const std::vector<Json> &operations)
+{
+    if (operations.empty()) return;
+    Json list = Json::array();
+    for (const Json &op : operations) list.push_back(op);
+    // Encoded before the handle is passed, so a bad text leaves no reference behind.
+    const std::string text = list.dump(-1, ' ', false, Json::error_handler_t::strict);
+    FfiWriter args = avecDocument();
+    args.writeText(text);
+    expectNothing(appeler(CrdtFunction::Transact, std::move(args)));
+    emettre(YOrigine::locale);
+}
+
+void YDoc::appliquerDistante(const QByteArray &update)
+{
+    FfiWriter args = avecDocument();
+    args.writeBytes(toBytesVector(update));
+    expectNothing(appeler(CrdtFunction::ApplyUpdate, std::move(args)));
+    emettre(YOrigine::distante);
+}
+
+int YDoc::appliquerDistantes(const QList<QByteArray> &updates)
+{
+    int applied = 0;
+    for (const QByteArray &update : updates) {
+        FfiWriter args = avecDocument();
+        args.writeBytes(toBytesVector(update));
+        try {
+            expectNothing(appeler(CrdtFunction::ApplyUpdate, std::move(args)));
+            ++applied;
+        } catch (const CrdtEngineError &) {
+            // A refused update is skipped; the next one may still apply.
+        }
+    }
+    emettre(YOrigine::distante);
+    return applied;
+}
+
+QByteArray YDoc::etatComplet(const std::optional<QByteArray> &vecteur)
+{
+    FfiWriter args = avecDocument();
+    if (vecteur)
+        args.writeOptionalBytes(toBytesVector(*vecteur));
+    else
+        args.writeOptionalBytes(std::nullopt);
+    const Bytes reply = appeler(CrdtFunction::EncodeStateAsUpdate, std::move(args));
+    return toQByteArray(decodeReply(reply, [](FfiReader &r) { return r.readBytes(); }));
+}
+
+QByteArray YDoc::vecteurEtat()
+{
+    const Bytes reply = appeler(CrdtFunction::EncodeStateVector, avecDocument());
+    return toQByteArray(decodeReply(reply, [](FfiReader &r) { return r.readBytes(); }));
+}
+
+QList<QByteArray> YDoc::prendreLocales()
+{
+    const Bytes reply = appeler(CrdtFunction::TakeLocalUpdates, avecDocument());
+    const auto list = decodeReply(reply, [](FfiReader &r) { return r.readBytesList(); });
+    QList<QByteArray> updates;
+    updates.reserve(static_cast<qsizetype>(list.size()));
+    for (const Bytes &update : list) updates.push_back(toQByteArray(update));
+    return updates;
+}
+
+Json YDoc::lireRacine(const QString &root, const char *kind)
+{
+    FfiWriter args = avecDocument();
+    args.writeText(ss(root));
+    args.writeText(kind);
+    const Bytes reply = appeler(CrdtFunction::ReadRoot, std::move(args));
+    return parseEngineJson(decodeReply(reply, [](FfiReader &r) { return r.readText(); }));
+}
+
+Json YDoc::lireMap(const QString &root)
+{
+    Json value = lireRacine(root, "map");
+    if (value.is_null()) return Json::object();
+    if (!value.is_object()) throw CrdtPanicError("brivo_crdt : la racine lue n’est pas un objet");
+    return value;
+}
+
+Json YDoc::lireArray(const QString &root)
+{
+    Json value = lireRacine(root, "array");
+    if (value.is_null()) return Json::array();
+    if (!value.is_array()) throw CrdtPanicError("brivo_crdt : la racine lue n’est pas une liste");
+    return value;
+}
+
+Json YDoc::lireXml()
+{
+    Json value = lireRacine(QString::fromLatin1(kXmlRoot), "xml");
+    if (value.is_null()) return Json::array();
+    if (!value.is_array()) throw CrdtPanicError("brivo_crdt : la racine lue n’est pas une liste");
+    return value;
+}
+
+QStringList YDoc::cles(const QString &root)
+{
+    FfiWriter args = avecDocument();
+    args.writeText(ss(root));
+    const Bytes reply = appeler(CrdtFunction::MapKeys, std::move(args));
+    const auto keys = decodeReply(reply, [](FfiReader &r) { return r.readTextList(); });
+    QStringList result;
+    result.reserve(static_cast<qsizetype>(keys.size()));
+    for (const std::string &key : keys) result.push_back(qs(key));
+    return result;
+}
+
+Json YDoc::lireValeur(const QString &root, const QString &key)
+{
+    FfiWriter args = avecDocument();
+    args.writeText(ss(root));
+    args.writeText(ss(key));
+    const Bytes reply = appeler(CrdtFunction::ReadMapValue, std::move(args));
+    const auto text = decodeReply(reply, [](FfiReader &r) { return r.readOptionalText(); });
+    if (!text) return nullptr;
+    return parseEngineJson(*text);
+}
+
+Json YDoc::positionCollante(const QList<int> &path, int offset)
+{
+    if (offset < 0) return nullptr;
+    std::vector<std::uint32_t> indexes;
+    for (int index : path) {
+        if (index < 0) return nullptr;
+        indexes.push_back(static_cast<std::uint32_t>(index));
+    }
+    try {
+        FfiWriter args = avecDocument();
+        args.writeText(kXmlRoot);
+        args.writeU32List(indexes);
+        args.writeU32(static_cast<std::uint32_t>(offset));
+        args.writeBool(true);
+        const Bytes reply = appeler(CrdtFunction::StickyXml, std::move(args));
+        Json position =
+            parseEngineJson(decodeReply(reply, [](FfiReader &r) { return r.readText(); }));
+        if (!position.is_object()) return nullptr;
+        return position;
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
+std::optional<PositionResolue> YDoc::resoudre(const Json &position)
+{
+    const std::string text = position.dump(-1, ' ', false, Json::error_handler_t::replace);
+    FfiWriter args = avecDocument();
+    args.writeText(kXmlRoot);
+    args.writeText(text);
+    const Bytes reply = appeler(CrdtFunction::ResolveStickyXml, std::move(args));
+    return decodeReply(reply, [](FfiReader &r) { return r.readOptionalPosition(); });
+}
+
+void YDoc::initialiserAnnulation(const QStringList &roots)
+{
+    std::vector<std::string> specs;
+    specs.reserve(static_cast<std::size_t>(roots.size()));
+    for (const QString &root : roots) specs.push_back(ss(root));
+    FfiWriter args = avecDocument();
+    args.writeTextList(specs);
+    args.writeU64(kCaptureTimeoutMs);
+    expectNothing(appeler(CrdtFunction::UndoInit, std::move(args)));
+}
+
+void YDoc::couperAnnulation()
+{
+    expectNothing(appeler(CrdtFunction::UndoStopCapturing, avecDocument()));
+}
+
+bool YDoc::annuler()
+{
+    const Bytes reply = appeler(CrdtFunction::Undo, avecDocument());
+    const bool changed = decodeReply(reply, [](FfiReader &r) { return r.readBool(); });
+    if (changed) emettre(YOrigine::annulation);
+    return changed;
+}
+
+bool YDoc::retablir()
+{
+    const Bytes reply = appeler(CrdtFunction::Redo, avecDocument());
+    const bool changed = decodeReply(reply, [](FfiReader &r) { return r.readBool(); });
+    if (changed) emettre(YOrigine::annulation);
+    return changed;
+}
+
+bool YDoc::peutAnnuler()
+{
+    const Bytes reply = appeler(CrdtFunction::CanUndo, avecDocument());
+    return decodeReply(reply, [](FfiReader &r) { return r.readBool(); });
+}
+
+bool YDoc::peutRetablir()
+{
+    const Bytes reply = appeler(CrdtFunction::CanRedo, avecDocument());
+    return decodeReply(reply, [](FfiReader &r) { return r.readBool(); });
+}
+
+}  // namespace brivo

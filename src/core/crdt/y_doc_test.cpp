@@ -1,0 +1,249 @@
+#include "core/crdt/y_doc.h"
+#include "testing/brivo_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace brivo {
+namespace {
+
+using brivo::test::runTask;
+
+TEST(YOpTest, BuildersWriteTheirKeysInOrder)
+{
+    struct Row {
+        Json op;
+        const char *json;
+    };
+    const Row rows[] = {
+        {YOp::mapSet("meta", "titre", "Devis"),
+         R"({"op":"map_set","root":"meta","key":"titre","value":"Devis"})"},
+        {YOp::mapDelete("cells", "A1"), R"({"op":"map_delete","root":"cells","key":"A1"})"},
+        {YOp::arrayInsert(2, Json::array({1, "b"})),
+         R"({"op":"array_insert","root":"slides","index":2,"values":[1,"b"]})"},
+        {YOp::arrayDelete(1, 3), R"({"op":"array_delete","root":"slides","index":1,"len":3})"},
+        {YOp::xmlInsert({0, 2}, 1, Json::array()),
+         R"({"op":"xml_insert","root":"default","path":[0,2],"index":1,"nodes":[]})"},
+        {YOp::xmlRemove({}, 0, 2),
+         R"({"op":"xml_remove","root":"default","path":[],"index":0,"len":2})"},
+        {YOp::textInsert({0, 0}, 4, "été"),
+         R"({"op":"text_insert","root":"default","path":[0,0],"index":4,"text":"été","attrs":null})"},
+        {YOp::textInsert({1}, 0, "x", Json{{"bold", true}}),
+         R"({"op":"text_insert","root":"default","path":[1],"index":0,"text":"x","attrs":{"bold":true}})"},
+        {YOp::xmlSetAttr({0}, "level", 2),
+         R"({"op":"xml_set_attr","root":"default","path":[0],"key":"level","value":2})"},
+        {YOp::xmlRemoveAttr({0}, "level"),
+         R"({"op":"xml_remove_attr","root":"default","path":[0],"key":"level"})"},
+    };
+    for (const Row &row : rows) EXPECT_EQ(row.op.dump(), row.json);
+}
+
+// Runs in a process of its own under CTest, before anything initialised the documents.
+TEST(YDocSansMoteur, RefusesDocumentsBeforeInitialisation)
+{
+    ASSERT_FALSE(YDoc::estInitialise());
+    try {
+        YDoc doc;
+        FAIL() << "a document was created before initialisation";
+    } catch (const CrdtStateError &e) {
+        EXPECT_STREQ(e.what(), "YDoc.initialiser() doit être appelé avant tout document");
+    }
+}
+
+// Records the change stream of one document.
+struct Journal {
+    explicit Journal(YDoc &doc)
+    {
+        QObject::connect(&doc, &YDoc::changement,
+                         [this](YChangement change) { origines.push_back(change.origine); });
+        QObject::connect(&doc, &YDoc::fermeture, [this] { ++fermetures; });
+    }
+    std::vector<YOrigine> origines;
+    int fermetures = 0;
+};
+
+class YDocTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        runTask(YDoc::initialiser());
+        runTask(YDoc::initialiser());  // a second call does nothing
+        ASSERT_TRUE(YDoc::estInitialise());
+    }
+
+    // A paragraph holding "Bonjour" in "default", a title in "meta" and two slides.
+    static void remplir(YDoc &doc)
+    {
+        const Json paragraph = Json::array(
+            {Json{{"t", "el"}, {"tag", "p"}, {"children", Json::array({Json{{"t", "text"}}})}}});
+        // Operations are checked against the state before their transaction: the paragraph
+        // must exist before text goes into it.
+        doc.transact({YOp::xmlInsert({}, 0, paragraph)});
+        doc.transact({YOp::textInsert({0, 0}, 0, "Bonjour"), YOp::xmlSetAttr({0}, "align", "centre"),
+                      YOp::mapSet("meta", "titre", "Réunion « lundi »"),
+                      YOp::arrayInsert(0, Json::array({"s1", "s2"}))});
+    }
+};
+
+TEST_F(YDocTest, TransactEmitsOneLocalChangeAndTheReadersSeeIt)
+{
+    YDoc doc;
+    Journal journal(doc);
+    EXPECT_NE(doc.clientId(), 0u);
+    EXPECT_EQ(doc.clientId(), doc.clientId());
+
+    doc.transact({});
+    EXPECT_TRUE(journal.origines.empty());
+    EXPECT_TRUE(doc.prendreLocales().isEmpty());
+
+    remplir(doc);
+    EXPECT_EQ(journal.origines, (std::vector{YOrigine::locale, YOrigine::locale}));
+    EXPECT_EQ(doc.lireMap("meta").dump(), R"({"titre":"Réunion « lundi »"})");
+    EXPECT_EQ(doc.lireArray("slides").dump(), R"(["s1","s2"])");
+    EXPECT_EQ(doc.cles("meta"), QStringList{"titre"});
+    EXPECT_EQ(doc.lireValeur("meta", "titre"), Json("Réunion « lundi »"));
+    const Json xml = doc.lireXml();
+    ASSERT_EQ(xml.size(), 1u) << xml.dump();
+    EXPECT_NE(xml.dump().find("Bonjour"), std::string::npos) << xml.dump();
+    EXPECT_NE(xml.dump().find("centre"), std::string::npos) << xml.dump();
+
+    // Absent things read as empty values.
+    EXPECT_TRUE(doc.lireValeur("meta", "absente").is_null());
+    EXPECT_TRUE(doc.lireValeur("jamais", "x").is_null());
+    EXPECT_EQ(doc.lireMap("jamais"), Json::object());
+    EXPECT_EQ(doc.lireArray("jamais"), Json::array());
+    EXPECT_TRUE(doc.cles("jamais").isEmpty());
+
+    EXPECT_EQ(doc.prendreLocales().size(), 2);
+    EXPECT_TRUE(doc.prendreLocales().isEmpty());
+}
+
+TEST_F(YDocTest, ARefusedTransactionCarriesTheEngineMessageAndChangesNothing)
+{
+    YDoc doc;
+    remplir(doc);
+    (void)doc.prendreLocales();
+    const QByteArray before = doc.etatComplet();
+    Journal journal(doc);
+    try {
+        doc.transact({YOp::mapSet("meta", "autre", 1), YOp::textInsert({7}, 0, "x")});
+        FAIL() << "the engine accepted a missing node";
+    } catch (const CrdtEngineError &e) {
+        EXPECT_STREQ(e.what(), "nœud introuvable au niveau 0 (index 7)");
+    }
+    EXPECT_TRUE(journal.origines.empty());
+    EXPECT_TRUE(doc.prendreLocales().isEmpty());
+    EXPECT_EQ(doc.etatComplet(), before);
+    EXPECT_TRUE(doc.lireValeur("meta", "autre").is_null());
+}
+
+TEST_F(YDocTest, ExchangesUpdatesAndSkipsUnreadableOnes)
+{
+    YDoc a;
+    YDoc b;
+    Journal journal(b);
+    remplir(a);
+    b.appliquerDistante(a.etatComplet());
+    EXPECT_EQ(journal.origines, std::vector{YOrigine::distante});
+    EXPECT_EQ(b.lireMap("meta"), a.lireMap("meta"));
+    EXPECT_EQ(b.lireXml(), a.lireXml());
+    EXPECT_TRUE(b.prendreLocales().isEmpty()) << "remote changes are not local updates";
+
+    // Only what b lacks travels.
+    (void)a.prendreLocales();
+    a.transact({YOp::mapSet("meta", "n", 1)});
+    const QByteArray missing = a.etatComplet(b.vecteurEtat());
+    EXPECT_LT(missing.size(), a.etatComplet().size());
+    const QList<QByteArray> first = a.prendreLocales();
+    a.transact({YOp::mapSet("meta", "n", 2)});
+    const QList<QByteArray> second = a.prendreLocales();
+    ASSERT_EQ(first.size(), 1);
+    ASSERT_EQ(second.size(), 1);
+
+    journal.origines.clear();
+    const QByteArray garbage("\x01\x05\xff", 3);
+    EXPECT_EQ(b.appliquerDistantes({first[0], garbage, second[0]}), 2);
+    EXPECT_EQ(journal.origines, std::vector{YOrigine::distante});
+    EXPECT_EQ(b.lireValeur("meta", "n"), Json(2));
+    EXPECT_EQ(b.vecteurEtat(), a.vecteurEtat());
+
+    journal.origines.clear();
+    EXPECT_EQ(b.appliquerDistantes({}), 0);
+    EXPECT_EQ(journal.origines, std::vector{YOrigine::distante});
+
+    journal.origines.clear();
+    EXPECT_THROW(b.appliquerDistante(garbage), CrdtEngineError);
+    EXPECT_TRUE(journal.origines.empty());
+}
+
+TEST_F(YDocTest, YjsReadsOurUpdatesAndWeReadItsUpdates)
+{
+    YDoc doc;
+    remplir(doc);
+    QProcess node;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("NODE_PATH", BRIVO_PEERS_DIR);
+    node.setProcessEnvironment(env);
+    node.start("node", {QStringLiteral(BRIVO_YDOC_PEER_SCRIPT)});
+    ASSERT_TRUE(node.waitForStarted()) << "node is required for this test";
+    node.write(doc.etatComplet().toBase64());
+    node.closeWriteChannel();
+    ASSERT_TRUE(node.waitForFinished(60000));
+    ASSERT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
+    const auto answer = parseJson(node.readAllStandardOutput());
+    ASSERT_TRUE(answer.has_value());
+
+    const Json &read = (*answer)["read"];
+    EXPECT_EQ(read["meta"].dump(), R"({"titre":"Réunion « lundi »"})");
+    EXPECT_EQ(read["slides"].dump(), R"(["s1","s2"])");
+    EXPECT_EQ(read["xml"], "<p align=\"centre\">Bonjour</p>");
+
+    Journal journal(doc);
+    doc.appliquerDistante(QByteArray::fromBase64(
+        QByteArray::fromStdString((*answer)["reply"].get<std::string>())));
+    EXPECT_EQ(journal.origines, std::vector{YOrigine::distante});
+    EXPECT_EQ(doc.lireValeur("meta", "depuis"), Json("yjs"));
+    EXPECT_EQ(doc.lireArray("slides").dump(), R"(["premiere","s1","s2"])");
+}
+
+TEST_F(YDocTest, ListenersRunInsideTheCallAndNestedChangesArriveFirst)
+{
+    YDoc doc;
+    std::vector<std::string> seen;
+    QObject::connect(&doc, &YDoc::changement, [&doc, &seen](YChangement) {
+        const Json n = doc.lireValeur("meta", "n");
+        seen.push_back(n.dump());
+        if (n == Json(1)) doc.transact({YOp::mapSet("meta", "n", 2)});
+    });
+    doc.transact({YOp::mapSet("meta", "n", 1)});
+    // The outer listener saw 1 and wrote 2, whose event ran before transact returned.
+    EXPECT_EQ(seen, (std::vector<std::string>{"1", "2"}));
+}
+
+TEST_F(YDocTest, FermerClosesTheStreamOnceAndTheDocumentRefusesCalls)
+{
+    YDoc doc;
+    Journal journal(doc);
+    doc.fermer();
+    doc.fermer();
+    EXPECT_EQ(journal.fermetures, 1);
+    EXPECT_TRUE(doc.estFerme());
+    EXPECT_THROW(doc.transact({YOp::mapSet("meta", "a", 1)}), CrdtStateError);
+    EXPECT_THROW((void)doc.vecteurEtat(), CrdtStateError);
+    EXPECT_TRUE(doc.positionCollante({0, 0}, 0).is_null());
+    EXPECT_TRUE(journal.origines.empty());
+}
+
+TEST_F(YDocTest, StickyPositionsOfMissingTextNodesAreNull)
+{
+    YDoc doc;
+    remplir(doc);
+    EXPECT_TRUE(doc.positionCollante({5, 0}, 0).is_null());
+    EXPECT_TRUE(doc.positionCollante({-1}, 0).is_null());
+    EXPECT_TRUE(doc.positionCollante({0, 0}, -3).is_null());
+}
+
+}  // namespace
+}  // namespace brivo
