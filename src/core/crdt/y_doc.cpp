@@ -358,13 +358,26 @@ Json YDoc::lireValeur(const QString &root, const QString &key)
 
 Json YDoc::positionCollante(const QList<int> &path, int offset)
 {
-    if (offset < 0) return nullptr;
+    if (offset < 0 || path.isEmpty()) return nullptr;
     std::vector<std::uint32_t> indexes;
     for (int index : path) {
         if (index < 0) return nullptr;
         indexes.push_back(static_cast<std::uint32_t>(index));
     }
     try {
+        // Only a text node carries a cursor: the engine also anchors in an element's children.
+        const Json xml = lireXml();
+        const Json *node = nullptr;
+        const Json *children = &xml;
+        for (int index : path) {
+            if (!children || !children->is_array() || index >= int(children->size()))
+                return nullptr;
+            node = &(*children)[std::size_t(index)];
+            const Json *next = member(*node, "children");
+            children = next;
+        }
+        if (!node || textOf(*node, "t") != QStringLiteral("text")) return nullptr;
+
         FfiWriter args = avecDocument();
         args.writeText(kXmlRoot);
         args.writeU32List(indexes);

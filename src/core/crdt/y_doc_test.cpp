@@ -241,8 +241,45 @@ TEST_F(YDocTest, StickyPositionsOfMissingTextNodesAreNull)
     YDoc doc;
     remplir(doc);
     EXPECT_TRUE(doc.positionCollante({5, 0}, 0).is_null());
+    EXPECT_TRUE(doc.positionCollante({0}, 0).is_null());  // an element, not a text
+    EXPECT_TRUE(doc.positionCollante({}, 0).is_null());   // the root itself
+    EXPECT_FALSE(doc.positionCollante({0, 0}, 0).is_null());
     EXPECT_TRUE(doc.positionCollante({-1}, 0).is_null());
     EXPECT_TRUE(doc.positionCollante({0, 0}, -3).is_null());
+}
+
+TEST_F(YDocTest, StickyPositionsFollowTheTextAcrossDevices)
+{
+    YDoc ici;
+    remplir(ici);
+    YDoc ailleurs;
+    ailleurs.appliquerDistante(ici.etatComplet());
+    (void)ici.prendreLocales();
+
+    // "Bon|jour", then the end of "Bonjour"; the second device places them the same way.
+    const Json milieu = ici.positionCollante({0, 0}, 3);
+    const Json fin = ici.positionCollante({0, 0}, 7);
+    ASSERT_TRUE(milieu.is_object()) << milieu.dump();
+    EXPECT_EQ(milieu.value("assoc", 0), -1) << milieu.dump();
+    EXPECT_EQ(ailleurs.resoudre(milieu), (PositionResolue{"default", {0, 0}, 3}));
+    EXPECT_EQ(ici.resoudre(fin), (PositionResolue{"default", {0, 0}, 7}));
+    EXPECT_TRUE(ici.positionCollante({0, 0}, 8).is_null());
+
+    // The other device types before the position and exactly at it.
+    ailleurs.transact({YOp::textInsert({0, 0}, 0, "« "), YOp::textInsert({0, 0}, 5, "-")});
+    ici.appliquerDistantes(ailleurs.prendreLocales());
+    for (YDoc *doc : {&ici, &ailleurs}) {
+        EXPECT_EQ(doc->resoudre(milieu), (PositionResolue{"default", {0, 0}, 5}));
+        EXPECT_EQ(doc->resoudre(fin), (PositionResolue{"default", {0, 0}, 10}));
+    }
+
+    // Unreadable positions and a removed paragraph resolve to nothing.
+    Json faux = milieu;
+    faux["assoc"] = 1;
+    EXPECT_EQ(ici.resoudre(faux), std::nullopt);
+    EXPECT_EQ(ici.resoudre(Json{{"item", {{"client", 1}, {"clock", 0}}}}), std::nullopt);
+    ici.transact({YOp::xmlRemove({}, 0, 1)});
+    EXPECT_EQ(ici.resoudre(milieu), std::nullopt);
 }
 
 }  // namespace

@@ -34,6 +34,13 @@ private:
     std::optional<std::string> cause_;
 };
 
+// Where a sticky position lies now: the root, the child positions down to its node, the offset.
+struct ResolvedPosition {
+    std::string root;
+    std::vector<std::uint32_t> path;
+    std::uint32_t offset = 0;
+};
+
 inline constexpr std::uint64_t kClientIdMask = (std::uint64_t{1} << 53) - 1;
 inline constexpr std::string_view kRemoteOrigin = "remote";
 
@@ -50,6 +57,13 @@ public:
     [[nodiscard]] std::string readRoot(const std::string &name, const std::string &kind) const;
     [[nodiscard]] std::optional<std::string> readMapValue(const std::string &name, const std::string &key) const;
     [[nodiscard]] std::vector<std::string> mapKeys(const std::string &name) const;
+
+    // Sticky positions in an XML root, as the JSON text of Yjs relative positions.
+    [[nodiscard]] std::string stickyXml(const std::string &root, const std::vector<std::uint32_t> &path,
+                                        std::uint32_t offset, bool assocBefore) const;
+    // Never fails: a position that cannot be placed in `root` gives nothing.
+    [[nodiscard]] std::optional<ResolvedPosition> resolveStickyXml(const std::string &root,
+                                                                   std::string_view sticky) const;
 
     void applyUpdate(std::span<const std::uint8_t> update);
     void applyUpdateLocal(std::span<const std::uint8_t> update);

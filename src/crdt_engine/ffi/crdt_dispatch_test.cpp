@@ -112,9 +112,9 @@ protected:
 
 TEST_F(CrdtDispatch, EveryFunctionAnswersAndGivesTheCallUnitBack)
 {
-    // Undo and sticky positions are still to come; the other functions refuse a handle that
+    // Undo is still to come; the other functions refuse a handle that
     // is not a document.
-    const std::set<std::int32_t> pending = {3, 4, 12, 13, 14, 17, 18, 19};
+    const std::set<std::int32_t> pending = {3, 4, 12, 17, 18, 19};
     for (const FfiFunctionSpec &spec : kCrdtFunctions) {
         const auto number = static_cast<std::int32_t>(spec.function);
         const bool passesHandle = spec.arguments[0] == FfiKind::Handle;

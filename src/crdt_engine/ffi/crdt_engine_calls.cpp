@@ -68,6 +68,8 @@ std::optional<Bytes> callEngineFunction(HandleTable &table, std::int32_t functio
             case CrdtFunction::MapKeys:
             case CrdtFunction::ReadMapValue:
             case CrdtFunction::ReadRoot:
+            case CrdtFunction::ResolveStickyXml:
+            case CrdtFunction::StickyXml:
             case CrdtFunction::TakeLocalUpdates:
             case CrdtFunction::Transact: break;
             default: return std::nullopt;
@@ -94,6 +96,21 @@ std::optional<Bytes> callEngineFunction(HandleTable &table, std::int32_t functio
                 const std::string root = r.readText();
                 const std::string kind = r.readText();
                 return success().writeText(doc->readRoot(root, kind)).take();
+            }
+            case CrdtFunction::ResolveStickyXml: {
+                const std::string root = r.readText();
+                const std::string sticky = r.readText();
+                std::optional<PositionResolue> position;
+                if (auto resolved = doc->resolveStickyXml(root, sticky))
+                    position = PositionResolue{std::move(resolved->root), std::move(resolved->path), resolved->offset};
+                return success().writeOptionalPosition(position).take();
+            }
+            case CrdtFunction::StickyXml: {
+                const std::string root = r.readText();
+                const auto path = r.readU32List();
+                const std::uint32_t offset = r.readU32();
+                const bool assocBefore = r.readBool();
+                return success().writeText(doc->stickyXml(root, path, offset, assocBefore)).take();
             }
             case CrdtFunction::TakeLocalUpdates: return success().writeBytesList(doc->takeLocalUpdates()).take();
             case CrdtFunction::Transact: doc->transact(r.readTextView()); return success().take();

@@ -75,6 +75,19 @@ function read (doc, name, kind) {
   return doc.getXmlFragment(name).toArray().map(xmlNode)
 }
 
+// The path of child positions from `root` down to `target`, parents before children.
+function pathTo (node, target, path) {
+  const children = node.toArray()
+  for (let i = 0; i < children.length; i++) {
+    const child = children[i]
+    if (!(child instanceof Y.XmlElement || child instanceof Y.XmlText)) continue
+    path.push(i)
+    if (child === target || (child instanceof Y.XmlElement && pathTo(child, target, path))) return true
+    path.pop()
+  }
+  return false
+}
+
 function handle (c) {
   switch (c.cmd) {
     case 'new': {
@@ -105,6 +118,22 @@ function handle (c) {
       const t = doc.getText(c.root)
       for (const [i, d, s] of c.edits) doc.transact(() => { if (d) t.delete(i, d); if (s) t.insert(i, s) })
       return {}
+    }
+    case 'sticky': {
+      // A relative position made by yjs at `offset` of the node at `path` of an XML root.
+      const doc = docs.get(c.id).doc
+      const node = nodeAt(doc.getXmlFragment(c.root), c.path)
+      return { position: Y.relativePositionToJSON(Y.createRelativePositionFromTypeIndex(node, c.offset, c.assoc)) }
+    }
+    case 'resolve': {
+      // Where yjs places a relative position JSON now: root, path, offset, or null.
+      const doc = docs.get(c.id).doc
+      const abs = Y.createAbsolutePositionFromRelativePosition(Y.createRelativePositionFromJSON(c.position), doc)
+      if (!abs) return { resolved: null }
+      const root = doc.getXmlFragment(c.root)
+      const path = []
+      if (abs.type !== root && !pathTo(root, abs.type, path)) return { resolved: null }
+      return { resolved: { root: c.root, path, offset: abs.index } }
     }
     default: throw new Error('unknown command ' + c.cmd)
   }
