@@ -3,7 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_endpoints.h"
 #include "core/api/brivo_api.h"
-#include "core/api/brivo_field_spec.h"
+#include "core/api/brivo_field_schema.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // of answers marked temporarily unavailable. Every failure leaves as a BrivoApiError.
 
 #include "core/api/brivo_api_error.h"
-#include "core/api/brivo_field_spec.h"
+#include "core/api/brivo_field_schema.h"
 #include "core/api/http_types.h"
 
 #include <qcoro/qcorotask.h>

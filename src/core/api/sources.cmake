@@ -7,7 +7,7 @@ list(APPEND BRIVO_CORE_SOURCES
   api/auth_interceptor.cpp
   api/brivo_api.cpp
   api/brivo_api_error.cpp
-  api/brivo_field_spec.cpp
+  api/brivo_field_schema.cpp
   api/http_client.cpp
   api/http_types.cpp
   api/server_address.cpp)

@@ -1,4 +1,4 @@
-#include "core/api/brivo_field_spec.h"
+#include "core/api/brivo_field_schema.h"
 
 #include <stdexcept>
 
