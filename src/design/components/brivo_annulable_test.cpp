@@ -6,6 +6,7 @@
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
 #include "design/kit/window_root.h"
+#include "design/kit/window_root_testing.h"
 #include "testing/brivo_test.h"
 
 #include <QLabel>
@@ -25,13 +26,7 @@ protected:
         Clock::setInstance(&clock);
         BrivoMotion::setReduced(true);
         BrivoAnnulation::instance().vider();
-        root = std::make_unique<WindowRoot>();
-        root->resize(720, 480);
-        (void)root->navigator()->push(Route{QStringLiteral("accueil"), [](const QVariant &) {
-                                                return new QLabel(QStringLiteral("Accueil"));
-                                            }});
-        root->show();
-        test::pumpEvents();
+        root = test::fenetreAccueil();
     }
     void TearDown() override
     {

@@ -8,6 +8,7 @@
 #include "design/kit/overlay_sheet.h"
 #include "design/kit/window_root.h"
 
+#include "design/kit/window_root_testing.h"
 #include "testing/brivo_test.h"
 
 #include <QLabel>
@@ -26,13 +27,7 @@ protected:
     {
         Clock::setInstance(&clock);
         BrivoMotion::setReduced(true);
-        root = std::make_unique<WindowRoot>();
-        root->resize(720, 520);
-        (void)root->navigator()->push(Route{QStringLiteral("accueil"), [](const QVariant &) {
-                                                return new QLabel(QStringLiteral("Accueil"));
-                                            }});
-        root->show();
-        test::pumpEvents();
+        root = test::fenetreAccueil(QSize(720, 520));
     }
     void TearDown() override
     {

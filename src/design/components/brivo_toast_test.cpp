@@ -7,6 +7,7 @@
 #include "design/kit/overlay_host.h"
 #include "design/kit/window_root.h"
 
+#include "design/kit/window_root_testing.h"
 #include "testing/brivo_test.h"
 
 #include <QLabel>
@@ -26,13 +27,7 @@ protected:
         Clock::setInstance(&clock);
         BrivoMotion::setReduced(true);
         BrivoHaptique::setObserver([this](const QString &cue) { cues.push_back(cue); });
-        root = std::make_unique<WindowRoot>();
-        root->resize(720, 480);
-        (void)root->navigator()->push(Route{QStringLiteral("accueil"), [](const QVariant &) {
-                                                return new QLabel(QStringLiteral("Accueil"));
-                                            }});
-        root->show();
-        test::pumpEvents();
+        root = test::fenetreAccueil();
     }
     void TearDown() override
     {
