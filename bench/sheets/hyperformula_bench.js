@@ -1,6 +1,8 @@
 // HyperFormula side of bench_sheets: builds the workbook read from the file given as argument,
 // times the cold computation and the edits, and prints the times and every formula value as JSON.
-// Input: {"contenu": [[...]], "editions": [{"nom", "ligne", "col", "valeurs": [...]}]}
+// Input: {"contenu": [[...]], "echauffement": [[...]], "decalage", "editions": [{"nom", "ligne",
+// "col", "valeurs": [...]}]}. The warm-up workbook (its columns moved right by "decalage") is
+// built and edited first, untimed, so that the measured run does not include the JIT warming up.
 const fs = require('fs');
 const { HyperFormula } = require('hyperformula');
 
@@ -23,6 +25,13 @@ const config = {
   maxRows: 1048576,
 };
 const ms = () => Number(process.hrtime.bigint()) / 1e6;
+
+if (entree.echauffement) {
+  const hf = HyperFormula.buildFromArray(entree.echauffement, config);
+  for (const e of entree.editions)
+    for (const v of e.valeurs) hf.setCellContents({ sheet: 0, row: e.ligne, col: e.col + entree.decalage }, [[v]]);
+  hf.destroy();
+}
 
 let t = ms();
 const hf = HyperFormula.buildFromArray(entree.contenu, config);

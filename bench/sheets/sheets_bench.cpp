@@ -36,28 +36,32 @@ struct Cellule {
 
 // Columns: A numbers, B category texts, C arithmetic, D the running total (a chain as long as
 // the sheet), E VLOOKUP into H1:I100, F IF/ROUND/TEXT, H:I the lookup table, K1:K11 SUMIFS over
-// the whole sheet, L a number nobody reads.
-std::vector<Cellule> classeur(int n) {
+// the whole sheet, L a number nobody reads. With `dc`, everything sits that many columns to the
+// right (the warm-up workbook, whose formula texts then differ from the measured one's).
+std::vector<Cellule> classeur(int n, int dc = 0) {
+    auto L = [dc](int col) { return lettresColonne(col + dc).toStdString(); };
+    const std::string A = L(0), B = L(1), C = L(2), D = L(3), H = L(7), I = L(8);
     std::vector<Cellule> out;
     out.reserve(std::size_t(n) * 6 + 2 * kTable + 12);
     const std::string fin = std::to_string(n);
     for (int i = 0; i < n; ++i) {
         const std::string r = std::to_string(i + 1);
-        out.push_back({i, 0, (i * 37 % 1000) + 0.25 * (i % 4)});
-        out.push_back({i, 1, "cat" + std::to_string(i % 10)});
-        out.push_back({i, 2, "=A" + r + "*2+1"});
-        out.push_back({i, 3, i == 0 ? std::string("=A1") : "=D" + std::to_string(i) + "+A" + r});
-        out.push_back({i, 4, "=VLOOKUP(MOD(ROW(),100),$H$1:$I$100,2,0)"});
-        out.push_back({i, 5, "=IF(C" + r + ">1000,ROUND(C" + r + "/3,2),TEXT(A" + r + ",\"0.00\"))"});
+        out.push_back({i, dc + 0, (i * 37 % 1000) + 0.25 * (i % 4)});
+        out.push_back({i, dc + 1, "cat" + std::to_string(i % 10)});
+        out.push_back({i, dc + 2, "=" + A + r + "*2+1"});
+        out.push_back({i, dc + 3, i == 0 ? "=" + A + "1" : "=" + D + std::to_string(i) + "+" + A + r});
+        out.push_back({i, dc + 4, "=VLOOKUP(MOD(ROW(),100),$" + H + "$1:$" + I + "$100,2,0)"});
+        out.push_back({i, dc + 5, "=IF(" + C + r + ">1000,ROUND(" + C + r + "/3,2),TEXT(" + A + r + ",\"0.00\"))"});
     }
     for (int i = 0; i < kTable; ++i) {
-        out.push_back({i, 7, i});
-        out.push_back({i, 8, i * 3 + 0.5});
+        out.push_back({i, dc + 7, i});
+        out.push_back({i, dc + 8, i * 3 + 0.5});
     }
+    auto plage = [&fin](const std::string &col) { return "$" + col + "$1:$" + col + "$" + fin; };
     for (int k = 0; k < 10; ++k)
-        out.push_back({k, 10, "=SUMIFS($A$1:$A$" + fin + ",$B$1:$B$" + fin + ",\"cat" + std::to_string(k) + "\")"});
-    out.push_back({10, 10, "=SUMIFS($D$1:$D$" + fin + ",$B$1:$B$" + fin + ",\"cat0\")"});
-    out.push_back({0, kColL, 5});
+        out.push_back({k, dc + 10, "=SUMIFS(" + plage(A) + "," + plage(B) + ",\"cat" + std::to_string(k) + "\")"});
+    out.push_back({10, dc + 10, "=SUMIFS(" + plage(D) + "," + plage(B) + ",\"cat0\")"});
+    out.push_back({0, dc + kColL, 5});
     return out;
 }
 
@@ -102,7 +106,9 @@ bool egaux(const json &a, const json &b) {
 
 struct Mesure {
     double froid = 0;
-    std::map<std::string, double> editions;
+    std::map<std::string, double> editions;  // median of the edits
+    double premiereChaine = 0;               // the first edit at the top of the chain
+    double ecritureChaine = 0;               // ours: chain results written back (median, untimed)
 };
 
 struct Resultat {
@@ -111,28 +117,37 @@ struct Resultat {
     bool ok = false;
 };
 
-Resultat mesurer(int n) {
-    Resultat res;
-    const std::vector<Cellule> cellules = classeur(n);
-
-    // Ours: the snapshot built from the cells, then every formula computed.
-    std::map<CleCellule, Valeur> valeurs;
+// Our side: the snapshot built from the cells, every formula computed, then the edits. As for
+// HyperFormula, whose input array is in memory before its clock starts, the texts are converted
+// first and the values are read out after the clock stops.
+Mesure nous(const std::vector<Cellule> &cellules, int dc, std::map<CleCellule, Valeur> &valeurs) {
+    Mesure m;
+    std::vector<Valeur> contenus;
+    contenus.reserve(cellules.size());
+    for (const Cellule &c : cellules)
+        contenus.push_back(c.contenu.is_number() ? Valeur(c.contenu.get<double>())
+                                                 : Valeur(QString::fromStdString(c.contenu.get<std::string>())));
     Grille g;
     const int f = g.ajouterFeuille("s1", "Feuille1");
+    std::vector<CleCellule> formules;
+    std::vector<Valeur> calcules;
     double t = maintenant();
-    for (const Cellule &c : cellules) {
-        if (c.contenu.is_number()) g.poserValeur(f, c.ligne, c.col, c.contenu.get<double>());
-        else {
-            const QString s = QString::fromStdString(c.contenu.get<std::string>());
-            if (s.startsWith('=')) g.poserFormule(f, c.ligne, c.col, s);
-            else g.poserValeur(f, c.ligne, c.col, s);
-        }
+    g.reserver(f, cellules.size());
+    for (std::size_t i = 0; i < cellules.size(); ++i) {
+        const Cellule &c = cellules[i];
+        if (estTexte(contenus[i]) && std::get<QString>(contenus[i]).startsWith('='))
+            g.poserFormule(f, c.ligne, c.col, std::get<QString>(contenus[i]));
+        else
+            g.poserValeur(f, c.ligne, c.col, contenus[i]);
     }
     {
         Calcul calcul(g);
-        for (CleCellule k : g.cellulesFormules()) valeurs[k] = calcul.calculer(k);
+        formules = g.cellulesFormules();
+        calcules.reserve(formules.size());
+        for (CleCellule k : formules) calcules.push_back(calcul.calculer(k));
     }
-    res.nous.froid = maintenant() - t;
+    m.froid = maintenant() - t;
+    for (std::size_t i = 0; i < formules.size(); ++i) valeurs[formules[i]] = calcules[i];
 
     // The results are stored in the cells, as the document holds them between edits.
     auto stocker = [&](CleCellule k, const Valeur &v) {
@@ -143,22 +158,28 @@ Resultat mesurer(int n) {
 
     // An edit: the new value, then the recalculation of what reads it.
     for (const Edition &e : editions()) {
-        std::vector<double> temps;
+        std::vector<double> temps, ecritures;
         for (double x : e.valeurs) {
             t = maintenant();
-            g.poserValeur(f, e.ligne, e.col, x);
+            g.poserValeur(f, e.ligne, e.col + dc, x);
             Calcul calcul(g);
-            const auto recalcules = calcul.recalculer({cle(f, e.ligne, e.col)});
+            const auto recalcules = calcul.recalculer({cle(f, e.ligne, e.col + dc)});
             temps.push_back(maintenant() - t);
-            for (const auto &[k, v] : recalcules) {
-                valeurs[k] = v;
-                stocker(k, v);
-            }
+            t = maintenant();
+            for (const auto &[k, v] : recalcules) stocker(k, v);
+            ecritures.push_back(maintenant() - t);
+            for (const auto &[k, v] : recalcules) valeurs[k] = v;
         }
-        res.nous.editions[e.nom] = mediane(temps);
+        if (std::string(e.nom) == "chaine") {
+            m.premiereChaine = temps.front();
+            m.ecritureChaine = mediane(ecritures);
+        }
+        m.editions[e.nom] = mediane(temps);
     }
+    return m;
+}
 
-    // HyperFormula on the same cells and edits.
+json tableau(const std::vector<Cellule> &cellules) {
     json contenu = json::array();
     for (const Cellule &c : cellules) {
         while (int(contenu.size()) <= c.ligne) contenu.push_back(json::array());
@@ -166,12 +187,34 @@ Resultat mesurer(int n) {
         while (int(ligne.size()) <= c.col) ligne.push_back(nullptr);
         ligne[c.col] = c.contenu;
     }
+    return contenu;
+}
+
+// Both sides first run a small workbook of other formula texts (the same for both), so that
+// neither is measured while warming up: not HyperFormula's JIT, not our allocator.
+constexpr int kEchauffementLignes = 1000, kEchauffementDecalage = 13;
+
+Resultat mesurer(int n) {
+    Resultat res;
+    const std::vector<Cellule> cellules = classeur(n);
+    const std::vector<Cellule> echauffement = classeur(kEchauffementLignes, kEchauffementDecalage);
+    {
+        std::map<CleCellule, Valeur> ignorees;
+        (void)nous(echauffement, kEchauffementDecalage, ignorees);
+    }
+    std::map<CleCellule, Valeur> valeurs;
+    res.nous = nous(cellules, 0, valeurs);
+
+    // HyperFormula on the same cells and edits.
     json eds = json::array();
     for (const Edition &e : editions())
         eds.push_back({{"nom", e.nom}, {"ligne", e.ligne}, {"col", e.col}, {"valeurs", e.valeurs}});
     QTemporaryFile fichier;
     if (!fichier.open()) return res;
-    fichier.write(QByteArray::fromStdString(json{{"contenu", contenu}, {"editions", eds}}.dump()));
+    fichier.write(QByteArray::fromStdString(json{{"contenu", tableau(cellules)},
+                                                       {"echauffement", tableau(echauffement)},
+                                                       {"decalage", kEchauffementDecalage},
+                                                       {"editions", eds}}.dump()));
     fichier.flush();
     QProcess node;
     auto env = QProcessEnvironment::systemEnvironment();
@@ -185,11 +228,15 @@ Resultat mesurer(int n) {
     const json eux = json::parse(node.readAllStandardOutput().toStdString(), nullptr, false);
     if (!eux.is_object()) return res;
     res.eux.froid = eux["froid"].get<double>();
-    for (const Edition &e : editions()) res.eux.editions[e.nom] = mediane(eux["editions"][e.nom].get<std::vector<double>>());
+    for (const Edition &e : editions()) {
+        const auto temps = eux["editions"][e.nom].get<std::vector<double>>();
+        res.eux.editions[e.nom] = mediane(temps);
+        if (std::string(e.nom) == "chaine") res.eux.premiereChaine = temps.front();
+    }
 
     // Every formula value after the edits, one by one.
     for (const json &x : eux["formules"]) {
-        const CleCellule k = cle(f, x[0].get<int>(), x[1].get<int>());
+        const CleCellule k = cle(0, x[0].get<int>(), x[1].get<int>());
         const json theirs(x.begin() + 2, x.end());
         const auto it = valeurs.find(k);
         const json ours = it == valeurs.end() ? json::array({"absent"}) : enJson(scalaire(it->second));
@@ -224,6 +271,12 @@ int main(int argc, char **argv) {
                     ratio(r.nous.editions.at("personne"),
                           r.eux.editions.count("personne") ? r.eux.editions.at("personne") : 0),
                     r.compares, r.ok ? "all equal" : "DIFFERENT");
+        // The first chain edit also builds our reverse index of reads (HyperFormula builds its
+        // graph during the cold computation). Writing the results back as cell maps (display
+        // texts included) is left out of both sides' edit times; ours is shown for reference.
+        std::printf("%8s | %-22s | first chain edit: %.2f ms vs %.2f ms, %.1fx; chain results written back: %.2f ms\n",
+                    "", "", r.nous.premiereChaine, r.eux.premiereChaine,
+                    ratio(r.nous.premiereChaine, r.eux.premiereChaine), r.nous.ecritureChaine);
         if (!r.ok) code = 1;
     }
     return code;

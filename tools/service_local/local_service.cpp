@@ -1,4 +1,5 @@
 #include "local_service.h"
+#include "local_articles.h"
 #include "local_envois.h"
 
 #include "local_paging.h"
@@ -155,6 +156,8 @@ HttpResponse Service::route(const HttpRequest &req)
         return aiConsent(req, *user);
     if (std::optional<HttpResponse> envoi = routeEnvois(req))
         return *envoi;
+    if (std::optional<HttpResponse> articles = routeArticles(req))
+        return *articles;
     const QStringList segments =
         path.mid(int(qstrlen("/api/v1/"))).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     return rest(req, segments, *user);

@@ -4,6 +4,7 @@
 // reconnection with a capped back-off on the application clock and the banner's state.
 
 #include "core/json/brivo_json.h"
+#include "core/realtime/connexion_etat.h"
 #include "core/realtime/cycle_de_vie.h"
 #include "core/services/clock.h"
 
@@ -39,7 +40,6 @@ struct Handshake {
 };
 }  // namespace detail
 
-enum class BrivoConnexionEtat { connecte, reconnexion, horsLigne };
 
 class RealtimeHub final : public QObject {
     Q_OBJECT

@@ -110,8 +110,8 @@ std::unique_ptr<QWidget> referenceScreen(const QString &name)
     spinners->addStretch();
     r->addLayout(spinners);
 
-    column->addWidget(new BrivoConnexionBandeau(BrivoConnexionEtat::Reconnexion));
-    column->addWidget(new BrivoConnexionBandeau(BrivoConnexionEtat::HorsLigne, [] {}));
+    column->addWidget(new BrivoConnexionBandeau(BrivoConnexionEtat::reconnexion));
+    column->addWidget(new BrivoConnexionBandeau(BrivoConnexionEtat::horsLigne, [] {}));
     column->addStretch();
     page->resize(760, 940);
     return page;
@@ -255,19 +255,19 @@ TEST_F(Components, LoadingStates)
     EXPECT_TRUE(empty->findChildren<BrivoSquelette *>().isEmpty());
 
     int retries = 0;
-    BrivoConnexionBandeau banner(BrivoConnexionEtat::HorsLigne, [&retries]() { ++retries; });
+    BrivoConnexionBandeau banner(BrivoConnexionEtat::horsLigne, [&retries]() { ++retries; });
     EXPECT_EQ(banner.texte(), QStringLiteral("Hors ligne"));
     ASSERT_NE(banner.retryButton(), nullptr);
     banner.retryButton()->resize(80, 36);
     test::click(banner.retryButton());
     EXPECT_EQ(retries, 1);
-    banner.setEtat(BrivoConnexionEtat::Reconnexion);
+    banner.setEtat(BrivoConnexionEtat::reconnexion);
     EXPECT_EQ(banner.texte(), QStringLiteral("Reconnexion…"));
     EXPECT_EQ(banner.retryButton(), nullptr);
     EXPECT_EQ(banner.findChildren<BrivoSpinner *>().size(), 1);
-    banner.setEtat(BrivoConnexionEtat::Connecte);
+    banner.setEtat(BrivoConnexionEtat::connecte);
     EXPECT_EQ(banner.maximumHeight(), 0);
-    BrivoConnexionBandeau noRetry(BrivoConnexionEtat::HorsLigne);
+    BrivoConnexionBandeau noRetry(BrivoConnexionEtat::horsLigne);
     EXPECT_FALSE(noRetry.retryButton()->isActive());
 }
 

@@ -13,7 +13,7 @@
 
 namespace brivo {
 
-enum class BrivoNature { Info, Choix, Destructive };
+enum class BrivoNature { Destructive, Choix, Info };
 
 struct BrivoConfirmOptions {
     QString title = QStringLiteral("Confirmer");

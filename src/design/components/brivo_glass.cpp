@@ -68,6 +68,11 @@ BrivoColor BrivoGlass::voile(const BrivoTokens &t)
     return v;
 }
 
+BrivoColor BrivoGlass::creux(const BrivoTokens &t)
+{
+    return t.text.withAlpha(t.dark() ? 0.07 : 0.045);
+}
+
 BrivoColor BrivoGlass::filet(const BrivoTokens &t) { return t.text.withAlpha(t.dark() ? 0.09 : 0.07); }
 
 BrivoColor BrivoGlass::lisere(const BrivoTokens &t) { return kWhite.withAlpha(t.dark() ? 0.09 : 0.75); }

@@ -21,6 +21,8 @@ public:
 
     [[nodiscard]] static BrivoColor voile(const BrivoTokens &t);
     [[nodiscard]] static BrivoColor filet(const BrivoTokens &t);
+    // Recessed areas: the text colour at 4.5 % (light) or 7 % (dark).
+    [[nodiscard]] static BrivoColor creux(const BrivoTokens &t);
     [[nodiscard]] static BrivoColor lisere(const BrivoTokens &t);
     [[nodiscard]] static QLinearGradient reflet(const BrivoTokens &t, const QRectF &rect);
     [[nodiscard]] static BrivoColor fond(const BrivoTokens &t, bool dense = false);

@@ -16,7 +16,7 @@ const std::map<QString, QString> &iconTable()
 {
     static const std::map<QString, QString> table{
         {QStringLiteral("admins"), QStringLiteral("M8 8a4 4 0 1 0 8 0a4 4 0 1 0 -8 0zM7.5 14h9a3.5 3.5 0 0 1 3.5 3.5v0a3.5 3.5 0 0 1 -3.5 3.5h-9a3.5 3.5 0 0 1 -3.5 -3.5v0a3.5 3.5 0 0 1 3.5 -3.5zM10.5 17.5a1.5 1.5 0 1 0 3 0a1.5 1.5 0 1 0 -3 0z")},
-        {QStringLiteral("ai"), QStringLiteral("M12 2L14.2 9.8L22 12L14.2 14.2L12 22L9.8 14.2L2 12L9.8 9.8z")},
+        {QStringLiteral("ai"), QStringLiteral("M11 4 8.6 9.4 3 12l5.6 2.6L11 20l2.4-5.4L19 12l-5.6-2.6L11 4zM18.5 3 17.6 5.1 15.5 6l2.1.9.9 2.1.9-2.1 2.1-.9-2.1-.9L18.5 3z")},
         {QStringLiteral("app_store"), QStringLiteral("M8 3h8a5 5 0 0 1 5 5v8a5 5 0 0 1 -5 5h-8a5 5 0 0 1 -5 -5v-8a5 5 0 0 1 5 -5zM8 5h8a3 3 0 0 1 3 3v8a3 3 0 0 1 -3 3h-8a3 3 0 0 1 -3 -3v-8a3 3 0 0 1 3 -3zM12 7h0a1 1 0 0 1 1 1v8a1 1 0 0 1 -1 1h0a1 1 0 0 1 -1 -1v-8a1 1 0 0 1 1 -1zM8 11h8a1 1 0 0 1 1 1v0a1 1 0 0 1 -1 1h-8a1 1 0 0 1 -1 -1v0a1 1 0 0 1 1 -1z")},
         {QStringLiteral("atelier3d"), QStringLiteral("M12 2L21 7L21 17L12 22L3 17L3 7zM12 5L18 8.5L12 12L6 8.5z")},
         {QStringLiteral("automations"), QStringLiteral("M3 12a9 9 0 1 0 18 0a9 9 0 1 0 -18 0zM5 12a7 7 0 1 0 14 0a7 7 0 1 0 -14 0zM13 5L8 13L11.5 13L10.5 19L16 10.5L12.5 10.5z")},
@@ -24,7 +24,7 @@ const std::map<QString, QString> &iconTable()
         {QStringLiteral("billing"), QStringLiteral("M6 2h12a2 2 0 0 1 2 2v16a2 2 0 0 1 -2 2h-12a2 2 0 0 1 -2 -2v-16a2 2 0 0 1 2 -2zM6 4h12v16h-12zM8 7h8a1 1 0 0 1 1 1v0a1 1 0 0 1 -1 1h-8a1 1 0 0 1 -1 -1v0a1 1 0 0 1 1 -1zM8 11h8a1 1 0 0 1 1 1v0a1 1 0 0 1 -1 1h-8a1 1 0 0 1 -1 -1v0a1 1 0 0 1 1 -1zM8 15h4a1 1 0 0 1 1 1v0a1 1 0 0 1 -1 1h-4a1 1 0 0 1 -1 -1v0a1 1 0 0 1 1 -1z")},
         {QStringLiteral("bureau"), QStringLiteral("M4 5h16a2 2 0 0 1 2 2v8a2 2 0 0 1 -2 2h-16a2 2 0 0 1 -2 -2v-8a2 2 0 0 1 2 -2zM4 7h16v8h-16zM9 19h6a1 1 0 0 1 1 1v0a1 1 0 0 1 -1 1h-6a1 1 0 0 1 -1 -1v0a1 1 0 0 1 1 -1zM11 17h2v3h-2z")},
         {QStringLiteral("calendar"), QStringLiteral("M6 4h12a3 3 0 0 1 3 3v11a3 3 0 0 1 -3 3h-12a3 3 0 0 1 -3 -3v-11a3 3 0 0 1 3 -3zM6 6h12a1 1 0 0 1 1 1v11a1 1 0 0 1 -1 1h-12a1 1 0 0 1 -1 -1v-11a1 1 0 0 1 1 -1zM3 8h18v2h-18zM8 2h0a1 1 0 0 1 1 1v3a1 1 0 0 1 -1 1h0a1 1 0 0 1 -1 -1v-3a1 1 0 0 1 1 -1zM16 2h0a1 1 0 0 1 1 1v3a1 1 0 0 1 -1 1h0a1 1 0 0 1 -1 -1v-3a1 1 0 0 1 1 -1zM8 13h1a1 1 0 0 1 1 1v1a1 1 0 0 1 -1 1h-1a1 1 0 0 1 -1 -1v-1a1 1 0 0 1 1 -1z")},
-        {QStringLiteral("chat"), QStringLiteral("M7 3h10a5 5 0 0 1 5 5v4a5 5 0 0 1 -5 5h-10a5 5 0 0 1 -5 -5v-4a5 5 0 0 1 5 -5zM6 16L6 21L11 16zM8 9h8a1 1 0 0 1 1 1v0a1 1 0 0 1 -1 1h-8a1 1 0 0 1 -1 -1v0a1 1 0 0 1 1 -1z")},
+        {QStringLiteral("chat"), QStringLiteral("M12 3C7.03 3 3 6.58 3 11c0 2.39 1.15 4.52 3 5.97V21l4.09-2.45C10.67 18.82 11.32 19 12 19c4.97 0 9-3.58 9-8s-4.03-8-9-8z")},
         {QStringLiteral("coffre_fort"), QStringLiteral("M6 3h12a3 3 0 0 1 3 3v12a3 3 0 0 1 -3 3h-12a3 3 0 0 1 -3 -3v-12a3 3 0 0 1 3 -3zM6 5h12a1 1 0 0 1 1 1v12a1 1 0 0 1 -1 1h-12a1 1 0 0 1 -1 -1v-12a1 1 0 0 1 1 -1zM7.5 12a4.5 4.5 0 1 0 9 0a4.5 4.5 0 1 0 -9 0zM9.5 12a2.5 2.5 0 1 0 5 0a2.5 2.5 0 1 0 -5 0zM11 7h2v3h-2z")},
         {QStringLiteral("connaissances"), QStringLiteral("M5 3h4a2 2 0 0 1 2 2v14a2 2 0 0 1 -2 2h-4a2 2 0 0 1 -2 -2v-14a2 2 0 0 1 2 -2zM15 3h4a2 2 0 0 1 2 2v14a2 2 0 0 1 -2 2h-4a2 2 0 0 1 -2 -2v-14a2 2 0 0 1 2 -2zM15 5h4v14h-4zM5 6h4v1.5h-4z")},
         {QStringLiteral("contacts"), QStringLiteral("M6 2h12a3 3 0 0 1 3 3v14a3 3 0 0 1 -3 3h-12a3 3 0 0 1 -3 -3v-14a3 3 0 0 1 3 -3zM6 4h12a1 1 0 0 1 1 1v14a1 1 0 0 1 -1 1h-12a1 1 0 0 1 -1 -1v-14a1 1 0 0 1 1 -1zM9 10a3 3 0 1 0 6 0a3 3 0 1 0 -6 0zM9 15h6a2 2 0 0 1 2 2v0a2 2 0 0 1 -2 2h-6a2 2 0 0 1 -2 -2v0a2 2 0 0 1 2 -2z")},
@@ -132,6 +132,23 @@ QString BrivoIcon::path(const QString &name)
     const auto &table = iconTable();
     const auto it = table.find(name);
     return it != table.end() ? it->second : table.at(QStringLiteral("dashboard"));
+}
+
+std::optional<QString> BrivoIcon::find(const QString &name)
+{
+    const auto &table = iconTable();
+    const auto it = table.find(name);
+    if (it == table.end())
+        return std::nullopt;
+    return it->second;
+}
+
+QStringList BrivoIcon::keys()
+{
+    QStringList out;
+    for (const auto &entry : iconTable())
+        out << entry.first;
+    return out;
 }
 
 QString BrivoIcon::symbolPath(BrivoSymbole symbole) { return symbolTable().at(symbolKey(symbole)); }

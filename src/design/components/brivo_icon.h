@@ -4,7 +4,10 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+#include <optional>
 
 class QPainter;
 
@@ -24,6 +27,9 @@ public:
 
     // The path data of an icon; unknown keys give the "dashboard" icon.
     [[nodiscard]] static QString path(const QString &name);
+    // The path data of a key of the icon table, none for another key.
+    [[nodiscard]] static std::optional<QString> find(const QString &name);
+    [[nodiscard]] static QStringList keys();
     [[nodiscard]] static QString symbolPath(BrivoSymbole symbole);
     [[nodiscard]] static int count();
     // The one-path SVG document of a path (view box 0 0 24 24, even-odd).

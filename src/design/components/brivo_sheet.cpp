@@ -5,6 +5,8 @@
 #include "design/components/brivo_glass.h"
 #include "design/components/brivo_icon.h"
 #include "design/components/brivo_text_label.h"
+#include "design/kit/brivo_interpolation.h"
+#include "design/kit/brivo_motion.h"
 #include "design/kit/overlay_sheet.h"
 #include "design/theme/brivo_type.h"
 
@@ -15,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace brivo {
 
@@ -47,7 +50,24 @@ protected:
 // The brand tile holding the header's glyph.
 class TuileMarque final : public QWidget {
 public:
-    explicit TuileMarque(QString icon) : icon_(std::move(icon)) { setFixedSize(36, 36); }
+    explicit TuileMarque(QString icon) : icon_(std::move(icon)), anim_(new BrivoInterpolation([this]() { update(); }, this))
+    {
+        setFixedSize(36, 36);
+        couleur_ = BrivoTokens::of(this).brand;
+        // A new brand colour (theme or server) blends into the tile.
+        connect(&BrivoTheme::instance(), &BrivoTheme::changed, this, [this]() { changer(icon_); });
+    }
+    void changer(QString icon)
+    {
+        depuis_ = actuelle();
+        icon_ = std::move(icon);
+        couleur_ = BrivoTokens::of(this).brand;
+        anim_->start(BrivoMotion::of(BrivoEnTeteFeuille::kAnimMs), BrivoMotion::standardCurve());
+    }
+    [[nodiscard]] BrivoColor actuelle() const
+    {
+        return anim_->isRunning() ? lerpColor(depuis_, couleur_, anim_->value()) : couleur_;
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -56,13 +76,15 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(t.brand.qcolor());
+        p.setBrush(actuelle().qcolor());
         p.drawRoundedRect(QRectF(rect()), 10, 10);
         BrivoIcon::paint(p, QRectF(8.5, 8.5, 19, 19), icon_, t.onBrand);
     }
 
 private:
     QString icon_;
+    BrivoInterpolation *anim_;
+    BrivoColor couleur_, depuis_;
 };
 
 }  // namespace
@@ -154,24 +176,65 @@ BrivoSheet::~BrivoSheet() { BrivoGardeSaisie::retirer(this); }
 
 QWidget *BrivoSheet::buildHeader()
 {
+    return new BrivoEnTeteFeuille(options_.title, options_.subtitle, options_.icon, options_.leading);
+}
+
+BrivoEnTeteFeuille::BrivoEnTeteFeuille(QString title, QString subtitle, QString icon, QWidget *leading,
+                                       QWidget *parent)
+    : QWidget(parent), from_(20, 14, 8, 14), to_(20, 14, 8, 14),
+      anim_(new BrivoInterpolation([this]() { appliquer(); }, this))
+{
     const BrivoTokens t = BrivoTokens::of(this);
-    auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(20, 14, 8, 14);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(to_);
     row->setSpacing(0);
-    if (!options_.icon.isEmpty()) {
-        row->addWidget(new TuileMarque(options_.icon), 0, Qt::AlignVCenter);
+    if (leading) {
+        auto *box = new QWidget;
+        box->setFixedSize(36, 36);
+        auto *centre = new QHBoxLayout(box);
+        centre->setContentsMargins(0, 0, 0, 0);
+        centre->addWidget(leading, 0, Qt::AlignCenter);
+        row->addWidget(box, 0, Qt::AlignVCenter);
+        row->addSpacing(12);
+    } else if (!icon.isEmpty()) {
+        tuile_ = new TuileMarque(std::move(icon));
+        row->addWidget(tuile_, 0, Qt::AlignVCenter);
         row->addSpacing(12);
     }
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(new BrivoTextLabel(options_.title, BrivoType(t).display(1.35)));
-    if (!options_.subtitle.isEmpty())
-        texts->addWidget(new BrivoTextLabel(options_.subtitle, BrivoType(t).body(t.text3, 0.85)));
+    texts->addWidget(new BrivoTextLabel(title, BrivoType(t).display(1.35)));
+    if (!subtitle.isEmpty())
+        texts->addWidget(new BrivoTextLabel(subtitle, BrivoType(t).body(t.text3, 0.85)));
     row->addLayout(texts, 1);
     row->addSpacing(12);
-    header->setAccessibleName(options_.title);
-    return header;
+    setAccessibleName(title);
+    setAccessibleDescription(QStringLiteral("heading"));
+}
+
+QMargins BrivoEnTeteFeuille::marges() const
+{
+    const double v = anim_->value();
+    auto mix = [v](int a, int b) { return int(std::lround(a + (b - a) * v)); };
+    return {mix(from_.left(), to_.left()), mix(from_.top(), to_.top()), mix(from_.right(), to_.right()),
+            mix(from_.bottom(), to_.bottom())};
+}
+
+void BrivoEnTeteFeuille::setMarges(QMargins marges)
+{
+    if (marges == to_)
+        return;
+    from_ = this->marges();
+    to_ = marges;
+    anim_->start(BrivoMotion::of(kAnimMs), BrivoMotion::standardCurve());
+}
+
+void BrivoEnTeteFeuille::appliquer() { layout()->setContentsMargins(marges()); }
+
+void BrivoEnTeteFeuille::setIcone(QString icon)
+{
+    if (auto *tile = static_cast<TuileMarque *>(tuile_))
+        tile->changer(std::move(icon));
 }
 
 std::vector<BrivoButton *> BrivoSheet::buildFooter()
@@ -233,6 +296,7 @@ BrivoSheetBody::BrivoSheetBody(QWidget *content, std::vector<BrivoButton *> foot
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->viewport()->setAutoFillBackground(false);
         scroll->setWidget(inset);
+        inset->setAutoFillBackground(false);  // the sheet's surface shows through
         column->addWidget(scroll, 1);
     } else {
         column->addWidget(inset, 1);
@@ -248,6 +312,20 @@ BrivoSheetBody::BrivoSheetBody(QWidget *content, std::vector<BrivoButton *> foot
             row->addWidget(b);
         column->addWidget(bar_);
     }
+}
+
+bool renonce(const QWidget *widget)
+{
+    if (!widget)
+        return false;
+    auto sortie = [](const BrivoButton *b) {
+        return b->state().variant != BrivoButtonVariant::Primary && !b->state().label.isEmpty()
+               && estSortie(b->state().label);
+    };
+    if (const auto *b = qobject_cast<const BrivoButton *>(widget))
+        return sortie(b);
+    const auto buttons = widget->findChildren<BrivoButton *>();
+    return std::any_of(buttons.begin(), buttons.end(), sortie);
 }
 
 int BrivoSheetBody::heightForWidth(int width) const

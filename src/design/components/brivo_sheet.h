@@ -16,6 +16,7 @@
 
 namespace brivo {
 
+class BrivoInterpolation;
 class BrivoSheet;
 class OverlaySheet;
 
@@ -30,6 +31,7 @@ struct BrivoSheetOptions {
     QString title;  // empty: no header
     QString subtitle;
     QString icon;  // icon key shown on the brand tile of the header
+    QWidget *leading = nullptr;  // shown instead of the icon tile, in a 36-point box
     std::vector<BrivoSheetAction> actions;
     std::optional<BrivoSheetAction> terminer;
     bool scrollable = true;
@@ -46,12 +48,37 @@ struct BrivoDisposition {
     std::function<void(BrivoSheet &)> annuler;
 };
 
+// The classic header of a sheet: the leading view or the brand tile of the icon, then the title
+// and subtitle. Changes of its spacing and of its tile animate over 220 ms with the standard
+// curve (at once under reduced motion).
+class BrivoEnTeteFeuille final : public QWidget {
+    Q_OBJECT
+public:
+    BrivoEnTeteFeuille(QString title, QString subtitle, QString icon, QWidget *leading,
+                       QWidget *parent = nullptr);
+    static constexpr int kAnimMs = 220;
+    void setMarges(QMargins marges);
+    [[nodiscard]] QMargins marges() const;  // as drawn now
+    [[nodiscard]] QMargins margesCibles() const { return to_; }
+    void setIcone(QString icon);
+    [[nodiscard]] QWidget *tuile() const { return tuile_; }
+
+private:
+    void appliquer();
+    QMargins from_, to_;
+    BrivoInterpolation *anim_ = nullptr;
+    QWidget *tuile_ = nullptr;
+};
+
 // Orders the footer the desktop way: others, then the way out, then the main actions (the main
 // action rightmost); a lone "Annuler" when there is no way out.
 [[nodiscard]] BrivoDisposition disposerPied(std::vector<BrivoSheetAction> actions,
                                             std::optional<BrivoSheetAction> terminer);
 // Whether a label reads as a way out of a sheet ("Annuler", "Fermer", "OK"…).
 [[nodiscard]] bool estSortie(const QString &label);
+// Whether a widget (a button, or a row of them) already offers a way out: a non-primary
+// button whose label reads as one.
+[[nodiscard]] bool renonce(const QWidget *widget);
 
 // A sheet's body: the content (scrolling or not) above a footer bar of buttons, right-aligned.
 // In a bare sheet whose footer has no way out, it adds "Annuler" before the buttons.
@@ -86,6 +113,7 @@ public:
     void pop(QVariant value = {});
     [[nodiscard]] bool isConfirming() const { return confirming_; }
     [[nodiscard]] QWidget *content() const { return content_; }
+    [[nodiscard]] BrivoEnTeteFeuille *enTete() const { return qobject_cast<BrivoEnTeteFeuille *>(header_); }
     [[nodiscard]] std::vector<BrivoButton *> footerButtons() const;
     [[nodiscard]] bool isBare() const { return options_.bare; }
     void attach(OverlaySheet *overlay) { overlay_ = overlay; }

@@ -401,6 +401,32 @@ TEST_F(SheetTest, BareSheetFooterGetsAWayOut)
     }
 }
 
+TEST(BrivoEnTeteFeuille, SpacingChangesAnimateOn220Ms)
+{
+    FakeClock clock;
+    Clock::setInstance(&clock);
+    for (const bool reduced : {false, true}) {
+        BrivoMotion::setReduced(reduced);
+        BrivoEnTeteFeuille header(QStringLiteral("Nouveau contact"), QStringLiteral("Fiche client"),
+                                  QStringLiteral("person"), nullptr);
+        ASSERT_NE(header.tuile(), nullptr);
+        EXPECT_EQ(header.marges(), QMargins(20, 14, 8, 14));
+        header.setMarges(QMargins(20, 24, 8, 24));
+        if (!reduced) {
+            EXPECT_EQ(header.marges().top(), 14);
+            clock.advance(110);
+            EXPECT_GT(header.marges().top(), 14);
+            EXPECT_LT(header.marges().top(), 24);
+            EXPECT_EQ(header.layout()->contentsMargins(), header.marges());
+            clock.advance(110);
+        }
+        EXPECT_EQ(header.marges(), QMargins(20, 24, 8, 24));
+        EXPECT_EQ(header.layout()->contentsMargins(), QMargins(20, 24, 8, 24));
+    }
+    BrivoMotion::setReduced(false);
+    Clock::setInstance(nullptr);
+}
+
 TEST(LibererApresFeuille, DeletesOneSecondLaterAndSchedulesNothingForNone)
 {
     FakeClock clock;

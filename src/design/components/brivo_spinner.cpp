@@ -93,15 +93,27 @@ void BrivoSpinner::paintEvent(QPaintEvent *)
 
 // ---------------------------------------------------------------------------------------------
 
-BrivoSquelette::BrivoSquelette(double width, double height, double radius, QWidget *parent)
-    : QWidget(parent), radius_(radius)
+BrivoSquelette::BrivoSquelette(double width, double height, double radius, QWidget *parent,
+                               Effet effet)
+    : QWidget(parent), radius_(radius), effet_(effet)
 {
-    setFixedSize(int(width), int(height));
+    if (width > 0) {
+        setFixedSize(int(width), int(height));
+    } else {
+        setFixedHeight(int(height));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     souffle_.setStartValue(0.0);
     souffle_.setEndValue(1.0);
     souffle_.setDuration(kSouffleMs);
     souffle_.setEasingCurve(QEasingCurve::InOutCubic);
+    reflet_.setStartValue(0.0);
+    reflet_.setEndValue(1.0);
+    reflet_.setDuration(kRefletMs);
+    reflet_.setLoopCount(-1);
     connect(&souffle_, &QVariantAnimation::valueChanged, this, [this]() { update(); });
+    connect(&reflet_, &QVariantAnimation::valueChanged, this, [this]() { update(); });
     // Forwards then backwards, forever.
     connect(&souffle_, &QVariantAnimation::finished, this, [this]() {
         souffle_.setDirection(souffle_.direction() == QAbstractAnimation::Forward
@@ -115,20 +127,33 @@ BrivoSquelette::BrivoSquelette(double width, double height, double radius, QWidg
 
 void BrivoSquelette::follow()
 {
+    QVariantAnimation &running = clock();
     if (BrivoMotion::reduced()) {
-        souffle_.blockSignals(true);
-        souffle_.stop();
-        souffle_.blockSignals(false);
-    } else if (souffle_.state() != QAbstractAnimation::Running) {
-        souffle_.start();
+        running.blockSignals(true);
+        running.stop();
+        running.blockSignals(false);
+    } else if (running.state() != QAbstractAnimation::Running) {
+        running.start();
     }
     update();
 }
 
-bool BrivoSquelette::isBreathing() const { return souffle_.state() == QAbstractAnimation::Running; }
+bool BrivoSquelette::isBreathing() const
+{
+    return effet_ == Effet::Souffle && souffle_.state() == QAbstractAnimation::Running;
+}
+
+std::optional<double> BrivoSquelette::reflet() const
+{
+    if (effet_ != Effet::Reflet || reflet_.state() != QAbstractAnimation::Running)
+        return std::nullopt;
+    return reflet_.currentValue().toDouble();
+}
 
 double BrivoSquelette::opacity() const
 {
+    if (effet_ == Effet::Reflet)
+        return 1.0;
     // Standing still: the middle of the breath, eased.
     const double v = isBreathing() ? souffle_.currentValue().toDouble() : 0.5;
     return 0.55 + 0.45 * v;
@@ -140,6 +165,14 @@ void BrivoSquelette::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+void BrivoSquelette::hideEvent(QHideEvent *event)
+{
+    // The shimmer runs only while it is seen.
+    if (effet_ == Effet::Reflet)
+        reflet_.stop();
+    QWidget::hideEvent(event);
+}
+
 void BrivoSquelette::paintEvent(QPaintEvent *)
 {
     const BrivoTokens t = BrivoTokens::of(this);
@@ -147,12 +180,26 @@ void BrivoSquelette::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(opacity());
     p.setPen(Qt::NoPen);
-    p.setBrush(t.fill.qcolor());
+    const std::optional<double> band = reflet();
+    if (band) {
+        // base, base, highlight, base, base at 0, .35, .5, .65, 1, slid across the box.
+        const double w = width();
+        const double shift = (*band * 2.0 - 1.0) * w;
+        QLinearGradient g(QPointF(shift, 0), QPointF(shift + w, height()));
+        g.setColorAt(0.0, t.fill.qcolor());
+        g.setColorAt(0.35, t.fill.qcolor());
+        g.setColorAt(0.5, t.fill2.qcolor());
+        g.setColorAt(0.65, t.fill.qcolor());
+        g.setColorAt(1.0, t.fill.qcolor());
+        p.setBrush(g);
+    } else {
+        p.setBrush(t.fill.qcolor());
+    }
     const double r = std::min({radius_, width() / 2.0, height() / 2.0});
     p.drawRoundedRect(QRectF(rect()), r, r);
 }
 
-QWidget *BrivoSquelette::liste(int lignes, bool avatar)
+QWidget *BrivoSquelette::liste(int lignes, bool avatar, Effet effet)
 {
     auto *list = new QWidget;
     list->setAccessibleName(QStringLiteral("Chargement"));
@@ -164,14 +211,14 @@ QWidget *BrivoSquelette::liste(int lignes, bool avatar)
         row->setContentsMargins(16, 10, 16, 10);
         row->setSpacing(0);
         if (avatar) {
-            row->addWidget(new BrivoSquelette(40, 40, 20), 0, Qt::AlignTop);
+            row->addWidget(new BrivoSquelette(40, 40, 20, nullptr, effet), 0, Qt::AlignTop);
             row->addSpacing(12);
         }
         auto *text = new QVBoxLayout;
         text->setSpacing(7);
         text->setContentsMargins(0, 6, 0, 0);
-        text->addWidget(new BrivoSquelette(120 + (37 * i) % 90, 13), 0, Qt::AlignLeft);
-        text->addWidget(new BrivoSquelette(180 + (53 * i) % 80, 11), 0, Qt::AlignLeft);
+        text->addWidget(new BrivoSquelette(120 + (37 * i) % 90, 13, 14, nullptr, effet), 0, Qt::AlignLeft);
+        text->addWidget(new BrivoSquelette(180 + (53 * i) % 80, 11, 14, nullptr, effet), 0, Qt::AlignLeft);
         text->addStretch();
         row->addLayout(text, 1);
         column->addLayout(row);
@@ -197,9 +244,9 @@ QString BrivoConnexionBandeau::texte() const
     if (!libelle_.isEmpty())
         return libelle_;
     switch (etat_) {
-    case BrivoConnexionEtat::HorsLigne: return QStringLiteral("Hors ligne");
-    case BrivoConnexionEtat::Reconnexion: return QStringLiteral("Reconnexion…");
-    case BrivoConnexionEtat::Connecte: return {};
+    case BrivoConnexionEtat::horsLigne: return QStringLiteral("Hors ligne");
+    case BrivoConnexionEtat::reconnexion: return QStringLiteral("Reconnexion…");
+    case BrivoConnexionEtat::connecte: return {};
     }
     return {};
 }
@@ -217,7 +264,7 @@ void BrivoConnexionBandeau::animate()
 {
     const int d = BrivoMotion::of(220);
     const int from = height();
-    const int to = etat_ == BrivoConnexionEtat::Connecte ? 0 : sizeHint().height();
+    const int to = etat_ == BrivoConnexionEtat::connecte ? 0 : sizeHint().height();
     if (d <= 0 || from == to || !isVisible())
         return;
     if (pill_) {
@@ -260,7 +307,7 @@ void BrivoConnexionBandeau::rebuild()
     pill_ = nullptr;
     retry_ = nullptr;
     setAccessibleName(texte());
-    if (etat_ == BrivoConnexionEtat::Connecte) {
+    if (etat_ == BrivoConnexionEtat::connecte) {
         setFixedHeight(0);
         return;
     }
@@ -272,7 +319,7 @@ void BrivoConnexionBandeau::rebuild()
     glass->setOmbre(true);
     const QMargins shadow = glass->shadowMargins();
     auto *row = new QHBoxLayout(glass);
-    const bool offline = etat_ == BrivoConnexionEtat::HorsLigne;
+    const bool offline = etat_ == BrivoConnexionEtat::horsLigne;
     row->setContentsMargins(shadow.left() + 12, shadow.top() + 4,
                             shadow.right() + (offline ? 4 : 14), shadow.bottom() + 4);
     row->setSpacing(0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/realtime/connexion_etat.h"
+
 #include "design/theme/brivo_theme.h"
 
 #include <QVariantAnimation>
@@ -38,27 +40,41 @@ private:
     QVariantAnimation spin_;
 };
 
-// A skeleton block that breathes while content loads (still at 0.775 under reduced motion).
+// A skeleton block that breathes while content loads (still at 0.775 under reduced motion),
+// or, as the placeholder of lists and screens, shimmers: a light band sweeps it from left to
+// right every 1500 ms (plain fill under reduced motion).
 class BrivoSquelette final : public QWidget {
     Q_OBJECT
 public:
-    BrivoSquelette(double width, double height, double radius = 14, QWidget *parent = nullptr);
+    enum class Effet { Souffle, Reflet };
+    static constexpr int kRefletMs = 1500;
+
+    // A width of 0 or less takes the width the layout gives.
+    BrivoSquelette(double width, double height, double radius = 14, QWidget *parent = nullptr,
+                   Effet effet = Effet::Souffle);
     // The list skeleton: rows with an optional 40 × 40 avatar and two text blocks.
-    [[nodiscard]] static QWidget *liste(int lignes = 6, bool avatar = true);
+    [[nodiscard]] static QWidget *liste(int lignes = 6, bool avatar = true,
+                                        Effet effet = Effet::Souffle);
     [[nodiscard]] double opacity() const;
     [[nodiscard]] bool isBreathing() const;
+    [[nodiscard]] Effet effet() const { return effet_; }
+    // Where the shimmer's band stands, 0..1 through its sweep; none when it stands still.
+    [[nodiscard]] std::optional<double> reflet() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void follow();
+    [[nodiscard]] QVariantAnimation &clock() { return effet_ == Effet::Souffle ? souffle_ : reflet_; }
     double radius_;
+    Effet effet_;
     QVariantAnimation souffle_;
+    QVariantAnimation reflet_;
 };
 
-enum class BrivoConnexionEtat { Connecte, Reconnexion, HorsLigne };
 
 // The floating glass pill telling that a live connection is lost or coming back.
 class BrivoConnexionBandeau final : public QWidget {

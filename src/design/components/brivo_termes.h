@@ -1,24 +1,18 @@
 #pragma once
 
+#include "design/generated/termes_table.h"
+#include "design/theme/brivo_type.h"
+
 #include <QString>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
 #include <vector>
 
 namespace brivo {
 
-// One explained term: a plain paraphrase, its proper name and one or two sentences.
-struct DonneesTerme {
-    QString cle;
-    QString libelleCourt;
-    QString titre;
-    QString texte;
-};
-
-// The table of terms, in stored order.
-[[nodiscard]] const std::vector<DonneesTerme> &termes();
 [[nodiscard]] const DonneesTerme *terme(const QString &cle);
 
 // A word shown with a dotted underline and a tooltip; a click explains it in a sheet. A key
@@ -27,6 +21,8 @@ class BrivoTerme final : public QWidget {
     Q_OBJECT
 public:
     BrivoTerme(QString cle, QString texte, QWidget *parent = nullptr);
+    // The term takes the style of the text around it (a heading stays a heading).
+    BrivoTerme(QString cle, QString texte, BrivoTextStyle ambiant, QWidget *parent = nullptr);
 
     // Opens the explanation sheet; completes when it is closed (at once for an unknown key).
     static QCoro::Task<void> expliquer(QWidget *context, QString cle);
@@ -41,7 +37,9 @@ protected:
 
 private:
     QString cle_;
+    [[nodiscard]] BrivoTextStyle style() const;
     QString texte_;
+    std::optional<BrivoTextStyle> ambiant_;
     const DonneesTerme *terme_;
     bool down_ = false;
 };

@@ -1,24 +1,66 @@
 #pragma once
 
+#include "design/theme/brivo_type.h"
+
 #include <QString>
 #include <QTextBrowser>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
 
 namespace brivo {
 
+// How a Markdown text is shown: base style (none: body at 0.95, line height 1.45), the names of
+// mentioned members, hashtags, kept line breaks, selection.
+struct BrivoMarkdownOptions {
+    std::optional<BrivoTextStyle> style;
+    std::function<std::optional<QString>(std::int64_t)> mentionName;
+    bool hashtags = false;
+    bool keepLineBreaks = false;
+    bool selectable = false;
+    bool titres = true;  // false: a "#" at the start of a line stays text (help articles)
+};
+
 // Message and document texts rendered as Markdown, inert: HTML and entities in the text stay
-// text (neutralised first, then rendered with raw HTML disabled), links never open by themselves.
+// text (neutralised first, then parsed with raw HTML disabled). Mentions "@[id]" show the
+// member's name and, on request, hashtags stand out; neither is ever looked for inside code.
+// Only http, https and mailto links open, in the external application.
 class BrivoMarkdown final : public QTextBrowser {
     Q_OBJECT
 public:
     explicit BrivoMarkdown(const QString &markdown = {}, bool titres = true,
                            QWidget *parent = nullptr);
+    BrivoMarkdown(const QString &markdown, BrivoMarkdownOptions options, QWidget *parent = nullptr);
+
     void setMarkdownText(const QString &markdown);
 
-    // The HTML the widget shows for a text.
+    // The HTML the widget shows for a text, with the tokens' colours.
     [[nodiscard]] static QString html(const QString &markdown, bool titres = true);
+    [[nodiscard]] static QString html(const QString &markdown, const BrivoMarkdownOptions &options,
+                                      const BrivoTokens &tokens);
+    [[nodiscard]] static bool lienAutorise(const QString &target);
+
+    // Opens an allowed link; replaceable in tests. Returns false when the opening failed.
+    using Ouvreur = std::function<bool(const QUrl &)>;
+    static void setOuvreur(Ouvreur ouvreur);
+    static inline const QString kMentionInconnue = QStringLiteral("quelqu’un");
+    static inline const QString kOuvertureImpossible = QStringLiteral("Impossible d’ouvrir ce lien.");
+
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
-    bool titres_;
+    void activer(const QUrl &url);
+    void setup();
+    BrivoMarkdownOptions options_;
+    QString source_;
+    std::optional<BrivoTokens> rendu_;  // the tokens of the last rendering
 };
 
 }  // namespace brivo

@@ -16,8 +16,8 @@ TEST(BrivoMarkdown, OutsideMarkupStaysText)
         {"<script>alert(1)</script>", "&lt;script&gt;", "<script>"},
         {"<img src=x onerror=alert(1)>", "&lt;img", "<img"},
         {"a &amp; b", "&amp;amp;", nullptr},
-        {"**gras** et `<b>code</b>`", "<strong>gras</strong>", "<b>code"},
-        {"# Titre", "<h1>", nullptr},
+        {"**gras** et `<b>code</b>`", "<b>gras</b>", "<b>code"},
+        {"# Titre", "<h1 ", nullptr},
     };
     for (const Row &r : rows) {
         const QString html = BrivoMarkdown::html(QString::fromUtf8(r.in));
@@ -28,7 +28,7 @@ TEST(BrivoMarkdown, OutsideMarkupStaysText)
         }
     }
     // Help articles keep their "#" as text.
-    EXPECT_FALSE(BrivoMarkdown::html(QStringLiteral("# Titre"), false).contains(QStringLiteral("<h1>")));
+    EXPECT_FALSE(BrivoMarkdown::html(QStringLiteral("# Titre"), false).contains(QStringLiteral("<h1")));
     BrivoMarkdown view(QStringLiteral("<b>non</b>"));
     EXPECT_TRUE(view.toPlainText().contains(QStringLiteral("<b>non</b>")));
 }

@@ -134,4 +134,9 @@ void BrivoPlateforme::copierLocal(const QString &text)
     });
 }
 
+QCoro::Task<std::optional<QImage>> BrivoPlateforme::vignettePdf(QByteArray, int)
+{
+    co_return std::nullopt;
+}
+
 }  // namespace brivo

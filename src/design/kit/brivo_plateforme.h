@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QImage>
 #include <QObject>
+
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -25,6 +29,8 @@ public:
     [[nodiscard]] bool transparenceReduite();
     // Asks the platform, stores and returns the answer (false when the shell cannot answer).
     QCoro::Task<bool> reduireTransparence();
+    // A thumbnail of the first page of a PDF: never available on this platform.
+    static QCoro::Task<std::optional<QImage>> vignettePdf(QByteArray bytes, int width);
     // Copies text and clears the clipboard 60 s later if it still holds that text.
     void copierLocal(const QString &text);
 

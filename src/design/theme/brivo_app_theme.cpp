@@ -133,14 +133,8 @@ QString styleSheet(const BrivoTokens &t, const BrivoTextTheme &x)
              "QSlider::handle:horizontal { background: %3; width: 16px; margin: -6px 0;"
              " border-radius: 8px; }\n")
              .arg(css(t.fill), css(t.text), css(t.brand));
-    s += QStringLiteral(
-             "QCheckBox::indicator { width: 16px; height: 16px; border-radius: 6px;"
-             " border: 1.6px solid %1; background: transparent; }\n"
-             "QCheckBox::indicator:checked { background: %2; border-color: %2; }\n"
-             "QRadioButton::indicator { width: 16px; height: 16px; border-radius: 8px;"
-             " border: 1.6px solid %1; background: transparent; }\n"
-             "QRadioButton::indicator:checked { background: %2; border-color: %2; }\n")
-             .arg(css(t.line2), css(t.brand));
+    // Check box and radio indicators are drawn by the application style (BrivoAppStyle), which
+    // keeps their check mark: a style-sheet indicator would draw the box without it.
     s += QStringLiteral(
              "QScrollBar:vertical { width: 11px; margin: 4px 2px; background: transparent; }\n"
              "QScrollBar:horizontal { height: 11px; margin: 2px 4px; background: transparent; }\n"

@@ -1,5 +1,6 @@
 #include "design/theme/brivo_theme.h"
 
+#include "design/theme/brivo_app_style.h"
 #include "design/theme/brivo_app_theme.h"
 
 #include <QApplication>
@@ -229,6 +230,7 @@ void BrivoTheme::setTokens(const BrivoTokens &tokens)
     tokens_ = tokens;
     if (app) {
         const BrivoThemeData theme = build(tokens_);
+        BrivoAppStyle::installer();
         QApplication::setPalette(theme.palette);
         app->setStyleSheet(theme.styleSheet);
         installed_ = true;

@@ -81,6 +81,9 @@ struct Jeton {
 
 // Nesting beyond this depth is refused so that a hostile formula cannot exhaust the stack.
 constexpr int kProfondeurMax = 256;
+// More operators than this are refused too: a chain of them (1+1+...) builds a tree as deep as
+// the chain, and every walk of the tree would follow it.
+constexpr int kOperateursMax = 4096;
 
 bool estChiffre(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 bool estLettreAscii(QChar c) {
@@ -94,7 +97,7 @@ bool debutNom(QChar c) {
 bool suiteNom(QChar c) { return debutNom(c) || estChiffre(c) || c.unicode() == '.'; }
 
 // "^\$?[A-Za-z]{1,3}\$?\d+$"
-bool formeRef(const QString &s) {
+bool formeRef(QStringView s) {
     int i = 0;
     const int n = int(s.size());
     if (i < n && s[i] == '$') ++i;
@@ -126,7 +129,7 @@ bool chiffresSeuls(const QString &s) {
 
 [[noreturn]] void echec(const QString &m) { throw ErreurSyntaxe{m}; }
 
-int entier(const QString &s) {
+int entier(QStringView s) {
     bool ok = false;
     const int v = s.toInt(&ok);
     if (!ok) echec(QStringLiteral("Nombre invalide"));
@@ -140,12 +143,69 @@ double reel(const QString &s) {
     return v;
 }
 
+// Column letters (ASCII only) to a 0-based index.
+int colonneAscii(QStringView lettres) {
+    long long v = 0;
+    for (QChar c : lettres) v = v * 26 + ((c.unicode() & ~0x20) - 64);
+    return int(v - 1);
+}
+
+// Token boundaries shared by the lexer and formeRelative.
+
+// The error code written at i (any case), or nothing.
+const QString *erreurA(QStringView t, int i) {
+    static const QString kCodes[] = {QStringLiteral("#DIV/0!"), QStringLiteral("#VALUE!"), QStringLiteral("#REF!"),
+                                     QStringLiteral("#NAME?"),  QStringLiteral("#NUM!"),   QStringLiteral("#N/A"),
+                                     QStringLiteral("#NULL!"),  QStringLiteral("#ERROR!")};
+    for (const QString &code : kCodes)
+        if (t.mid(i, code.size()).toString().toUpper() == code) return &code;
+    return nullptr;
+}
+
+// True when a number starts at i.
+bool debutNombre(QStringView t, int i, bool pointVirgule) {
+    const int n = int(t.size());
+    const bool sepDecimal = t[i] == '.' || (pointVirgule && t[i] == ',');
+    return estChiffre(t[i]) || (sepDecimal && i + 1 < n && estChiffre(t[i + 1]));
+}
+
+// End of the number starting at i: digits, a decimal part, an exponent.
+int finNombre(QStringView t, int i, bool pointVirgule) {
+    const int n = int(t.size());
+    int j = i;
+    while (j < n && estChiffre(t[j])) ++j;
+    if (j + 1 < n && (t[j] == '.' || (pointVirgule && t[j] == ',')) && estChiffre(t[j + 1])) {
+        ++j;
+        while (j < n && estChiffre(t[j])) ++j;
+    }
+    if (j < n && (t[j] == 'e' || t[j] == 'E')) {
+        int k = j + 1;
+        if (k < n && (t[k] == '+' || t[k] == '-')) ++k;
+        if (k < n && estChiffre(t[k])) {
+            while (k < n && estChiffre(t[k])) ++k;
+            j = k;
+        }
+    }
+    return j;
+}
+
+// End of the name starting at i.
+int finNom(QStringView t, int i) {
+    int j = i + 1;
+    while (j < int(t.size()) && suiteNom(t[j])) ++j;
+    return j;
+}
+
 std::vector<Jeton> lexer(const QString &t, bool pointVirgule) {
     std::vector<Jeton> out;
     const int n = int(t.size());
+    out.reserve(std::size_t(n / 2 + 2));
     int i = 0;
-    static const char *const kErreurs[] = {"#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A", "#NULL!", "#ERROR!"};
-    static const char *const kOps[] = {"<=", ">=", "<>", "+", "-", "*", "/", "^", "&", "=", "<", ">", "%", ":"};
+    static const QString kOps[] = {QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
+                                   QStringLiteral("+"),  QStringLiteral("-"),  QStringLiteral("*"),
+                                   QStringLiteral("/"),  QStringLiteral("^"),  QStringLiteral("&"),
+                                   QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral(">"),
+                                   QStringLiteral("%"),  QStringLiteral(":")};
     while (i < n) {
         const QChar c = t[i];
         if (c == ' ' || c == '\n' || c == '\t') {
@@ -181,46 +241,22 @@ std::vector<Jeton> lexer(const QString &t, bool pointVirgule) {
             continue;
         }
         if (c == '#') {
-            bool trouve = false;
-            for (const char *e : kErreurs) {
-                const QString code = QString::fromLatin1(e);
-                if (t.mid(i, code.size()).toUpper() == code) {
-                    out.push_back({T::erreur, code});
-                    i += int(code.size());
-                    trouve = true;
-                    break;
-                }
-            }
-            if (!trouve) echec(QStringLiteral("Erreur inconnue"));
+            const QString *code = erreurA(t, i);
+            if (!code) echec(QStringLiteral("Erreur inconnue"));
+            out.push_back({T::erreur, *code});
+            i += int(code->size());
             continue;
         }
-        const bool sepDecimal = [&](int k) {
-            return k < n && (t[k] == '.' || (pointVirgule && t[k] == ','));
-        }(i);
-        if (estChiffre(c) || (sepDecimal && i + 1 < n && estChiffre(t[i + 1]))) {
-            int j = i;
-            while (j < n && estChiffre(t[j])) ++j;
-            if (j + 1 < n && (t[j] == '.' || (pointVirgule && t[j] == ',')) && estChiffre(t[j + 1])) {
-                ++j;
-                while (j < n && estChiffre(t[j])) ++j;
-            }
-            if (j < n && (t[j] == 'e' || t[j] == 'E')) {
-                int k = j + 1;
-                if (k < n && (t[k] == '+' || t[k] == '-')) ++k;
-                if (k < n && estChiffre(t[k])) {
-                    while (k < n && estChiffre(t[k])) ++k;
-                    j = k;
-                }
-            }
+        if (debutNombre(t, i, pointVirgule)) {
+            const int j = finNombre(t, i, pointVirgule);
             QString s = t.mid(i, j - i);
-            s.replace(',', '.');
-            out.push_back({T::nombre, s});
+            if (pointVirgule) s.replace(',', '.');
+            out.push_back({T::nombre, std::move(s)});
             i = j;
             continue;
         }
         if (debutNom(c)) {
-            int j = i + 1;
-            while (j < n && suiteNom(t[j])) ++j;
+            const int j = finNom(t, i);
             const QString nom = t.mid(i, j - i);
             if (j < n && t[j] == '!') {
                 out.push_back({T::feuille, nom});
@@ -250,10 +286,9 @@ std::vector<Jeton> lexer(const QString &t, bool pointVirgule) {
             continue;
         }
         bool trouve = false;
-        for (const char *o : kOps) {
-            const QLatin1String op(o);
+        for (const QString &op : kOps) {
             if (QStringView(t).mid(i).startsWith(op)) {
-                out.push_back({T::op, QString(op)});
+                out.push_back({T::op, op});
                 i += int(op.size());
                 trouve = true;
                 break;
@@ -285,16 +320,20 @@ private:
         int &p_;
     };
 
+    void enChaine() {
+        if (++operateurs_ > kOperateursMax) echec(QStringLiteral("Formule trop longue"));
+    }
     const Jeton &courant() const { return jetons_[pos_]; }
     const Jeton &apres() const { return jetons_[std::min(pos_ + 1, jetons_.size() - 1)]; }
     bool estOp(const char *op) const { return courant().type == T::op && courant().texte == QLatin1String(op); }
-    Jeton suivant() { return jetons_[pos_ < jetons_.size() - 1 ? pos_++ : pos_]; }
+    const Jeton &suivant() { return jetons_[pos_ < jetons_.size() - 1 ? pos_++ : pos_]; }
 
     NoeudPtr comparaison() {
         Garde g(profondeur_);
         NoeudPtr n = concat();
         while (estOp("=") || estOp("<>") || estOp("<") || estOp(">") || estOp("<=") || estOp(">=")) {
             const QString op = suivant().texte;
+            enChaine();
             n = Noeud::binaire(op, n, concat());
         }
         return n;
@@ -303,6 +342,7 @@ private:
         NoeudPtr n = additif();
         while (estOp("&")) {
             suivant();
+            enChaine();
             n = Noeud::binaire(QStringLiteral("&"), n, additif());
         }
         return n;
@@ -311,6 +351,7 @@ private:
         NoeudPtr n = multiplicatif();
         while (estOp("+") || estOp("-")) {
             const QString op = suivant().texte;
+            enChaine();
             n = Noeud::binaire(op, n, multiplicatif());
         }
         return n;
@@ -319,6 +360,7 @@ private:
         NoeudPtr n = puissance();
         while (estOp("*") || estOp("/")) {
             const QString op = suivant().texte;
+            enChaine();
             n = Noeud::binaire(op, n, puissance());
         }
         return n;
@@ -327,6 +369,7 @@ private:
         NoeudPtr n = unaire();
         while (estOp("^")) {
             suivant();
+            enChaine();
             n = Noeud::binaire(QStringLiteral("^"), n, unaire());
         }
         return n;
@@ -343,12 +386,13 @@ private:
         NoeudPtr n = primaire();
         while (estOp("%")) {
             suivant();
+            enChaine();
             n = Noeud::unaire(QStringLiteral("%"), n);
         }
         return n;
     }
     NoeudPtr primaire() {
-        const Jeton j = courant();
+        const Jeton &j = courant();
         switch (j.type) {
         case T::nombre:
             if (apres().type == T::op && apres().texte == QLatin1String(":") && chiffresSeuls(j.texte))
@@ -462,9 +506,9 @@ private:
         if (texte[i] == '$') r.colAbsolue = true, ++i;
         const int debut = i;
         while (estLettreAscii(texte[i])) ++i;
-        r.col = indexColonne(texte.mid(debut, i - debut));
+        r.col = colonneAscii(QStringView(texte).mid(debut, i - debut));
         if (texte[i] == '$') r.ligneAbsolue = true, ++i;
-        const int ligne = entier(texte.mid(i));
+        const int ligne = entier(QStringView(texte).mid(i));
         if (ligne < 1) echec(QStringLiteral("Nombre invalide"));
         r.ligne = ligne - 1;
         return r;
@@ -474,6 +518,7 @@ private:
     std::size_t pos_ = 0;
     bool saisie_;
     int profondeur_ = 0;
+    int operateurs_ = 0;
 };
 
 bool contientHorsTexte(const QString &t) {
@@ -486,6 +531,125 @@ bool contientHorsTexte(const QString &t) {
 }
 
 }  // namespace
+
+namespace {
+void ajouterEntier(QString &out, char marque, qint64 v) {
+    char chiffres[24];
+    int n = 0;
+    const bool negatif = v < 0;
+    quint64 u = negatif ? quint64(-(v + 1)) + 1 : quint64(v);
+    do {
+        chiffres[n++] = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    out += QLatin1Char(marque);
+    if (negatif) out += QLatin1Char('-');
+    while (n) out += QLatin1Char(chiffres[--n]);
+}
+}  // namespace
+
+std::optional<QString> formeRelative(const QString &texte, int ligne, int col) {
+    // Walks the text with the lexer's own token boundaries (quotes, errors, numbers, names) so
+    // that only what the lexer reads as a cell reference is rewritten; the rest is copied as is.
+    QString out;
+    out.reserve(texte.size() + 16);
+    const QStringView t(texte);
+    const int n = int(t.size());
+    int i = 0, copie = 0;  // t[copie, i) is still to be copied
+    while (i < n) {
+        const QChar c = t[i];
+        if (c == '#') {
+            const QString *code = erreurA(t, i);
+            if (!code) return std::nullopt;
+            i += int(code->size());
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            int j = i + 1;
+            while (j < n) {
+                if (t[j] == c) {
+                    if (j + 1 < n && t[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                ++j;
+            }
+            i = j;
+            continue;
+        }
+        if (debutNombre(t, i, false)) {
+            i = finNombre(t, i, false);
+            continue;
+        }
+        if (debutNom(c)) {
+            const int j = finNom(t, i);
+            const QStringView nom = t.mid(i, j - i);
+            if ((j < n && (t[j] == '!' || t[j] == '(')) || !formeRef(nom)) {
+                i = j;
+                continue;
+            }
+            // A reference: absolute parts as they are, relative parts as offsets.
+            int k = 0;
+            const bool colAbs = nom[k] == '$';
+            if (colAbs) ++k;
+            const int debut = k;
+            while (estLettreAscii(nom[k])) ++k;
+            const int c0 = colonneAscii(nom.mid(debut, k - debut));
+            const bool ligneAbs = nom[k] == '$';
+            if (ligneAbs) ++k;
+            bool ok = false;
+            const int numero = nom.mid(k).toInt(&ok);
+            if (!ok || numero < 1) return std::nullopt;  // the parser refuses it: no shared form
+            out += t.mid(copie, i - copie);
+            out += QChar(0x1);  // outside quotes only here: a text holding it has no form
+            ajouterEntier(out, colAbs ? 'C' : 'c', colAbs ? qint64(c0) : qint64(c0) - col);
+            ajouterEntier(out, ligneAbs ? 'R' : 'r', ligneAbs ? qint64(numero - 1) : qint64(numero - 1) - ligne);
+            i = copie = j;
+            continue;
+        }
+        if (c.unicode() == 0x1) return std::nullopt;
+        ++i;
+    }
+    out += t.mid(copie);
+    return out;
+}
+
+namespace {
+bool estRelative(const NRef &r) { return r.col >= 0 && r.ligne >= 0 && !(r.colAbsolue && r.ligneAbsolue); }
+
+// The node itself when nothing below it moves; otherwise a copy sharing what does not move.
+NoeudPtr deplacer(const NoeudPtr &arbre, int dl, int dc) {
+    const Noeud &n = *arbre;
+    std::shared_ptr<Noeud> copie;
+    for (std::size_t i = 0; i < n.args.size(); ++i) {
+        NoeudPtr a = deplacer(n.args[i], dl, dc);
+        if (a == n.args[i]) continue;
+        if (!copie) copie = std::make_shared<Noeud>(n);
+        copie->args[i] = std::move(a);
+    }
+    const bool plage = n.genre == Genre::Plage;
+    if ((n.genre == Genre::Ref || plage) && (estRelative(n.ref) || (plage && estRelative(n.fin)))) {
+        if (!copie) copie = std::make_shared<Noeud>(n);
+        auto bouger = [dl, dc](NRef &r) {
+            if (r.col < 0 || r.ligne < 0) return;  // whole rows and columns are kept as written
+            if (!r.colAbsolue) r.col += dc;
+            if (!r.ligneAbsolue) r.ligne += dl;
+        };
+        bouger(copie->ref);
+        if (plage) bouger(copie->fin);
+    }
+    if (!copie) return arbre;
+    return copie;
+}
+}  // namespace
+
+NoeudPtr deplacerArbre(const NoeudPtr &arbre, int dl, int dc) {
+    if (!arbre || (dl == 0 && dc == 0)) return arbre;
+    return deplacer(arbre, dl, dc);
+}
 
 NoeudPtr analyser(const QString &texte, bool saisie) {
     QString t = texte.trimmed();

@@ -14,15 +14,15 @@ namespace brivo::editors::sheets {
 struct Noeud;
 using NoeudPtr = std::shared_ptr<const Noeud>;
 
-enum class Genre { Nombre, Texte, Booleen, Erreur, Ref, Plage, Unaire, Binaire, Appel, RefPerdue };
+enum class Genre : std::uint8_t { Nombre, Texte, Booleen, Erreur, Ref, Plage, Unaire, Binaire, Appel, RefPerdue };
 
 // A cell reference; ligne -1 marks a whole column, col -1 a whole row.
 struct NRef {
-    std::optional<QString> nomFeuille;
     int col = 0;
     int ligne = 0;
     bool colAbsolue = false;
     bool ligneAbsolue = false;
+    std::optional<QString> nomFeuille;
 
     [[nodiscard]] NRef avec(std::optional<int> c, std::optional<int> l) const {
         NRef r = *this;
@@ -37,16 +37,18 @@ struct NRef {
 // Plage (ref = first bound, fin), Unaire (texte = op, args[0]), Binaire (texte = op, args[0..1]),
 // Appel (texte = upper-case name, args; "()" for parentheses, "#NAME:x" for a bare name).
 struct Noeud {
+    // What walks and evaluations read comes first, to share the node's first cache lines.
     Genre genre = Genre::Nombre;
-    double valeur = 0;
+    // What a call node is, and its implementation, resolved on first use (sorteAppel).
+    mutable std::int8_t sorte = -1;
     bool booleen = false;
-    QString texte;
-    ErreurF erreur;
+    double valeur = 0;
+    mutable const void *fonction = nullptr;
+    std::vector<NoeudPtr> args;
     NRef ref;
     NRef fin;
-    std::vector<NoeudPtr> args;
-    // Function implementation resolved by the evaluator on first call.
-    mutable const void *fonction = nullptr;
+    QString texte;
+    ErreurF erreur;
 
     static NoeudPtr nombre(double v, QString texte);
     static NoeudPtr chaine(QString texte);
@@ -68,5 +70,13 @@ struct ErreurSyntaxe {
 // Parses a formula (leading "=" optional). `saisie` reads typed input: French names,
 // ";" separators with decimal commas. Throws ErreurSyntaxe on any failure.
 [[nodiscard]] NoeudPtr analyser(const QString &texte, bool saisie = false);
+
+// The formula text with each cell reference written relative to the cell (ligne, col) holding
+// it: two texts with the same form parse to the same tree up to a shift of their relative
+// references. Nothing when a reference could not be read back the same way.
+[[nodiscard]] std::optional<QString> formeRelative(const QString &texte, int ligne, int col);
+// A copy of the tree whose relative single-cell references (and range bounds) are moved by
+// (dl, dc); the tree itself when it has none.
+[[nodiscard]] NoeudPtr deplacerArbre(const NoeudPtr &arbre, int dl, int dc);
 
 }  // namespace brivo::editors::sheets

@@ -11,8 +11,6 @@ namespace brivo::editors::sheets {
 
 namespace {
 
-std::uint64_t pos(int ligne, int col) { return (std::uint64_t(std::uint32_t(ligne)) << 32) | std::uint32_t(col); }
-
 QString texteJson(const Json &j) {
     if (j.is_string()) return QString::fromStdString(j.get<std::string>());
     return QString::fromStdString(j.dump());
@@ -45,6 +43,7 @@ Grille::Grille(const SourceClasseur &source) {
 
 int Grille::ajouterFeuille(const QString &id, const QString &nom) {
     if (auto i = indexFeuille(id)) return *i;
+    index_.pret = false;  // a reference by name may now resolve
     feuilles_.push_back(Feuille{id, nom, {}, -1, -1, false, true, {}});
     parId_.insert(id, int(feuilles_.size() - 1));
     return int(feuilles_.size() - 1);
@@ -66,19 +65,37 @@ std::optional<int> Grille::feuilleNommee(const QString &nom) const {
 const CelluleGrille *Grille::at(int feuille, int ligne, int col) const {
     if (feuille < 0 || feuille >= int(feuilles_.size()) || ligne < 0 || col < 0) return nullptr;
     const auto &cells = feuilles_[feuille].cellules;
-    const auto it = cells.find(pos(ligne, col));
+    const auto it = cells.find(positionCellule(ligne, col));
     return it == cells.end() ? nullptr : &it->second;
 }
 
 void Grille::placer(int feuille, int ligne, int col, CelluleGrille c) {
     Feuille &f = feuilles_[feuille];
     c.ordre = ordre_++;
-    auto [it, neuve] = f.cellules.insert_or_assign(pos(ligne, col), std::move(c));
-    (void)it;
-    (void)neuve;
+    const auto it = f.cellules.find(positionCellule(ligne, col));
+    CelluleGrille *posee = nullptr;
+    if (it != f.cellules.end()) {
+        const CelluleGrille &ancienne = it->second;
+        if (c.aFormule && ancienne.aFormule && c.formule == ancienne.formule) {
+            // Same formula text (a result written back): same tree, same reads.
+            if (!c.arbreLu) {
+                c.arbre = ancienne.arbre;
+                c.arbreLu = ancienne.arbreLu;
+            }
+            c.indexee = ancienne.indexee;
+        } else {
+            oublierLectures(ancienne);
+        }
+        if (ancienne.formuleEgal != c.formuleEgal) f.indexSale = true;
+        it->second = std::move(c);
+        posee = &it->second;
+    } else {
+        if (c.formuleEgal) f.indexSale = true;
+        posee = &f.cellules.emplace(positionCellule(ligne, col), std::move(c)).first->second;
+    }
     f.maxLigne = std::max(f.maxLigne, ligne);
     f.maxCol = std::max(f.maxCol, col);
-    f.indexSale = true;
+    if (index_.pret && posee->aFormule && !posee->indexee) indexer(cle(feuille, ligne, col), *posee);
 }
 
 void Grille::poser(int feuille, int ligne, int col, const Json &cellule) {
@@ -104,12 +121,18 @@ void Grille::poserFormule(int feuille, int ligne, int col, const QString &formul
     placer(feuille, ligne, col, std::move(c));
 }
 
+void Grille::reserver(int feuille, std::size_t cellules) {
+    feuilles_[feuille].cellules.reserve(cellules);
+}
+
 void Grille::retirer(int feuille, int ligne, int col) {
     Feuille &f = feuilles_[feuille];
-    if (f.cellules.erase(pos(ligne, col))) {
-        f.etendueSale = true;
-        f.indexSale = true;
-    }
+    const auto it = f.cellules.find(positionCellule(ligne, col));
+    if (it == f.cellules.end()) return;
+    oublierLectures(it->second);
+    if (it->second.formuleEgal) f.indexSale = true;
+    f.cellules.erase(it);
+    f.etendueSale = true;
 }
 
 std::pair<int, int> Grille::etendue(int feuille) const {
@@ -118,8 +141,8 @@ std::pair<int, int> Grille::etendue(int feuille) const {
     if (f.etendueSale) {
         f.maxLigne = f.maxCol = -1;
         for (const auto &[p, c] : f.cellules) {
-            f.maxLigne = std::max(f.maxLigne, int(p >> 32));
-            f.maxCol = std::max(f.maxCol, int(std::uint32_t(p)));
+            f.maxLigne = std::max(f.maxLigne, ligneDePosition(p));
+            f.maxCol = std::max(f.maxCol, colDePosition(p));
         }
         f.etendueSale = false;
     }
@@ -131,7 +154,7 @@ const std::map<int, std::vector<int>> &Grille::formulesParColonne(int feuille) c
     if (f.indexSale) {
         f.parColonne.clear();
         for (const auto &[p, c] : f.cellules)
-            if (c.formuleEgal) f.parColonne[int(std::uint32_t(p))].push_back(int(p >> 32));
+            if (c.formuleEgal) f.parColonne[colDePosition(p)].push_back(ligneDePosition(p));
         for (auto &[col, lignes] : f.parColonne) std::sort(lignes.begin(), lignes.end());
         f.indexSale = false;
     }
@@ -142,7 +165,7 @@ std::vector<CleCellule> Grille::cellulesFormules() const {
     std::vector<std::pair<std::uint64_t, CleCellule>> v;
     for (std::size_t i = 0; i < feuilles_.size(); ++i)
         for (const auto &[p, c] : feuilles_[i].cellules)
-            if (c.aFormule) v.emplace_back(c.ordre, cle(int(i), int(p >> 32), int(std::uint32_t(p))));
+            if (c.aFormule) v.emplace_back(c.ordre, cle(int(i), ligneDePosition(p), colDePosition(p)));
     std::sort(v.begin(), v.end());
     std::vector<CleCellule> out;
     out.reserve(v.size());
@@ -174,6 +197,33 @@ NoeudPtr arbreDe(const QString &texte) {
     }
     cache.insert(texte, arbre);
     return arbre;
+}
+
+namespace {
+// Trees by relative form, with the cell they were parsed for (emptied like the parse cache).
+struct Forme {
+    NoeudPtr arbre;
+    int ligne, col;
+};
+NoeudPtr arbreParForme(const QString &texte, int ligne, int col) {
+    static QHash<QString, Forme> formes;
+    const std::optional<QString> forme = formeRelative(texte, ligne, col);
+    if (!forme) return arbreDe(texte);
+    if (formes.size() > 5000) formes.clear();
+    const auto it = formes.constFind(*forme);
+    if (it != formes.constEnd()) return deplacerArbre(it->arbre, ligne - it->ligne, col - it->col);
+    NoeudPtr arbre = arbreDe(texte);
+    if (arbre) formes.insert(*forme, Forme{arbre, ligne, col});
+    return arbre;
+}
+}  // namespace
+
+const NoeudPtr &arbreDeCellule(const CelluleGrille &cellule, int ligne, int col) {
+    if (!cellule.arbreLu) {
+        cellule.arbre = arbreParForme(cellule.formule, ligne, col);
+        cellule.arbreLu = true;
+    }
+    return cellule.arbre;
 }
 
 const NoeudPtr &arbreDeCellule(const CelluleGrille &cellule) {
@@ -226,6 +276,10 @@ Lectures lecturesDe(const Noeud &arbre, int feuille, const Grille &grille) {
     Lectures l;
     lire(arbre, feuille, grille, l);
     return l;
+}
+
+void ajouterLectures(const Noeud &arbre, int feuille, const Grille &grille, Lectures &out) {
+    lire(arbre, feuille, grille, out);
 }
 
 Valeur valeurStockee(const Json *cellule) {
@@ -305,7 +359,11 @@ Json avecResultat(const Json &cellule, const Valeur &valeur) {
     return out;
 }
 
-Calcul::Calcul(Grille &grille) : grille_(grille), ev_(*this) {}
+namespace {
+std::uint32_t prochainCalcul = 0;
+}  // namespace
+
+Calcul::Calcul(Grille &grille) : grille_(grille), ev_(*this), numero_(++prochainCalcul) {}
 
 bool Calcul::aCalculer(CleCellule k, const CelluleGrille &c) const {
     return c.formuleEgal && (!c.aV || aRecalculer.count(k));
@@ -315,7 +373,7 @@ Valeur Calcul::valeur(int feuille, int ligne, int col) {
     const CelluleGrille *c = grille_.at(feuille, ligne, col);
     if (!c) return {};
     const CleCellule k = cle(feuille, ligne, col);
-    if (aCalculer(k, *c)) return calculer(k);
+    if (aCalculer(k, *c)) return calculerCellule(k, c);
     return c->stockee;
 }
 
@@ -327,11 +385,13 @@ void Calcul::dependancesDirectes(const Noeud &n, int feuille, std::vector<CleCel
         for (const auto &a : n.args) dependancesDirectes(*a, feuille, out, arret);
         return;
     case Genre::Appel:
-        if (n.texte == QLatin1String("ROW") || n.texte == QLatin1String("COLUMN") || n.texte.startsWith('#'))
-            return;
-        if (n.texte != QLatin1String("()") && !fonctions().contains(n.texte)) {
-            arret = true;
-            return;
+        switch (sorteAppel(n)) {
+        case SorteAppel::ligne:
+        case SorteAppel::colonne:
+        case SorteAppel::nom: return;
+        case SorteAppel::inconnue: arret = true; return;
+        case SorteAppel::parentheses:
+        case SorteAppel::fonction: break;
         }
         for (const auto &a : n.args) dependancesDirectes(*a, feuille, out, arret);
         return;
@@ -380,7 +440,7 @@ void Calcul::dependancesDirectes(const Noeud &n, int feuille, std::vector<CleCel
 }
 
 Valeur Calcul::evaluerCellule(CleCellule k, const CelluleGrille &c) {
-    const NoeudPtr &arbre = arbreDeCellule(c);
+    const NoeudPtr &arbre = arbreDeCellule(c, ligneDeCle(k), colDeCle(k));
     if (!arbre) return erreurs::erreur;
     try {
         return ev_.resultat(*arbre, feuilleDeCle(k), ligneDeCle(k), colDeCle(k));
@@ -390,10 +450,36 @@ Valeur Calcul::evaluerCellule(CleCellule k, const CelluleGrille &c) {
     }
 }
 
+std::size_t Calcul::HashPlage::operator()(const ClePlage &c) const {
+    std::uint64_t h = std::uint32_t(c.feuille);
+    for (int x : {c.r1, c.c1, c.r2, c.c2}) h = h * 0x9E3779B97F4A7C15ULL + std::uint32_t(x);
+    return std::size_t(h ^ (h >> 29));
+}
+
+PlagePtr Calcul::plageLue(const ClePlage &cle) const {
+    const auto it = plages_.find(cle);
+    return it == plages_.end() ? nullptr : it->second;
+}
+
+void Calcul::retenirPlage(const ClePlage &cle, const PlagePtr &plage) {
+    // Bounded, so that many distinct large ranges do not pile up.
+    constexpr std::int64_t kValeursRetenuesMax = 2'000'000;
+    const std::int64_t n = plage->nbValeursStockees();
+    if (valeursRetenues_ + n > kValeursRetenuesMax) return;
+    valeursRetenues_ += n;
+    plages_.emplace(cle, plage);
+}
+
 Valeur Calcul::calculer(CleCellule k) {
-    if (const auto it = calcules_.find(k); it != calcules_.end()) return it->second;
-    if (enCours_.count(k)) return erreurs::ref;
-    const CelluleGrille *racine = grille_.at(feuilleDeCle(k), ligneDeCle(k), colDeCle(k));
+    return calculerCellule(k, grille_.at(feuilleDeCle(k), ligneDeCle(k), colDeCle(k)));
+}
+
+Valeur Calcul::calculerCellule(CleCellule k, const CelluleGrille *racine) {
+    if (racine && racine->calcul == numero_) {
+        if (!racine->enCours) return racine->resultat;
+        ++cycles_;
+        return erreurs::ref;
+    }
     if (!racine || !racine->aFormule) return racine ? racine->stockee : Valeur{};
 
     // Depth first over what each formula reads, with an explicit stack, so that a long chain
@@ -402,123 +488,52 @@ Valeur Calcul::calculer(CleCellule k) {
     struct Cadre {
         CleCellule cle;
         const CelluleGrille *cellule;
-        std::vector<CleCellule> deps;
-        std::size_t suivant = 0;
+        std::size_t debut, suivant, fin;  // what it reads: deps[debut, fin), next at suivant
     };
     std::vector<Cadre> pile;
+    std::vector<CleCellule> deps;  // reads of every frame, stacked
     auto empiler = [&](CleCellule c, const CelluleGrille *cel) {
-        Cadre cadre{c, cel, {}, 0};
-        if (const NoeudPtr &arbre = arbreDeCellule(*cel)) {
+        const std::size_t debut = deps.size();
+        if (const NoeudPtr &arbre = arbreDeCellule(*cel, ligneDeCle(c), colDeCle(c))) {
             bool arret = false;
-            dependancesDirectes(*arbre, feuilleDeCle(c), cadre.deps, arret);
+            dependancesDirectes(*arbre, feuilleDeCle(c), deps, arret);
         }
-        enCours_.insert(c);
-        pile.push_back(std::move(cadre));
+        cel->calcul = numero_;
+        cel->enCours = true;
+        pile.push_back(Cadre{c, cel, debut, debut, deps.size()});
     };
     empiler(k, racine);
     Valeur resultat;
     while (!pile.empty()) {
         Cadre &haut = pile.back();
-        if (haut.suivant < haut.deps.size()) {
-            const CleCellule d = haut.deps[haut.suivant++];
+        if (haut.suivant < haut.fin) {
+            const CleCellule d = deps[haut.suivant++];
             const CelluleGrille *c = grille_.at(feuilleDeCle(d), ligneDeCle(d), colDeCle(d));
-            if (c && aCalculer(d, *c) && !calcules_.count(d) && !enCours_.count(d)) empiler(d, c);
+            if (c && c->calcul != numero_ && aCalculer(d, *c)) empiler(d, c);
             continue;
         }
-        const CleCellule c = haut.cle;
+        const CelluleGrille *cellule = haut.cellule;
         Valeur v;
         try {
-            v = evaluerCellule(c, *haut.cellule);
+            v = evaluerCellule(haut.cle, *cellule);
         } catch (...) {
-            for (const Cadre &f : pile) enCours_.erase(f.cle);
+            for (const Cadre &f : pile) {
+                f.cellule->calcul = 0;
+                f.cellule->enCours = false;
+            }
             throw;
         }
-        enCours_.erase(c);
+        deps.resize(haut.debut);
         pile.pop_back();
         if (pile.empty()) resultat = v;
-        calcules_.emplace(c, std::move(v));
+        cellule->enCours = false;
+        cellule->resultat = std::move(v);
     }
     return resultat;
 }
 
 std::vector<CleCellule> Calcul::dependants(const std::vector<CleCellule> &cles) const {
-    // Reverse index of what every formula reads: single cells by key, ranges grouped when
-    // identical and bucketed by column.
-    const std::vector<CleCellule> formules = grille_.cellulesFormules();
-    // (cell read, reader) sorted by cell: one flat list rather than a vector per cell.
-    std::vector<std::pair<CleCellule, int>> parCellule;
-    parCellule.reserve(formules.size() * 2);
-    Lectures l;
-    struct Groupe {
-        Lectures::Plage p;
-        std::vector<int> lecteurs;
-        bool vu = false;
-    };
-    std::vector<Groupe> groupes;
-    std::map<std::tuple<int, int, int, int, int>, int> groupeDe;
-    std::unordered_map<std::uint64_t, std::vector<int>> parColonne;  // (sheet, column) -> groups
-    std::unordered_map<int, std::vector<int>> larges;                 // sheet -> wide groups
-    for (std::size_t i = 0; i < formules.size(); ++i) {
-        const CleCellule k = formules[i];
-        const CelluleGrille *c = grille_.at(feuilleDeCle(k), ligneDeCle(k), colDeCle(k));
-        const NoeudPtr &arbre = arbreDeCellule(*c);
-        if (!arbre) continue;
-        l.cellules.clear();
-        l.plages.clear();
-        lire(*arbre, feuilleDeCle(k), grille_, l);
-        for (CleCellule r : l.cellules) parCellule.emplace_back(r, int(i));
-        for (const auto &p : l.plages) {
-            const auto cleG = std::make_tuple(p.feuille, p.r1, p.c1, p.r2, p.c2);
-            auto it = groupeDe.find(cleG);
-            if (it == groupeDe.end()) {
-                const int g = int(groupes.size());
-                groupes.push_back(Groupe{p, {}, false});
-                it = groupeDe.emplace(cleG, g).first;
-                if (p.c1 < 0 || p.c2 - p.c1 > 64) larges[p.feuille].push_back(g);
-                else
-                    for (int col = p.c1; col <= p.c2; ++col)
-                        parColonne[(std::uint64_t(std::uint32_t(p.feuille)) << 32) | std::uint32_t(col)].push_back(g);
-            }
-            groupes[it->second].lecteurs.push_back(int(i));
-        }
-    }
-    std::sort(parCellule.begin(), parCellule.end());
-    std::vector<char> dansResultat(formules.size(), 0);
-    std::vector<CleCellule> resultat;
-    std::vector<CleCellule> travail = cles;
-    std::vector<int> nouveaux;
-    auto verifierGroupe = [&](int g, int ligne) {
-        Groupe &gr = groupes[g];
-        if (gr.vu) return;
-        if (gr.p.r1 >= 0 && (ligne < gr.p.r1 || ligne > gr.p.r2)) return;
-        gr.vu = true;  // every reader is taken now; later keys need not look again
-        for (int i : gr.lecteurs)
-            if (!dansResultat[i]) nouveaux.push_back(i);
-    };
-    while (!travail.empty()) {
-        const CleCellule k = travail.back();
-        travail.pop_back();
-        nouveaux.clear();
-        for (auto it = std::lower_bound(parCellule.begin(), parCellule.end(), std::make_pair(k, INT_MIN));
-             it != parCellule.end() && it->first == k; ++it)
-            if (!dansResultat[it->second]) nouveaux.push_back(it->second);
-        const int f = feuilleDeCle(k), ligne = ligneDeCle(k), col = colDeCle(k);
-        if (const auto it = parColonne.find((std::uint64_t(std::uint32_t(f)) << 32) | std::uint32_t(col));
-            it != parColonne.end())
-            for (int g : it->second) verifierGroupe(g, ligne);
-        if (const auto it = larges.find(f); it != larges.end())
-            for (int g : it->second)
-                if (groupes[g].p.c1 < 0 || (col >= groupes[g].p.c1 && col <= groupes[g].p.c2)) verifierGroupe(g, ligne);
-        std::sort(nouveaux.begin(), nouveaux.end());
-        nouveaux.erase(std::unique(nouveaux.begin(), nouveaux.end()), nouveaux.end());
-        for (int i : nouveaux) {
-            if (dansResultat[i]) continue;
-            dansResultat[i] = 1;
-            resultat.push_back(formules[i]);
-            travail.push_back(formules[i]);
-        }
-    }
-    return resultat;
+    return grille_.dependants(cles);
 }
 
 std::vector<std::pair<CleCellule, Valeur>> Calcul::recalculer(const std::vector<CleCellule> &ecrites) {
@@ -532,6 +547,8 @@ std::vector<std::pair<CleCellule, Valeur>> Calcul::recalculer(const std::vector<
     }
     for (CleCellule k : dependants(ecrites))
         if (aRecalculer.insert(k).second) ordre.push_back(k);
+    plages_.clear();  // read before these cells became stale
+    valeursRetenues_ = 0;
     std::vector<std::pair<CleCellule, Valeur>> out;
     out.reserve(ordre.size());
     for (CleCellule k : ordre) {

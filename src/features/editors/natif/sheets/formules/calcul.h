@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -28,6 +29,29 @@ using CleCellule = std::uint64_t;
 [[nodiscard]] inline int ligneDeCle(CleCellule k) { return int(std::uint32_t(k >> 20)); }
 [[nodiscard]] inline int colDeCle(CleCellule k) { return int(k & 0xFFFFF); }
 
+// (column, row) packed as a key of a sheet's cells: the rows of a column hash to neighbouring
+// buckets, so reading a range walks memory in order.
+[[nodiscard]] inline std::uint64_t positionCellule(int ligne, int col) {
+    return (std::uint64_t(std::uint32_t(col)) << 32) | std::uint32_t(ligne);
+}
+[[nodiscard]] inline int ligneDePosition(std::uint64_t p) { return int(std::uint32_t(p)); }
+[[nodiscard]] inline int colDePosition(std::uint64_t p) { return int(p >> 32); }
+// Rows of a column stay neighbours; each column starts at a scattered offset, so that no two
+// columns share their buckets whatever the table's size.
+struct HashPosition {
+    std::size_t operator()(std::uint64_t p) const {
+        return std::size_t(std::uint32_t(p)) + std::size_t((p >> 32) * 0x9E3779B97F4A7C15ULL);
+    }
+};
+
+// Keeps the rows of a column in neighbouring buckets (see HashPosition).
+struct HashCle {
+    std::size_t operator()(CleCellule k) const {
+        return std::size_t(std::uint64_t(ligneDeCle(k)) + std::uint64_t(colDeCle(k)) * 0x9E3779B97F4A7C15ULL +
+                           std::uint64_t(feuilleDeCle(k)) * 0xC2B2AE3D27D4EB4FULL);
+    }
+};
+
 // One cell as the engine sees it.
 struct CelluleGrille {
     bool aFormule = false;       // "f" is a text
@@ -40,6 +64,49 @@ struct CelluleGrille {
     // The parsed formula, taken from the parse cache once per snapshot cell (arbreDeCellule).
     mutable NoeudPtr arbre;
     mutable bool arbreLu = false;
+    // Entry of the cell's reads in the grid's reverse index (0: not indexed), and the last
+    // dependants search that took the cell.
+    mutable std::uint32_t indexee = 0;
+    mutable std::uint32_t marque = 0;
+    // The computation (Calcul) that is computing the cell or has computed it into `resultat`.
+    mutable std::uint32_t calcul = 0;
+    mutable bool enCours = false;
+    mutable Valeur resultat;
+};
+
+// What one formula reads.
+struct Lectures {
+    struct Plage {
+        int feuille, r1, c1, r2, c2;
+    };
+    std::vector<CleCellule> cellules;
+    std::vector<Plage> plages;
+    [[nodiscard]] bool contient(int feuille, int ligne, int col) const;
+};
+
+// Which formula cells read which cells, kept with the grid between searches. Entries of a cell
+// whose formula was replaced or removed go stale (their number no longer matches the cell's)
+// and are dropped at the next rebuild.
+struct IndexLectures {
+    struct Lecteur {
+        CleCellule cle;
+        std::uint32_t numero;
+    };
+    struct Groupe {
+        Lectures::Plage p;
+        std::vector<Lecteur> lecteurs;
+        std::uint32_t vu = 0;
+    };
+    bool pret = false;
+    std::vector<std::pair<CleCellule, Lecteur>> parCellule;  // sorted by cell read
+    std::unordered_map<CleCellule, std::vector<Lecteur>> ajouts;  // added since the last build
+    std::vector<Groupe> groupes;
+    std::map<std::tuple<int, int, int, int, int>, int> groupeDe;
+    std::unordered_map<std::uint64_t, std::vector<int>> parColonne;  // (sheet, column) -> groups
+    std::unordered_map<int, std::vector<int>> larges;                 // sheet -> wide groups
+    std::size_t vivantes = 0, perimees = 0;
+    std::uint32_t numero = 0, recherche = 0;
+    Lectures tampon;  // reads of the cell being indexed
 };
 
 // The workbook's cells for one operation.
@@ -63,45 +130,47 @@ public:
     void poserValeur(int feuille, int ligne, int col, Valeur v);
     void poserFormule(int feuille, int ligne, int col, const QString &formule);
     void retirer(int feuille, int ligne, int col);
+    // Room for this many cells in the sheet (a loader that knows the count).
+    void reserver(int feuille, std::size_t cellules);
     [[nodiscard]] std::pair<int, int> etendue(int feuille) const;
 
     // Formula cells ("=...") of a sheet by column, rows ascending.
     [[nodiscard]] const std::map<int, std::vector<int>> &formulesParColonne(int feuille) const;
     // Every cell with a formula text, in snapshot order.
     [[nodiscard]] std::vector<CleCellule> cellulesFormules() const;
+    // Formula cells reading any of the keys, directly or not, through the reverse index.
+    [[nodiscard]] std::vector<CleCellule> dependants(const std::vector<CleCellule> &cles) const;
 
 private:
     struct Feuille {
         QString id;
         QString nom;
-        std::unordered_map<std::uint64_t, CelluleGrille> cellules;
+        std::unordered_map<std::uint64_t, CelluleGrille, HashPosition> cellules;
         mutable int maxLigne = -1, maxCol = -1;
         mutable bool etendueSale = false;
         mutable bool indexSale = true;
         mutable std::map<int, std::vector<int>> parColonne;
     };
     void placer(int feuille, int ligne, int col, CelluleGrille c);
+    void oublierLectures(const CelluleGrille &c);
+    void indexer(CleCellule k, const CelluleGrille &c) const;
+    void construireIndex() const;
 
     std::vector<Feuille> feuilles_;
+    mutable IndexLectures index_;
     QHash<QString, int> parId_;
     std::uint64_t ordre_ = 0;
-};
-
-// What one formula reads.
-struct Lectures {
-    struct Plage {
-        int feuille, r1, c1, r2, c2;
-    };
-    std::vector<CleCellule> cellules;
-    std::vector<Plage> plages;
-    [[nodiscard]] bool contient(int feuille, int ligne, int col) const;
 };
 
 // Parse cache shared by the process (emptied above 5000 entries).
 [[nodiscard]] NoeudPtr arbreDe(const QString &texte);
 // arbreDe of the cell's formula, kept in the cell for the life of the snapshot.
 [[nodiscard]] const NoeudPtr &arbreDeCellule(const CelluleGrille &cellule);
+// The same for the cell at (ligne, col): a formula of the same relative form as one parsed
+// before (a column of =A1*2, =A2*2...) is that tree moved rather than parsed again.
+[[nodiscard]] const NoeudPtr &arbreDeCellule(const CelluleGrille &cellule, int ligne, int col);
 [[nodiscard]] Lectures lecturesDe(const Noeud &arbre, int feuille, const Grille &grille);
+void ajouterLectures(const Noeud &arbre, int feuille, const Grille &grille, Lectures &out);
 
 // The stored value of a cell map as formulas read it.
 [[nodiscard]] Valeur valeurStockee(const Json *cellule);
@@ -122,22 +191,40 @@ public:
     // first, then the others; returns each computed cell with its value.
     std::vector<std::pair<CleCellule, Valeur>> recalculer(const std::vector<CleCellule> &ecrites);
 
-    std::unordered_set<CleCellule> aRecalculer;
-    [[nodiscard]] const std::unordered_set<CleCellule> &inconnues() const { return inconnues_; }
+    // Set before computing: values and ranges already computed are not read again.
+    std::unordered_set<CleCellule, HashCle> aRecalculer;
+    [[nodiscard]] const std::unordered_set<CleCellule, HashCle> &inconnues() const { return inconnues_; }
     [[nodiscard]] Grille &grille() { return grille_; }
     [[nodiscard]] Evaluateur &evaluateur() { return ev_; }
+
+    // Ranges read once per computation: every read of the same block gives the same values,
+    // unless a cycle was met while reading it.
+    struct ClePlage {
+        int feuille, r1, c1, r2, c2;
+        bool operator==(const ClePlage &) const = default;
+    };
+    [[nodiscard]] PlagePtr plageLue(const ClePlage &cle) const;
+    void retenirPlage(const ClePlage &cle, const PlagePtr &plage);
+    [[nodiscard]] std::uint64_t cyclesRencontres() const { return cycles_; }
 
 private:
     bool aCalculer(CleCellule k, const CelluleGrille &c) const;
     Valeur evaluerCellule(CleCellule k, const CelluleGrille &c);
+    Valeur calculerCellule(CleCellule k, const CelluleGrille *c);
     // Cells an evaluation will read, in reading order, stopping where evaluation stops.
     void dependancesDirectes(const Noeud &n, int feuille, std::vector<CleCellule> &out, bool &arret) const;
 
     Grille &grille_;
     Evaluateur ev_;
-    std::unordered_map<CleCellule, Valeur> calcules_;
-    std::unordered_set<CleCellule> enCours_;
-    std::unordered_set<CleCellule> inconnues_;
+    // Memo and cycle marks live in the cells, stamped with this number.
+    std::uint32_t numero_;
+    std::unordered_set<CleCellule, HashCle> inconnues_;
+    struct HashPlage {
+        std::size_t operator()(const ClePlage &c) const;
+    };
+    std::unordered_map<ClePlage, PlagePtr, HashPlage> plages_;
+    std::int64_t valeursRetenues_ = 0;
+    std::uint64_t cycles_ = 0;
 };
 
 }  // namespace brivo::editors::sheets

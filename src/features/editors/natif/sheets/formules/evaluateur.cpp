@@ -196,22 +196,40 @@ Valeur Evaluateur::binaire(const Noeud &n, const Ctx &ctx) {
     return inf ? x < y : sup ? x > y : infEg ? x <= y : x >= y;
 }
 
+SorteAppel sorteAppel(const Noeud &n) {
+    if (n.sorte < 0) {
+        const QString &nom = n.texte;
+        SorteAppel sorte = SorteAppel::fonction;
+        if (nom == QLatin1String("()")) sorte = SorteAppel::parentheses;
+        else if (nom.startsWith(QLatin1String("#NAME:"))) sorte = SorteAppel::nom;
+        else if (nom == QLatin1String("ROW")) sorte = SorteAppel::ligne;
+        else if (nom == QLatin1String("COLUMN")) sorte = SorteAppel::colonne;
+        else {
+            const auto &table = fonctions();
+            const auto it = table.constFind(nom);
+            if (it == table.constEnd()) sorte = SorteAppel::inconnue;
+            else n.fonction = reinterpret_cast<const void *>(it.value());
+        }
+        n.sorte = std::int8_t(sorte);
+    }
+    return SorteAppel(n.sorte);
+}
+
 Valeur Evaluateur::appel(const Noeud &n, const Ctx &ctx) {
-    const QString &nom = n.texte;
-    if (nom == QLatin1String("()")) return eval(*n.args[0], ctx);
-    if (nom.startsWith(QLatin1String("#NAME:"))) return erreurs::nom;
-    const bool ligne = nom == QLatin1String("ROW");
-    if (ligne || nom == QLatin1String("COLUMN")) {
+    const SorteAppel sorte = sorteAppel(n);
+    switch (sorte) {
+    case SorteAppel::parentheses: return eval(*n.args[0], ctx);
+    case SorteAppel::nom: return erreurs::nom;
+    case SorteAppel::inconnue: throw FonctionInconnue{};
+    case SorteAppel::ligne:
+    case SorteAppel::colonne: {
+        const bool ligne = sorte == SorteAppel::ligne;
         if (n.args.empty()) return double(ligne ? ctx.ligne + 1 : ctx.col + 1);
         const Noeud &a = *n.args[0];
         if (a.genre != Genre::Ref && a.genre != Genre::Plage) return erreurs::valeur;
         return double(ligne ? a.ref.ligne + 1 : a.ref.col + 1);
     }
-    if (!n.fonction) {
-        const auto &table = fonctions();
-        const auto it = table.constFind(nom);
-        if (it == table.constEnd()) throw FonctionInconnue{};
-        n.fonction = reinterpret_cast<const void *>(it.value());
+    case SorteAppel::fonction: break;
     }
     const auto impl = reinterpret_cast<Implementation>(n.fonction);
     Args args;
@@ -239,6 +257,9 @@ PlagePtr Evaluateur::plage(const Noeud &p, int feuilleCtx) {
     const int clo = std::min(c1, c2), chi = std::max(c1, c2);
     const int nl = rhi - rlo + 1, nc = chi - clo + 1;
     if (std::int64_t(nl) * nc > kPositionsMax) lever(erreurs::num);
+    const Calcul::ClePlage cle{feuille, rlo, clo, rhi, chi};
+    if (PlagePtr deja = calcul_.plageLue(cle)) return deja;
+    const std::uint64_t cycles = calcul_.cyclesRencontres();
     // Cells past the used extent are empty: only the part inside it is read.
     const int bl = std::clamp(lignes - rlo, 0, nl);
     const int bc = std::clamp(cols - clo, 0, nc);
@@ -246,7 +267,9 @@ PlagePtr Evaluateur::plage(const Noeud &p, int feuilleCtx) {
     bloc.reserve(std::size_t(bl) * bc);
     for (int i = 0; i < bl; ++i)
         for (int j = 0; j < bc; ++j) bloc.push_back(calcul_.valeur(feuille, rlo + i, clo + j));
-    return std::make_shared<const Plage>(nl, nc, bl, bc, std::move(bloc));
+    auto resultat = std::make_shared<const Plage>(nl, nc, bl, bc, std::move(bloc));
+    if (calcul_.cyclesRencontres() == cycles) calcul_.retenirPlage(cle, resultat);
+    return resultat;
 }
 
 }  // namespace brivo::editors::sheets

@@ -46,6 +46,11 @@ private:
     std::function<QDateTime()> horloge_;
 };
 
+// What a call node does: its parentheses, ROW, COLUMN, an unknown bare name, a function of the
+// table (its implementation is then in `fonction`) or a function missing from the table.
+enum class SorteAppel : std::int8_t { parentheses, ligne, colonne, nom, fonction, inconnue };
+[[nodiscard]] SorteAppel sorteAppel(const Noeud &appel);
+
 // Loose comparison and conversion rules of the operators.
 [[nodiscard]] double versNombreJs(const Valeur &v);
 [[nodiscard]] QString texteJs(const Valeur &v);

@@ -112,6 +112,31 @@ std::vector<double> nombres(const Args &a, std::size_t debut, std::size_t fin) {
 
 namespace {
 
+bool ascii(const QString &s) {
+    for (QChar c : s)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+// Equal ignoring ASCII case; both texts are ASCII.
+bool egauxAsciiSansCasse(const QString &a, const QString &b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= 'A' && x <= 'Z') x = char16_t(x + 32);
+        if (y >= 'A' && y <= 'Z') y = char16_t(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// a.toLower() == bas, where bas is already in lower case, without building a new text when
+// both are ASCII.
+bool egalEnMinuscules(const QString &a, const QString &bas, bool basAscii) {
+    if (basAscii && ascii(a)) return egauxAsciiSansCasse(a, bas);
+    return a.toLower() == bas;
+}
+
 QString texteCandidat(const Valeur &v) {
     switch (v.index()) {
     case 0: return {};
@@ -218,9 +243,11 @@ Critere critere(const Valeur &brut) {
     const bool jokers = operande.contains('*') || operande.contains('?');
     auto motif = std::make_shared<const Motif>(operande);
     const QString bas = operande.toLower();
-    auto egal = [jokers, motif, bas](const Valeur &v) {
+    const bool basAscii = ascii(bas);
+    auto egal = [jokers, motif, bas, basAscii](const Valeur &v) {
+        if (!jokers && estTexte(v)) return egalEnMinuscules(std::get<QString>(v), bas, basAscii);
         const QString t = texteCandidat(v);
-        return jokers ? motif->correspond(t) : t.toLower() == bas;
+        return jokers ? motif->correspond(t) : egalEnMinuscules(t, bas, basAscii);
     };
     if (op == QLatin1String("<>")) return [egal](const Valeur &v) { return !egal(v); };
     if (!op.isEmpty() && op != QLatin1String("=")) {
@@ -240,19 +267,19 @@ Critere critere(const Valeur &brut) {
 }
 
 std::vector<std::size_t> correspondances(const Args &a, std::size_t premier) {
-    std::vector<std::vector<Valeur>> plages;
+    std::vector<PlagePtr> plages;
     std::vector<Critere> criteres;
     for (std::size_t i = premier; i + 1 < a.size(); i += 2) {
-        plages.push_back(arg::plage(a[i])->valeurs());
+        plages.push_back(arg::plage(a[i]));
         criteres.push_back(critere(scalaire(a[i + 1])));
     }
     std::vector<std::size_t> out;
     if (plages.empty()) return out;
-    for (std::size_t p = 0; p < plages[0].size(); ++p) {
+    for (std::int64_t p = 0; p < plages[0]->taille(); ++p) {
         bool ok = true;
         for (std::size_t k = 0; k < plages.size() && ok; ++k)
-            ok = p < plages[k].size() && criteres[k](plages[k][p]);
-        if (ok) out.push_back(p);
+            ok = p < plages[k]->taille() && criteres[k](plages[k]->position(p));
+        if (ok) out.push_back(std::size_t(p));
     }
     return out;
 }
@@ -261,7 +288,9 @@ bool egalRecherche(const Valeur &cherche, const Valeur &candidat) {
     if (estTexte(cherche) && estTexte(candidat)) {
         const QString &s = std::get<QString>(cherche);
         if (s.contains('*') || s.contains('?')) return critere(cherche)(candidat);
-        return s.toLower() == std::get<QString>(candidat).toLower();
+        const QString &c = std::get<QString>(candidat);
+        if (ascii(s) && ascii(c)) return egauxAsciiSansCasse(s, c);
+        return s.toLower() == c.toLower();
     }
     if (estNombre(cherche) && estTexte(candidat)) {
         const auto x = numerique(candidat);
@@ -284,17 +313,23 @@ int comparerRecherche(const Valeur &e, const Valeur &s) {
 }
 
 long chercherIndex(const Valeur &v, const std::vector<Valeur> &liste, int mode) {
+    return chercherIndexDans(
+        v, long(liste.size()), [&liste](long p) -> const Valeur & { return liste[std::size_t(p)]; }, mode);
+}
+
+long chercherIndexDans(const Valeur &v, long n, const std::function<const Valeur &(long)> &at, int mode) {
     if (mode == 0) {
-        for (std::size_t p = 0; p < liste.size(); ++p)
-            if (egalRecherche(v, liste[p])) return long(p);
+        for (long p = 0; p < n; ++p)
+            if (egalRecherche(v, at(p))) return p;
         return -1;
     }
     long dernier = -1;
-    for (std::size_t p = 0; p < liste.size(); ++p) {
-        if (estVide(liste[p])) continue;
-        const int c = comparerRecherche(liste[p], v);
+    for (long p = 0; p < n; ++p) {
+        const Valeur &x = at(p);
+        if (estVide(x)) continue;
+        const int c = comparerRecherche(x, v);
         if ((mode == 1 && c > 0) || (mode == -1 && c < 0)) break;
-        dernier = long(p);
+        dernier = p;
     }
     return dernier;
 }

@@ -37,6 +37,8 @@ using Critere = std::function<bool(const Valeur &)>;
 [[nodiscard]] Critere critere(const Valeur &critere);
 [[nodiscard]] std::vector<std::size_t> correspondances(const Args &a, std::size_t premier);
 [[nodiscard]] long chercherIndex(const Valeur &v, const std::vector<Valeur> &liste, int mode);
+// The same search over n values given by position (no copy of the values).
+[[nodiscard]] long chercherIndexDans(const Valeur &v, long n, const std::function<const Valeur &(long)> &at, int mode);
 [[nodiscard]] bool egalRecherche(const Valeur &cherche, const Valeur &candidat);
 [[nodiscard]] int comparerRecherche(const Valeur &entree, const Valeur &cherche);
 

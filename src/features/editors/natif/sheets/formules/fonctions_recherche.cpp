@@ -29,10 +29,8 @@ Valeur vlookup(A a, C) {
     const int col = entier(arg::n(a, 2));
     const bool approx = approche(a);
     if (col < 1 || col > t->nbColonnes()) return erreurs::ref;
-    std::vector<Valeur> liste;
-    liste.reserve(std::size_t(t->nbLignes()));
-    for (int i = 0; i < t->nbLignes(); ++i) liste.push_back(t->at(i, 0));
-    const long r = chercherIndex(v, liste, approx ? 1 : 0);
+    const long r = chercherIndexDans(
+        v, t->nbLignes(), [&t](long i) -> const Valeur & { return t->at(int(i), 0); }, approx ? 1 : 0);
     if (r < 0) return erreurs::na;
     return t->at(int(r), col - 1);
 }
@@ -43,9 +41,8 @@ Valeur hlookup(A a, C) {
     const int ligne = entier(arg::n(a, 2));
     const bool approx = approche(a);
     if (ligne < 1 || ligne > t->nbLignes()) return erreurs::ref;
-    std::vector<Valeur> liste;
-    for (int j = 0; j < t->nbColonnes(); ++j) liste.push_back(t->at(0, j));
-    const long c = chercherIndex(v, liste, approx ? 1 : 0);
+    const long c = chercherIndexDans(
+        v, t->nbColonnes(), [&t](long j) -> const Valeur & { return t->at(0, int(j)); }, approx ? 1 : 0);
     if (c < 0) return erreurs::na;
     return t->at(ligne - 1, int(c));
 }

@@ -136,10 +136,13 @@ Valeur countif(A a, C) { return double(correspondances(a, 0).size()); }
 
 // Numbers of the value range at the selected positions.
 std::vector<double> selection(const Valeur &plageValeurs, const std::vector<std::size_t> &positions) {
-    const auto valeurs = arg::plage(plageValeurs)->valeurs();
+    const PlagePtr valeurs = arg::plage(plageValeurs);
     std::vector<double> out;
-    for (std::size_t p : positions)
-        if (p < valeurs.size() && estNombre(valeurs[p])) out.push_back(std::get<double>(valeurs[p]));
+    for (std::size_t p : positions) {
+        if (std::int64_t(p) >= valeurs->taille()) continue;
+        const Valeur &x = valeurs->position(std::int64_t(p));
+        if (estNombre(x)) out.push_back(std::get<double>(x));
+    }
     return out;
 }
 Args paire(A a) {

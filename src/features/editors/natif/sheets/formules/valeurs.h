@@ -66,7 +66,12 @@ public:
     [[nodiscard]] int nbLignes() const { return lignes_; }
     [[nodiscard]] int nbColonnes() const { return lignes_ == 0 ? 0 : colonnes_; }
     [[nodiscard]] std::int64_t taille() const { return std::int64_t(lignes_) * colonnes_; }
+    [[nodiscard]] std::int64_t nbValeursStockees() const { return std::int64_t(bloc_.size()); }
     [[nodiscard]] const Valeur &at(int i, int j) const;
+    // The p-th value row by row (0 <= p < taille()).
+    [[nodiscard]] const Valeur &position(std::int64_t p) const {
+        return at(int(p / colonnes_), int(p % colonnes_));
+    }
     // Every value row by row; fn returns false to stop.
     void pourChaque(const std::function<bool(const Valeur &)> &fn) const;
     // Values row by row, as a list (functions that index or sort).

@@ -3,6 +3,7 @@
 #include "features/editors/natif/sheets/formules/dates.h"
 #include "features/editors/natif/sheets/formules/valeurs.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -278,24 +279,45 @@ bool estFormatDate(const QString &code) {
     return false;
 }
 
-QString formaterNombre(const QString &code, double x) {
-    if (code.isEmpty() || code == QLatin1String("General") || code == QLatin1String("G") || code == QLatin1String("@"))
-        return formatGeneral(x);
-    const QStringList sections = decouper(code);
-    QString section = sections[0];
-    double valeur = x;
-    if (sections.size() >= 2 && x < 0) {
-        section = sections[1];
-        valeur = -x;
-    } else if (sections.size() >= 3 && x == 0) {
-        section = sections[2];
-    }
+namespace {
+// A code read once: its sections without colour tags, and which of them format dates.
+struct CodeLu {
+    QStringList sections;
+    QList<bool> dates;
+};
+
+CodeLu codeLu(const QString &code) {
+    static QHash<QString, CodeLu> lus;
+    if (const auto it = lus.constFind(code); it != lus.constEnd()) return *it;
+    if (lus.size() >= 1000) lus.clear();
     static const QRegularExpression couleur(
         QStringLiteral("\\[(Red|Rouge|Black|Noir|Blue|Bleu|Green|Vert|[A-Za-z]+\\d*)\\]"),
         QRegularExpression::CaseInsensitiveOption);
-    section.remove(couleur);
-    if (estFormatDate(section)) return formaterDate(section, valeur);
-    return formaterSection(section, sections.size() >= 2 && x < 0, valeur);
+    CodeLu lu;
+    for (QString section : decouper(code)) {
+        section.remove(couleur);
+        lu.dates << estFormatDate(section);
+        lu.sections << section;
+    }
+    lus.insert(code, lu);
+    return lu;
+}
+}  // namespace
+
+QString formaterNombre(const QString &code, double x) {
+    if (code.isEmpty() || code == QLatin1String("General") || code == QLatin1String("G") || code == QLatin1String("@"))
+        return formatGeneral(x);
+    const CodeLu lu = codeLu(code);
+    qsizetype i = 0;
+    double valeur = x;
+    if (lu.sections.size() >= 2 && x < 0) {
+        i = 1;
+        valeur = -x;
+    } else if (lu.sections.size() >= 3 && x == 0) {
+        i = 2;
+    }
+    if (lu.dates[i]) return formaterDate(lu.sections[i], valeur);
+    return formaterSection(lu.sections[i], lu.sections.size() >= 2 && x < 0, valeur);
 }
 
 }  // namespace brivo::editors::sheets

@@ -71,9 +71,43 @@ TEST(SheetsParser, RejectsWhatTheGrammarRefuses) {
     // Deep nesting is refused instead of exhausting the stack.
     EXPECT_THROW((void)analyser(QString(100000, '(') + '1'), ErreurSyntaxe);
     EXPECT_THROW((void)analyser('=' + QString("-").repeated(100000) + '1'), ErreurSyntaxe);
+    EXPECT_THROW((void)analyser('=' + QString("1+").repeated(100000) + '1'), ErreurSyntaxe);
     const auto n = analyser("=-2^2");
     EXPECT_EQ(n->genre, Genre::Binaire);
     EXPECT_EQ(analyser("=SOMME(1,5;2)", true)->args[0]->valeur, 1.5);
+}
+
+TEST(SheetsParser, FormulasOfOneRelativeFormShareTheirParse) {
+    // Each text at rows 0 to 3 of column C: a cell whose tree comes from an earlier cell of the
+    // same form must read exactly as its own text parsed.
+    const std::vector<QString (*)(int)> textes = {
+        [](int r) { return QStringLiteral("=A%1*2+B%2").arg(r + 1).arg(r + 2); },
+        [](int r) { return QStringLiteral("=\"A%1\"&B%1").arg(r + 1); },
+        [](int r) { return QStringLiteral("='A%1'!B1+A1").arg(r + 1); },
+        [](int r) { return QStringLiteral("=LOG10(A%1)+E%1").arg(r + 1); },
+        [](int r) { return QStringLiteral("=2E%1+A1").arg(r + 1); },
+        [](int r) { return QStringLiteral("=SUM(A:A)+ROW(%1:%1)+C%1").arg(r + 1); },
+        [](int r) { return QStringLiteral("=$A$1+A$%1+$A%1+SUM(A1:B%1)").arg(r + 1); },
+        [](int r) { return QStringLiteral("=#N/A&A%1").arg(r + 1); },
+        [](int r) { return QStringLiteral("=Feuil2!A%1+IF(A%1>0,\"x\",A0)").arg(r + 1); },
+        [](int r) { return QStringLiteral("=A%1+A99999999999").arg(r + 1); },
+    };
+    for (const auto texte : textes)
+        for (int r = 0; r < 4; ++r) {
+            CelluleGrille c;
+            c.aFormule = true;
+            c.formule = texte(r);
+            NoeudPtr attendu;
+            try {
+                attendu = analyser(c.formule);
+            } catch (const ErreurSyntaxe &) {
+            }
+            const NoeudPtr &lu = arbreDeCellule(c, r, 2);
+            ASSERT_EQ(bool(lu), bool(attendu)) << c.formule.toStdString();
+            if (lu) {
+                EXPECT_EQ(ecrire(*lu), ecrire(*attendu)) << c.formule.toStdString();
+            }
+        }
 }
 
 TEST(SheetsEvaluator, OperatorsFollowTheLooseRules) {
@@ -114,6 +148,39 @@ TEST(SheetsRecalculation, ChainsCyclesAndUnknownFunctions) {
     EXPECT_TRUE(c.inconnues().count(cle(s.f, 0, 6)));
     Calcul d(s.g);
     EXPECT_EQ(d.dependants({cle(s.f, 500, 0)}).size(), 1u);  // only E1 (whole column)
+}
+
+TEST(SheetsRecalculation, DependantsFollowWritesMadeAfterASearch) {
+    // The grid keeps its index of reads between searches: later writes must show in it.
+    Feuille1 s{{"A1", 1.0}, {"B1", QStringLiteral("=A1+1")}, {"C1", QStringLiteral("=B1*2")},
+               {"D1", QStringLiteral("=Feuil2!A1")}};
+    auto lecteurs = [&s](int feuille, const char *a) {
+        const auto p = *lireAdresse(QString::fromLatin1(a));
+        QStringList out;
+        for (CleCellule k : Calcul(s.g).dependants({cle(feuille, p.first, p.second)}))
+            out << adresse(ligneDeCle(k), colDeCle(k));
+        return out.join(' ');
+    };
+    EXPECT_EQ(lecteurs(s.f, "A1"), "B1 C1");
+    s.g.poserFormule(s.f, 0, 1, QStringLiteral("=E1"));
+    EXPECT_EQ(lecteurs(s.f, "A1"), "");
+    EXPECT_EQ(lecteurs(s.f, "E1"), "B1 C1");
+    s.g.retirer(s.f, 0, 2);
+    s.g.poserFormule(s.f, 0, 5, QStringLiteral("=SUM(A1:A3)"));
+    EXPECT_EQ(lecteurs(s.f, "E1"), "B1");
+    EXPECT_EQ(lecteurs(s.f, "A2"), "F1");
+    // A result written back keeps the formula's reads; a new sheet resolves a name read before.
+    s.g.poser(s.f, 0, 1, avecResultat(Json{{"f", "=E1"}}, 3.0));
+    EXPECT_EQ(lecteurs(s.f, "E1"), "B1");
+    const int f2 = s.g.ajouterFeuille("s2", "Feuil2");
+    EXPECT_EQ(lecteurs(f2, "A1"), "D1");
+}
+
+TEST(SheetsRecalculation, ARangeReadInsideACycleIsReadAgainLater) {
+    // B1 reads its own range while being computed (#REF! there, ignored by IF); C1 reads the
+    // same range afterwards and must see B1's result.
+    Feuille1 s{{"B1", QStringLiteral("=IF(TRUE,1,SUM(B1:B2))")}, {"B2", 2.0}, {"C1", QStringLiteral("=SUM(B1:B2)")}};
+    EXPECT_EQ(texte(s.calc("C1")), "3");
 }
 
 TEST(SheetsRecalculation, LongChainNeedsNoDeepStack) {
