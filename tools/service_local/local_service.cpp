@@ -1,6 +1,7 @@
 #include "local_service.h"
 #include "local_articles.h"
 #include "local_envois.h"
+#include "local_images.h"
 
 #include "local_paging.h"
 
@@ -133,6 +134,8 @@ HttpResponse Service::route(const HttpRequest &req)
         return *exterieur;
     if (std::optional<HttpResponse> e2eePublique = e2eePublic(req))
         return *e2eePublique;
+    if (std::optional<HttpResponse> media = routeImages(req))
+        return *media;
     if (path == QLatin1String("/accounts/login/"))
         return m == "POST" ? login(req) : detailError(405, "Méthode non autorisée.");
     if (path == QLatin1String("/accounts/refresh/"))

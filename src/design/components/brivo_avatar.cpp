@@ -5,6 +5,7 @@
 #include "design/theme/brivo_type.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
@@ -24,6 +25,7 @@ BrivoAvatar::BrivoAvatar(Options options, QWidget *parent) : QWidget(parent), o_
 {
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    photo_.demander(this, o_.photoUrl);
 }
 
 QString BrivoAvatar::premiereLettre(const QString &text)
@@ -72,23 +74,24 @@ void BrivoAvatar::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     const QRectF shape(0, 0, s, s);
-    BrivoColor ink;
-    if (o_.square) {
-        p.setBrush(t.brandSoft.qcolor());
-        p.drawRoundedRect(shape, 0.3 * s, 0.3 * s);
-        ink = t.brandText;
+    QPainterPath forme;
+    if (o_.square)
+        forme.addRoundedRect(shape, 0.3 * s, 0.3 * s);
+    else
+        forme.addEllipse(shape);
+    if (photo_.chargee()) {
+        peindreCouverture(p, forme, photo_.image());
     } else {
-        p.setBrush(t.moduleTile(c).qcolor());
-        p.drawEllipse(shape);
-        ink = c;
+        const BrivoColor ink = o_.square ? t.brandText : c;
+        p.fillPath(forme, (o_.square ? t.brandSoft : t.moduleTile(c)).qcolor());
+        const QRectF inner = shape.adjusted(0.14 * s, 0.14 * s, -0.14 * s, -0.14 * s);
+        const QString letters = initials(o_.name);
+        const QFont font = policeAjustee(
+            letters, BrivoType(t).body(ink, s / 40 * 0.82, 700, 1.0).font(), inner.width());
+        p.setFont(font);
+        p.setPen(ink.qcolor());
+        p.drawText(inner, Qt::AlignCenter, letters);
     }
-    const QRectF inner = shape.adjusted(0.14 * s, 0.14 * s, -0.14 * s, -0.14 * s);
-    const QString letters = initials(o_.name);
-    const QFont font = policeAjustee(letters, BrivoType(t).body(ink, s / 40 * 0.82, 700, 1.0).font(),
-                                     inner.width());
-    p.setFont(font);
-    p.setPen(ink.qcolor());
-    p.drawText(inner, Qt::AlignCenter, letters);
     if (o_.presence) {
         const double d = 0.28 * s;
         const QRectF dot(s + 1 - d, s + 1 - d, d, d);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/kit/brivo_image_distante.h"
 #include "design/theme/brivo_color.h"
 
 #include <QString>
@@ -9,8 +10,8 @@
 
 namespace brivo {
 
-// A person, a mailbox or a company as coloured initials (disc, or rounded square), with an
-// optional presence dot. Photos are not fetched here: the initials stand in for them.
+// A person, a mailbox or a company as a photo or coloured initials (disc, or rounded square),
+// with an optional presence dot. The initials show while the photo loads and when it fails.
 class BrivoAvatar final : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ protected:
 
 private:
     Options o_;
+    ImageDistante photo_;
 };
 
 }  // namespace brivo

@@ -4,6 +4,7 @@
 #include "design/components/brivo_recherche.h"
 #include "design/components/brivo_text_label.h"
 #include "design/kit/frame_scheduler.h"
+#include "design/kit/overlay_sheet.h"
 #include "design/theme/brivo_type.h"
 
 #include <QAbstractButton>
@@ -463,9 +464,22 @@ void BrivoField::showEvent(QShowEvent *event)
         QPointer<BrivoField> self(this);
         FrameScheduler::instance().afterFrame(this, [self]() {
             if (self)
-                self->prendreFocus();
+                self->attendreArrivee();
         });
     }
+}
+
+void BrivoField::attendreArrivee()
+{
+    // In a sheet still dropping into place, the focus waits for the end of its entrance.
+    OverlaySheet *sheet = nullptr;
+    for (QWidget *w = parentWidget(); w && !sheet; w = w->parentWidget())
+        sheet = qobject_cast<OverlaySheet *>(w);
+    if (!sheet || !sheet->isEntering()) {
+        prendreFocus();
+        return;
+    }
+    connect(sheet, &OverlaySheet::entered, this, &BrivoField::prendreFocus, Qt::SingleShotConnection);
 }
 
 void BrivoField::prendreFocus()

@@ -132,6 +132,7 @@ private:
     void valider();
     void refreshUnder();
     void attachScope();
+    void attendreArrivee();
     void prendreFocus();
     void fitHeight();
 

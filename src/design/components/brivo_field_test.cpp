@@ -8,15 +8,60 @@
 #include "design/components/brivo_pressable.h"
 #include "design/components/brivo_recherche.h"
 #include "design/components/brivo_text_label.h"
+#include "design/components/brivo_sheet.h"
 #include "design/kit/frame_scheduler.h"
 #include "design/kit/overlay_sheet.h"
+#include "design/kit/screen_task.h"
 #include "design/kit/window_root_testing.h"
 
+#include <QAbstractAnimation>
 #include <QLineEdit>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace brivo {
 namespace {
+
+// Drives the toolkit's animations by hand, so that a test can stand in the middle of one.
+class HorlogeAnimations final : public QAnimationDriver {
+public:
+    HorlogeAnimations() { install(); }
+    ~HorlogeAnimations() override { uninstall(); }
+    [[nodiscard]] qint64 elapsed() const override { return ms_; }
+    void avancer(qint64 ms)
+    {
+        ms_ += ms;
+        advance();
+        test::pumpEvents();
+    }
+
+private:
+    qint64 ms_ = 0;
+};
+
+// A round picture in the brand colour, as an option's leading component.
+class Pastille final : public QWidget {
+public:
+    Pastille() { setObjectName(QStringLiteral("pastille")); }
+    [[nodiscard]] QSize sizeHint() const override { return {20, 20}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(BrivoTokens::of(this).brand.qcolor());
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
+
+QCoro::Task<> ouvrirFeuille(QWidget *host, std::function<QWidget *(BrivoSheet &)> builder)
+{
+    BrivoSheetOptions o;
+    o.title = QStringLiteral("Nouveau client");
+    (void)co_await showBrivoSheet(host, std::move(builder), std::move(o));
+}
 
 TEST(Fields, LabelsReadAloud)
 {
@@ -153,6 +198,71 @@ TEST(Fields, SelectAndChoiceSheet)
     test::click(archive->findChild<BrivoPressable *>());
     ASSERT_TRUE(test::waitUntil([&changed]() { return changed.has_value(); }));
     EXPECT_EQ(*changed, "archive");
+}
+
+TEST(Fields, AutofocusWaitsForTheSheetToStandInPlace)
+{
+    // Alone in the sheet the field takes the focus once the sheet has dropped into place; it
+    // never takes it from another field that the user already typed in.
+    for (const bool autreChamp : {false, true}) {
+        auto window = test::fenetreAccueil(QSize(720, 560));
+        HorlogeAnimations horloge;
+        launch(ouvrirFeuille(window.get(), [autreChamp](BrivoSheet &) -> QWidget * {
+            auto *column = new QWidget;
+            auto *v = new QVBoxLayout(column);
+            if (autreChamp)
+                v->addWidget(new QLineEdit);
+            v->addWidget(new BrivoField({.label = QStringLiteral("Nom"), .autofocus = true}));
+            return column;
+        }));
+        test::pumpEvents();
+        auto *sheet = window->findChild<OverlaySheet *>();
+        ASSERT_NE(sheet, nullptr);
+        auto *field = sheet->findChild<BrivoField *>();
+        QLineEdit *autre = nullptr;
+        for (QLineEdit *e : sheet->findChildren<QLineEdit *>())
+            if (e != field->input())
+                autre = e;
+        ASSERT_EQ(autre != nullptr, autreChamp);
+        if (autre)
+            autre->setFocus();
+        horloge.avancer(200);
+        ASSERT_TRUE(sheet->isEntering());
+        EXPECT_NE(window->focusWidget(), field->input()) << "not while the sheet still moves";
+        horloge.avancer(400);
+        ASSERT_FALSE(sheet->isEntering());
+        EXPECT_EQ(window->focusWidget(), autreChamp ? static_cast<QWidget *>(autre) : field->input());
+    }
+}
+
+TEST(Fields, SelectShowsTheSelectedOptionsPicture)
+{
+    auto window = test::fenetreAccueil(QSize(360, 200));
+    const std::vector<BrivoOption> options = {
+        {Json("fr"), "France", {}, []() -> QWidget * { return new Pastille; }}, {Json("autre"), "Autre"}};
+    auto *select = new BrivoSelect({.label = "Pays", .value = Json("fr"), .options = options,
+                                    .onChanged = [](const Json &) {}});
+    select->setParent(window.get());
+    select->setGeometry(20, 20, 320, select->sizeHint().height());
+    select->show();
+    test::pumpEvents();
+    ASSERT_NE(select->shownLeading(), nullptr);
+    EXPECT_EQ(select->shownLeading()->objectName(), QStringLiteral("pastille"));
+    EXPECT_TRUE(select->shownLeading()->isVisible());
+    // In the box, 14 points in, centred on the box below the label.
+    const QRect picture = select->shownLeading()->geometry();
+    EXPECT_EQ(picture.left(), 14);
+    EXPECT_EQ(picture.size(), QSize(20, 20));
+    EXPECT_GT(picture.top(), 20);
+    EXPECT_LT(picture.bottom(), select->height() - 5);
+    test::saveScreenshot(window.get(), QStringLiteral("choix_avec_image"));
+
+    // An option without a picture shows none; coming back builds it again.
+    select->setValue(Json("autre"));
+    EXPECT_EQ(select->shownLeading(), nullptr);
+    EXPECT_EQ(select->findChild<QWidget *>(QStringLiteral("pastille")), nullptr);
+    select->setValue(Json("fr"));
+    EXPECT_NE(select->shownLeading(), nullptr);
 }
 
 }  // namespace

@@ -111,6 +111,7 @@ BrivoPage::BrivoPage(Options options, QWidget *parent) : QWidget(parent), o_(std
         const BrivoRappelActualiser refresh = o_.onRefresh;
         commandes.actualiser = [refresh]() { launch(refresh()); };
     }
+    commandes.rechercher = o_.onSearch;
     commandes.raccourcis = o_.shortcuts;
     raccourcis_ = new RaccourcisEcran(cadre, std::move(commandes));
     auto *outer = new QVBoxLayout(this);

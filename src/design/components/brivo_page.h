@@ -216,6 +216,8 @@ public:
         std::vector<QWidget *> sections;  // the scrolling content
         // The screen's refresh command; in the body form also pull-to-refresh on the body.
         BrivoRappelActualiser onRefresh;
+        // The screen's search command (menu "Rechercher…"): focuses the page's search field.
+        std::function<void()> onSearch;
         QWidget *floatingButton = nullptr;
         QWidget *bottomBar = nullptr;
         QWidget *headerBottom = nullptr;

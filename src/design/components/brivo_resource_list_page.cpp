@@ -234,10 +234,6 @@ BrivoResourceListPage::BrivoResourceListPage(Options options, QWidget *parent)
     auto *up = new QShortcut(QKeySequence(Qt::Key_Up), this, [this]() { voisine(-1); });
     down->setContext(Qt::WidgetWithChildrenShortcut);
     up->setContext(Qt::WidgetWithChildrenShortcut);
-    if (search_) {
-        auto *find = new QShortcut(QKeySequence::Find, this, [this]() { search_->champ()->setFocus(); });
-        find->setContext(Qt::WidgetWithChildrenShortcut);
-    }
 }
 
 BrivoResourceListPage::~BrivoResourceListPage() = default;
@@ -300,6 +296,13 @@ void BrivoResourceListPage::setupLayout()
         if (c)
             launch(c->refresh());
     };
+    if (search_) {
+        QPointer<BrivoRecherche> field(search_);
+        page.onSearch = [field]() {
+            if (field)
+                field->champ()->setFocus(Qt::ShortcutFocusReason);
+        };
+    }
     listColumn_ = new BrivoPage(page);
     row->addWidget(listColumn_, 1);
 

@@ -11,10 +11,12 @@
 #include "design/components/brivo_states.h"
 #include "design/components/brivo_text_label.h"
 #include "design/kit/list_stand_in_fixture.h"
+#include "design/kit/brivo_raccourcis.h"
 #include "design/kit/navigator.h"
 #include "design/kit/window_root.h"
 #include "design/kit/window_root_testing.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -162,6 +164,31 @@ TEST_F(ResourceListPageTest, DetailPaneFollowsTheArrowKeys)
     BrivoResourceListPage::closeDetail(page->findChild<QWidget *>(QStringLiteral("detail-3")));
     EXPECT_FALSE(page->openRecord());
     EXPECT_EQ(closed.back().first, QStringLiteral("3"));
+}
+
+TEST_F(ResourceListPageTest, SearchCommandGoesThroughTheShortcutsRegistry)
+{
+    RegistreRaccourcis &registre = RegistreRaccourcis::instance();
+    show();
+    waitList();
+    // The menu's "Rechercher…" reaches the page in front and focuses its search field.
+    ASSERT_TRUE(registre.lancerRecherche());
+    EXPECT_EQ(window->focusWidget(), page->searchField()->champ());
+
+    // A page pushed over the list takes it out of the front: the command finds no screen.
+    (void)window->navigator()->push(Route{QStringLiteral("autre"), [](const QVariant &) {
+                                              return new QLabel(QStringLiteral("Autre"));
+                                          }});
+    test::pumpEvents();
+    EXPECT_EQ(registre.rechercher(), nullptr);
+    EXPECT_FALSE(registre.lancerRecherche());
+
+    // A page without a search field offers no search command.
+    BrivoResourceListPage::Options o = options();
+    o.searchable = false;
+    show(QSize(600, 700), o);
+    waitList();
+    EXPECT_EQ(registre.rechercher(), nullptr);
 }
 
 TEST_F(ResourceListPageTest, LoadingErrorAndEmptyStates)

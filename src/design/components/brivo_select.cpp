@@ -102,7 +102,42 @@ BrivoSelect::BrivoSelect(Options options, QWidget *parent) : QWidget(parent), o_
     v->addWidget(under_);
     if (o_.required)
         requis_ = new BrivoChampRequis(this, o_.value.has_value() && !o_.value->is_null());
+    majLeading();
     refresh();
+}
+
+void BrivoSelect::majLeading()
+{
+    delete leading_.data();
+    const BrivoOption *o = selected();
+    if (!o || !o->leading)
+        return;
+    leading_ = o->leading();
+    if (!leading_)
+        return;
+    leading_->setParent(this);
+    // A picture only: presses go to the box.
+    leading_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    leading_->setFocusPolicy(Qt::NoFocus);
+    placeLeading();
+    leading_->show();
+}
+
+void BrivoSelect::placeLeading()
+{
+    if (!leading_)
+        return;
+    const QRect box = boxRect();
+    QSize size = leading_->sizeHint().isValid() ? leading_->sizeHint() : QSize(20, 20);
+    size = size.boundedTo(QSize(box.height() - 8, box.height() - 8));
+    leading_->setGeometry(box.left() + 14, box.top() + (box.height() - size.height()) / 2, size.width(),
+                          size.height());
+}
+
+void BrivoSelect::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeLeading();
 }
 
 const BrivoOption *BrivoSelect::selected() const
@@ -131,6 +166,7 @@ void BrivoSelect::setValue(std::optional<Json> value)
     o_.value = std::move(value);
     if (requis_)
         requis_->setSatisfied(o_.value.has_value() && !o_.value->is_null());
+    majLeading();
     update();
 }
 
@@ -174,7 +210,9 @@ void BrivoSelect::paintEvent(QPaintEvent *)
     const BrivoTextStyle style = BrivoType(t).body(placeholder ? t.text3 : t.text, 0.98);
     p.setFont(style.font());
     p.setPen(style.color.qcolor());
-    const QRectF text = box.adjusted(14, 0, -44, 0);
+    // The leading picture, then 10 points, then the label.
+    const double lead = leading_ ? leading_->width() + 10 : 0;
+    const QRectF text = box.adjusted(14 + lead, 0, -44, 0);
     p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(style.font()).elidedText(shownText(), Qt::ElideRight, text.width()));
     glyphe::dessiner(p, QRectF(box.right() - 34, box.center().y() - 10, 20, 20), glyphe::chevronBas(), t.text3);

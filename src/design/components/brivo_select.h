@@ -5,6 +5,7 @@
 
 #include "core/json/brivo_json.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -52,23 +53,30 @@ public:
     [[nodiscard]] QString shownText() const;
     [[nodiscard]] bool showsPlaceholder() const;
     [[nodiscard]] QString shownUnder() const;
+    // The selected option's leading picture shown in the box, if it has one.
+    [[nodiscard]] QWidget *shownLeading() const { return leading_; }
     // Opens the choice (tests and keyboard); nothing without on-changed.
     void ouvrir();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QCoro::Task<> choisir();
     void refresh();
+    // Builds the selected option's leading picture (or drops it) and places it in the box.
+    void majLeading();
+    void placeLeading();
     [[nodiscard]] const BrivoOption *selected() const;
     [[nodiscard]] QRect boxRect() const;
 
     Options o_;
     BrivoTextLabel *under_ = nullptr;
     BrivoChampRequis *requis_ = nullptr;
+    QPointer<QWidget> leading_;
     int labelHeight_ = 0;
 };
 

@@ -111,9 +111,14 @@ BrivoToast *BrivoToast::show(QWidget *context, const QString &message, BrivoToas
     auto *toast = new BrivoToast(message, std::move(options), duration);
     OverlayOptions place;
     place.place = [](const QSize &size, const QWidget *entry) {
-        const int width = std::min(kMaxWidth, size.width() - 2 * kEdge);
+        // The card itself sits 12 from the bottom at 480 wide at most; its shadow lies outside.
+        const auto *shown = static_cast<const BrivoToast *>(entry);
+        const QMargins shadow = shown->ombre();
+        const int cardWidth = std::min(kMaxWidth, size.width() - 2 * kEdge);
+        const int width = cardWidth + shadow.left() + shadow.right();
         const int h = entry->heightForWidth(width);
-        return QRect((size.width() - width) / 2, size.height() - kBottom - h, width, h);
+        return QRect((size.width() - cardWidth) / 2 - shadow.left(),
+                     size.height() - kBottom - h + shadow.bottom(), width, h);
     };
     // The host removes the toast already shown: one at a time.
     host->insert(toast, OverlayLayer::Toasts, place);
@@ -153,6 +158,7 @@ BrivoToast::BrivoToast(QString message, BrivoToastOptions options, int durationM
     glass->setOmbre(true);
     card_ = glass;
     const QMargins shadow = glass->shadowMargins();
+    ombre_ = shadow;
     auto *row = new QHBoxLayout(glass);
     row->setContentsMargins(shadow.left() + 14, shadow.top() + 11, shadow.right() + 14,
                             shadow.bottom() + 11);

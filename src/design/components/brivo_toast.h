@@ -58,6 +58,8 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    // Room the card's shadow takes around it.
+    [[nodiscard]] QMargins ombre() const { return ombre_; }
     [[nodiscard]] int heightForWidth(int width) const override;
 
 protected:
@@ -78,6 +80,7 @@ private:
     std::uint64_t timer_ = 0;
     QVariantAnimation appear_;
     QWidget *card_ = nullptr;
+    QMargins ombre_;
     QGraphicsOpacityEffect *fade_ = nullptr;
     double dragStart_ = 0;
     double dragOffset_ = 0;

@@ -134,3 +134,21 @@ TEST_F(ToastTest, SwipeDismissesOnce)
     clock.advance(10000);  // the timer was cancelled: nothing more happens
     EXPECT_EQ(shown(), 0);
 }
+
+// The card, not its shadow, is 480 wide at most, centred, 12 above the bottom; 16 from the
+// sides in a narrow window.
+TEST_F(ToastTest, CardPlacement)
+{
+    for (const int windowWidth : {720, 400}) {
+        root->resize(windowWidth, 480);
+        BrivoToast *toast = BrivoToast::show(root.get(), QStringLiteral("Enregistré"));
+        ASSERT_NE(toast, nullptr);
+        test::pumpEvents();
+        const QMargins shadow = toast->ombre();
+        const QRect card = toast->geometry().marginsRemoved(shadow);
+        const int expectedWidth = std::min(480, windowWidth - 32);
+        EXPECT_EQ(card.width(), expectedWidth) << windowWidth;
+        EXPECT_EQ(card.left(), (windowWidth - expectedWidth) / 2) << windowWidth;
+        EXPECT_EQ(480 - (card.bottom() + 1), 12) << windowWidth;
+    }
+}

@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -72,10 +73,17 @@ std::optional<SavedServer> espaceAffiche()
     return v.actif;
 }
 
+// The initials square, or the logo covering it once loaded.
 void peindrePastille(QPainter &p, const QRectF &r, const QString &letters, const BrivoColor &fill,
-                     double radiusFactor, double sizeFactor, const BrivoTokens &t)
+                     double radiusFactor, double sizeFactor, const BrivoTokens &t, const QImage &logo)
 {
     p.setRenderHint(QPainter::Antialiasing);
+    if (!logo.isNull()) {
+        QPainterPath forme;
+        forme.addRoundedRect(r, r.width() * radiusFactor, r.width() * radiusFactor);
+        peindreCouverture(p, forme, logo);
+        return;
+    }
     p.setPen(Qt::NoPen);
     p.setBrush(fill.qcolor());
     const double radius = r.width() * radiusFactor;
@@ -142,11 +150,12 @@ private:
 }  // namespace
 
 BrivoWorkspacePastille::BrivoWorkspacePastille(QString letters, std::optional<QString> color,
-                                               std::optional<QString>, double size, QWidget *parent)
+                                               std::optional<QString> logo, double size, QWidget *parent)
     : QWidget(parent), letters_(std::move(letters)), color_(std::move(color)), size_(size)
 {
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    logo_.demander(this, urlLogoSociete(logo));
 }
 
 BrivoColor BrivoWorkspacePastille::couleur() const
@@ -169,15 +178,16 @@ void BrivoWorkspacePastille::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     peindrePastille(p, QRectF(0, 0, size_, size_), letters_, couleur(), 0.3, size_ / 26 * 0.68,
-                    BrivoTokens::of(this));
+                    BrivoTokens::of(this), logo_.image());
 }
 
-BrivoEspaceLogo::BrivoEspaceLogo(QString name, std::optional<QString>, std::optional<QString> color,
-                                 double size, QWidget *parent)
+BrivoEspaceLogo::BrivoEspaceLogo(QString name, std::optional<QString> logo,
+                                 std::optional<QString> color, double size, QWidget *parent)
     : QWidget(parent), name_(std::move(name)), color_(std::move(color)), size_(size)
 {
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    logo_.demander(this, logo.value_or(QString()));  // used as given, never joined to the server
 }
 
 QString BrivoEspaceLogo::initiales(const QString &name)
@@ -203,7 +213,7 @@ void BrivoEspaceLogo::paintEvent(QPaintEvent *)
     const BrivoTokens t = BrivoTokens::of(this);
     QPainter p(this);
     peindrePastille(p, QRectF(0, 0, size_, size_), initiales(name_),
-                    parseHex(color_).value_or(t.brand), 0.28, size_ / 26 * 0.62, t);
+                    parseHex(color_).value_or(t.brand), 0.28, size_ / 26 * 0.62, t, logo_.image());
 }
 
 QString PastilleProjet::initiales(const ProjetObjet &badge)

@@ -2,6 +2,7 @@
 
 #include "core/json/brivo_json.h"
 #include "core/storage/app_preferences.h"
+#include "design/kit/brivo_image_distante.h"
 #include "design/theme/brivo_color.h"
 
 #include <QList>
@@ -25,7 +26,7 @@ struct EspacesAppareilVue {
 };
 
 // A rounded square with initials (or "•") in the readable ink of its colour; the brand colour
-// when the colour text does not parse. Logos are not fetched: the initials stand in for them.
+// when the colour text does not parse. A logo, once loaded, covers the square.
 class BrivoWorkspacePastille final : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ public:
                            double size, QWidget *parent = nullptr);
     [[nodiscard]] BrivoColor couleur() const;
     [[nodiscard]] QString lettres() const;
+    [[nodiscard]] bool logoCharge() const { return logo_.chargee(); }
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
@@ -42,9 +44,11 @@ private:
     QString letters_;
     std::optional<QString> color_;
     double size_;
+    ImageDistante logo_;
 };
 
-// The square logo of a saved server (space): initials of its first two words.
+// The square logo of a saved server (space): its logo image, else the initials of its first
+// two words.
 class BrivoEspaceLogo final : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +64,7 @@ private:
     QString name_;
     std::optional<QString> color_;
     double size_;
+    ImageDistante logo_;
 };
 
 // The project badge carried by a business object.

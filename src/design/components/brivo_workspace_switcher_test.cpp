@@ -42,6 +42,15 @@ protected:
         BrivoMotion::setReduced(false);
         StandInSessionFixture::TearDown();
     }
+    // The service's requests, without the logo images the badges load.
+    [[nodiscard]] std::vector<Json> apiRequests() const
+    {
+        std::vector<Json> out;
+        for (const Json &r : service->requestLog())
+            if (r.value("path", std::string()).rfind("/media/", 0) != 0)
+                out.push_back(r);
+        return out;
+    }
     static EspacesAppareilVue deuxEspaces(const QString &actif)
     {
         SavedServer a = savedServer(QStringLiteral("a-1"), QStringLiteral("https://a.exemple.fr"));
@@ -131,16 +140,16 @@ TEST_F(WorkspaceSwitcherTest, ChooserSwitchesOnlyToAnotherChoice)
 
     // Choosing the company level while at it closes the chooser and calls nothing.
     ASSERT_TRUE(ws.isRoot());
-    const std::size_t before = service->requestLog().size();
+    const std::size_t before = apiRequests().size();
     chooseRow(ws.nomGroupe());
-    EXPECT_EQ(service->requestLog().size(), before);
+    EXPECT_EQ(apiRequests().size(), before);
     EXPECT_EQ(ActiveServerState::instance().workspace(), std::nullopt);
 
     // Another workspace is selected: later requests carry it, and the switch is announced.
     chooseRow(second.name);
-    EXPECT_GT(service->requestLog().size(), before);
+    EXPECT_GT(apiRequests().size(), before);
     EXPECT_EQ(ActiveServerState::instance().workspace(), QString::number(second.id));
-    const Json last = service->requestLog().back();
+    const Json last = apiRequests().back();
     EXPECT_EQ(last["headers"].value("X-Brivo-Workspace", std::string()), std::to_string(second.id));
     EXPECT_EQ(BrivoToast::derniereAnnonce(),
               QStringLiteral("Tu travailles maintenant dans ") + ws.label() + QStringLiteral("."));
@@ -183,6 +192,13 @@ TEST_F(WorkspaceSwitcherTest, Screenshot)
     auto root = test::fenetreAccueil(QSize(720, 520));
     auto task = BrivoWorkspaceSwitcher::ouvrir(root.get());
     test::waitUntil([&root]() { return !root->findChildren<BrivoListRow *>().isEmpty(); }, 5000);
+    // "Maison Verte" has a relative logo address, served by the stand-in.
+    EXPECT_TRUE(test::waitUntil([&root]() {
+        for (BrivoWorkspacePastille *p : root->findChildren<BrivoWorkspacePastille *>())
+            if (p->logoCharge())
+                return true;
+        return false;
+    }, 5000));
     for (QWidget *w : root->overlay()->entries())
         if (auto *sheet = qobject_cast<OverlaySheet *>(w))
             sheet->finishTransition();

@@ -1,11 +1,16 @@
 #include "design/format/brivo_markdown.h"
 
 #include "design/components/brivo_toast.h"
+#include "design/kit/brivo_image_cache.h"
+#include "design/kit/brivo_image_distante.h"
 
 #include <QDesktopServices>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <cmath>
 
@@ -73,7 +78,8 @@ void BrivoMarkdown::setMarkdownText(const QString &markdown)
     pal.setColor(QPalette::Text, base.color.qcolor());
     pal.setColor(QPalette::Link, t.brandText.qcolor());
     setPalette(pal);
-    setHtml(html(markdown, options_, t));
+    const ImagePrete images = [this](const QString &source) { return imagePrete(source); };
+    setHtml(html(markdown, options_, t, images));
     rendu_ = t;
     updateGeometry();
 }
@@ -84,6 +90,54 @@ void BrivoMarkdown::showEvent(QShowEvent *event)
     QTextBrowser::showEvent(event);
     if (rendu_ != BrivoTokens::of(this))
         setMarkdownText(source_);
+}
+
+// Asks the cache for an http or https image the first time it is seen; once it arrives, the
+// text is rendered again with the image, rounded at its written size (else its own).
+std::optional<QSize> BrivoMarkdown::imagePrete(const QString &source)
+{
+    const QString nom = ressourceImage(source);
+    if (auto it = images_.constFind(nom); it != images_.constEnd())
+        return it->size() / it->devicePixelRatio();
+    const SourceImage si = sourceImage(source);
+    if (demandees_.contains(nom) || !BrivoImageCache::adresseAcceptee(si.adresse))
+        return std::nullopt;
+    demandees_.insert(nom);
+    const double dpr = devicePixelRatioF();
+    BrivoImageCache::instance().charger(si.adresse, this, [this, nom, si, dpr](const BrivoImageCache::Resultat &r) {
+        if (!r.ok())
+            return;  // the alternative text stays
+        const QSize taille = si.taille.value_or(r.image.size());
+        QImage arrondie((QSizeF(taille) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        arrondie.setDevicePixelRatio(dpr);
+        arrondie.fill(Qt::transparent);
+        QPainter p(&arrondie);
+        QPainterPath forme;
+        forme.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(taille)), kRayonImage, kRayonImage);
+        peindreCouverture(p, forme, r.image);
+        p.end();
+        images_.insert(nom, arrondie);
+        if (rendreBientot_)
+            return;
+        rendreBientot_ = true;  // several images arriving together give one rendering
+        QTimer::singleShot(0, this, [this]() {
+            rendreBientot_ = false;
+            setMarkdownText(source_);
+        });
+    });
+    if (auto it = images_.constFind(nom); it != images_.constEnd())
+        return it->size() / it->devicePixelRatio();  // was already in memory
+    return std::nullopt;
+}
+
+// Only the images loaded above: nothing is ever read from files or fetched by the document.
+QVariant BrivoMarkdown::loadResource(int type, const QUrl &name)
+{
+    if (type == QTextDocument::ImageResource) {
+        const auto it = images_.constFind(name.toString());
+        return it != images_.constEnd() ? QVariant(*it) : QVariant();
+    }
+    return {};
 }
 
 void BrivoMarkdown::activer(const QUrl &url)

@@ -1,9 +1,11 @@
 // Markdown to the rich-text HTML of the design system, through md4c's parser: the tokens'
-// styles, mentions and hashtags in plain text runs only, images as their alternative text.
+// styles, mentions and hashtags in plain text runs only, images once loaded (their
+// alternative text until then).
 #include "design/format/brivo_markdown.h"
 
 #include "design/format/markdown_inerte.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <md4c.h>
@@ -41,7 +43,8 @@ bool lettreAvant(QChar c) { return lettreHashtag(c) || c == u'/' || c == u'&'; }
 
 class Rendu final {
 public:
-    Rendu(const BrivoMarkdownOptions &o, const BrivoTokens &t) : o_(o), t_(t)
+    Rendu(const BrivoMarkdownOptions &o, const BrivoTokens &t, const BrivoMarkdown::ImagePrete &images)
+        : o_(o), t_(t), images_(images)
     {
         base_ = o.style.value_or(BrivoType(t).body(t.text, 0.95, 400, 1.45));
         mono_ = BrivoType(t).mono().families.value(0);
@@ -131,6 +134,8 @@ private:
             out_ += QStringLiteral("<p>");
             break;
         case MD_BLOCK_P:
+            debutParagraphe_ = out_.size();
+            imageDansParagraphe_ = false;
             out_ += QStringLiteral("<p style=\"line-height:%1%;\">").arg(int(std::lround(base_.height * 100)));
             break;
         case MD_BLOCK_TABLE:
@@ -181,7 +186,15 @@ private:
             inCodeBlock_ = false;
             break;
         case MD_BLOCK_HTML:
-        case MD_BLOCK_P: out_ += QStringLiteral("</p>"); break;
+        case MD_BLOCK_P:
+            out_ += QStringLiteral("</p>");
+            if (imageDansParagraphe_) {
+                // The line height multiplies the image's line too: plain spacing around it.
+                const qsizetype fin = out_.indexOf(QLatin1Char('>'), debutParagraphe_);
+                out_.replace(debutParagraphe_, fin + 1 - debutParagraphe_, QStringLiteral("<p>"));
+                imageDansParagraphe_ = false;
+            }
+            break;
         case MD_BLOCK_TABLE: out_ += QStringLiteral("</table>"); break;
         case MD_BLOCK_THEAD: out_ += QStringLiteral("</thead>"); break;
         case MD_BLOCK_TBODY: out_ += QStringLiteral("</tbody>"); break;
@@ -211,10 +224,22 @@ private:
                         .arg(href.toHtmlEscaped(), css(t_.brandText));
             break;
         }
-        case MD_SPAN_IMG:
+        case MD_SPAN_IMG: {
             image_ = 1;
-            out_ += QStringLiteral("<span style=\"color:%1;\">").arg(css(t_.text3));
+            const QString src = attr(static_cast<MD_SPAN_IMG_DETAIL *>(detail)->src);
+            const std::optional<QSize> taille = images_ ? images_(src) : std::nullopt;
+            if (taille) {
+                altMasque_ = true;
+                imageDansParagraphe_ = true;
+                out_ += QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\"/>")
+                            .arg(BrivoMarkdown::ressourceImage(src))
+                            .arg(taille->width())
+                            .arg(taille->height());
+            } else {
+                out_ += QStringLiteral("<span style=\"color:%1;\">").arg(css(t_.text3));
+            }
             break;
+        }
         case MD_SPAN_CODE:
             out_ += QStringLiteral("<code style=\"font-family:'%1';%2color:%3;background-color:%4;\">")
                         .arg(mono_, size(0.84), css(t_.text), css(t_.fill));
@@ -231,8 +256,11 @@ private:
     {
         flush();
         if (image_ > 0) {
-            if (type == MD_SPAN_IMG && --image_ == 0)
-                out_ += QStringLiteral("</span>");
+            if (type == MD_SPAN_IMG && --image_ == 0) {
+                if (!altMasque_)
+                    out_ += QStringLiteral("</span>");
+                altMasque_ = false;
+            }
             return 0;
         }
         switch (type) {
@@ -281,6 +309,8 @@ private:
             return;
         const QString s = pending_;
         pending_.clear();
+        if (altMasque_)
+            return;  // the image stands in for its alternative text
         static const QRegularExpression mention(QStringLiteral("^@\\[(\\d+)\\]"));
         QString plain;
         auto emitPlain = [this, &plain]() {
@@ -328,20 +358,42 @@ private:
 
     const BrivoMarkdownOptions &o_;
     const BrivoTokens &t_;
+    const BrivoMarkdown::ImagePrete &images_;
     BrivoTextStyle base_;
     QString mono_;
     QString out_;
     QString pending_;
     int image_ = 0;
+    bool altMasque_ = false;
+    bool imageDansParagraphe_ = false;
+    qsizetype debutParagraphe_ = 0;
     bool inCodeBlock_ = false;
 };
 
 }  // namespace
 
 QString BrivoMarkdown::html(const QString &markdown, const BrivoMarkdownOptions &options,
-                            const BrivoTokens &tokens)
+                            const BrivoTokens &tokens, const ImagePrete &images)
 {
-    return Rendu(options, tokens).run(markdown);
+    return Rendu(options, tokens, images).run(markdown);
+}
+
+QString BrivoMarkdown::ressourceImage(const QString &source)
+{
+    return QStringLiteral("brivo-image:") +
+           QString::fromLatin1(
+               QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+BrivoMarkdown::SourceImage BrivoMarkdown::sourceImage(const QString &source)
+{
+    static const QRegularExpression taille(QStringLiteral("#(\\d{1,4})x(\\d{1,4})$"));
+    const QRegularExpressionMatch m = taille.match(source);
+    if (!m.hasMatch())
+        return {source, std::nullopt};
+    const QSize ecrite(m.captured(1).toInt(), m.captured(2).toInt());
+    const QString adresse = source.left(m.capturedStart(0));
+    return {adresse, ecrite.isEmpty() ? std::nullopt : std::optional<QSize>(ecrite)};
 }
 
 QString BrivoMarkdown::html(const QString &markdown, bool titres)

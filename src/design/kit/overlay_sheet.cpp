@@ -53,6 +53,12 @@ OverlaySheet *OverlaySheet::open(OverlayHost *host, QWidget *panel, Options opti
         sheet->veilOpacity_ = o;
         sheet->update();
     });
+    connect(sheet->transition_.get(), &BrivoTransition::done, sheet, [sheet]() {
+        if (sheet->entered_ || sheet->closing_)
+            return;
+        sheet->entered_ = true;
+        emit sheet->entered();
+    });
     sheet->transition_->enter();
     return sheet;
 }

@@ -56,6 +56,12 @@ public:
     [[nodiscard]] QRect panelRect() const;
     // Ends the running entrance or exit at once.
     void finishTransition();
+    // True until the entrance transition has ended.
+    [[nodiscard]] bool isEntering() const { return !entered_ && !closing_; }
+
+signals:
+    // The entrance transition ended: the sheet stands in place.
+    void entered();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -76,6 +82,7 @@ private:
     QVariant value_;
     qreal veilOpacity_ = 0.0;
     bool closing_ = false;
+    bool entered_ = false;
     bool pressOnVeil_ = false;
 };
 

@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
+
+#include <algorithm>
 
 namespace brivo {
 
@@ -29,6 +32,8 @@ int BrivoAppStyle::styleHint(StyleHint hint, const QStyleOption *option, const Q
 {
     if (hint == SH_ToolTip_WakeUpDelay)
         return kTooltipDelayMs;
+    if (hint == SH_ScrollBar_Transient)
+        return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
@@ -37,7 +42,95 @@ int BrivoAppStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, c
     if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight || metric == PM_ExclusiveIndicatorWidth
         || metric == PM_ExclusiveIndicatorHeight)
         return 16;
+    if (metric == PM_ScrollBarExtent)
+        return kScrollBarExtent;
+    if (metric == PM_ScrollBarSliderMin)
+        return kThumbMinLength;
     return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+void BrivoAppStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    // The bar repaints when the pointer enters or leaves it, so its thumb can widen.
+    if (qobject_cast<QScrollBar *>(widget))
+        widget->setAttribute(Qt::WA_Hover);
+}
+
+QRect BrivoAppStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option,
+                                    SubControl sub, const QWidget *widget) const
+{
+    const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (control != CC_ScrollBar || !bar)
+        return QProxyStyle::subControlRect(control, option, sub, widget);
+    // No arrow buttons: the groove is the whole bar and the thumb runs along all of it.
+    const QRect r = bar->rect;
+    const bool vertical = bar->orientation == Qt::Vertical;
+    const int length = vertical ? r.height() : r.width();
+    const qint64 range = qint64(bar->maximum) - bar->minimum;
+    int thumb = length;
+    if (range > 0) {
+        const double share = double(bar->pageStep) / double(range + bar->pageStep);
+        thumb = std::clamp(int(length * share), std::min(kThumbMinLength, length), length);
+    }
+    const int start = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition,
+                                              length - thumb, bar->upsideDown);
+    auto along = [&](int from, int size) {
+        return vertical ? QRect(r.left(), r.top() + from, r.width(), size)
+                        : QRect(r.left() + from, r.top(), size, r.height());
+    };
+    switch (sub) {
+    case SC_ScrollBarAddLine:
+    case SC_ScrollBarSubLine: return {};
+    case SC_ScrollBarGroove: return r;
+    case SC_ScrollBarSlider: return along(start, thumb);
+    case SC_ScrollBarSubPage: return along(0, start);
+    case SC_ScrollBarAddPage: return along(start + thumb, length - start - thumb);
+    default: return QProxyStyle::subControlRect(control, option, sub, widget);
+    }
+}
+
+void BrivoAppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                                       QPainter *painter, const QWidget *widget) const
+{
+    const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (control != CC_ScrollBar || !bar) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    if (bar->maximum <= bar->minimum || !(bar->state & State_Enabled))
+        return;  // nothing to scroll: the bar stays clear
+    const BrivoTokens t = BrivoTokens::of(widget);
+    const bool vertical = bar->orientation == Qt::Vertical;
+    const bool hover = bar->state & State_MouseOver;
+    const bool pressed = (bar->state & State_Sunken) && bar->activeSubControls == SC_ScrollBarSlider;
+    // High contrast draws a stronger thumb and a visible track.
+    const bool fort = t.contrasteEleve;
+    const double thickness = hover || pressed ? kThumbHover : kThumbRest;
+    const double alpha = pressed ? (fort ? 0.9 : 0.55) : hover ? (fort ? 0.8 : 0.42) : (fort ? 0.62 : 0.26);
+
+    const QRectF groove = QRectF(bar->rect);
+    auto across = [&](const QRectF &span) {
+        // A strip of the given thickness, centred across the bar, 2 points clear of its ends.
+        if (vertical) {
+            const double x = groove.center().x() - thickness / 2;
+            return QRectF(x, span.top() + 2, thickness, std::max(0.0, span.height() - 4));
+        }
+        const double y = groove.center().y() - thickness / 2;
+        return QRectF(span.left() + 2, y, std::max(0.0, span.width() - 4), thickness);
+    };
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    if (hover || fort) {
+        painter->setBrush(t.text.withAlpha(fort ? 0.14 : 0.06).qcolor());
+        const QRectF track = across(groove);
+        painter->drawRoundedRect(track, thickness / 2, thickness / 2);
+    }
+    const QRectF thumb = across(QRectF(subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget)));
+    painter->setBrush(t.text.withAlpha(alpha).qcolor());
+    painter->drawRoundedRect(thumb, thickness / 2, thickness / 2);
+    painter->restore();
 }
 
 void BrivoAppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,

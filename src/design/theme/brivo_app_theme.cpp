@@ -133,17 +133,9 @@ QString styleSheet(const BrivoTokens &t, const BrivoTextTheme &x)
              "QSlider::handle:horizontal { background: %3; width: 16px; margin: -6px 0;"
              " border-radius: 8px; }\n")
              .arg(css(t.fill), css(t.text), css(t.brand));
-    // Check box and radio indicators are drawn by the application style (BrivoAppStyle), which
-    // keeps their check mark: a style-sheet indicator would draw the box without it.
-    s += QStringLiteral(
-             "QScrollBar:vertical { width: 11px; margin: 4px 2px; background: transparent; }\n"
-             "QScrollBar:horizontal { height: 11px; margin: 2px 4px; background: transparent; }\n"
-             "QScrollBar::handle { background: %1; border-radius: 3px; min-height: 24px;"
-             " min-width: 24px; }\n"
-             "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %2; }\n"
-             "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }\n"
-             "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }\n")
-             .arg(css(t.text.withAlpha(0.22)), css(t.text.withAlpha(0.38)));
+    // Check box and radio indicators and scroll bars are drawn by the application style
+    // (BrivoAppStyle): a style-sheet indicator would lose its check mark, and a style-sheet
+    // scroll bar cannot widen its thumb under the pointer.
     s += QStringLiteral(
              "QToolBar { background: %1; border: none; spacing: 4px; qproperty-iconSize: 22px 22px; }\n"
              "QToolBar QToolButton { color: %2; %6 }\n"
