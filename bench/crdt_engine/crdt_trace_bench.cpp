@@ -1,137 +1,233 @@
-// Replay of a real editing trace (each edit its own transaction) by this engine, by yjs and
-// by ywasm in the same run: time, encoded size of the final document and memory.
+// The engine against yjs and ywasm in the same run, on real editing traces: replay (one
+// transaction per edit, local updates captured), applying the final state as one remote
+// update, encoding it, merging small updates, and undoing a large paste. Counters x_yjs and x_ywasm say how many
+// times faster than each peer this engine is (medians of the iterations); identical_to_yjs
+// checks the bytes against yjs's.
 //
-// Run: bench_crdt_engine [--benchmark_filter=...]; the trace and node packages are found
-// through BRIVO_TRACE and BRIVO_PEERS_DIR (defaults set at build time).
+// Run: bench_crdt_engine [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <functional>
+#include <map>
 #include <memory>
+#include <span>
 #include <string>
-#include <tuple>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "crdt_engine/engine/crdt_lib0.h"
-#include "crdt_engine/engine/crdt_model.h"
+#include "crdt_bench_peers.h"
+#include "crdt_engine/engine/crdt_brivo_doc.h"
 #include "crdt_engine/engine/crdt_types.h"
-#include "crdt_engine/engine/crdt_update.h"
 
+namespace brivo::crdt::bench {
 namespace {
 
-using brivo::crdt::Doc;
-using brivo::crdt::TypeKind;
+AbstractType *textOf(BrivoDoc &doc)
+{
+    return doc.document().root("text", TypeKind::Text);
+}
 
-struct Edit {
-    std::uint64_t pos;
-    std::uint64_t del;
-    std::u16string text;
+void replayInto(BrivoDoc &doc, const Trace &t)
+{
+    AbstractType *text = textOf(doc);
+    for (const Edit &e : t.edits) {
+        doc.withTransaction([&e, text](Transaction &tr) {
+            if (e.del) textDelete(tr, text, e.pos, e.del);
+            if (!e.text.empty()) textInsert(tr, text, e.pos, e.text, std::nullopt);
+        });
+    }
+}
+
+// A replayed document per trace, with its captured updates and its encoded state.
+struct Replayed {
+    Ref<BrivoDoc> doc;
+    std::vector<ByteString> updates;
+    ByteString state;
 };
 
-std::string tracePath()
+const Replayed &replayed(const Trace &t)
 {
-    const char *env = std::getenv("BRIVO_TRACE");
-    return env ? env : BRIVO_DEFAULT_TRACE;
+    static std::map<std::string, Replayed> done;
+    auto it = done.find(t.name);
+    if (it != done.end()) return it->second;
+    Replayed r;
+    r.doc = makeRef<BrivoDoc>(1);
+    replayInto(*r.doc, t);
+    r.updates = r.doc->takeLocalUpdates();
+    r.state = r.doc->encodeStateAsUpdate(std::nullopt);
+    return done.emplace(t.name, std::move(r)).first->second;
 }
 
-std::string runCommand(const std::string &command)
+// Sets x_yjs and x_ywasm from the peers' `key` timing; false (and the benchmark skipped)
+// when a peer failed or got a wrong text.
+bool compareWithPeers(benchmark::State &state, const char *key, double brivoMs,
+                      const std::function<const PeerRun &(const std::string &lib)> &run)
 {
-    std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return {};
-    std::string out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe.get())) out.append(buf, n);
-    return out;
+    for (const char *lib : {"yjs", "ywasm"}) {
+        const PeerRun &r = run(lib);
+        if (!r.error.empty()) {
+            state.SkipWithError(r.error.c_str());
+            return false;
+        }
+        if (!r.result.value("correct", false) || !r.result.value("apply_correct", true)) {
+            state.SkipWithError((std::string(lib) + ": wrong final text").c_str());
+            return false;
+        }
+        state.counters[std::string("x_") + lib] = r.result[key].get<double>() / brivoMs;
+    }
+    return true;
 }
 
-struct Trace {
-    std::vector<Edit> edits;
-    std::string endContent;
-};
-
-const Trace &trace()
+bool compareWithPeers(benchmark::State &state, const std::string &traceName, const char *key, double brivoMs)
 {
-    static const Trace t = [] {
-        Trace out;
-        const auto j = nlohmann::json::parse(runCommand("gzip -dc '" + tracePath() + "'"));
-        out.endContent = j["endContent"].get<std::string>();
-        for (const auto &txn : j["txns"])
-            for (const auto &p : txn["patches"])
-                out.edits.push_back({p[0].get<std::uint64_t>(), p[1].get<std::uint64_t>(),
-                                     brivo::crdt::utf8ToUtf16(p[2].get<std::string>())});
-        return out;
-    }();
-    return t;
+    return compareWithPeers(state, key, brivoMs, [&traceName](const std::string &lib) -> const PeerRun & {
+        return peerReplay(lib, traceName);
+    });
 }
 
-void BM_TraceReplay_Brivo(benchmark::State &state)
+void BM_Replay(benchmark::State &state, const std::string &traceName)
 {
-    const Trace &t = trace();
-    std::size_t bytes = 0;
+    const Trace &t = trace(traceName);
+    IterationTimes times;
     std::size_t memory = 0;
-    bool correct = false;
+    std::size_t updates = 0;
+    bool correct = true;
     for (auto _ : state) {
-        const std::size_t before = mallinfo2().uordblks;
-        auto doc = std::make_unique<Doc>(1);
-        brivo::crdt::AbstractType *text = doc->root("text", TypeKind::Text);
-        for (const Edit &e : t.edits) {
-            doc->transact([&](brivo::crdt::Transaction &tr) {
-                if (e.del) brivo::crdt::textDelete(tr, text, e.pos, e.del);
-                if (!e.text.empty()) brivo::crdt::textInsert(tr, text, e.pos, e.text, std::nullopt);
-            });
-        }
-        state.PauseTiming();
-        memory = mallinfo2().uordblks - before;
-        bytes = brivo::crdt::encodeStateAsUpdate(*doc, {}).size();
-        correct = brivo::crdt::utf16ToUtf8(brivo::crdt::textString(text)) == t.endContent;
+        auto doc = makeRef<BrivoDoc>(1);
+        times.start();
+        replayInto(*doc, t);
+        state.SetIterationTime(times.stop());
+        updates = doc->takeLocalUpdates().size();
+        correct = correct && textString(textOf(*doc)) == t.endContent;
+        const std::size_t withDoc = heapInUse();
         doc.reset();
-        state.ResumeTiming();
+        memory = withDoc - heapInUse();
     }
+    if (!correct || updates != t.edits.size()) {
+        state.SkipWithError("final text or captured updates differ from the trace");
+        return;
+    }
+    if (!compareWithPeers(state, traceName, "replay_ms", times.medianMs())) return;
+    const auto chars = static_cast<double>(t.endContent.size());
     state.counters["edits"] = static_cast<double>(t.edits.size());
-    state.counters["encoded_bytes"] = static_cast<double>(bytes);
-    state.counters["memory_bytes"] = static_cast<double>(memory);
-    if (!correct) state.SkipWithError("final text differs from the trace");
+    state.counters["bytes_per_char"] = static_cast<double>(memory) / chars;
+    state.counters["yjs_bytes_per_char"] = peerReplay("yjs", traceName).result["memory"].get<double>() / chars;
+    state.counters["ywasm_bytes_per_char"] = peerReplay("ywasm", traceName).result["memory"].get<double>() / chars;
 }
 
-void replayWithNode(benchmark::State &state, const char *lib)
+void BM_ApplyWholeTrace(benchmark::State &state, const std::string &traceName)
 {
-    const std::string command = std::string("NODE_PATH='") + BRIVO_PEERS_DIR + "' node --expose-gc '" +
-                                BRIVO_TRACE_PEER_SCRIPT + "' " + lib + " '" + tracePath() + "'";
-    nlohmann::json result;
+    const Trace &t = trace(traceName);
+    const ByteString &update = replayed(t).state;
+    IterationTimes times;
+    bool correct = true;
     for (auto _ : state) {
-        const std::string out = runCommand(command);
-        try {
-            result = nlohmann::json::parse(out);
-        } catch (const std::exception &) {
-            state.SkipWithError(("node failed: " + out).c_str());
-            return;
-        }
-        state.SetIterationTime(result["ms"].get<double>() / 1000.0);
+        auto doc = makeRef<BrivoDoc>(2);
+        times.start();
+        doc->applyUpdate(update);
+        state.SetIterationTime(times.stop());
+        correct = correct && textString(textOf(*doc)) == t.endContent;
+        doc.reset();
     }
-    state.counters["edits"] = result["edits"].get<double>();
-    state.counters["encoded_bytes"] = result["bytes"].get<double>();
-    state.counters["memory_bytes"] = result["memory"].get<double>();
-    if (!result["correct"].get<bool>()) state.SkipWithError("final text differs from the trace");
+    if (!correct) {
+        state.SkipWithError("applied text differs from the trace");
+        return;
+    }
+    if (!compareWithPeers(state, traceName, "apply_ms", times.medianMs())) return;
+    state.counters["update_bytes"] = static_cast<double>(update.size());
 }
 
-void BM_TraceReplay_Yjs(benchmark::State &state)
+void BM_EncodeState(benchmark::State &state, const std::string &traceName)
 {
-    replayWithNode(state, "yjs");
+    const Replayed &r = replayed(trace(traceName));
+    IterationTimes times;
+    ByteString encoded;
+    for (auto _ : state) {
+        times.start();
+        encoded = r.doc->encodeStateAsUpdate(std::nullopt);
+        state.SetIterationTime(times.stop());
+    }
+    if (!compareWithPeers(state, traceName, "encode_ms", times.medianMs())) return;
+    if (encoded != peerReplay("yjs", traceName).finalUpdate) {
+        state.SkipWithError("encoded state differs from yjs's");
+        return;
+    }
+    state.counters["encoded_bytes"] = static_cast<double>(encoded.size());
+    state.counters["identical_to_yjs"] = 1;
 }
 
-void BM_TraceReplay_Ywasm(benchmark::State &state)
+void BM_MergeSmallUpdates(benchmark::State &state, const std::string &traceName)
 {
-    replayWithNode(state, "ywasm");
+    const Replayed &r = replayed(trace(traceName));
+    const std::size_t count = std::min(kMergedUpdates, r.updates.size());
+    const std::vector<std::span<const std::uint8_t>> views(r.updates.begin(),
+                                                           r.updates.begin() + static_cast<std::ptrdiff_t>(count));
+    IterationTimes times;
+    ByteString merged;
+    for (auto _ : state) {
+        times.start();
+        merged = mergeUpdateBytes(views);
+        state.SetIterationTime(times.stop());
+    }
+    if (!compareWithPeers(state, traceName, "merge_ms", times.medianMs())) return;
+    if (merged != peerReplay("yjs", traceName).mergedUpdate) {
+        state.SkipWithError("merged update differs from yjs's");
+        return;
+    }
+    state.counters["updates"] = static_cast<double>(count);
+    state.counters["identical_to_yjs"] = 1;
 }
+
+void BM_UndoPaste(benchmark::State &state)
+{
+    const std::u16string paste = pastedText();
+    const std::u16string before = u"début fin";
+    IterationTimes times;
+    bool correct = true;
+    for (auto _ : state) {
+        auto doc = makeRef<BrivoDoc>(1);
+        AbstractType *text = textOf(*doc);
+        doc->withTransaction([&before, text](Transaction &tr) { textInsert(tr, text, 0, before, std::nullopt); });
+        doc->undoInit({"text:text"}, 500);
+        doc->withTransaction([&paste, text](Transaction &tr) { textInsert(tr, text, 6, paste, std::nullopt); });
+        times.start();
+        const bool undone = doc->undo();
+        state.SetIterationTime(times.stop());
+        correct = correct && undone && textString(text) == before;
+        doc.reset();
+    }
+    if (!correct) {
+        state.SkipWithError("the paste was not undone");
+        return;
+    }
+    if (!compareWithPeers(state, "undo_ms", times.medianMs(), &peerUndo)) return;
+    state.counters["pasted_chars"] = static_cast<double>(paste.size());
+}
+
+const bool registered = [] {
+    for (const std::string &name : traceNames()) {
+        benchmark::RegisterBenchmark(("Replay/" + name).c_str(), BM_Replay, name)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(5);
+        benchmark::RegisterBenchmark(("ApplyWholeTrace/" + name).c_str(), BM_ApplyWholeTrace, name)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+        benchmark::RegisterBenchmark(("EncodeState/" + name).c_str(), BM_EncodeState, name)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+        benchmark::RegisterBenchmark(("MergeSmallUpdates/" + name).c_str(), BM_MergeSmallUpdates, name)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+    }
+    benchmark::RegisterBenchmark("UndoPaste100KB", BM_UndoPaste)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseManualTime()
+        ->Iterations(300);
+    return true;
+}();
 
 }  // namespace
-
-BENCHMARK(BM_TraceReplay_Brivo)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TraceReplay_Yjs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_TraceReplay_Ywasm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+}  // namespace brivo::crdt::bench
 
 BENCHMARK_MAIN();

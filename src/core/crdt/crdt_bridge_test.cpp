@@ -212,14 +212,16 @@ protected:
 TEST_F(CrdtHandleTest, PassingKeepsTheHandleAndReleaseDropsOnce)
 {
     const std::int32_t before = liveObjects_();
-    CrdtHandle handle(*bridge_, {newObject_(), 128});
+    const std::uint64_t id = newObject_();
+    CrdtHandle handle(*bridge_, {id, 128});
     EXPECT_EQ(liveObjects_(), before + 1);
     EXPECT_EQ(handle.sizeHint(), 128);
 
     // The engine gives the call's reference back; the handle's own stays.
-    const std::string notImplemented = "brivo_crdt : fonction 17 (undo) non implémentée";
-    EXPECT_EQ(callUndo(handle), notImplemented);
-    EXPECT_EQ(callUndo(handle), notImplemented);
+    const std::string refused =
+        "brivo_crdt : erreur interne : poignée qui n’est pas un document (" + std::to_string(id) + ")";
+    EXPECT_EQ(callUndo(handle), refused);
+    EXPECT_EQ(callUndo(handle), refused);
     EXPECT_EQ(liveObjects_(), before + 1);
 
     // A second holder of the same engine object, so that a double drop would show.

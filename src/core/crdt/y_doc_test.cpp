@@ -222,6 +222,50 @@ TEST_F(YDocTest, ListenersRunInsideTheCallAndNestedChangesArriveFirst)
     EXPECT_EQ(seen, (std::vector<std::string>{"1", "2"}));
 }
 
+TEST_F(YDocTest, UndoAndRedoAreLocalChangesThatOthersReceive)
+{
+    YDoc ici;
+    YDoc ailleurs;
+    Journal journal(ici);
+    EXPECT_FALSE(ici.annuler());
+    EXPECT_FALSE(ici.peutAnnuler());
+    try {
+        ici.initialiserAnnulation({"xml:default", "meta"});
+        FAIL() << "a scope without kind was accepted";
+    } catch (const CrdtEngineError &e) {
+        EXPECT_STREQ(e.what(), "portée invalide : meta");
+    }
+    ici.initialiserAnnulation({"xml:default", "map:meta", "map:comments"});
+
+    // Remote content is never a step.
+    ailleurs.transact({YOp::mapSet("meta", "depuis", "ailleurs")});
+    ici.appliquerDistante(ailleurs.etatComplet());
+    EXPECT_FALSE(ici.peutAnnuler());
+
+    remplir(ici);
+    ici.couperAnnulation();
+    ici.transact({YOp::mapSet("meta", "titre", "Mardi")});
+    ailleurs.appliquerDistantes(ici.prendreLocales());
+    journal.origines.clear();
+
+    EXPECT_TRUE(ici.annuler());
+    EXPECT_EQ(journal.origines, std::vector{YOrigine::annulation});
+    EXPECT_EQ(ici.lireValeur("meta", "titre"), Json("Réunion « lundi »"));
+    EXPECT_TRUE(ici.peutRetablir());
+    const QList<QByteArray> annulation = ici.prendreLocales();
+    ASSERT_EQ(annulation.size(), 1);
+    ailleurs.appliquerDistante(annulation.front());
+    EXPECT_EQ(ailleurs.lireMap("meta"), ici.lireMap("meta"));
+
+    EXPECT_TRUE(ici.retablir());
+    EXPECT_EQ(ici.lireValeur("meta", "titre"), Json("Mardi"));
+    ici.transact({YOp::mapSet("meta", "titre", "Mercredi")});
+    EXPECT_FALSE(ici.peutRetablir());
+    EXPECT_FALSE(ici.retablir());
+    EXPECT_EQ(journal.origines, (std::vector{YOrigine::annulation, YOrigine::annulation, YOrigine::locale}));
+    EXPECT_EQ(ici.lireValeur("meta", "depuis"), Json("ailleurs"));
+}
+
 TEST_F(YDocTest, FermerClosesTheStreamOnceAndTheDocumentRefusesCalls)
 {
     YDoc doc;

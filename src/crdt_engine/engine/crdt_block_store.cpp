@@ -199,7 +199,9 @@ DeleteSet BlockStore::deleteSet() const
             while (i + 1 < blocks.size() && blocks[i + 1]->isDeleted()) len += blocks[++i]->length;
             ranges.push_back({clock, len});
         }
-        if (!ranges.empty()) ds.clients[client] = std::move(ranges);
+        if (ranges.empty()) continue;
+        ds.clients[client] = std::move(ranges);
+        ds.order.push_back(client);
     }
     return ds;
 }
@@ -208,7 +210,9 @@ DeleteSet BlockStore::deleteSet() const
 
 void DeleteSet::add(std::uint64_t client, std::uint64_t clock, std::uint64_t length)
 {
-    clients[client].push_back({clock, length});
+    auto [it, added] = clients.try_emplace(client);
+    if (added) order.push_back(client);
+    it->second.push_back({clock, length});
 }
 
 void DeleteSet::sortAndMerge()
@@ -259,7 +263,9 @@ DeleteSet DeleteSet::read(Lib0Decoder &decoder)
         const std::uint64_t client = decoder.readVarUint();
         const std::uint64_t count = decoder.readVarUint();
         if (count > decoder.remaining()) throw DecodeError("fin des données inattendue");
-        auto &ranges = ds.clients[client];
+        auto [entry, added] = ds.clients.try_emplace(client);
+        if (added) ds.order.push_back(client);
+        auto &ranges = entry->second;
         for (std::uint64_t k = 0; k < count; ++k) {
             const std::uint64_t clock = decoder.readVarUint();
             const std::uint64_t len = decoder.readVarUint();

@@ -14,6 +14,7 @@
 
 #include "crdt_engine/crdt_ref_counted.h"
 #include "crdt_engine/engine/crdt_model.h"
+#include "crdt_engine/engine/crdt_undo.h"
 
 namespace brivo::crdt {
 
@@ -70,6 +71,18 @@ public:
     [[nodiscard]] ByteString encodeStateVector() const;
     [[nodiscard]] ByteString encodeStateAsUpdate(std::optional<std::span<const std::uint8_t>> stateVector) const;
 
+    // The undo history over roots named "kind:name" (kind "array", "text", "map" or "xml");
+    // replaces the previous history only when every entry is valid.
+    void undoInit(const std::vector<std::string> &scope, std::uint64_t captureTimeoutMs);
+    void undoStopCapturing();
+    // True when a step changed the document; false without a history.
+    bool undo();
+    bool redo();
+    [[nodiscard]] bool canUndo();
+    [[nodiscard]] bool canRedo();
+    // The clock of the histories set up from now on.
+    void setUndoClock(std::shared_ptr<const UndoClock> clock);
+
     // Runs `body` in a transaction of the underlying document, under the document lock.
     void withTransaction(const std::function<void(Transaction &)> &body,
                          std::optional<std::string> origin = std::nullopt);
@@ -83,9 +96,12 @@ private:
 
     void apply(std::span<const std::uint8_t> update, std::optional<std::string> origin);
 
+    // The undo slot, guarded by `undoMutex_`; destroyed after the document it observes.
+    std::mutex undoMutex_;
+    std::shared_ptr<const UndoClock> undoClock_ = std::make_shared<SystemUndoClock>();
+    std::unique_ptr<UndoManager> undo_;
     std::unique_ptr<Doc> doc_;
     std::shared_ptr<LocalUpdates> local_;
-    std::mutex undoMutex_;  // guards the undo slot
 };
 
 // Update operations that need no document.

@@ -108,6 +108,7 @@ void deleteTypeChildren(Transaction &tr, AbstractType *type)
         else if (item->id.clock < (tr.beforeState.contains(item->id.client) ? tr.beforeState[item->id.client] : 0))
             tr.mergeBlocks.push_back(item->id);
     }
+    tr.changed.erase(type);
 }
 
 }  // namespace
@@ -121,6 +122,7 @@ void Item::remove(Transaction &tr)
     }
     markDeleted();
     tr.deleteSet.add(id.client, id.clock, length);
+    if (parent) tr.addChanged(parent);
     if (AbstractType *type = contentType()) deleteTypeChildren(tr, type);
 }
 
@@ -192,7 +194,9 @@ void Item::integrate(Transaction &tr, std::uint64_t offset)
     if (offset > 0) {
         id.clock += offset;
         left = store.getItemCleanEnd(tr, ID{id.client, id.clock - 1});
-        origin = left->lastId();
+        // The part already here was collected: the rest is kept as garbage too.
+        if (left) origin = left->lastId();
+        else parent = nullptr;
         Content rest = spliceContent(content, offset);
         content = std::move(rest);
         length -= offset;
@@ -269,11 +273,17 @@ void Item::integrate(Transaction &tr, std::uint64_t offset)
     }
     if (!parentSub && countable && !deleted) parent->length += length;
     store.add(this);
+    if (std::holds_alternative<ContentDeleted>(content) && !deleted) {
+        // Content already collected elsewhere arrives deleted.
+        tr.deleteSet.add(id.client, id.clock, length);
+        markDeleted();
+    }
     if (AbstractType *type = contentType()) {
         type->item = this;
         type->doc = &tr.doc;
     }
     if (std::holds_alternative<ContentFormat>(content)) parent->hasFormatting = true;
+    tr.addChanged(parent);
     if ((parent->item && parent->item->deleted) || (parentSub && right)) remove(tr);
 }
 

@@ -11,6 +11,7 @@
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -194,6 +195,9 @@ struct DeleteRange {
 class DeleteSet final {
 public:
     std::map<std::uint64_t, std::vector<DeleteRange>> clients;
+    // Every client of `clients`, in the order of its first range: deletions are applied and
+    // undone in that order.
+    std::vector<std::uint64_t> order;
 
     void add(std::uint64_t client, std::uint64_t clock, std::uint64_t length);
     void sortAndMerge();
@@ -250,9 +254,18 @@ public:
     std::vector<ID> mergeBlocks;
     std::optional<std::string> origin;
     bool local;
+    // Types whose content or entries changed, roots included; types made or deleted in the
+    // transaction are not listed. Kept only while the document has an after-transaction
+    // observer, which is the only reader.
+    std::unordered_set<AbstractType *> changed;
+    bool trackChanges;
+
+    void addChanged(AbstractType *type);
 };
 
 using UpdateObserver = std::function<void(const ByteString &update, const Transaction &tr)>;
+// Runs in each commit once the transaction's changes are known, before garbage collection.
+using AfterTransactionObserver = std::function<void(Transaction &tr, const StateVector &afterState)>;
 
 class Doc final {
 public:
@@ -273,6 +286,8 @@ public:
     [[nodiscard]] const std::map<std::string, std::unique_ptr<AbstractType>> &roots() const { return roots_; }
 
     void setUpdateObserver(UpdateObserver observer) { observer_ = std::move(observer); }
+    void setAfterTransactionObserver(AfterTransactionObserver observer) { afterTransaction_ = std::move(observer); }
+    [[nodiscard]] bool hasAfterTransactionObserver() const { return static_cast<bool>(afterTransaction_); }
 
     // Runs `body` in a read-write transaction and commits it (also when `body` throws, in
     // which case the exception is passed on after the commit).
@@ -284,6 +299,7 @@ private:
 
     std::map<std::string, std::unique_ptr<AbstractType>> roots_;
     UpdateObserver observer_;
+    AfterTransactionObserver afterTransaction_;
 };
 
 }  // namespace brivo::crdt

@@ -1,6 +1,9 @@
 // Formatted text: the Yjs rules for format markers around inserts, deletes and formatting.
 
+#include <algorithm>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "crdt_engine/engine/crdt_types.h"
 
@@ -8,7 +11,36 @@ namespace brivo::crdt {
 
 namespace {
 
-using AttributeState = std::map<std::string, Any>;
+// The attributes in force, in the order of a JavaScript Map as yjs keeps them: a key set again
+// keeps its place, a key removed and set again goes last. Marks are written in that order.
+class AttributeState final {
+public:
+    [[nodiscard]] const Any *find(const std::string &key) const
+    {
+        for (const auto &[k, v] : entries_)
+            if (k == key) return &v;
+        return nullptr;
+    }
+    void set(const std::string &key, const Any &value)
+    {
+        for (auto &[k, v] : entries_) {
+            if (k == key) {
+                v = value;
+                return;
+            }
+        }
+        entries_.emplace_back(key, value);
+    }
+    void erase(const std::string &key)
+    {
+        std::erase_if(entries_, [&key](const auto &e) { return e.first == key; });
+    }
+    [[nodiscard]] auto begin() const { return entries_.begin(); }
+    [[nodiscard]] auto end() const { return entries_.end(); }
+
+private:
+    std::vector<std::pair<std::string, Any>> entries_;
+};
 
 struct TextPosition {
     Item *left = nullptr;
@@ -16,6 +48,57 @@ struct TextPosition {
     std::uint64_t index = 0;
     AttributeState current;
 };
+
+// Formatting values compare as in JavaScript: `===` takes numbers by value and objects and
+// arrays by identity (copies of an `Any` share its object, so a mark written again from the
+// value in force is the same object); `equalAttrs` also takes objects and arrays whose own
+// entries are `===`.
+const void *objectOf(const Any &v)
+{
+    if (const auto *m = std::get_if<std::shared_ptr<AnyMap>>(&v.value)) return m->get();
+    if (const auto *a = std::get_if<std::shared_ptr<AnyArray>>(&v.value)) return a->get();
+    return nullptr;
+}
+
+std::optional<double> numberOf(const Any &v)
+{
+    if (const auto *i = std::get_if<std::int64_t>(&v.value)) return static_cast<double>(*i);
+    if (const auto *d = std::get_if<double>(&v.value)) return *d;
+    return std::nullopt;
+}
+
+bool sameValue(const Any &a, const Any &b)
+{
+    const void *objectA = objectOf(a);
+    const void *objectB = objectOf(b);
+    if (objectA || objectB) return objectA == objectB;
+    const auto numberA = numberOf(a);
+    const auto numberB = numberOf(b);
+    if (numberA && numberB) return *numberA == *numberB;
+    return a == b;
+}
+
+bool equalAttrs(const Any &a, const Any &b)
+{
+    if (sameValue(a, b)) return true;
+    const auto *mapA = std::get_if<std::shared_ptr<AnyMap>>(&a.value);
+    const auto *mapB = std::get_if<std::shared_ptr<AnyMap>>(&b.value);
+    if (mapA && mapB) {
+        if ((*mapA)->size() != (*mapB)->size()) return false;
+        for (const auto &[key, value] : **mapA) {
+            auto it = std::find_if((*mapB)->begin(), (*mapB)->end(), [&key](const auto &e) { return e.first == key; });
+            if (it == (*mapB)->end() || !sameValue(it->second, value)) return false;
+        }
+        return true;
+    }
+    const auto *arrayA = std::get_if<std::shared_ptr<AnyArray>>(&a.value);
+    const auto *arrayB = std::get_if<std::shared_ptr<AnyArray>>(&b.value);
+    if (arrayA && arrayB) {
+        return std::equal((*arrayA)->begin(), (*arrayA)->end(), (*arrayB)->begin(), (*arrayB)->end(),
+                          [](const Any &x, const Any &y) { return sameValue(x, y); });
+    }
+    return false;
+}
 
 const ContentFormat *formatOf(const Item *item)
 {
@@ -25,7 +108,7 @@ const ContentFormat *formatOf(const Item *item)
 void updateCurrent(AttributeState &state, const ContentFormat &f)
 {
     if (f.value->value.isNull()) state.erase(*f.key);
-    else state[*f.key] = f.value->value;
+    else state.set(*f.key, f.value->value);
 }
 
 void forward(TextPosition &pos)
@@ -56,12 +139,14 @@ void findNext(Transaction &tr, TextPosition &pos, std::uint64_t count)
     }
 }
 
-// From the start, with the formatting in force; or from the position cache without it.
+// From the position cache, or from the start once the text holds formatting marks: the
+// formatting in force at `index` is then known, as the deletion clean-up needs it. Yjs drops
+// its search markers at the first mark a text receives and walks from the start after that.
 TextPosition findPosition(Transaction &tr, AbstractType *t, std::uint64_t index, bool useCache)
 {
     TextPosition pos;
     pos.right = t->start;
-    if (useCache && index > 0 && t->cacheItem && !t->cacheItem->deleted) {
+    if (useCache && !t->hasFormatting && index > 0 && t->cacheItem && !t->cacheItem->deleted) {
         std::uint64_t offset = 0;
         if (Item *p = listItemAt(t, index - 1, &offset)) {
             pos.left = p->left;
@@ -88,8 +173,8 @@ const Any &nullValue()
 
 const Any &currentOrNull(const AttributeState &state, const std::string &key)
 {
-    auto it = state.find(key);
-    return it == state.end() ? nullValue() : it->second;
+    const Any *value = state.find(key);
+    return value ? *value : nullValue();
 }
 
 std::shared_ptr<const JsonValue> jsonValue(const Any &v)
@@ -110,7 +195,7 @@ void minimizeAttributeChanges(TextPosition &pos, const Attributes &attrs)
         if (pos.right->deleted) {
         } else if (f) {
             const Any *want = lookup(attrs, *f->key);
-            if (!((want ? *want : nullValue()) == f->value->value)) break;
+            if (!equalAttrs(want ? *want : nullValue(), f->value->value)) break;
         } else {
             break;
         }
@@ -124,7 +209,7 @@ std::vector<std::pair<std::string, Any>> insertAttributes(Transaction &tr, Abstr
     std::vector<std::pair<std::string, Any>> negated;
     for (const auto &[key, value] : attrs) {
         const Any &current = currentOrNull(pos.current, key);
-        if (!(current == value)) {
+        if (!equalAttrs(current, value)) {
             negated.emplace_back(key, current);
             pos.right = newFormat(tr, pos, t, key, value);
             forward(pos);
@@ -146,7 +231,7 @@ void insertNegatedAttributes(Transaction &tr, AbstractType *t, TextPosition &pos
         if (!pos.right->deleted) {
             if (!f) break;
             auto it = find(*f->key);
-            if (it == negated.end() || !(it->second == f->value->value)) break;
+            if (it == negated.end() || !equalAttrs(it->second, f->value->value)) break;
             negated.erase(it);
         }
         forward(pos);
@@ -174,12 +259,12 @@ void cleanupFormattingGap(Transaction &tr, Item *start, Item *curr, const Attrib
             if (const ContentFormat *f = formatOf(start)) {
                 const Any &startValue = currentOrNull(startAttrs, *f->key);
                 auto endIt = endFormats.find(*f->key);
-                if ((endIt == endFormats.end() || endIt->second != f) || startValue == f->value->value) {
+                if ((endIt == endFormats.end() || endIt->second != f) || sameValue(startValue, f->value->value)) {
                     start->remove(tr);
-                    if (!reachedCurr && currentOrNull(currAttrs, *f->key) == f->value->value &&
-                        !(startValue == f->value->value)) {
+                    if (!reachedCurr && sameValue(currentOrNull(currAttrs, *f->key), f->value->value) &&
+                        !sameValue(startValue, f->value->value)) {
                         if (startValue.isNull()) currAttrs.erase(*f->key);
-                        else currAttrs[*f->key] = startValue;
+                        else currAttrs.set(*f->key, startValue);
                     }
                 }
                 if (!reachedCurr && !start->deleted) updateCurrent(currAttrs, *f);
@@ -198,10 +283,14 @@ void textInsert(Transaction &tr, AbstractType *t, std::uint64_t index, const std
     t->cacheLocked = true;
     try {
         TextPosition pos = findPosition(tr, t, index, !attributes);
-        Attributes attrs = attributes ? *attributes : Attributes{};
+        // Without attributes the text takes the formatting in force at the position.
+        Attributes attrs;
         if (attributes) {
+            attrs = *attributes;
             for (const auto &[key, value] : pos.current)
                 if (!lookup(attrs, key)) attrs.emplace_back(key, nullValue());
+        } else {
+            attrs.assign(pos.current.begin(), pos.current.end());
         }
         minimizeAttributeChanges(pos, attrs);
         auto negated = insertAttributes(tr, t, pos, attrs);
@@ -238,7 +327,8 @@ void textDelete(Transaction &tr, AbstractType *t, std::uint64_t index, std::uint
         }
         forward(pos);
     }
-    if (start) cleanupFormattingGap(tr, start, pos.right, startAttrs, pos.current);
+    // Only marks are cleaned up: a text that never held one has none.
+    if (start && t->hasFormatting) cleanupFormattingGap(tr, start, pos.right, startAttrs, pos.current);
     t->cacheLocked = false;
     // The position cache moves next to the deleted range, past a few deleted neighbours.
     auto live = [](const Item *n) { return n->countable && !n->deleted; };
@@ -277,7 +367,7 @@ void textFormat(Transaction &tr, AbstractType *t, std::uint64_t index, std::uint
             if (const ContentFormat *f = formatOf(r)) {
                 const Any *attr = lookup(attributes, *f->key);
                 if (attr) {
-                    if (*attr == f->value->value) {
+                    if (equalAttrs(*attr, f->value->value)) {
                         if (auto it = findNeg(*f->key); it != negated.end()) negated.erase(it);
                     } else {
                         if (length == 0) break;
@@ -286,7 +376,7 @@ void textFormat(Transaction &tr, AbstractType *t, std::uint64_t index, std::uint
                     }
                     r->remove(tr);
                 } else {
-                    pos.current[*f->key] = f->value->value;
+                    pos.current.set(*f->key, f->value->value);
                 }
             } else {
                 if (length < r->length) tr.doc.store.getItemCleanStart(tr, ID{r->id.client, r->id.clock + length});

@@ -6,8 +6,21 @@
 namespace brivo::crdt {
 
 Transaction::Transaction(Doc &d, std::optional<std::string> o, bool l)
-    : doc(d), beforeState(d.store.stateVector()), origin(std::move(o)), local(l)
+    : doc(d), beforeState(d.store.stateVector()), origin(std::move(o)), local(l),
+      trackChanges(d.hasAfterTransactionObserver())
 {
+}
+
+void Transaction::addChanged(AbstractType *type)
+{
+    if (!trackChanges) return;
+    const Item *item = type->item;
+    if (item) {
+        if (item->deleted) return;
+        auto before = beforeState.find(item->id.client);
+        if (before == beforeState.end() || item->id.clock >= before->second) return;
+    }
+    changed.insert(type);
 }
 
 Doc::Doc(std::uint64_t id) : clientId(id)
@@ -127,6 +140,7 @@ void Doc::commit(Transaction &tr)
 {
     tr.deleteSet.sortAndMerge();
     const StateVector afterState = store.stateVector();
+    if (afterTransaction_) afterTransaction_(tr, afterState);
     if (gc) tryGcDeleteSet(tr.deleteSet, store);
     tryMergeDeleteSet(tr.deleteSet, store);
     for (const auto &[client, clock] : afterState) {

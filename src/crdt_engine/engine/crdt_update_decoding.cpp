@@ -238,7 +238,9 @@ std::optional<DeleteSet> applyDeleteSet(Transaction &tr, const DeleteSet &ds)
 {
     BlockStore &store = tr.doc.store;
     DeleteSet unapplied;
-    for (const auto &[client, ranges] : ds.clients) {
+    // Clients in the order the update lists them, as the deletions are recorded.
+    for (const std::uint64_t client : ds.order) {
+        const std::vector<DeleteRange> &ranges = ds.clients.at(client);
         const std::uint64_t state = store.state(client);
         for (const DeleteRange &r : ranges) {
             const std::uint64_t clock = r.clock;

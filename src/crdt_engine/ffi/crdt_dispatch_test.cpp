@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <set>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -112,9 +113,7 @@ protected:
 
 TEST_F(CrdtDispatch, EveryFunctionAnswersAndGivesTheCallUnitBack)
 {
-    // Undo is still to come; the other functions refuse a handle that
-    // is not a document.
-    const std::set<std::int32_t> pending = {3, 4, 12, 17, 18, 19};
+    // Every function that takes a document refuses a handle that is not one.
     for (const FfiFunctionSpec &spec : kCrdtFunctions) {
         const auto number = static_cast<std::int32_t>(spec.function);
         const bool passesHandle = spec.arguments[0] == FfiKind::Handle;
@@ -122,12 +121,7 @@ TEST_F(CrdtDispatch, EveryFunctionAnswersAndGivesTheCallUnitBack)
         raiseForCall();
         const Reply reply = callEngine(number, sampleArguments(spec, handle_));
         EXPECT_EQ(reply.action, kReplyPanic) << spec.name;
-        if (pending.contains(number)) {
-            EXPECT_EQ(reply.text, "brivo_crdt : fonction " + std::to_string(number) + " (" +
-                                      std::string(spec.name) + ") non implémentée");
-        } else {
-            EXPECT_NE(reply.text.find("poignée qui n’est pas un document"), std::string::npos) << reply.text;
-        }
+        EXPECT_NE(reply.text.find("poignée qui n’est pas un document"), std::string::npos) << reply.text;
         EXPECT_EQ(holders(), 1) << spec.name;
     }
 }
@@ -259,9 +253,11 @@ TEST(CrdtHandleTable, SharedReferencesFromManyThreadsDestroyOnce)
 {
     const int before = liveProbes.load();
     Ref<Probe> first = makeRef<Probe>();
+    std::atomic<bool> go{false};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
-        threads.emplace_back([copy = first]() mutable {
+        threads.emplace_back([copy = first, &go]() mutable {
+            while (!go.load()) std::this_thread::yield();
             for (int i = 0; i < 5000; ++i) {
                 Ref<Probe> another = copy;
                 another.reset();
@@ -270,6 +266,7 @@ TEST(CrdtHandleTable, SharedReferencesFromManyThreadsDestroyOnce)
     }
     first.reset();
     EXPECT_EQ(liveProbes.load(), before + 1);  // the threads' copies keep it
+    go.store(true);
     for (std::thread &t : threads) t.join();
     EXPECT_EQ(liveProbes.load(), before);
 }
@@ -342,6 +339,232 @@ TEST(CrdtDispatchDocument, ADocumentLivesThroughTheEntryPoints)
     EXPECT_EQ(HandleTable::instance().holders(handle), 1);
     brivo_crdt_doc_release(handle);
     EXPECT_EQ(HandleTable::instance().holders(handle), 0);
+}
+
+Bytes replyBytes(std::uint8_t action, std::optional<bool> flag = std::nullopt, const char *text = nullptr)
+{
+    FfiWriter w;
+    w.writeU8(action);
+    if (flag) w.writeBool(*flag);
+    if (text) w.writeText(text);
+    return w.take();
+}
+
+// The undo functions byte for byte: exact replies, refused scopes that keep the history,
+// and malformed blocks or unknown handles that answer a fault and leave the count alone.
+TEST(CrdtDispatchDocument, UndoFunctionsAnswerByteForByte)
+{
+    const RawReply created = rawCall(9, {0});
+    ASSERT_EQ(created.action(), kReplySuccess);
+    const std::uint64_t handle = created.payload().readU64();
+    FfiWriter released;
+    released.writeU64(rawCall(9, {0}).payload().readU64());
+    brivo_crdt_doc_release(FfiReader(released.bytes()).readU64());
+
+    auto args = [handle](std::vector<std::string> scope = {}, std::optional<std::uint64_t> timeout = {}) {
+        FfiWriter w;
+        w.writeHandle(handle);
+        if (timeout) w.writeTextList(scope).writeU64(*timeout);
+        return w.take();
+    };
+    auto transact = [&args](const char *ops) {
+        Bytes bytes = args();
+        FfiWriter text;
+        text.writeText(ops);
+        bytes.insert(bytes.end(), text.bytes().begin(), text.bytes().end());
+        return bytes;
+    };
+    auto withExtra = [](Bytes bytes, std::initializer_list<std::uint8_t> extra) {
+        bytes.insert(bytes.end(), extra);
+        return bytes;
+    };
+    const Bytes ok = replyBytes(kReplySuccess);
+    const Bytes yes = replyBytes(kReplySuccess, true);
+    const Bytes no = replyBytes(kReplySuccess, false);
+    Bytes cutTimeout = args({"map:m"}, 500);
+    cutTimeout.resize(cutTimeout.size() - 4);
+    Bytes badUtf8 = args();
+    badUtf8.insert(badUtf8.end(), {1, 0, 0, 0, 2, 0, 0, 0, 0xC3, 0x28, 0xF4, 1, 0, 0, 0, 0, 0, 0});
+    Bytes tooManyEntries = args();
+    tooManyEntries.insert(tooManyEntries.end(), {9, 0, 0, 0, 1, 0, 0, 0, 'x', 0, 0, 0, 0, 0, 0, 0, 0});
+
+    struct Row {
+        const char *name;
+        std::int32_t function;
+        Bytes arguments;
+        Bytes reply;         // exact reply, or empty for a fault
+        const char *fault;   // part of the fault text
+    };
+    const std::vector<Row> rows = {
+        {"can_undo without history", 4, args(), no, nullptr},
+        {"undo without history", 17, args(), no, nullptr},
+        {"redo without history", 12, args(), no, nullptr},
+        {"stop without history", 19, args(), ok, nullptr},
+        {"init", 18, args({"xml:default", "map:meta", "map:a:b"}, 500), ok, nullptr},
+        {"edit in scope", 16, transact(R"([{"op":"map_set","root":"a:b","key":"k","value":1}])"), ok, nullptr},
+        {"can_undo", 4, args(), yes, nullptr},
+        {"entry without colon keeps the history", 18, args({"map:meta", "meta"}, 500),
+         replyBytes(kReplyError, std::nullopt, "portée invalide : meta"), nullptr},
+        {"unknown kind keeps the history", 18, args({"list:x"}, 500),
+         replyBytes(kReplyError, std::nullopt, "type de racine inconnu : list"), nullptr},
+        {"still can_undo", 4, args(), yes, nullptr},
+        {"can_redo before undo", 3, args(), no, nullptr},
+        {"undo", 17, args(), yes, nullptr},
+        {"can_redo", 3, args(), yes, nullptr},
+        {"nothing left to undo", 17, args(), no, nullptr},
+        {"redo", 12, args(), yes, nullptr},
+        {"stop", 19, args(), ok, nullptr},
+        {"a new init drops the history", 18, args({"text:t"}, 0), ok, nullptr},
+        {"undo after the new init", 17, args(), no, nullptr},
+        {"byte left over", 4, withExtra(args(), {0}), {}, "octet(s) en trop"},
+        {"timeout cut short", 18, cutTimeout, {}, "arguments illisibles"},
+        {"entry not UTF-8", 18, badUtf8, {}, "texte UTF-8 invalide"},
+        {"more entries announced than sent", 18, tooManyEntries, {}, "arguments illisibles"},
+        {"handle cut short", 17, Bytes{1, 2, 3}, {}, "bloc tronqué"},
+        {"released handle", 12, released.bytes(), {}, "poignée inconnue"},
+    };
+    for (const Row &row : rows) {
+        const bool known = FfiReader(row.arguments).remaining() >= 8 &&
+                           FfiReader(row.arguments).readU64() == handle;
+        if (known) brivo_crdt_doc_retain(handle);
+        const RawReply reply = rawCall(row.function, row.arguments);
+        if (!row.reply.empty()) {
+            EXPECT_EQ(reply.bytes, row.reply) << row.name;
+        } else {
+            ASSERT_EQ(reply.action(), kReplyPanic) << row.name;
+            const std::string text = reply.payload().readText();
+            EXPECT_NE(text.find(row.fault), std::string::npos) << row.name << ": " << text;
+        }
+        EXPECT_EQ(HandleTable::instance().holders(handle), 1) << row.name;
+    }
+    // The map root named "a:b" was in scope: the undo above took its key away.
+    brivo_crdt_doc_retain(handle);
+    FfiWriter read;
+    read.writeHandle(handle).writeText("a:b").writeText("map");
+    EXPECT_EQ(rawCall(11, read.bytes()).payload().readText(), R"({"k":1})");
+    brivo_crdt_doc_release(handle);
+}
+
+}  // namespace
+}  // namespace brivo::crdt
+
+namespace brivo::crdt {
+namespace {
+
+// A call as App makes it: a unit added for the handle, then the block.
+RawReply callWith(std::int32_t function, std::uint64_t handle, const std::function<void(FfiWriter &)> &fill)
+{
+    brivo_crdt_doc_retain(handle);
+    FfiWriter w;
+    w.writeHandle(handle);
+    fill(w);
+    return rawCall(function, w.take());
+}
+
+// Two documents shared by several threads: calls, retains and releases interleave. One is
+// let go by its creator at once and lives on the threads' own holders until the last leaves.
+// Run under ThreadSanitizer too (see the README).
+TEST(CrdtDispatchThreads, SharedHandlesTakeConcurrentCallsRetainsAndReleases)
+{
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 120;
+    const std::uint64_t kept = rawCall(9, {0}).payload().readU64();
+    const std::uint64_t dropped = rawCall(9, {0}).payload().readU64();
+    const std::vector<std::string> scope = {"map:m"};
+    ASSERT_EQ(callWith(18, dropped, [&scope](FfiWriter &w) { w.writeTextList(scope).writeU64(0); }).action(),
+              kReplySuccess);
+    for (int t = 0; t < kThreads; ++t) brivo_crdt_doc_retain(dropped);
+    brivo_crdt_doc_release(dropped);
+
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, kept, dropped, &failures]() {
+            for (int i = 0; i < kRounds; ++i) {
+                const std::uint64_t h = i % 2 ? kept : dropped;
+                const std::string ops = R"([{"op":"map_set","root":"m","key":")" + std::to_string(t) + "-" +
+                                        std::to_string(i) + R"(","value":1}])";
+                const RawReply replies[] = {
+                    callWith(16, h, [&ops](FfiWriter &w) { w.writeText(ops); }),
+                    callWith(11, h, [](FfiWriter &w) { w.writeText("m").writeText("map"); }),
+                    callWith(6, h, [](FfiWriter &w) { w.writeBool(false); }),
+                    callWith(15, h, [](FfiWriter &) {}),
+                    // The dropped one has an undo history: its keys come and go.
+                    callWith(h == dropped ? 17 : 4, h, [](FfiWriter &) {}),
+                };
+                for (const RawReply &r : replies)
+                    if (r.action() != kReplySuccess) failures.fetch_add(1);
+                brivo_crdt_doc_retain(h);  // a holder that comes and goes
+                brivo_crdt_doc_release(h);
+            }
+            brivo_crdt_doc_release(dropped);  // this thread's holder
+        });
+    }
+    for (std::thread &t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0);
+
+    EXPECT_EQ(HandleTable::instance().holders(dropped), 0);
+    const RawReply gone = callWith(11, dropped, [](FfiWriter &w) { w.writeText("m").writeText("map"); });
+    ASSERT_EQ(gone.action(), kReplyPanic);
+    EXPECT_NE(gone.payload().readText().find("poignée inconnue"), std::string::npos);
+
+    const RawReply keys = callWith(8, kept, [](FfiWriter &w) { w.writeText("m"); });
+    ASSERT_EQ(keys.action(), kReplySuccess);
+    EXPECT_EQ(keys.payload().readTextList().size(), static_cast<std::size_t>(kThreads * kRounds / 2));
+    EXPECT_EQ(HandleTable::instance().holders(kept), 1);
+    brivo_crdt_doc_release(kept);
+    EXPECT_EQ(HandleTable::instance().holders(kept), 0);
+}
+
+}  // namespace
+}  // namespace brivo::crdt
+
+namespace brivo::crdt {
+namespace {
+
+Bytes fromHex(std::string_view hex)
+{
+    Bytes out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    return out;
+}
+
+// Inputs the dispatcher fuzz target made crash, each a series of updates applied to a new
+// document: every call answers, and the document still encodes into an update that a
+// second document accepts.
+TEST(CrdtDispatchFuzzFound, UpdatesThatCrashedAnswerAndLeaveTheDocumentUsable)
+{
+    struct Row {
+        const char *name;
+        std::vector<const char *> updates;
+    };
+    const std::vector<Row> rows = {
+        // The second update continues an item whose first part the first one left as garbage.
+        {"item continuing a collected part",
+         {"0108b307002801046d657461057469747265017705c38974c3a90401046e6f74650c626f6e6a6f757220f09f"
+          "9880077d0300030100000600340107010203032c0103000001072100030100002900010807006f6973287501"
+          "7d03000301000000000000006a000000000001000000000600010900000000000000000109000000000000",
+          "0108b307002801046d657461057469747265017705c38974c3a90401046e6f74650c626f6e6a6f757220f09f"
+          "9880077d0300030100000600370107010203032c0103000001072100030100002900010807006f6973287501"
+          "7d03000301000000000000006a000000000001000000000600010900000000000000000109000000000000"}},
+    };
+    for (const Row &row : rows) {
+        const std::uint64_t handle = rawCall(9, {0}).payload().readU64();
+        for (const char *hex : row.updates) {
+            const RawReply applied = callWith(1, handle, [hex](FfiWriter &w) { w.writeBytes(fromHex(hex)); });
+            EXPECT_TRUE(applied.action() == kReplySuccess || applied.action() == kReplyError) << row.name;
+        }
+        const RawReply encoded = callWith(6, handle, [](FfiWriter &w) { w.writeBool(false); });
+        ASSERT_EQ(encoded.action(), kReplySuccess) << row.name;
+        const std::uint64_t other = rawCall(9, {0}).payload().readU64();
+        const Bytes state = encoded.payload().readBytes();
+        EXPECT_EQ(callWith(1, other, [&state](FfiWriter &w) { w.writeBytes(state); }).action(), kReplySuccess)
+            << row.name;
+        EXPECT_EQ(HandleTable::instance().holders(handle), 1) << row.name;
+        brivo_crdt_doc_release(handle);
+        brivo_crdt_doc_release(other);
+    }
 }
 
 }  // namespace

@@ -62,22 +62,30 @@ std::optional<Bytes> callEngineFunction(HandleTable &table, std::int32_t functio
         switch (f) {
             case CrdtFunction::ApplyUpdate:
             case CrdtFunction::ApplyUpdateLocal:
+            case CrdtFunction::CanRedo:
+            case CrdtFunction::CanUndo:
             case CrdtFunction::ClientId:
             case CrdtFunction::EncodeStateAsUpdate:
             case CrdtFunction::EncodeStateVector:
             case CrdtFunction::MapKeys:
             case CrdtFunction::ReadMapValue:
             case CrdtFunction::ReadRoot:
+            case CrdtFunction::Redo:
             case CrdtFunction::ResolveStickyXml:
             case CrdtFunction::StickyXml:
             case CrdtFunction::TakeLocalUpdates:
-            case CrdtFunction::Transact: break;
+            case CrdtFunction::Transact:
+            case CrdtFunction::Undo:
+            case CrdtFunction::UndoInit:
+            case CrdtFunction::UndoStopCapturing: break;
             default: return std::nullopt;
         }
         Ref<BrivoDoc> doc = documentOf(table, r.readHandle());
         switch (f) {
             case CrdtFunction::ApplyUpdate: doc->applyUpdate(r.readBytesView()); return success().take();
             case CrdtFunction::ApplyUpdateLocal: doc->applyUpdateLocal(r.readBytesView()); return success().take();
+            case CrdtFunction::CanRedo: return success().writeBool(doc->canRedo()).take();
+            case CrdtFunction::CanUndo: return success().writeBool(doc->canUndo()).take();
             case CrdtFunction::ClientId: return success().writeU64(doc->clientId()).take();
             case CrdtFunction::EncodeStateAsUpdate: {
                 const auto sv = r.readOptionalBytes();
@@ -113,7 +121,16 @@ std::optional<Bytes> callEngineFunction(HandleTable &table, std::int32_t functio
                 return success().writeText(doc->stickyXml(root, path, offset, assocBefore)).take();
             }
             case CrdtFunction::TakeLocalUpdates: return success().writeBytesList(doc->takeLocalUpdates()).take();
+            case CrdtFunction::Redo: return success().writeBool(doc->redo()).take();
             case CrdtFunction::Transact: doc->transact(r.readTextView()); return success().take();
+            case CrdtFunction::Undo: return success().writeBool(doc->undo()).take();
+            case CrdtFunction::UndoInit: {
+                const auto scope = r.readTextList();
+                const std::uint64_t captureTimeoutMs = r.readU64();
+                doc->undoInit(scope, captureTimeoutMs);
+                return success().take();
+            }
+            case CrdtFunction::UndoStopCapturing: doc->undoStopCapturing(); return success().take();
             default: return std::nullopt;
         }
     } catch (const EngineError &e) {

@@ -1,8 +1,26 @@
 // A yjs peer driven line by line over stdin/stdout: each input line is one JSON command,
 // each output line its JSON answer. Byte strings travel in base64.
 'use strict'
+// Answers alone go to stdout; what yjs logs goes to stderr.
+console.log = (...args) => console.error(...args)
+// yjs reads the time through Date.now, taken when it loads: the 'now' command sets it.
+const realNow = Date.now
+let fakeNow = null
+Date.now = () => fakeNow ?? realNow()
 const Y = require('yjs')
 const readline = require('readline')
+
+// After a remote change yjs cleans up formatting marks in a transaction without origin, which
+// its undo manager records as a step of its own; the engine makes no such change. Documents
+// with an undo manager skip that clean-up, so that both record the same steps.
+const noCleanup = new WeakSet()
+const callTextObserver = Y.Text.prototype._callObserver
+Y.Text.prototype._callObserver = function (transaction, parentSubs) {
+  if (!noCleanup.has(this.doc)) return callTextObserver.call(this, transaction, parentSubs)
+  const hasFormatting = this._hasFormatting
+  this._hasFormatting = false
+  try { callTextObserver.call(this, transaction, parentSubs) } finally { this._hasFormatting = hasFormatting }
+}
 
 const docs = new Map()
 const b64 = (u8) => Buffer.from(u8).toString('base64')
@@ -101,6 +119,17 @@ function handle (c) {
       return {}
     }
     case 'apply': Y.applyUpdate(docs.get(c.id).doc, bytes(c.update), 'remote'); return {}
+    // An update applied without origin, as the engine's apply_update_local does. It carries
+    // this document's own items, for which yjs draws a new client id: the old one is put back.
+    case 'apply_local': {
+      const doc = docs.get(c.id).doc
+      const client = doc.clientID
+      const log = console.log
+      console.log = () => {}
+      try { Y.applyUpdate(doc, bytes(c.update), null) } finally { console.log = log }
+      doc.clientID = client
+      return {}
+    }
     case 'ops': {
       const entry = docs.get(c.id)
       entry.doc.transact(() => { for (const op of c.ops) play(entry.doc, op) })
@@ -135,6 +164,27 @@ function handle (c) {
       if (abs.type !== root && !pathTo(root, abs.type, path)) return { resolved: null }
       return { resolved: { root: c.root, path, offset: abs.index } }
     }
+    case 'now': fakeNow = c.ms; return {}
+    case 'undo_init': {
+      // Scope entries "kind:name", as the engine takes them.
+      const entry = docs.get(c.id)
+      const roots = c.scope.map((s) => {
+        const at = s.indexOf(':')
+        const kind = s.slice(0, at)
+        const name = s.slice(at + 1)
+        if (kind === 'map') return entry.doc.getMap(name)
+        if (kind === 'array') return entry.doc.getArray(name)
+        if (kind === 'text') return entry.doc.getText(name)
+        return entry.doc.getXmlFragment(name)
+      })
+      entry.um = new Y.UndoManager(roots, { captureTimeout: c.timeout })
+      noCleanup.add(entry.doc)
+      return {}
+    }
+    case 'undo': return { changed: docs.get(c.id).um.undo() !== null }
+    case 'redo': return { changed: docs.get(c.id).um.redo() !== null }
+    case 'stop': docs.get(c.id).um.stopCapturing(); return {}
+    case 'can': { const um = docs.get(c.id).um; return { undo: um.canUndo(), redo: um.canRedo() } }
     default: throw new Error('unknown command ' + c.cmd)
   }
 }

@@ -17,6 +17,8 @@ namespace {
 
 using nlohmann::json;
 using test::fromBase64;
+using test::randomOps;
+using test::randomTextOps;
 using test::toBase64;
 using test::YjsPeer;
 
@@ -124,79 +126,130 @@ TEST(CrdtYjsPeer, OurUpdatesApplyInYjsWithTheSameBytes)
     EXPECT_EQ(peer.call({{"cmd", "state"}, {"id", "same"}})["update"], theirs);
 }
 
-// Random valid operations for a document whose roots read as `reads`.
-json randomOps(std::mt19937 &rng, const json &reads)
+// The same lists of operations played here and by yjs, one transaction per list, from the
+// same client: the encoded states must stay byte for byte equal. The document starts with one
+// empty paragraph, whose text is at [0,0].
+class SameOpsAsYjs final {
+public:
+    SameOpsAsYjs() : doc_(1)
+    {
+        peer_.call({{"cmd", "new"}, {"id", "d"}, {"client", 1}});
+        play(json::parse(R"([{"op":"xml_insert","root":"x","index":0,"nodes":[{"t":"el","tag":"p","children":[{"t":"text"}]}]}])"));
+    }
+
+    // Plays one list on both sides; the failure names the list after which they differ.
+    ::testing::AssertionResult play(const json &ops)
+    {
+        doc_.transact(ops.dump());
+        peer_.call({{"cmd", "ops"}, {"id", "d"}, {"ops", ops}});
+        const std::string ours = toBase64(doc_.encodeStateAsUpdate(std::nullopt));
+        const std::string theirs = peer_.call({{"cmd", "state"}, {"id", "d"}})["update"];
+        if (ours == theirs) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "after " << ops.dump() << "\nours   " << ours << "\nyjs    " << theirs;
+    }
+
+    // The plain text of the paragraph.
+    [[nodiscard]] std::u16string text() const
+    {
+        std::u16string out;
+        const json runs = delta();
+        for (const auto &run : runs) out += utf8ToUtf16(run["insert"].get<std::string>());
+        return out;
+    }
+    [[nodiscard]] json delta() const { return json::parse(doc_.readRoot("x", "xml"))[0]["children"][0]["delta"]; }
+
+private:
+    YjsPeer peer_;
+    BrivoDoc doc_;
+};
+
+// Deletions next to the end of a formatted run keep the closing mark that yjs keeps, whatever
+// position the previous edit left behind; marks that are objects compare as yjs compares them.
+TEST(CrdtYjsPeer, FormattedTextDeletionsKeepTheMarksYjsKeeps)
 {
-    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(rng); };
-    static const std::vector<std::string> words = {"a", "bc", "déf", "😀", " ", "xyz"};
-    static const std::vector<json> attrs = {json::object(), {{"bold", true}}, {{"italic", true}},
-                                            {{"bold", true}, {"color", "#f00"}}};
-    json ops = json::array();
-    const std::size_t count = 1 + pick(2);
-    const json &array = reads[1];
-    const json &xml = reads[2];
-    std::size_t arrayLen = array.size();
-    std::size_t xmlLen = xml.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        switch (pick(7)) {
-            case 0:
-                ops.push_back({{"op", "map_set"}, {"root", "m"}, {"key", "k" + std::to_string(pick(4))},
-                               {"value", pick(1) ? json(static_cast<int>(pick(1000))) : json({{"v", words[pick(5)]}})}});
-                break;
-            case 1: ops.push_back({{"op", "map_delete"}, {"root", "m"}, {"key", "k" + std::to_string(pick(4))}}); break;
-            case 2:
-                ops.push_back({{"op", "array_insert"}, {"root", "a"}, {"index", pick(std::min(arrayLen, array.size()))},
-                               {"values", json::array({static_cast<int>(pick(99)), words[pick(5)]})}});
-                arrayLen += 2;
-                break;
-            case 3:
-                if (std::min(arrayLen, array.size()) > 0) {
-                    const std::size_t at = pick(std::min(arrayLen, array.size()) - 1);
-                    ops.push_back({{"op", "array_delete"}, {"root", "a"}, {"index", at}, {"len", 1}});
-                    --arrayLen;
-                }
-                break;
-            case 4:
-                ops.push_back({{"op", "xml_insert"}, {"root", "x"}, {"index", pick(xmlLen++)},
-                               {"nodes", json::array({{{"t", "el"}, {"tag", "p"}, {"children", json::array({
-                                   {{"t", "text"}, {"delta", json::array({{{"insert", words[pick(5)]},
-                                                                           {"attributes", attrs[pick(3)]}}})}}})}}})}});
-                break;
-            case 5:
-                if (xmlLen > 1) ops.push_back({{"op", "xml_remove"}, {"root", "x"}, {"index", pick(--xmlLen)}, {"len", 1}});
-                break;
-            default: {
-                if (xml.empty() || !ops.empty()) break;
-                const std::size_t p = pick(xml.size() - 1);
-                const json &children = xml[p]["children"];
-                if (children.empty() || children[0]["t"] != "text") break;
-                std::u16string text;
-                for (const auto &run : children[0]["delta"]) text += utf8ToUtf16(run["insert"].get<std::string>());
-                // Positions between whole characters only: a surrogate pair is never cut.
-                std::vector<std::size_t> cuts;
-                for (std::size_t k = 0; k <= text.size(); ++k)
-                    if (k == text.size() || text[k] < 0xDC00 || text[k] > 0xDFFF) cuts.push_back(k);
-                const json path = {p, 0};
-                ops = json::array();
-                const std::size_t c = pick(cuts.size() - 1);
-                const std::size_t at = cuts[c];
-                const int what = static_cast<int>(pick(3));
-                if (what <= 1 || c + 1 == cuts.size()) {
-                    ops.push_back({{"op", "text_insert"}, {"root", "x"}, {"path", path}, {"index", at},
-                                   {"text", words[pick(5)]}, {"attrs", attrs[pick(3)]}});
-                } else if (what == 2) {
-                    ops.push_back({{"op", "text_delete"}, {"root", "x"}, {"path", path}, {"index", at},
-                                   {"len", cuts[c + 1] - at}});
-                } else {
-                    const std::size_t end = cuts[c + 1 + pick(cuts.size() - c - 2)];
-                    ops.push_back({{"op", "text_format"}, {"root", "x"}, {"path", path}, {"index", at},
-                                   {"len", end - at}, {"attrs", pick(1) ? json({{"bold", nullptr}}) : attrs[pick(3)]}});
-                }
-                return ops;  // one text operation per list: paths are judged before the list
+    struct Case {
+        const char *name;
+        const char *lists;  // lists of operations on the paragraph's text, one transaction each
+        const char *delta;  // the paragraph's runs at the end
+    };
+    const Case cases[] = {
+        {"the end of a bold run typed in one go",
+         R"([[{"op":"text_insert","index":0,"text":"abcd","attrs":{"bold":true}}],
+             [{"op":"text_delete","index":3,"len":1}]])",
+         R"([{"insert":"abc","attributes":{"bold":true}}])"},
+        {"the same in one transaction",
+         R"([[{"op":"text_insert","index":0,"text":"abcd","attrs":{"bold":true}},
+              {"op":"text_delete","index":2,"len":2}]])",
+         R"([{"insert":"ab","attributes":{"bold":true}}])"},
+        {"the end of a run formatted afterwards, typed after",
+         R"([[{"op":"text_insert","index":0,"text":"abcdef","attrs":{}}],
+             [{"op":"text_format","index":1,"len":3,"attrs":{"bold":true}}],
+             [{"op":"text_insert","index":6,"text":"g","attrs":{}}],
+             [{"op":"text_delete","index":3,"len":1}]])",
+         R"([{"insert":"a"},{"insert":"bc","attributes":{"bold":true}},{"insert":"efg"}])"},
+        {"an editor mark before plain text",
+         R"([[{"op":"text_insert","index":0,"text":"Bonjour ","attrs":{}},
+              {"op":"text_insert","index":8,"text":"monde","attrs":{"bold":{}}}],
+             [{"op":"text_insert","index":13,"text":" !","attrs":{}}],
+             [{"op":"text_delete","index":10,"len":3}]])",
+         R"([{"insert":"Bonjour "},{"insert":"mo","attributes":{"bold":{}}},{"insert":" !"}])"},
+        {"a link cut at its end",
+         R"([[{"op":"text_insert","index":0,"text":"voir ici","attrs":{}}],
+             [{"op":"text_format","index":5,"len":3,"attrs":{"link":{"href":"https://brivo.fr","target":"_blank"}}}],
+             [{"op":"text_insert","index":8,"text":".","attrs":{}}],
+             [{"op":"text_delete","index":6,"len":2}]])",
+         R"([{"insert":"voir "},{"insert":"i","attributes":{"link":{"href":"https://brivo.fr","target":"_blank"}}},{"insert":"."}])"},
+        {"a deletion across two marks",
+         R"([[{"op":"text_insert","index":0,"text":"aa","attrs":{"bold":true}},
+              {"op":"text_insert","index":2,"text":"bb","attrs":{"italic":true}},
+              {"op":"text_insert","index":4,"text":"cc","attrs":{}}],
+             [{"op":"text_delete","index":1,"len":4}]])",
+         R"([{"insert":"a","attributes":{"bold":true}},{"insert":"c"}])"},
+        {"two bold words joined, bold as a flag",
+         R"([[{"op":"text_insert","index":0,"text":"ab","attrs":{"bold":true}},
+              {"op":"text_insert","index":2,"text":"-","attrs":{}},
+              {"op":"text_insert","index":3,"text":"cd","attrs":{"bold":true}}],
+             [{"op":"text_delete","index":2,"len":1}]])",
+         R"([{"insert":"abcd","attributes":{"bold":true}}])"},
+        {"two bold words joined, bold as an editor mark",
+         R"([[{"op":"text_insert","index":0,"text":"ab","attrs":{"bold":{}}},
+              {"op":"text_insert","index":2,"text":"-","attrs":{}},
+              {"op":"text_insert","index":3,"text":"cd","attrs":{"bold":{}}}],
+             [{"op":"text_delete","index":2,"len":1}]])",
+         R"([{"insert":"ab","attributes":{"bold":{}}},{"insert":"cd","attributes":{"bold":{}}}])"},
+        {"plain text typed inside a bold word, then removed",
+         R"([[{"op":"text_insert","index":0,"text":"abcd","attrs":{"bold":{}}}],
+             [{"op":"text_insert","index":2,"text":"XY","attrs":{}}],
+             [{"op":"text_delete","index":2,"len":2}]])",
+         R"([{"insert":"abcd","attributes":{"bold":{}}}])"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SameOpsAsYjs pair;
+        ::testing::AssertionResult same = ::testing::AssertionSuccess();
+        for (json list : json::parse(c.lists)) {
+            for (json &op : list) {
+                op["root"] = "x";
+                op["path"] = {0, 0};
             }
+            if (same) same = pair.play(list);
+        }
+        EXPECT_TRUE(same);
+        EXPECT_EQ(pair.delta(), json::parse(c.delta));
+    }
+}
+
+TEST(CrdtYjsPeer, RandomFormattedTextEditsWriteTheSameBytesAsYjs)
+{
+    for (const unsigned seed : {1u, 20261217u, 77u, 4096u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        SameOpsAsYjs pair;
+        for (int step = 0; step < 80; ++step) {
+            const json ops = randomTextOps(rng, "x", {0, 0}, pair.text(), 1 + rng() % 4);
+            ASSERT_TRUE(pair.play(ops)) << "step " << step;
         }
     }
-    return ops;
 }
 
 TEST(CrdtYjsPeer, RandomEditsConvergeWithYjsWhateverTheDelivery)
