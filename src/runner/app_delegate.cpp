@@ -3,9 +3,9 @@
 #include "runner/brivo_liens.h"
 #include "runner/brivo_systeme.h"
 #include "runner/main_window.h"
+#include "runner/plateau_bureau.h"
 
 #include <QApplication>
-#include <QMenu>
 #include <QSystemTrayIcon>
 
 namespace brivo::runner {
@@ -22,21 +22,16 @@ void AppDelegate::suivre(InstanceUnique *instance)
 
 bool AppDelegate::installerPlateau()
 {
-    if (plateau_ || !QSystemTrayIcon::isSystemTrayAvailable())
-        return plateau_ != nullptr;
-    plateau_ = new QSystemTrayIcon(QApplication::windowIcon(), this);
-    plateau_->setToolTip(QStringLiteral("Brivo"));
-    auto *menu = new QMenu();
-    connect(plateau_, &QObject::destroyed, menu, &QObject::deleteLater);
-    menu->addAction(QStringLiteral("Afficher Brivo"), this, &AppDelegate::rouvrir);
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("Quitter Brivo"), qApp, &MainWindow::quitterApplication);
-    plateau_->setContextMenu(menu);
-    connect(plateau_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
-            rouvrir();
-    });
-    plateau_->show();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return false;
+    // The same item that App's own description replaces once it starts.
+    QPointer<AppDelegate> moi(this);
+    PlateauBureau::partage().poserInitial(
+        [moi]() {
+            if (moi)
+                moi->rouvrir();
+        },
+        &MainWindow::quitterApplication);
     return true;
 }
 

@@ -5,8 +5,6 @@
 
 #include "runner/instance_unique.h"
 
-class QSystemTrayIcon;
-
 namespace brivo::runner {
 
 class MainWindow;
@@ -36,7 +34,6 @@ public:
 
 private:
     QPointer<MainWindow> fenetre_;
-    QSystemTrayIcon *plateau_ = nullptr;
 };
 
 }  // namespace brivo::runner

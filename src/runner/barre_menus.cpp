@@ -24,6 +24,9 @@ QIcon marqueMixte()
     return QIcon(image);
 }
 
+// Titles come from App (server and workspace names included): "&" is shown, never a mnemonic.
+QString sansMnemonique(QString titre) { return titre.replace(u'&', QStringLiteral("&&")); }
+
 int touche(const QString &nom)
 {
     static const QHash<QString, int> noms{
@@ -100,7 +103,7 @@ void BarreMenus::poser(const ChannelList &menus)
     bar->setObjectName(QStringLiteral("Barre des menus"));
     for (const ChannelValue &description : menus) {
         const QString titre = description["titre"].toString();
-        auto *menu = new QMenu(titre, bar);
+        auto *menu = new QMenu(sansMnemonique(titre), bar);
         remplir(menu, description["elements"].toList());
         const QString role = description["role"].toString();
         if (role == QLatin1String("fenetre")) {
@@ -123,7 +126,7 @@ void BarreMenus::remplir(QMenu *menu, const ChannelList &elements)
             menu->addSeparator();
             continue;
         }
-        auto *item = new QAction(e["titre"].toString(), menu);
+        auto *item = new QAction(sansMnemonique(e["titre"].toString()), menu);
         const bool actif = e["actif"].isBool() ? e["actif"].toBool() : true;
         const ChannelValue &sousMenu = e["sousMenu"];
         bool listeDeMaps = sousMenu.isList();

@@ -8,6 +8,7 @@
 #include "testing/brivo_test.h"
 
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 namespace brivo::runner {
@@ -50,7 +51,7 @@ protected:
         QSettings().clear();
         BrivoLiens::oublierRecepteur();
         Clock::setInstance(&horloge);
-        IndexRecherche::partage().toutSupprimer();
+        IndexRecherche::deplacerPartage(dossier.filePath(QStringLiteral("index.sqlite")));
         BrivoSysteme::enregistrer(&paire.runnerEnd());
     }
     void TearDown() override { Clock::setInstance(nullptr); }
@@ -68,6 +69,7 @@ protected:
     }
 
     FakeClock horloge;
+    QTemporaryDir dossier;
     LocalMessengerPair paire;
     MethodChannel canal{BrivoSysteme::kCanal, &paire.appEnd()};
     FakeMethodHandler app{&paire.appEnd(), BrivoSysteme::kCanal};

@@ -8,8 +8,9 @@
 
 namespace brivo::runner {
 
-// The application's own index of searchable items, kept as a JSON file in a private folder:
-// items replaced by identifier, deleted by domain (with its sub-domains) and expiring.
+// The application's own index of searchable items: an SQLite database with a full-text table
+// in a private folder; items replaced by identifier, deleted by domain (with its sub-domains)
+// and expiring.
 class IndexRecherche final {
 public:
     struct Element {
@@ -26,6 +27,8 @@ public:
     explicit IndexRecherche(QString fichier);
     // The process-wide index, in the private folder "recherche".
     static IndexRecherche &partage();
+    // Moves the process-wide index to another file (tests running side by side).
+    static void deplacerPartage(const QString &fichier);
 
     [[nodiscard]] bool disponible() const { return !fichier_.isEmpty(); }
     void indexer(const std::vector<Element> &elements);
@@ -34,12 +37,13 @@ public:
     void toutSupprimer();
     // Items not yet expired, in order of indexing.
     [[nodiscard]] std::vector<Element> elements() const;
-    // Items whose title, subtitle or keywords contain texte (case-insensitive).
+    // Items not yet expired whose title, subtitle or keywords hold words beginning with each
+    // word of texte (case and accents ignored), in order of indexing.
     [[nodiscard]] std::vector<Element> chercher(const QString &texte) const;
 
 private:
-    [[nodiscard]] std::vector<Element> charger() const;
-    void enregistrer(const std::vector<Element> &elements) const;
+    class Base;
+    [[nodiscard]] std::vector<Element> lire(const QString &requete, const QString &recherche) const;
 
     QString fichier_;
 };

@@ -2,8 +2,11 @@
 
 #include "runner/barre_menus.h"
 #include "runner/brivo_systeme.h"
+#include "runner/canal_medias.h"
+#include "runner/portail_apparence.h"
 #include "runner/canal_mac.h"
 #include "runner/fond_depot.h"
+#include "runner/plateau_bureau.h"
 #include "runner/plateforme_accessibilite.h"
 #include "runner/reglages_bureau.h"
 
@@ -68,6 +71,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), fond_(new FondDep
     // Ctrl+W hides like the close button.
     auto *fermer = new QShortcut(QKeySequence::Close, this);
     connect(fermer, &QShortcut::activated, this, &MainWindow::masquer);
+    // Following the system: the desktop's colour scheme, from its settings portal.
+    connect(&PortailApparence::instance(), &PortailApparence::change, this, [this]() {
+        if (apparence_ == Apparence::Systeme)
+            setApparence(Apparence::Systeme);
+    });
 }
 
 MainWindow::~MainWindow() = default;
@@ -80,12 +88,16 @@ void MainWindow::demarrer(BinaryMessenger *messagerie)
     // Photo vision, the build station, media and identity services come first once they
     // exist on this system; then system, platform and menus, then "brivo/mac".
     ordreCanaux().clear();
+    CanalMedias::enregistrer(messagerie);
+    ordreCanaux() << CanalMedias::kCanal;
     BrivoSysteme::enregistrer(messagerie);
     ordreCanaux() << BrivoSysteme::kCanal;
     PlateformeAccessibilite::instance().brancher(messagerie);
     ordreCanaux() << PlateformeAccessibilite::kCanal;
     BarreMenus::partage().brancher(messagerie, this);
     ordreCanaux() << BarreMenus::kCanal;
+    PlateauBureau::partage().brancher(messagerie);
+    ordreCanaux() << PlateauBureau::kCanal;
     canal_.emplace(kCanalMac, messagerie);
     fond_->setCanal(canal_);
     installerCanalMac(*canal_, this);
@@ -172,8 +184,12 @@ void MainWindow::setApparence(Apparence apparence)
         setPalette(QApplication::style()->standardPalette());
         break;
     case Apparence::Systeme:
-        setPalette(QPalette());
-        setAttribute(Qt::WA_SetPalette, false);
+        if (PortailApparence::instance().sombre() == true) {
+            setPalette(paletteSombre());
+        } else {
+            setPalette(QPalette());
+            setAttribute(Qt::WA_SetPalette, false);
+        }
         break;
     }
 }

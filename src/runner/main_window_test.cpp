@@ -3,7 +3,9 @@
 #include "runner/app_delegate.h"
 #include "runner/barre_menus.h"
 #include "runner/brivo_systeme.h"
+#include "runner/canal_medias.h"
 #include "runner/instance_unique.h"
+#include "runner/plateau_bureau.h"
 #include "runner/plateforme_accessibilite.h"
 #include "runner/runner_test_support.h"
 
@@ -55,8 +57,8 @@ TEST(MainWindowDemarrage, RegistersSystemPlatformMenusThenMac)
 {
     CoteApp app;
     EXPECT_EQ(MainWindow::canauxEnregistres(),
-              QStringList({BrivoSysteme::kCanal, PlateformeAccessibilite::kCanal, BarreMenus::kCanal,
-                           MainWindow::kCanalMac}));
+              QStringList({CanalMedias::kCanal, BrivoSysteme::kCanal, PlateformeAccessibilite::kCanal, BarreMenus::kCanal,
+                           PlateauBureau::kCanal, MainWindow::kCanalMac}));
     for (const QString &canal : MainWindow::canauxEnregistres())
         EXPECT_TRUE(app.paire.runnerEnd().hasHandler(canal)) << canal.toStdString();
 }

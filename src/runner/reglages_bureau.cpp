@@ -1,5 +1,7 @@
 #include "runner/reglages_bureau.h"
 
+#include "runner/portail_apparence.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QProcess>
@@ -91,6 +93,7 @@ void ReglagesBureau::setInstance(ReglagesBureau *reglages) { remplacant() = regl
 ReglagesGSettings::ReglagesGSettings(QObject *parent)
     : ReglagesBureau(parent), moniteur_(new Moniteur(this))
 {
+    connect(&PortailApparence::instance(), &PortailApparence::change, this, &ReglagesBureau::accessibiliteChangee);
 }
 
 ReglagesGSettings::~ReglagesGSettings() = default;
@@ -104,6 +107,9 @@ std::optional<bool> ReglagesGSettings::reduireTransparence() const
 
 std::optional<bool> ReglagesGSettings::contrasteEleve() const
 {
+    // The settings portal speaks for every desktop; GNOME's own key when it has no answer.
+    if (const std::optional<bool> portail = PortailApparence::instance().contrasteEleve())
+        return portail;
     return booleen(gsettings(kSchemaA11y, QStringLiteral("high-contrast")));
 }
 

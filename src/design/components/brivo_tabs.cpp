@@ -48,6 +48,8 @@ Styles styles(const BrivoTokens &t, bool compact, bool selected)
 BrivoSegmentedTabs::BrivoSegmentedTabs(Options options, QWidget *parent)
     : QWidget(parent), o_(std::move(options))
 {
+    // Before anything asks for this widget's accessible interface, which is then kept.
+    installerOngletsAccessibles();
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     reveal_.setEasingCurve(QEasingCurve::OutCubic);
@@ -60,7 +62,6 @@ BrivoSegmentedTabs::BrivoSegmentedTabs(Options options, QWidget *parent)
     layoutTabs();
     annoncer();
     ancrer();
-    installerOngletsAccessibles();
 }
 
 void BrivoSegmentedTabs::ancrer()
@@ -356,12 +357,12 @@ BrivoSegments::BrivoSegments(std::vector<BrivoSegment> segments, QVariant value,
                              std::function<void(const QVariant &)> onChanged, QWidget *parent)
     : QWidget(parent), segments_(std::move(segments)), value_(std::move(value)), onChanged_(std::move(onChanged))
 {
+    installerOngletsAccessibles();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     thumb_.setEasingCurve(BrivoMotion::standardCurve());
     connect(&thumb_, &QVariantAnimation::valueChanged, this, [this]() { update(); });
     connect(&BrivoTheme::instance(), &BrivoTheme::changed, this, [this]() { update(); });
-    installerOngletsAccessibles();
 }
 
 void BrivoSegments::setValue(const QVariant &value)

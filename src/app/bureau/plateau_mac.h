@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/bureau/bureau_mac.h"
+#include "core/channels/channel_value.h"
+#include "core/services/clock.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace brivo {
+
+class UserModel;
+
+// The Mac's AI workstation as the tray sees and drives it.
+class PosteIA {
+public:
+    virtual ~PosteIA() = default;
+    [[nodiscard]] virtual EtatPoste etat() const = 0;
+    virtual void annulerDemande(const QString &id) = 0;
+    virtual void reprendre() = 0;
+    // A pause of that many seconds, or until resumed.
+    virtual void mettreEnPause(std::optional<std::int64_t> secondes) = 0;
+    virtual QCoro::Task<void> arreter() = 0;
+};
+
+// One quick-create entry of the tray's "Créer" submenu.
+struct CreationRapide {
+    QString libelle;
+    std::function<QCoro::Task<void>(QWidget *)> action;
+};
+
+// The tray item and its menu of quick actions, drawn by Runner on "brivo/plateau".
+class BureauMac final : public QObject {
+public:
+    static inline const QString kCanal = QStringLiteral("brivo/plateau");
+    static constexpr std::int64_t kImageMs = 160;
+
+    static BureauMac &instance();
+
+    // Once near the end of start-up: the status-bar preference, the menu, its listeners.
+    void init();
+    QCoro::Task<void> montrer();
+    QCoro::Task<void> quitter();
+    QCoro::Task<void> ouvrirAssistant();
+    QCoro::Task<void> ouvrirTableauDeBord();
+    QCoro::Task<void> afficherBarreEtat(bool afficher);
+    [[nodiscard]] bool barreEtat() const { return barreEtat_; }
+
+    // The workstation (none: offline) and the user's quick-create entries.
+    void setPoste(PosteIA *poste);
+    void setCreations(std::function<std::vector<CreationRapide>(const UserModel &)> creations);
+    // The workstation's values or its activity changed.
+    void posteChange();
+
+    // The menu's items as sent to Runner, and what choosing one does.
+    [[nodiscard]] ChannelList elementsMenu() const;
+    [[nodiscard]] QString infobulle() const;
+    void choisir(const QString &id);
+    [[nodiscard]] int image() const { return image_; }
+    [[nodiscard]] bool anime() const { return animation_.isActive(); }
+    // Back to the state before init (tests).
+    void reinitialiser();
+
+private:
+    BureauMac() = default;
+    void menu();
+    void activiteChange();
+    void envoyer(const QString &methode, ChannelValue argument = {}) const;
+    [[nodiscard]] EtatPoste etatPoste() const;
+
+    bool initialise_ = false;
+    bool barreEtat_ = true;
+    PosteIA *poste_ = nullptr;
+    std::function<std::vector<CreationRapide>(const UserModel &)> creations_;
+    std::vector<CreationRapide> entrees_;
+    Timer animation_;
+    int image_ = 0;
+    QString cleActivite_;
+};
+
+}  // namespace brivo

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/chemin_admin.h"
+#include "core/json/brivo_json.h"
+#include "core/theme/user_model.h"
+
+class QWidget;
+
+namespace brivo {
+
+// The native screen an admin path opens: the screen's type name and its arguments (none as
+// JSON null), plus whether it receives the signed-in user.
+struct EcranCible {
+    QString ecran;
+    Json arguments = Json::object();
+    bool avecUtilisateur = false;
+    bool operator==(const EcranCible &) const = default;
+};
+
+// One entry of the ordered admin table.
+struct EcranNatif {
+    using Condition = std::function<bool(const CheminAdmin &, const UserModel &)>;
+    using Construire = std::function<EcranCible(const CheminAdmin &, const UserModel &)>;
+
+    QString motif;
+    Condition condition;  // empty: always
+    Construire construire;
+
+    // The pattern accepts the path's segments and the condition (if any) holds.
+    [[nodiscard]] bool correspond(const CheminAdmin &chemin, const UserModel &user) const;
+    // Pattern test alone ("*" one segment, "#" one integer segment, "**" last: any rest).
+    [[nodiscard]] static bool motifAccepte(const QString &motif, const QStringList &segments);
+};
+
+// Admin paths to native screens: the first entry that applies wins; order alone decides.
+class EcransNatifs final {
+public:
+    using FournisseurSaas = std::function<std::vector<EcranNatif>()>;
+
+    // The whole table, built on first use.
+    [[nodiscard]] static const std::vector<EcranNatif> &table();
+    // Index in table() of the entry that opens the path for the user, or none.
+    [[nodiscard]] static std::optional<std::size_t> entreePour(const QString &texte,
+                                                               const UserModel &user);
+    [[nodiscard]] static std::optional<EcranCible> pour(const QString &texte, const UserModel &user);
+    [[nodiscard]] static bool connait(const QString &texte, const UserModel &user);
+    // Superuser, or the permission "kanban".
+    [[nodiscard]] static bool perm(const UserModel &user);
+
+    // The operator console's block, read once when the table is built (set it before).
+    static void setFournisseurSaas(FournisseurSaas fournisseur);
+    // Rows of this module's own table, in order (the operator block excluded).
+    [[nodiscard]] static std::vector<EcranNatif> entreesPropres();
+    // Position of the operator block: after this many own rows.
+    static constexpr std::size_t kAvantSaas = 25;
+    // Rebuilds the table on next use (tests that change the operator block).
+    static void oublierTable();
+
+    // Widgets: features register how to build their screen from its arguments.
+    using Fabrique = std::function<QWidget *(const EcranCible &, const UserModel &)>;
+    static void inscrireFabrique(const QString &ecran, Fabrique fabrique);
+    // The screen for the path, or nullptr when none applies or its feature is not registered.
+    [[nodiscard]] static QWidget *construire(const QString &texte, const UserModel &user);
+};
+
+}  // namespace brivo

@@ -1,0 +1,139 @@
+// App's tray description drawn by Runner's tray item, and the chosen items coming back.
+
+#include "app/bureau/plateau_mac.h"
+#include "core/bureau/canal_mac_app.h"
+#include "core/channels/binary_messenger.h"
+#include "core/storage/preferences_store.h"
+#include "core/theme/app_session.h"
+#include "runner/plateau_bureau.h"
+#include "testing/brivo_test.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace brivo::runner {
+namespace {
+
+struct PosteTest final : PosteIA {
+    EtatPoste etat() const override { return e; }
+    void annulerDemande(const QString &id) override { journal << QStringLiteral("annuler ") + id; }
+    void reprendre() override { journal << QStringLiteral("reprendre"); }
+    void mettreEnPause(std::optional<std::int64_t> s) override
+    {
+        journal << QStringLiteral("pause ") + (s ? QString::number(*s) : QStringLiteral("-"));
+    }
+    QCoro::Task<void> arreter() override
+    {
+        journal << QStringLiteral("arreter");
+        co_return;
+    }
+    EtatPoste e;
+    QStringList journal;
+};
+
+QStringList titres(const QMenu *menu)
+{
+    QStringList t;
+    for (const QAction *a : menu->actions())
+        t << (a->isSeparator() ? QStringLiteral("—") : a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (inactif)")));
+    return t;
+}
+
+QAction *action(const QMenu *menu, const QString &titre)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->text() == titre)
+            return a;
+        if (a->menu())
+            if (QAction *s = action(a->menu(), titre))
+                return s;
+    }
+    return nullptr;
+}
+
+TEST(PlateauAppRunner, TrayMenuFollowsTheSessionAndTheWorkstation)
+{
+    FakeClock horloge;
+    Clock::setInstance(&horloge);
+    QTemporaryDir dossier;
+    PreferencesStore::setInstance(std::make_shared<PreferencesStore>(dossier.filePath(QStringLiteral("p.json"))));
+    LocalMessengerPair paire;
+    PlateauBureau &plateau = PlateauBureau::partage();
+    plateau.brancher(&paire.runnerEnd());
+    CanalMac::setMessagerie(&paire.appEnd());
+    BureauMac &bureau = BureauMac::instance();
+    bureau.reinitialiser();
+    PosteTest poste;
+    bureau.setPoste(&poste);
+    bureau.setCreations([](const UserModel &) {
+        return std::vector<CreationRapide>{{QStringLiteral("Nouveau devis"), nullptr}};
+    });
+    AppSession::instance().setUser(std::nullopt);
+    // Runner's own item until App describes it: App's menu then replaces it on the same icon.
+    plateau.poserInitial([]() {}, []() {});
+    EXPECT_EQ(titres(plateau.menu()), (QStringList{QStringLiteral("Ouvrir Brivo DAV"), QStringLiteral("—"),
+                                                   QStringLiteral("Quitter Brivo DAV")}));
+    const QSystemTrayIcon *icone = plateau.icone();
+    bureau.init();
+    ASSERT_TRUE(test::waitUntil([&plateau]() { return plateau.menu()->actions().size() > 3; }));
+    EXPECT_EQ(plateau.icone(), icone);
+    EXPECT_EQ(titres(plateau.menu()),
+              (QStringList{QStringLiteral("Parler à Sivane (inactif)"), QStringLiteral("Créer (inactif)"),
+                           QStringLiteral("Ma journée (inactif)"), QStringLiteral("—"),
+                           QStringLiteral("Poste IA : hors ligne (inactif)"), QStringLiteral("IA locale…"),
+                           QStringLiteral("—"), QStringLiteral("Ouvrir Brivo DAV"), QStringLiteral("Quitter Brivo DAV")}));
+    EXPECT_EQ(plateau.icone()->toolTip(), QStringLiteral("Brivo DAV — Poste IA : hors ligne"));
+    EXPECT_EQ(action(plateau.menu(), QStringLiteral("Parler à Sivane"))->toolTip(), QStringLiteral("⌥ Espace"));
+
+    // Signed in, one request generated for Léa and two more queued.
+    UserModel u;
+    u.id = 3;
+    u.isStaff = true;
+    AppSession::instance().setUser(u);
+    poste.e.connecte = poste.e.autorise = true;
+    poste.e.enCours = 3;
+    poste.e.enFile = 3;
+    poste.e.courante = EtatPoste::Demande{QStringLiteral("r9"), QStringLiteral("Léa"), {}, QStringLiteral("Résumé")};
+    bureau.posteChange();
+    ASSERT_TRUE(test::waitUntil([&plateau]() { return action(plateau.menu(), QStringLiteral("Interrompre la demande de Léa")); }));
+    EXPECT_TRUE(action(plateau.menu(), QStringLiteral("Créer"))->isEnabled());
+    EXPECT_TRUE(action(plateau.menu(), QStringLiteral("Génère pour Léa · Résumé (+2 en attente)")));
+    test::saveScreenshot(plateau.menu(), QStringLiteral("plateau_menu"));
+    action(plateau.menu(), QStringLiteral("1 heure"))->trigger();
+    action(plateau.menu(), QStringLiteral("Interrompre la demande de Léa"))->trigger();
+    EXPECT_TRUE(test::waitUntil([&poste]() { return poste.journal.size() == 2; }));
+    EXPECT_EQ(poste.journal, (QStringList{QStringLiteral("pause 3600"), QStringLiteral("annuler r9")}));
+
+    // The busy wave turns every 160 ms; hidden, the item takes no icon but the frame goes on.
+    horloge.advance(BureauMac::kImageMs);
+    EXPECT_TRUE(test::waitUntil([&plateau]() { return plateau.nomIcone() == QStringLiteral("onde1"); }));
+    test::runTask(bureau.afficherBarreEtat(false));
+    EXPECT_TRUE(test::waitUntil([&plateau]() { return plateau.icone() == nullptr; }));
+    horloge.advance(BureauMac::kImageMs * 2);
+    test::pumpEvents();
+    EXPECT_EQ(plateau.nomIcone(), QStringLiteral("onde1"));
+    EXPECT_EQ(bureau.image(), 3);
+    EXPECT_EQ(PreferencesStore::instance().boolean(QStringLiteral("brivo_mac_barre_etat")), false);
+    test::runTask(bureau.afficherBarreEtat(true));
+    EXPECT_TRUE(test::waitUntil([&plateau]() { return plateau.icone() && plateau.nomIcone() == QStringLiteral("onde3"); }));
+
+    // Nothing in progress any more: the wave stops on the idle mark.
+    poste.e.enCours = poste.e.enFile = 0;
+    poste.e.courante.reset();
+    bureau.posteChange();
+    EXPECT_TRUE(test::waitUntil([&plateau]() { return plateau.nomIcone() == QStringLiteral("repos"); }));
+    EXPECT_FALSE(bureau.anime());
+
+    bureau.reinitialiser();
+    plateau.retirer();
+    AppSession::instance().setUser(std::nullopt);
+    CanalMac::setMessagerie(nullptr);
+    PreferencesStore::setInstance(nullptr);
+    Clock::setInstance(nullptr);
+}
+
+}  // namespace
+}  // namespace brivo::runner

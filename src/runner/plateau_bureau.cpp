@@ -1,0 +1,148 @@
+#include "runner/plateau_bureau.h"
+
+#include "runner/main_window.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSystemTrayIcon>
+
+namespace brivo::runner {
+
+PlateauBureau &PlateauBureau::partage()
+{
+    static auto *p = new PlateauBureau();  // process lifetime
+    return *p;
+}
+
+void PlateauBureau::brancher(BinaryMessenger *messagerie)
+{
+    canal_.emplace(kCanal, messagerie);
+    QPointer<PlateauBureau> moi(this);
+    canal_->setMethodCallHandler([moi](const MethodCall &appel) -> MethodResult {
+        if (!moi)
+            return MethodResult();
+        const QString &m = appel.method;
+        if (m == QLatin1String("poser"))
+            moi->poser(appel.arguments.toMap());
+        else if (m == QLatin1String("icone"))
+            moi->poserIcone(appel.arguments.toString());
+        else if (m == QLatin1String("retirer"))
+            moi->retirer();
+        else if (m == QLatin1String("quitter"))
+            QMetaObject::invokeMethod(qApp, &MainWindow::quitterApplication, Qt::QueuedConnection);
+        else
+            return MethodResult::notImplemented();
+        return MethodResult();
+    });
+}
+
+void PlateauBureau::poserInitial(std::function<void()> ouvrir, std::function<void()> quitter)
+{
+    auto *menu = new QMenu();
+    menu->addAction(QStringLiteral("Ouvrir Brivo DAV"), this, std::move(ouvrir));
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Quitter Brivo DAV"), this, std::move(quitter));
+    installer(menu, QStringLiteral("Brivo DAV"));
+}
+
+void PlateauBureau::poser(const ChannelMap &description)
+{
+    auto *menu = new QMenu();
+    menu->setToolTipsVisible(true);
+    remplir(menu, description.value(QStringLiteral("elements")).toList());
+    installer(menu, description.value(QStringLiteral("infobulle")).toString());
+}
+
+void PlateauBureau::installer(QMenu *menu, const QString &infobulle)
+{
+    if (!icone_) {
+        icone_ = new QSystemTrayIcon(dessiner(nomIcone_), this);
+        // A click of either button pops the menu up without raising the window.
+        connect(icone_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+            if (menu_ && (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::Context))
+                menu_->popup(QCursor::pos());
+        });
+    }
+    menu->setObjectName(QStringLiteral("menuPlateau"));
+    icone_->setToolTip(infobulle);
+    icone_->setContextMenu(menu);
+    if (menu_)
+        menu_->deleteLater();  // the whole menu is replaced on every rebuild
+    menu_ = menu;
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        icone_->show();
+}
+
+void PlateauBureau::remplir(QMenu *menu, const ChannelList &elements)
+{
+    for (const ChannelValue &e : elements) {
+        if (e["separateur"].toBool(false)) {
+            menu->addSeparator();
+            continue;
+        }
+        auto *item = menu->addAction(e["titre"].toString().replace(u'&', QStringLiteral("&&")));
+        item->setEnabled(e["actif"].isBool() ? e["actif"].toBool() : true);
+        if (e["infobulle"].isString())
+            item->setToolTip(e["infobulle"].toString());
+        if (e["sousMenu"].isList()) {
+            auto *sous = new QMenu(item->text(), menu);
+            remplir(sous, e["sousMenu"].toList());
+            item->setMenu(sous);
+        } else if (e["id"].isString()) {
+            const QString id = e["id"].toString();
+            connect(item, &QAction::triggered, this, [this, id]() {
+                if (canal_)
+                    canal_->notify(QStringLiteral("action"), id);
+            });
+        }
+    }
+}
+
+void PlateauBureau::poserIcone(const QString &nom)
+{
+    nomIcone_ = nom;
+    if (icone_)
+        icone_->setIcon(dessiner(nom));
+}
+
+void PlateauBureau::retirer()
+{
+    if (menu_)
+        menu_->deleteLater();
+    if (icone_)
+        icone_->deleteLater();
+    menu_ = nullptr;
+    icone_ = nullptr;
+}
+
+QIcon PlateauBureau::dessiner(const QString &nom)
+{
+    const int taille = 44;
+    QPixmap image(taille, taille);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Tray icons are templates: one ink that the desktop's panel reads on light and dark.
+    const QColor encre = QApplication::palette().color(QPalette::WindowText);
+    p.setPen(QPen(encre, 3.5, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(5, 5, taille - 10, taille - 10));
+    if (nom.startsWith(QLatin1String("onde"))) {
+        // Five bars whose heights travel with the frame.
+        const int image0 = nom.mid(4).toInt() % kImages;
+        for (int i = 0; i < 5; ++i) {
+            const double h = 6 + 12 * std::abs(std::sin((i + image0) * 3.14159 / kImages));
+            const double x = 12 + i * 5;
+            p.drawLine(QPointF(x, taille / 2.0 - h / 2), QPointF(x, taille / 2.0 + h / 2));
+        }
+    } else {
+        p.setBrush(encre);
+        p.drawEllipse(QPointF(taille / 2.0, taille / 2.0), 6, 6);
+    }
+    return QIcon(image);
+}
+
+}  // namespace brivo::runner
