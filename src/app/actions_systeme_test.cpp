@@ -116,7 +116,7 @@ TEST_F(ActionsSystemeTest, WaitsForASignedInUserThenRunsEachGesture)
     EXPECT_EQ(AppRouter::cheminCourant(), QStringLiteral("/accueil"));  // refusals open nothing
     // A feature that is not there: its module's page stands in.
     executer(QStringLiteral("/action/creer?quoi=client&texte=Brun"));
-    EXPECT_TRUE(test::waitUntil([]() { return AppRouter::location() == QStringLiteral("/m/crm"); }))
+    EXPECT_TRUE(test::waitUntil([]() { return AppRouter::location() == QStringLiteral("/accueil/m/crm"); }))
         << AppRouter::location().toStdString();
     AppRouter::go(QStringLiteral("/accueil"));
 

@@ -1,12 +1,14 @@
 #include "app/app_entry.h"
 
 #include "app/demarrage/sequence_demarrage.h"
+#include "core/bureau/canal_mac_app.h"
 #include "design/kit/brivo_plateforme.h"
 #include "design/kit/window_root.h"
 
 extern "C" QWidget *brivo_app_main(const BrivoAppHost *host)
 {
     brivo::BrivoPlateforme::setMessenger(host ? host->messenger : nullptr);
+    brivo::CanalMac::setMessagerie(host ? host->messenger : nullptr);
 
     auto *root = new brivo::WindowRoot;
     root->setObjectName(QStringLiteral("brivo-root"));

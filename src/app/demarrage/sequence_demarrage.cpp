@@ -4,13 +4,21 @@
 #include "app/demarrage/fin_session_appareil.h"
 #include "app/demarrage/gestes_notifications.h"
 #include "app/demarrage/restauration_ecran.h"
+#include "app/actions_systeme.h"
 #include "app/barre_menus_app.h"
+#include "app/bureau/appel_entrant.h"
+#include "app/bureau/plateau_mac.h"
+#include "app/bureau/touche_espace.h"
+#include "app/surveillance_applications.h"
+#include "app/systeme_apple.h"
 #include "app/modules/module_navigator.h"
 #include "app/racine/transition_theme.h"
 #include "app/racine/verrou_app.h"
 #include "app/modules/modules_natifs.h"
 #include "app/routeur/app_router.h"
 #include "core/api/api_client.h"
+#include "core/bureau/canal_mac_app.h"
+#include "core/medias/medias_systeme.h"
 #include "core/crdt/y_doc.h"
 #include "core/erreurs/rapporteur_erreurs.h"
 #include "core/theme/app_session.h"
@@ -66,6 +74,20 @@ void appliquerTheme()
     const bool contraste = BrivoPlateforme::instance().contrasteEleve();
     BrivoTheme::instance().setTokens(
         AppTheme::tokens(sombre ? Brightness::Dark : Brightness::Light, contraste, false));
+}
+
+QCoro::Task<void> appelsEntrants()
+{
+    VisioCallkitService::Accepter accepter = [](QStringList hotes, QString reunion, QString titre) {
+        GestesNotifications::onVisioCallkitAccept(std::move(hotes), std::move(reunion), std::move(titre));
+    };
+    co_await VisioCallkitService::instance().init(std::move(accepter));
+}
+
+QCoro::Task<void> systemeApple()
+{
+    SystemeApple::instance().setOuvrirLien([](const QUrl &lien) { AppRouter::ouvrirLien(lien.toString()); });
+    co_await SystemeApple::instance().demarrer();
 }
 
 QCoro::Task<void> moteurDesEditeurs()
@@ -144,11 +166,21 @@ std::vector<EtapeDemarrage> SequenceDemarrage::etapes(WindowRoot *racine)
         EtapeDemarrage{QStringLiteral("moteur"), []() { return moteurDesEditeurs(); }},
         EtapeDemarrage{QStringLiteral("verrou"), []() { return VerrouApp::init(); }},
         etape("fin-session", []() { ecouterFinDeSessionAppareil(); }),
+        etape("applications-societe", []() { SurveillanceApplications::ecouterApplicationsSociete(); }),
+        EtapeDemarrage{QStringLiteral("appels"), []() { return appelsEntrants(); }},
+        etape("liens", []() {
+            AppRouter::crochets().executerAction = &ActionsSysteme::executer;
+            CanalMac::ecouter();
+            MediasSysteme::ecouter();
+            ToucheEspaceLecture::brancher();
+        }),
+        EtapeDemarrage{QStringLiteral("systeme"), []() { return systemeApple(); }},
         etape("application", [garde]() {
             if (garde)
                 lancerApplication(garde);
         }),
         etape("reprise", []() { (void)RepriseAuPremierPlan::instance(); }),
+        etape("bureau", []() { BureauMac::instance().init(); }),
         etape("restauration", []() { RestaurationEcran::demarrer(); }),
         etape("envoi-rapports", []() { RapporteurErreurs::instance().planifierEnvoi(); }),
     };

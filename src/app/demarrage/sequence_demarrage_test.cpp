@@ -110,7 +110,9 @@ TEST(SequenceDemarrageTest, StartSurvivesAMissingEngine)
         noms << e.nom;
     EXPECT_EQ(noms, (QStringList{QStringLiteral("rapporteur"), QStringLiteral("theme"), QStringLiteral("api"),
                                  QStringLiteral("moteur"), QStringLiteral("verrou"), QStringLiteral("fin-session"),
-                                 QStringLiteral("application"), QStringLiteral("reprise"),
+                                 QStringLiteral("applications-societe"), QStringLiteral("appels"),
+                                 QStringLiteral("liens"), QStringLiteral("systeme"),
+                                 QStringLiteral("application"), QStringLiteral("reprise"), QStringLiteral("bureau"),
                                  QStringLiteral("restauration"), QStringLiteral("envoi-rapports")}));
     test::runTask(SequenceDemarrage::executer(std::move(etapes)));
     const bool pret = test::waitUntil([]() { return AppRouter::location() == QStringLiteral("/installation"); });

@@ -31,6 +31,16 @@ bool contentCountable(const Content &content)
            !std::holds_alternative<ContentFormat>(content);
 }
 
+namespace {
+
+// Gives back the room a cut text no longer needs.
+void trimText(std::u16string &text)
+{
+    if (text.capacity() > text.size() + text.size() / 4 + 8) text.shrink_to_fit();
+}
+
+}  // namespace
+
 Content spliceContent(Content &content, std::uint64_t offset)
 {
     if (auto *d = std::get_if<ContentDeleted>(&content)) {
@@ -41,6 +51,7 @@ Content spliceContent(Content &content, std::uint64_t offset)
     if (auto *s = std::get_if<ContentString>(&content)) {
         ContentString right{s->text.substr(offset)};
         s->text.resize(offset);
+        trimText(s->text);
         const char16_t last = s->text.empty() ? 0 : s->text.back();
         if (last >= 0xD800 && last <= 0xDBFF) {
             // A surrogate pair cut in two: both halves become U+FFFD.
@@ -70,7 +81,11 @@ bool mergeContent(Content &left, Content &right)
         return true;
     }
     if (auto *s = std::get_if<ContentString>(&left)) {
-        s->text += std::get<ContentString>(right).text;
+        const std::u16string &more = std::get<ContentString>(right).text;
+        const std::size_t size = s->text.size() + more.size();
+        // Slow growth: a merged run keeps little unused room.
+        if (size > s->text.capacity()) s->text.reserve(size + size / 8);
+        s->text += more;
         return true;
     }
     if (auto *a = std::get_if<ContentAny>(&left)) {

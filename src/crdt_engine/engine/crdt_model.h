@@ -25,6 +25,26 @@ struct ID {
     bool operator==(const ID &) const = default;
 };
 
+// An optional id in the space of an id: absent is the clock no update can reach.
+class OptId {
+public:
+    constexpr OptId() = default;
+    constexpr OptId(std::nullopt_t) {}
+    constexpr OptId(ID id) : id_(id) {}
+    constexpr OptId(const std::optional<ID> &id) : id_(id ? *id : ID{0, kNone}) {}
+
+    [[nodiscard]] constexpr bool has_value() const { return id_.clock != kNone; }
+    constexpr explicit operator bool() const { return has_value(); }
+    [[nodiscard]] constexpr const ID &operator*() const { return id_; }
+    [[nodiscard]] constexpr const ID *operator->() const { return &id_; }
+    [[nodiscard]] std::optional<ID> toOptional() const { return has_value() ? std::optional<ID>(id_) : std::nullopt; }
+    friend constexpr bool operator==(const OptId &, const OptId &) = default;
+
+private:
+    static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+    ID id_{0, kNone};
+};
+
 class AbstractType;
 class Doc;
 class Transaction;
@@ -147,18 +167,19 @@ struct UnresolvedParent {
 struct Item final : Block {
     Item(ID id, Content content);
 
-    std::optional<ID> origin;
-    Item *left = nullptr;
-    Item *right = nullptr;
-    std::optional<ID> rightOrigin;
-    AbstractType *parent = nullptr;
-    std::unique_ptr<UnresolvedParent> unresolved;
-    std::shared_ptr<const std::string> parentSub;
-    std::optional<ID> redone;
-    Content content;
+    // First, so that they fill the end of the block's fields.
     bool deleted = false;
     bool keep = false;
     bool countable = true;
+    OptId origin;
+    Item *left = nullptr;
+    Item *right = nullptr;
+    OptId rightOrigin;
+    AbstractType *parent = nullptr;
+    std::unique_ptr<UnresolvedParent> unresolved;
+    std::shared_ptr<const std::string> parentSub;
+    OptId redone;
+    Content content;
 
     [[nodiscard]] ID lastId() const { return ID{id.client, id.clock + length - 1}; }
     void markDeleted() { deleted = true; }

@@ -61,8 +61,7 @@ void writeBlock(Lib0Encoder &e, const Block &block, std::uint64_t offset)
         return;
     }
     const auto &item = static_cast<const Item &>(block);
-    const std::optional<ID> origin =
-        offset > 0 ? std::optional<ID>(ID{item.id.client, item.id.clock + offset - 1}) : item.origin;
+    const OptId origin = offset > 0 ? OptId(ID{item.id.client, item.id.clock + offset - 1}) : item.origin;
     const std::uint8_t info = static_cast<std::uint8_t>((contentRef(item.content) & 0x1F) | (origin ? 0x80 : 0) |
                                                         (item.rightOrigin ? 0x40 : 0) | (item.parentSub ? 0x20 : 0));
     e.writeU8(info);
