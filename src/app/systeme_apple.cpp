@@ -342,6 +342,11 @@ QCoro::Task<> SystemeApple::oublierTout()
 
 void SystemeApple::reinitialiser()
 {
+    // The session listener goes too: only demarrer() installs it.
+    if (ecoute_) {
+        disconnect(&AppSession::instance(), &AppSession::userChanged, this, &SystemeApple::surSession);
+        ecoute_ = false;
+    }
     attente_.clear();
     minuterie_.stop();
     ecriture_.stop();

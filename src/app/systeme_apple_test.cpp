@@ -117,8 +117,11 @@ TEST_F(SystemeAppleTest, HomeSnapshotIsWrittenOnceAfterABurstAndKeepsAFreshCalen
     test::runTask(s.demarrer());
     auto ecrits = [this]() {
         std::vector<Json> v;
-        for (const ChannelValue &a : appels("ecrireInstantane"))
-            v.push_back(*parseJson(a["json"].toString().toUtf8()));
+        for (const ChannelValue &a : appels("ecrireInstantane")) {
+            const auto doc = parseJson(a["json"].toString().toUtf8());
+            EXPECT_TRUE(doc.has_value());
+            v.push_back(doc ? *doc : Json());
+        }
         return v;
     };
     TableauAccueil accueil;
@@ -146,11 +149,15 @@ TEST_F(SystemeAppleTest, HomeSnapshotIsWrittenOnceAfterABurstAndKeepsAFreshCalen
     horloge.advance(SystemeApple::kAgendaFraisS * 1000);
     s.surAccueil(accueil, Json::object());
     horloge.advance(SystemeApple::kAttenteEcritureMs);
-    EXPECT_EQ(ecrits().back()["agenda"]["items"][0]["titre"], "Visite client");
+    docs = ecrits();
+    ASSERT_EQ(docs.size(), 3u);  // the calendar's update, then the home load
+    EXPECT_EQ(docs.back()["agenda"]["items"][0]["titre"], "Visite client");
     horloge.advance(1000);
     s.surAccueil(accueil, Json::object());
     horloge.advance(SystemeApple::kAttenteEcritureMs);
-    EXPECT_EQ(ecrits().back()["agenda"]["items"][0]["titre"], "Réunion chantier");
+    docs = ecrits();
+    ASSERT_EQ(docs.size(), 4u);
+    EXPECT_EQ(docs.back()["agenda"]["items"][0]["titre"], "Réunion chantier");
 
     // Unchanged conversations write nothing.
     const std::size_t avant = ecrits().size();
@@ -164,7 +171,9 @@ TEST_F(SystemeAppleTest, HomeSnapshotIsWrittenOnceAfterABurstAndKeepsAFreshCalen
     connecter(9);
     EXPECT_FALSE(s.etat());
     EXPECT_EQ(appels("effacerInstantane").size(), 1u);
-    EXPECT_EQ(appels("spotlightVider"), std::vector<ChannelValue>{ChannelValue::map({{"domaine", "brivo.acme_brivo_fr.u7"}})});
+    const auto vides = appels("spotlightVider");
+    ASSERT_EQ(vides.size(), 1u);
+    EXPECT_EQ(vides[0]["domaine"], ChannelValue("brivo.acme_brivo_fr.u7"));
 }
 
 }  // namespace
