@@ -16,6 +16,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brivo"));
     QApplication::setApplicationName(QStringLiteral("Brivo"));
+    QApplication::setApplicationVersion(QStringLiteral(BRIVO_VERSION));
 
     const brivo::runner::DemandeLancement demande =
         brivo::runner::lireArguments(QApplication::arguments().mid(1));

@@ -1,12 +1,11 @@
 #include "runner/mises_a_jour.h"
+#include "runner/mises_a_jour_peer.h"
 
 #include "core/json/brivo_json.h"
 #include "testing/brivo_test.h"
 
 #include <QHttpServer>
 #include <QNetworkAccessManager>
-#include <QProcess>
-#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -16,29 +15,7 @@ namespace {
 const QByteArray kArchive = QByteArray("Brivo-2.4.0.tar.zst ") + QByteArray(5000, 'x');
 
 // Key and signatures made by the release tooling's library (tweetnacl).
-struct Signatures {
-    QByteArray cle, signature, autre;
-};
-
-Signatures signer()
-{
-    QTemporaryFile f;
-    EXPECT_TRUE(f.open());
-    f.write(kArchive);
-    f.flush();
-    QProcess node;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(BRIVO_PEERS_DIR));
-    node.setProcessEnvironment(env);
-    node.start(QStringLiteral("node"), {QStringLiteral(BRIVO_RUNNER_SCRIPTS "/mises_a_jour_peer.js"), f.fileName()});
-    if (!node.waitForFinished(60000) || node.exitCode() != 0) {
-        ADD_FAILURE() << "node peer failed: " << node.readAllStandardError().toStdString();
-        return {};
-    }
-    const Json j = parseJson(node.readAllStandardOutput()).value_or(Json::object());
-    return {textOf(j, "cle").value_or(QString()).toLatin1(), textOf(j, "signature").value_or(QString()).toLatin1(),
-            textOf(j, "autre").value_or(QString()).toLatin1()};
-}
+test::Signatures signer() { return test::signerAvecPeer(kArchive); }
 
 QByteArray flux(quint16 port, const QByteArray &signature, qint64 longueur, int build = 240)
 {
@@ -60,7 +37,7 @@ QByteArray flux(quint16 port, const QByteArray &signature, qint64 longueur, int 
 
 TEST(MisesAJour, OnlyAVerifiedUpdateIsOffered)
 {
-    const Signatures s = signer();
+    const test::Signatures s = signer();
     ASSERT_FALSE(s.cle.isEmpty());
     const QByteArray cle = QByteArray::fromBase64(s.cle);
 

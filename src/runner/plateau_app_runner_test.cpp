@@ -5,7 +5,10 @@
 #include "core/channels/binary_messenger.h"
 #include "core/storage/preferences_store.h"
 #include "core/theme/app_session.h"
+#include "runner/main_window.h"
 #include "runner/plateau_bureau.h"
+#include "runner/plateau_test_support.h"
+#include "runner/veille_mises_a_jour.h"
 #include "testing/brivo_test.h"
 
 #include <QMenu>
@@ -27,11 +30,21 @@ struct PosteTest final : PosteIA {
     }
     QCoro::Task<void> arreter() override
     {
+        if (delaiArret > 0)
+            co_await brivo::delay(delaiArret);
         journal << QStringLiteral("arreter");
-        co_return;
     }
     EtatPoste e;
     QStringList journal;
+    std::int64_t delaiArret = 0;
+};
+
+// The tray of both sides, with a workstation of the test's own.
+struct Plateau : BureauRelie {
+    Plateau() { bureau.setPoste(&poste); }
+    PlateauBureau &plateau = PlateauBureau::partage();
+    BureauMac &bureau = BureauMac::instance();
+    PosteTest poste;
 };
 
 QStringList titres(const QMenu *menu)
@@ -56,22 +69,14 @@ QAction *action(const QMenu *menu, const QString &titre)
 
 TEST(PlateauAppRunner, TrayMenuFollowsTheSessionAndTheWorkstation)
 {
-    FakeClock horloge;
-    Clock::setInstance(&horloge);
-    QTemporaryDir dossier;
-    PreferencesStore::setInstance(std::make_shared<PreferencesStore>(dossier.filePath(QStringLiteral("p.json"))));
-    LocalMessengerPair paire;
-    PlateauBureau &plateau = PlateauBureau::partage();
-    plateau.brancher(&paire.runnerEnd());
-    CanalMac::setMessagerie(&paire.appEnd());
-    BureauMac &bureau = BureauMac::instance();
-    bureau.reinitialiser();
-    PosteTest poste;
-    bureau.setPoste(&poste);
+    Plateau t;
+    FakeClock &horloge = t.horloge;
+    PlateauBureau &plateau = t.plateau;
+    BureauMac &bureau = t.bureau;
+    PosteTest &poste = t.poste;
     bureau.setCreations([](const UserModel &) {
         return std::vector<CreationRapide>{{QStringLiteral("Nouveau devis"), nullptr}};
     });
-    AppSession::instance().setUser(std::nullopt);
     // Runner's own item until App describes it: App's menu then replaces it on the same icon.
     plateau.poserInitial([]() {}, []() {});
     EXPECT_EQ(titres(plateau.menu()), (QStringList{QStringLiteral("Ouvrir Brivo DAV"), QStringLiteral("—"),
@@ -126,13 +131,35 @@ TEST(PlateauAppRunner, TrayMenuFollowsTheSessionAndTheWorkstation)
     bureau.posteChange();
     EXPECT_TRUE(test::waitUntil([&plateau]() { return plateau.nomIcone() == QStringLiteral("repos"); }));
     EXPECT_FALSE(bureau.anime());
+}
 
-    bureau.reinitialiser();
-    plateau.retirer();
-    AppSession::instance().setUser(std::nullopt);
-    CanalMac::setMessagerie(nullptr);
-    PreferencesStore::setInstance(nullptr);
-    Clock::setInstance(nullptr);
+TEST(PlateauAppRunner, ClosingHidesAndQuittingWaitsForTheWorkstation)
+{
+    Plateau t;
+    PlateauBureau &plateau = t.plateau;
+    BureauMac &bureau = t.bureau;
+    PosteTest &poste = t.poste;
+    // The workstation takes a while to stop: quitting waits for it before the window may close.
+    poste.delaiArret = 2000;
+    MainWindow fenetre;
+    fenetre.show();
+    bureau.init();
+    ASSERT_TRUE(test::waitUntil([&plateau]() { return plateau.menu() && action(plateau.menu(), QStringLiteral("Quitter Brivo DAV")); }));
+
+    // The close button only hides: the window stays and the process goes on.
+    EXPECT_FALSE(fenetre.close());
+    EXPECT_FALSE(fenetre.isVisible());
+    fenetre.show();
+
+    // "Quitter" waits for the workstation to stop; until then the window still only hides.
+    action(plateau.menu(), QStringLiteral("Quitter Brivo DAV"))->trigger();
+    test::pumpEvents();
+    EXPECT_TRUE(poste.journal.isEmpty());
+    EXPECT_FALSE(fenetre.close());
+    fenetre.show();
+    t.horloge.advance(2000);
+    EXPECT_TRUE(test::waitUntil([&poste]() { return poste.journal == QStringList{QStringLiteral("arreter")}; }));
+    EXPECT_TRUE(test::waitUntil([&fenetre]() { return fenetre.close(); }));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "runner/plateau_bureau.h"
 
 #include "runner/main_window.h"
+#include "runner/veille_mises_a_jour.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -33,9 +34,55 @@ void PlateauBureau::brancher(BinaryMessenger *messagerie)
             moi->retirer();
         else if (m == QLatin1String("quitter"))
             QMetaObject::invokeMethod(qApp, &MainWindow::quitterApplication, Qt::QueuedConnection);
+        else if (m == QLatin1String("raccourci"))
+            return MethodResult(moi->raccourci_.enregistrer(appel.arguments.toMap(), moi->fenetre()));
+        else if (m == QLatin1String("flux"))
+            VeilleMisesAJour::partage().poserFlux(appel.arguments.toMap());
+        else if (m == QLatin1String("intervalle"))
+            VeilleMisesAJour::partage().poserIntervalle(appel.arguments.toInt(VeilleMisesAJour::kIntervalleS));
+        else if (m == QLatin1String("verifier"))
+            VeilleMisesAJour::partage().verifier();
         else
             return MethodResult::notImplemented();
         return MethodResult();
+    });
+    if (!raccourciBranche_) {
+        raccourciBranche_ = true;
+        connect(&raccourci_, &RaccourciGlobal::declenche, this, [this]() {
+            if (canal_)
+                canal_->notify(QStringLiteral("raccourci"));
+        });
+        connect(&VeilleMisesAJour::partage(), &VeilleMisesAJour::offreChangee, this, &PlateauBureau::poserOffre);
+    }
+}
+
+QWidget *PlateauBureau::fenetre() const
+{
+    if (fenetre_)
+        return fenetre_;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<MainWindow *>(w))
+            return f;
+    return nullptr;
+}
+
+// The verified update, when there is one, heads the menu; choosing it saves the archive.
+void PlateauBureau::poserOffre()
+{
+    delete offre_.data();
+    delete separateurOffre_.data();
+    const VeilleMisesAJour &veille = VeilleMisesAJour::partage();
+    if (!menu_ || !veille.offre())
+        return;
+    QAction *avant = menu_->actions().value(0);
+    offre_ = new QAction(veille.libelleOffre().replace(u'&', QStringLiteral("&&")), menu_);
+    menu_->insertAction(avant, offre_);
+    if (avant && !avant->isSeparator())
+        separateurOffre_ = menu_->insertSeparator(avant);
+    connect(offre_, &QAction::triggered, this, [this]() {
+        QString message;
+        if (!VeilleMisesAJour::partage().installer(&message) && icone_)
+            icone_->showMessage(QStringLiteral("Brivo DAV"), message, QSystemTrayIcon::Warning);
     });
 }
 
@@ -72,6 +119,7 @@ void PlateauBureau::installer(QMenu *menu, const QString &infobulle)
     if (menu_)
         menu_->deleteLater();  // the whole menu is replaced on every rebuild
     menu_ = menu;
+    poserOffre();
     if (QSystemTrayIcon::isSystemTrayAvailable())
         icone_->show();
 }

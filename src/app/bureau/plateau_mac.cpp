@@ -5,6 +5,11 @@
 #include "core/channels/method_channel.h"
 #include "core/storage/preferences_store.h"
 #include "core/theme/app_session.h"
+#include "core/theme/theme_controller.h"
+
+#include <QCoreApplication>
+#include <QUuid>
+#include <QVersionNumber>
 
 #include <QPointer>
 #include <QWidget>
@@ -13,6 +18,33 @@ namespace brivo {
 
 namespace {
 const QString kPrefBarre = QStringLiteral("brivo_mac_barre_etat");
+const QString kPrefBeta = QStringLiteral("brivo_mac_beta");
+const QString kPrefRaccourci = QStringLiteral("brivo_mac_raccourci_assistant");
+const QString kPrefIdAnonyme = QStringLiteral("brivo_mac_id_anonyme");
+constexpr std::int64_t kIntervalleFluxS = 86400;
+
+// The build number sent to the update feed: 1.2.3 gives 10203.
+qint64 numeroBuild()
+{
+    const QVersionNumber v = QVersionNumber::fromString(QCoreApplication::applicationVersion());
+    return qint64(v.majorVersion()) * 10000 + v.minorVersion() * 100 + v.microVersion();
+}
+
+// The hot key as Runner reads it: the same fields as the stored JSON.
+ChannelMap versCanal(const RaccourciClavier &r)
+{
+    ChannelList modificateurs;
+    for (const QString &m : r.modificateurs)
+        modificateurs.push_back(m);
+    ChannelMap c{{QStringLiteral("identifier"), r.identifiant},
+                 {QStringLiteral("modifiers"), modificateurs},
+                 {QStringLiteral("scope"), r.portee}};
+    if (r.keyId)
+        c.insert(QStringLiteral("keyId"), qint64(*r.keyId));
+    if (r.usageCode)
+        c.insert(QStringLiteral("usageCode"), qint64(*r.usageCode));
+    return c;
+}
 
 ChannelMap item(const QString &titre, const QString &id, bool actif = true)
 {
@@ -46,9 +78,13 @@ void BureauMac::init()
         canal.setMethodCallHandler([moi](const MethodCall &appel) -> MethodResult {
             if (moi && appel.method == QLatin1String("action") && appel.arguments.isString())
                 moi->choisir(appel.arguments.toString());
+            else if (moi && appel.method == QLatin1String("raccourci"))
+                lancer(moi->ouvrirAssistant());
             return MethodResult();
         });
     }
+    connect(&ThemeController::instance(), &ThemeController::changed, this, &BureauMac::apparence);
+    apparence();
     barreEtat_ = PreferencesStore::instance().boolean(kPrefBarre).value_or(true);
     if (barreEtat_)
         envoyer(QStringLiteral("icone"), QStringLiteral("repos"));
@@ -58,6 +94,82 @@ void BureauMac::init()
             menu();
     });
     CanalMac::setOuvrirTableauDeBord([]() { lancer(BureauMac::instance().ouvrirTableauDeBord()); });
+    beta_ = PreferencesStore::instance().boolean(kPrefBeta).value_or(false);
+    if (const std::optional<QString> texte = PreferencesStore::instance().string(kPrefRaccourci)) {
+        // An unreadable stored key leaves the default in force.
+        const std::optional<Json> json = parseJson(texte->toUtf8());
+        if (json && json->is_object())
+            if (std::optional<RaccourciClavier> r = RaccourciClavier::lire(*json))
+                raccourci_ = *r;
+    }
+    enregistrerRaccourci();
+    poserFlux();
+    envoyer(QStringLiteral("intervalle"), qint64(kIntervalleFluxS));
+    envoyer(QStringLiteral("verifier"));
+}
+
+void BureauMac::apparence() const
+{
+    const ThemeMode mode = ThemeController::instance().mode();
+    CanalMac::apparence(mode == ThemeMode::System ? std::nullopt : std::optional<bool>(mode == ThemeMode::Dark));
+}
+
+void BureauMac::enregistrerRaccourci()
+{
+    raccourciEnregistre_ = false;
+    BinaryMessenger *m = CanalMac::messagerie();
+    if (!m)
+        return;
+    QPointer<BureauMac> moi(this);
+    MethodChannel(kCanal, m).invokeMethod(
+        QStringLiteral("raccourci"), versCanal(raccourci_), this,
+        [moi](ChannelValue enregistre) {
+            if (moi)
+                moi->raccourciEnregistre_ = enregistre.toBool(false);
+        },
+        [](const ChannelException &) {});  // refused: it stays unregistered
+}
+
+ChannelMap BureauMac::parametresFlux()
+{
+    PreferencesStore &prefs = PreferencesStore::instance();
+    QString id = prefs.string(kPrefIdAnonyme).value_or(QString());
+    if (id.isEmpty()) {
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        prefs.setString(kPrefIdAnonyme, id);
+    }
+    beta_ = prefs.boolean(kPrefBeta).value_or(false);
+    return ChannelMap{{QStringLiteral("id"), id}, {QStringLiteral("build"), numeroBuild()}, {QStringLiteral("beta"), beta_}};
+}
+
+void BureauMac::poserFlux() { envoyer(QStringLiteral("flux"), parametresFlux()); }
+
+QCoro::Task<void> BureauMac::basculerBeta()
+{
+    PreferencesStore::instance().setBool(kPrefBeta, !beta_);
+    poserFlux();
+    envoyer(QStringLiteral("verifier"));
+    emit betaChange();
+    if (barreEtat_)
+        menu();
+    co_return;
+}
+
+QCoro::Task<void> BureauMac::changerRaccourci(std::optional<RaccourciClavier> raccourci)
+{
+    PreferencesStore &prefs = PreferencesStore::instance();
+    if (raccourci) {
+        raccourci_ = *raccourci;
+        prefs.setString(kPrefRaccourci, QString::fromStdString(raccourci_.versJson().dump()));
+    } else {
+        raccourci_ = RaccourciClavier::parDefaut();
+        prefs.remove(kPrefRaccourci);
+    }
+    enregistrerRaccourci();
+    emit raccourciChange();
+    if (barreEtat_)
+        menu();
+    co_return;
 }
 
 void BureauMac::setPoste(PosteIA *poste) { poste_ = poste; }
@@ -79,7 +191,7 @@ ChannelList BureauMac::elementsMenu() const
     const bool connecte = user.has_value();
     ChannelList l;
     ChannelMap sivane = item(QStringLiteral("Parler à Sivane"), QStringLiteral("sivane"), connecte);
-    sivane.insert(QStringLiteral("infobulle"), RaccourciClavier::parDefaut().libelle());
+    sivane.insert(QStringLiteral("infobulle"), libelleRaccourci(raccourci_));
     l.push_back(sivane);
     ChannelList creer;
     for (std::size_t i = 0; i < entrees_.size(); ++i)
@@ -230,6 +342,7 @@ QCoro::Task<void> BureauMac::afficherBarreEtat(bool afficher)
 {
     barreEtat_ = afficher;
     PreferencesStore::instance().setBool(kPrefBarre, afficher);
+    emit barreEtatChange();
     if (afficher) {
         envoyer(QStringLiteral("icone"),
                 animation_.isActive() ? QStringLiteral("onde") + QString::number(image_) : QStringLiteral("repos"));
@@ -250,6 +363,11 @@ void BureauMac::reinitialiser()
     entrees_.clear();
     image_ = 0;
     cleActivite_.clear();
+    raccourci_ = RaccourciClavier::parDefaut();
+    raccourciEnregistre_ = false;
+    beta_ = false;
+    disconnect(&ThemeController::instance(), nullptr, this, nullptr);
+    disconnect(&AppSession::instance(), nullptr, this, nullptr);
 }
 
 }  // namespace brivo

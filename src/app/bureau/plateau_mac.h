@@ -38,8 +38,10 @@ struct CreationRapide {
     std::function<QCoro::Task<void>(QWidget *)> action;
 };
 
-// The tray item and its menu of quick actions, drawn by Runner on "brivo/plateau".
+// The tray item and its menu of quick actions, drawn by Runner on "brivo/plateau"; the
+// assistant's hot key and the update feed that Runner registers and checks.
 class BureauMac final : public QObject {
+    Q_OBJECT
 public:
     static inline const QString kCanal = QStringLiteral("brivo/plateau");
     static constexpr std::int64_t kImageMs = 160;
@@ -54,6 +56,17 @@ public:
     QCoro::Task<void> ouvrirTableauDeBord();
     QCoro::Task<void> afficherBarreEtat(bool afficher);
     [[nodiscard]] bool barreEtat() const { return barreEtat_; }
+    // Follows the beta update feed instead of the stable one.
+    QCoro::Task<void> basculerBeta();
+    [[nodiscard]] bool beta() const { return beta_; }
+    // The assistant's hot key; none restores Option + Space.
+    QCoro::Task<void> changerRaccourci(std::optional<RaccourciClavier> raccourci);
+    [[nodiscard]] const RaccourciClavier &raccourci() const { return raccourci_; }
+    // Whether Runner could register it (a system-wide key may be refused: it then stays off).
+    [[nodiscard]] bool raccourciEnregistre() const { return raccourciEnregistre_; }
+    [[nodiscard]] static QString libelleRaccourci(const RaccourciClavier &raccourci) { return raccourci.libelle(); }
+    // The feed parameters sent to Runner: "id", "build", "beta".
+    [[nodiscard]] ChannelMap parametresFlux();
 
     // The workstation (none: offline) and the user's quick-create entries.
     void setPoste(PosteIA *poste);
@@ -70,11 +83,19 @@ public:
     // Back to the state before init (tests).
     void reinitialiser();
 
+signals:
+    void raccourciChange();
+    void barreEtatChange();
+    void betaChange();
+
 private:
     BureauMac() = default;
     void menu();
     void activiteChange();
     void envoyer(const QString &methode, ChannelValue argument = {}) const;
+    void enregistrerRaccourci();
+    void poserFlux();
+    void apparence() const;
     [[nodiscard]] EtatPoste etatPoste() const;
 
     bool initialise_ = false;
@@ -85,6 +106,9 @@ private:
     Timer animation_;
     int image_ = 0;
     QString cleActivite_;
+    RaccourciClavier raccourci_ = RaccourciClavier::parDefaut();
+    bool raccourciEnregistre_ = false;
+    bool beta_ = false;
 };
 
 }  // namespace brivo
