@@ -7,7 +7,7 @@ namespace brivo::crdt {
 BlockStore::~BlockStore()
 {
     for (auto &[client, blocks] : clients)
-        for (Block *b : blocks) delete b;
+        for (Block *b : blocks) destroyBlock(b);
 }
 
 std::uint64_t BlockStore::state(std::uint64_t client) const
@@ -89,7 +89,7 @@ Item *splitItem(Transaction &tr, Item *left, std::uint64_t diff)
     right->countable = left->countable;
     if (left->deleted) right->markDeleted();
     if (left->keep) right->keep = true;
-    if (left->redone) right->redone = ID{left->redone->client, left->redone->clock + diff};
+    if (left->redone()) right->setRedone(ID{left->redone()->client, left->redone()->clock + diff});
     left->right = right;
     if (right->right) right->right->left = right;
     tr.mergeBlocks.push_back(right->id);
@@ -146,7 +146,7 @@ bool mergeBlocks(Block *left, Block *right)
     auto *r = static_cast<Item *>(right);
     if (r->origin == l->lastId() && l->right == r && l->rightOrigin == r->rightOrigin &&
         l->id.client == r->id.client && l->id.clock + l->length == r->id.clock &&
-        l->deleted == r->deleted && !l->redone && !r->redone &&
+        l->deleted == r->deleted && !l->redone() && !r->redone() &&
         l->content.index() == r->content.index() && mergeContent(l->content, r->content)) {
         if (l->parent && l->parent->cacheItem == r) {
             l->parent->cacheItem = l;
@@ -180,7 +180,7 @@ std::size_t tryMergeWithLefts(std::vector<Block *> &blocks, std::size_t pos)
     }
     const std::size_t merged = pos - i;
     if (merged) {
-        for (std::size_t k = pos + 1 - merged; k <= pos; ++k) delete blocks[k];
+        for (std::size_t k = pos + 1 - merged; k <= pos; ++k) destroyBlock(blocks[k]);
         blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(pos + 1 - merged),
                      blocks.begin() + static_cast<std::ptrdiff_t>(pos + 1));
     }

@@ -148,9 +148,9 @@ std::optional<std::uint64_t> Item::getMissing(Transaction &tr)
         return origin->client;
     if (rightOrigin && rightOrigin->client != id.client && rightOrigin->clock >= store.state(rightOrigin->client))
         return rightOrigin->client;
-    if (unresolved && !unresolved->named && unresolved->id.client != id.client &&
-        unresolved->id.clock >= store.state(unresolved->id.client))
-        return unresolved->id.client;
+    if (unresolved() && !unresolved()->named && unresolved()->id.client != id.client &&
+        unresolved()->id.clock >= store.state(unresolved()->id.client))
+        return unresolved()->id.client;
 
     Block *leftBlock = nullptr;
     Block *rightBlock = nullptr;
@@ -180,17 +180,17 @@ std::optional<std::uint64_t> Item::getMissing(Transaction &tr)
     const bool rightGc = rightBlock && !rightBlock->isItem();
     if (leftGc || rightGc) {
         parent = nullptr;
-        unresolved.reset();
-    } else if (unresolved) {
-        if (unresolved->named) {
-            parent = tr.doc.root(unresolved->name, TypeKind::Untyped);
+        setUnresolved(nullptr);
+    } else if (unresolved()) {
+        if (unresolved()->named) {
+            parent = tr.doc.root(unresolved()->name, TypeKind::Untyped);
         } else {
-            Item *parentItem = asItem(store.find(unresolved->id));
+            Item *parentItem = asItem(store.find(unresolved()->id));
             // A parent that is gone, or that is no shared type, leaves the item without parent:
             // it is kept as garbage-collected.
             parent = parentItem ? parentItem->contentType() : nullptr;
         }
-        unresolved.reset();
+        setUnresolved(nullptr);
     } else if (!parent) {
         if (left) {
             parent = left->parent;

@@ -37,7 +37,6 @@ public:
     constexpr explicit operator bool() const { return has_value(); }
     [[nodiscard]] constexpr const ID &operator*() const { return id_; }
     [[nodiscard]] constexpr const ID *operator->() const { return &id_; }
-    [[nodiscard]] std::optional<ID> toOptional() const { return has_value() ? std::optional<ID>(id_) : std::nullopt; }
     friend constexpr bool operator==(const OptId &, const OptId &) = default;
 
 private:
@@ -143,9 +142,10 @@ public:
 
 enum class BlockKind : std::uint8_t { Item, GC, Skip };
 
+// Not polymorphic (no table pointer in each item): blocks are freed through destroyBlock.
 struct Block {
     Block(BlockKind kind, ID id, std::uint64_t length) : id(id), length(length), kind(kind) {}
-    virtual ~Block() = default;
+    ~Block() = default;
     Block(const Block &) = delete;
     Block &operator=(const Block &) = delete;
 
@@ -157,11 +157,24 @@ struct Block {
     [[nodiscard]] bool isDeleted() const;
 };
 
+void destroyBlock(Block *block);
+
+struct BlockDeleter {
+    void operator()(Block *block) const { destroyBlock(block); }
+};
+using BlockPtr = std::unique_ptr<Block, BlockDeleter>;
+
 // Where a decoded item says its parent is, before it is resolved.
 struct UnresolvedParent {
     bool named = false;
     std::string name;
     ID id;
+};
+
+// What few items have, held out of line.
+struct ItemAside {
+    std::optional<ID> redone;  // where undo put the item's copy
+    std::unique_ptr<UnresolvedParent> unresolved;
 };
 
 struct Item final : Block {
@@ -176,10 +189,21 @@ struct Item final : Block {
     Item *right = nullptr;
     OptId rightOrigin;
     AbstractType *parent = nullptr;
-    std::unique_ptr<UnresolvedParent> unresolved;
     std::shared_ptr<const std::string> parentSub;
-    OptId redone;
     Content content;
+
+    [[nodiscard]] const std::optional<ID> &redone() const { return aside_ ? aside_->redone : kNoId; }
+    void setRedone(ID id) { aside().redone = id; }
+    [[nodiscard]] const UnresolvedParent *unresolved() const { return aside_ ? aside_->unresolved.get() : nullptr; }
+    void setUnresolved(std::unique_ptr<UnresolvedParent> parent)
+    {
+        if (parent) {
+            aside().unresolved = std::move(parent);
+        } else if (aside_) {
+            aside_->unresolved.reset();
+            if (!aside_->redone) aside_.reset();
+        }
+    }
 
     [[nodiscard]] ID lastId() const { return ID{id.client, id.clock + length - 1}; }
     void markDeleted() { deleted = true; }
@@ -194,7 +218,22 @@ struct Item final : Block {
         auto *t = std::get_if<ContentType>(&content);
         return t ? t->type.get() : nullptr;
     }
+
+private:
+    static constexpr std::optional<ID> kNoId{};
+    ItemAside &aside()
+    {
+        if (!aside_) aside_ = std::make_unique<ItemAside>();
+        return *aside_;
+    }
+    std::unique_ptr<ItemAside> aside_;
 };
+
+inline void destroyBlock(Block *block)
+{
+    if (block && block->kind == BlockKind::Item) delete static_cast<Item *>(block);
+    else delete block;
+}
 
 inline Item *asItem(Block *b)
 {
@@ -240,7 +279,7 @@ public:
     BlockStore &operator=(const BlockStore &) = delete;
 
     std::unordered_map<std::uint64_t, std::vector<Block *>> clients;
-    std::vector<std::unique_ptr<Block>> graveyard;  // replaced blocks, kept until the end
+    std::vector<BlockPtr> graveyard;  // replaced blocks, kept until the end
 
     // Parts of received updates whose dependencies are missing, as version 1 updates.
     std::optional<ByteString> pendingStructs;

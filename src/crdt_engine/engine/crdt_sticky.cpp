@@ -128,8 +128,8 @@ std::optional<std::pair<Item *, std::uint64_t>> followRedone(Doc &doc, ID id)
         Item *item = asItem(doc.store.find(next));
         if (!item) return std::nullopt;
         const std::uint64_t diff = next.clock - item->id.clock;
-        if (!item->redone) return std::pair{item, diff};
-        next = ID{item->redone->client, item->redone->clock + diff};
+        if (!item->redone()) return std::pair{item, diff};
+        next = ID{item->redone()->client, item->redone()->clock + diff};
         if (doc.store.state(next.client) <= next.clock) return std::nullopt;
     }
     return std::nullopt;

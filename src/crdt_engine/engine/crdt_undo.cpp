@@ -135,8 +135,8 @@ std::pair<Block *, std::uint64_t> followRedone(BlockStore &store, ID id)
         Block *block = store.find(next);
         diff = next.clock - block->id.clock;
         Item *item = asItem(block);
-        if (!item || !item->redone) return {block, diff};
-        next = *item->redone;
+        if (!item || !item->redone()) return {block, diff};
+        next = *item->redone();
     }
 }
 
@@ -169,7 +169,7 @@ Item *parentItemOf(const Item *item)
 // The restored copy of `item`, or null when it is gone.
 Item *redoneCopy(Transaction &tr, const Item *item)
 {
-    return item->redone ? asItem(cleanStart(tr, *item->redone)) : nullptr;
+    return item->redone() ? asItem(cleanStart(tr, *item->redone())) : nullptr;
 }
 
 // `from`, or the first copy of it restored into the node of `parentItem`.
@@ -289,7 +289,7 @@ bool UndoManager::pop(std::vector<StackItem> &stack, bool &running)
                 forEachBlock(tr, step.insertions, [this, &tr, &toDelete](Block *block) {
                     Item *item = asItem(block);
                     if (!item) return;
-                    if (item->redone) {
+                    if (item->redone()) {
                         auto [target, diff] = followRedone(tr.doc.store, item->id);
                         if (diff > 0) target = cleanStart(tr, ID{target->id.client, target->id.clock + diff});
                         item = asItem(target);
@@ -317,15 +317,15 @@ bool UndoManager::pop(std::vector<StackItem> &stack, bool &running)
 Block *UndoManager::redoItem(Transaction &tr, Item *item, const std::unordered_set<Item *> &toRedo,
                              const IdSet &insertions)
 {
-    if (item->redone) return cleanStart(tr, *item->redone);
+    if (item->redone()) return cleanStart(tr, *item->redone());
     if (!item->parent) return nullptr;
     Item *parentItem = item->parent->item;
     if (parentItem && parentItem->deleted) {
         // The parent comes back first, and only when this same step brings it back.
-        if (!parentItem->redone &&
+        if (!parentItem->redone() &&
             (!toRedo.contains(parentItem) || !redoItem(tr, parentItem, toRedo, insertions)))
             return nullptr;
-        while (parentItem && parentItem->redone) parentItem = redoneCopy(tr, parentItem);
+        while (parentItem && parentItem->redone()) parentItem = redoneCopy(tr, parentItem);
         if (!parentItem) return nullptr;
     }
     AbstractType *parentType = parentItem ? parentItem->contentType() : item->parent;
@@ -353,9 +353,9 @@ Block *UndoManager::redoItem(Transaction &tr, Item *item, const std::unordered_s
             // A later value blocks the old one unless this history removed or replaced it.
             left = item;
             while (left && left->right &&
-                   (left->right->redone || insertions.contains(left->right->id) || deletedByHistory(left->right->id))) {
+                   (left->right->redone() || insertions.contains(left->right->id) || deletedByHistory(left->right->id))) {
                 left = left->right;
-                while (left && left->redone) left = redoneCopy(tr, left);
+                while (left && left->redone()) left = redoneCopy(tr, left);
             }
             if (left && left->right) return nullptr;
         } else {
@@ -373,7 +373,7 @@ Block *UndoManager::redoItem(Transaction &tr, Item *item, const std::unordered_s
     if (right) redone->rightOrigin = right->id;
     redone->parent = parentType;
     redone->parentSub = item->parentSub;
-    item->redone = nextId;
+    item->setRedone(nextId);
     keepItem(redone, true);
     redone->integrate(tr, 0);
     return redone;

@@ -14,7 +14,7 @@ namespace brivo::crdt {
 
 // A decoded update: blocks per client in clock order, then its delete set.
 struct DecodedUpdate {
-    std::map<std::uint64_t, std::vector<std::unique_ptr<Block>>> clients;
+    std::map<std::uint64_t, std::vector<BlockPtr>> clients;
     DeleteSet deleteSet;
 };
 

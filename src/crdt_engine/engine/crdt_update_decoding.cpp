@@ -72,13 +72,13 @@ Content readContent(Lib0Decoder &d, std::uint8_t ref)
     }
 }
 
-std::unique_ptr<Block> readBlock(Lib0Decoder &d, ID id)
+BlockPtr readBlock(Lib0Decoder &d, ID id)
 {
     const std::uint8_t info = d.readU8();
     const std::uint8_t ref = info & 0x1F;
     if (ref == 0 || ref == 10) {
         const std::uint64_t len = d.readVarUint();
-        return std::make_unique<Block>(ref == 0 ? BlockKind::GC : BlockKind::Skip, id, len);
+        return BlockPtr(new Block(ref == 0 ? BlockKind::GC : BlockKind::Skip, id, len));
     }
     std::optional<ID> origin;
     std::optional<ID> rightOrigin;
@@ -96,7 +96,7 @@ std::unique_ptr<Block> readBlock(Lib0Decoder &d, ID id)
         }
         if (info & 0x20) parentSub = std::make_shared<const std::string>(d.readVarString());
     }
-    auto item = std::make_unique<Item>(id, readContent(d, ref));
+    std::unique_ptr<Item> item = std::make_unique<Item>(id, readContent(d, ref));
     // References to the item itself or to later clocks of its own client cannot be met.
     auto selfForward = [&](const std::optional<ID> &other) {
         return other && other->client == id.client && other->clock >= id.clock;
@@ -106,12 +106,12 @@ std::unique_ptr<Block> readBlock(Lib0Decoder &d, ID id)
         throw DecodeError("référence en avant dans le même client");
     item->origin = origin;
     item->rightOrigin = rightOrigin;
-    item->unresolved = std::move(parent);
+    item->setUnresolved(std::move(parent));
     item->parentSub = std::move(parentSub);
-    return item;
+    return BlockPtr(item.release());
 }
 
-using Owned = std::vector<std::unique_ptr<Block>>;
+using Owned = std::vector<BlockPtr>;
 
 struct ClientRefs {
     std::size_t i = 0;
@@ -315,8 +315,8 @@ void checkParents(const DecodedUpdate &update, BlockStore &store)
     for (const auto &[client, blocks] : update.clients) {
         for (const auto &b : blocks) {
             const Item *item = b->kind == BlockKind::Item ? static_cast<const Item *>(b.get()) : nullptr;
-            if (!item || !item->unresolved || item->unresolved->named) continue;
-            const ID parent = item->unresolved->id;
+            if (!item || !item->unresolved() || item->unresolved()->named) continue;
+            const ID parent = item->unresolved()->id;
             const Block *found = parent.clock < store.state(parent.client) ? store.find(parent) : inUpdate(parent);
             if (!found || found->kind == BlockKind::GC || found->kind == BlockKind::Skip) continue;
             const auto *parentItem = static_cast<const Item *>(found);

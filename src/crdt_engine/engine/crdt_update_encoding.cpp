@@ -76,13 +76,13 @@ void writeBlock(Lib0Encoder &e, const Block &block, std::uint64_t offset)
                 e.writeVarUint(0);
                 writeId(e, item.parent->item->id);
             }
-        } else if (item.unresolved) {
-            if (item.unresolved->named) {
+        } else if (item.unresolved()) {
+            if (item.unresolved()->named) {
                 e.writeVarUint(1);
-                e.writeVarString(item.unresolved->name);
+                e.writeVarString(item.unresolved()->name);
             } else {
                 e.writeVarUint(0);
-                writeId(e, item.unresolved->id);
+                writeId(e, item.unresolved()->id);
             }
         } else {
             throw DecodeError("élément sans parent");
