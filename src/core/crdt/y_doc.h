@@ -88,7 +88,7 @@ public:
     [[nodiscard]] Json positionCollante(const QList<int> &path, int offset);
     [[nodiscard]] std::optional<PositionResolue> resoudre(const Json &position);
 
-    // Root specifications such as "xml:default" or "map:meta"; steps merge within 500 ms.
+    // Roots named such as "xml:default" or "map:meta"; steps merge within 500 ms.
     void initialiserAnnulation(const QStringList &roots);
     void couperAnnulation();
     bool annuler();
