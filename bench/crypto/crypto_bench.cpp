@@ -7,6 +7,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "../bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace brivo;
@@ -99,11 +101,4 @@ BENCHMARK(BM_UiStall)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return brivo::bench::run<QCoreApplication>(argc, argv); }

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "../bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -118,9 +120,5 @@ BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return brivo::bench::run<QApplication>(argc, argv);
 }

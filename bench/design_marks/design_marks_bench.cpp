@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QTextDocument>
 
+#include "../bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace brivo;
@@ -108,9 +110,5 @@ BENCHMARK(markdown100kHtmlOnly)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return brivo::bench::run<QApplication>(argc, argv);
 }

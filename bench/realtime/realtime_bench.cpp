@@ -16,6 +16,8 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include "../bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -105,11 +107,4 @@ BENCHMARK(BM_RealtimeBurst)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealT
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return brivo::bench::run<QCoreApplication>(argc, argv); }
