@@ -5,6 +5,8 @@
 #include "core/api/brivo_api.h"
 #include "core/api/brivo_field_schema.h"
 
+#include "testing/brivo_test.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -113,6 +115,14 @@ TEST(ApiPathsTest, JwtClaims)
     for (const QString &token : absent)
         EXPECT_FALSE(ApiClient::expirationJwt(token)) << token.toStdString();
     EXPECT_FALSE(ApiClient::utilisateurJwt(jwt(R"({"exp":1})")));
+}
+
+// A refused id fails as an API error before anything is sent.
+TEST(ApiPathsTest, RefusedIdsFailAsApiErrors)
+{
+    EXPECT_THROW((void)test::runTask(BrivoApi::instance().get(QStringLiteral("clients"), QStringLiteral(".."))), BrivoApiError);
+    EXPECT_THROW((void)test::runTask(BrivoApi::instance().update(QStringLiteral("clients"), QStringLiteral("."), HttpBody{})),
+                 BrivoApiError);
 }
 
 }  // namespace

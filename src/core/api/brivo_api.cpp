@@ -166,61 +166,58 @@ QCoro::Task<std::vector<Json>> BrivoApi::all(QString resource, ApiQuery query, i
     }
 }
 
-QCoro::Task<Json> BrivoApi::get(QString resource, QString id, ApiQuery query)
+QCoro::Task<Json> BrivoApi::object(QByteArray method, QString resource, std::optional<QString> id,
+                                   ApiQuery query, HttpBody data, bool idempotent)
 {
     std::exception_ptr failure;
     try {
         HttpRequest request;
+        request.method = std::move(method);
         request.path = path(resource, id);
         request.query = std::move(query);
-        Attempt attempt = [request]() { return send(request, false); };
+        request.body = std::move(data);
+        Attempt attempt = [request, idempotent]() { return send(request, idempotent); };
         const HttpResponse answer = co_await run(std::move(attempt));
         if (!answer.json || !answer.json->is_object())
             throw notAnObject();
-        observe(resource, {*answer.json});
-        co_return *answer.json;
+        Json body = *answer.json;
+        co_return body;
     } catch (...) {
         failure = std::current_exception();
     }
     throw BrivoApiError::from(failure);
+}
+
+QCoro::Task<Json> BrivoApi::get(QString resource, QString id, ApiQuery query)
+{
+    // Arguments as named locals: g++ 12 destroys temporaries of a co_awaited call twice.
+    QByteArray method("GET");
+    std::optional<QString> which(std::move(id));
+    HttpBody none;
+    const Json answer = co_await object(std::move(method), resource, std::move(which), std::move(query),
+                                        std::move(none), false);
+    observe(resource, {answer});
+    co_return answer;
 }
 
 QCoro::Task<Json> BrivoApi::create(QString resource, HttpBody data)
 {
-    std::exception_ptr failure;
-    try {
-        HttpRequest request;
-        request.method = "POST";
-        request.path = path(resource);
-        request.body = std::move(data);
-        Attempt attempt = [request]() { return send(request, true); };
-        const HttpResponse answer = co_await run(std::move(attempt));
-        if (!answer.json || !answer.json->is_object())
-            throw notAnObject();
-        co_return *answer.json;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    throw BrivoApiError::from(failure);
+    QByteArray method("POST");
+    std::optional<QString> none;
+    ApiQuery query;
+    Json answer = co_await object(std::move(method), std::move(resource), std::move(none), std::move(query),
+                                  std::move(data), true);
+    co_return answer;
 }
 
 QCoro::Task<Json> BrivoApi::update(QString resource, QString id, HttpBody data)
 {
-    std::exception_ptr failure;
-    try {
-        HttpRequest request;
-        request.method = "PATCH";
-        request.path = path(resource, id);
-        request.body = std::move(data);
-        Attempt attempt = [request]() { return send(request, false); };
-        const HttpResponse answer = co_await run(std::move(attempt));
-        if (!answer.json || !answer.json->is_object())
-            throw notAnObject();
-        co_return *answer.json;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    throw BrivoApiError::from(failure);
+    QByteArray method("PATCH");
+    std::optional<QString> which(std::move(id));
+    ApiQuery query;
+    Json answer = co_await object(std::move(method), std::move(resource), std::move(which), std::move(query),
+                                  std::move(data), false);
+    co_return answer;
 }
 
 QCoro::Task<void> BrivoApi::remove(QString resource, QString id)

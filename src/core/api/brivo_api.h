@@ -75,6 +75,9 @@ private:
     // Runs attempts until one succeeds or a failure is not a retryable 503; throws BrivoApiError.
     static QCoro::Task<HttpResponse> run(std::function<QCoro::Task<HttpResponse>()> attempt);
     static QCoro::Task<HttpResponse> send(HttpRequest request, bool idempotent);
+    // One request whose answer must be a JSON object; failures become BrivoApiError.
+    static QCoro::Task<Json> object(QByteArray method, QString resource, std::optional<QString> id,
+                                    ApiQuery query, HttpBody data, bool idempotent);
     void observe(const QString &resource, const std::vector<Json> &rows) const;
 
     Observer observer_;
