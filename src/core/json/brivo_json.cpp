@@ -8,8 +8,33 @@
 
 namespace brivo {
 
+bool jsonDepthWithin(const QByteArray &bytes, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0, n = bytes.size(); i < n; ++i) {
+        const char c = bytes[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 std::optional<Json> parseJson(const QByteArray &bytes)
 {
+    if (!jsonDepthWithin(bytes))
+        return std::nullopt;
     Json out = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr,
                            /*allow_exceptions=*/false);
     if (out.is_discarded())

@@ -17,8 +17,15 @@ using Json = nlohmann::ordered_json;
 inline QString qs(const std::string &s) { return QString::fromStdString(s); }
 inline std::string ss(const QString &s) { return s.toStdString(); }
 
-// Parses bytes; nullopt when they are not valid JSON (never throws).
+// Deepest nesting of arrays and objects accepted from outside: deeper values would overflow the
+// stack of every recursive copy, comparison or dump later on.
+inline constexpr int kMaxJsonDepth = 256;
+
+// Parses bytes; nullopt when they are not valid JSON or nest deeper than kMaxJsonDepth
+// (never throws).
 std::optional<Json> parseJson(const QByteArray &bytes);
+// True when the arrays and objects of `bytes` nest at most `maxDepth` deep (strings skipped).
+bool jsonDepthWithin(const QByteArray &bytes, int maxDepth = kMaxJsonDepth);
 // Compact UTF-8 encoding; invalid UTF-8 inside strings is replaced, never thrown.
 QByteArray toBytes(const Json &value);
 

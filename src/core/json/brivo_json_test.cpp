@@ -19,6 +19,20 @@ TEST(BrivoJson, ParseRejectsInvalidInputWithoutThrowing)
         EXPECT_FALSE(parseJson(QByteArray(bad))) << bad;
 }
 
+TEST(BrivoJson, ParseRefusesNestingDeeperThanTheLimit)
+{
+    const auto nested = [](int depth, char open, char close, const char *inner) {
+        return QByteArray(depth, open) + inner + QByteArray(depth, close);
+    };
+    EXPECT_TRUE(parseJson(nested(kMaxJsonDepth, '[', ']', "1")));
+    EXPECT_FALSE(parseJson(nested(kMaxJsonDepth + 1, '[', ']', "1")));
+    EXPECT_FALSE(parseJson(nested(100000, '[', ']', "")));  // would overflow a recursive copy
+    // Brackets inside strings, escaped quotes included, do not count.
+    const QByteArray inString = "[\"\\\"" + QByteArray(5000, '[') + "\"]";
+    ASSERT_TRUE(parseJson(inString));
+    EXPECT_EQ((*parseJson(inString))[0].get<std::string>().size(), 5001u);
+}
+
 TEST(BrivoJson, AsTextOfEachKind)
 {
     struct Row {
