@@ -570,7 +570,6 @@ void BrivoPaintedList::onRemoved(int first, int count)
     } else if (current_ >= first) {
         // The cursor stays at its place: on the row that took it, or the last row.
         current_ = remaining > 0 ? std::min(first, remaining - 1) : -1;
-        emit currentChanged(current_);
     }
     hovered_ = -1;
     pressed_ = -1;

@@ -142,7 +142,7 @@ public:
 
 signals:
     void activated(int row);       // click or Return
-    void currentChanged(int row);  // by the keyboard or a click
+    void currentChanged(int row);  // moved by the user (keyboard, click), not by code or data
     void scrolled();               // the view moved or its extent changed
 
 protected:

@@ -283,13 +283,12 @@ TEST_F(PaintedListTest, SelectionAndCursorAfterRemoval)
         const char *name;
         int removeAt, removeCount;
         int selected, current;  // after
-        bool moves;             // the cursor's row was removed: currentChanged
     };
     // Starting from the cursor and the selection on row 5 of 10.
     const std::vector<Case> cases = {
-        {"rows before it", 0, 2, 3, 3, false},          {"rows after it", 7, 2, 5, 5, false},
-        {"the row itself", 5, 1, -1, 5, true},          {"a run around it", 3, 4, -1, 3, true},
-        {"it and everything after", 4, 6, -1, 3, true}, {"every row", 0, 10, -1, -1, true},
+        {"rows before it", 0, 2, 3, 3},          {"rows after it", 7, 2, 5, 5},
+        {"the row itself", 5, 1, -1, 5},          {"a run around it", 3, 4, -1, 3},
+        {"it and everything after", 4, 6, -1, 3}, {"every row", 0, 10, -1, -1},
     };
     for (const Case &c : cases) {
         make(10);
@@ -298,7 +297,7 @@ TEST_F(PaintedListTest, SelectionAndCursorAfterRemoval)
         model->erase(c.removeAt, c.removeCount);
         EXPECT_EQ(list->selectedRow(), c.selected) << c.name;
         EXPECT_EQ(list->currentRow(), c.current) << c.name;
-        EXPECT_EQ(moved.size(), c.moves ? 1 : 0) << c.name;
+        EXPECT_TRUE(moved.isEmpty()) << c.name << ": a removal is no move of the user's";
     }
 }
 
