@@ -286,7 +286,7 @@ TEST_F(PaintedListTest, SelectionAndCursorAfterRemoval)
     };
     // Starting from the cursor and the selection on row 5 of 10.
     const std::vector<Case> cases = {
-        {"rows before it", 0, 2, 3, 3},          {"rows after it", 7, 2, 5, 5},
+        {"rows before it", 0, 2, 3, 3},           {"rows after it", 7, 2, 5, 5},
         {"the row itself", 5, 1, -1, 5},          {"a run around it", 3, 4, -1, 3},
         {"it and everything after", 4, 6, -1, 3}, {"every row", 0, 10, -1, -1},
     };
@@ -414,6 +414,24 @@ TEST(RowOffsets, AgreeWithAPlainSumUnderRandomEdits)
     EXPECT_EQ(offsets.total(), total);
     EXPECT_EQ(offsets.rowAt(-5), plain.empty() ? -1 : 0);
     EXPECT_EQ(offsets.rowAt(total + 100), int(plain.size()) - 1);
+}
+
+TEST(RowOffsets, HoldHeightsOnlyWhereRowsWereMeasured)
+{
+    BrivoRowOffsets offsets;
+    offsets.setEstimate(40);
+    offsets.reset(1000000);
+    EXPECT_EQ(offsets.total(), 1000000LL * 40);
+    const std::size_t empty = offsets.bytes();
+    EXPECT_LT(empty, 1000000u / 2) << "less than half a byte a row before any measure";
+    for (int row = 500000; row < 500030; ++row) offsets.setHeight(row, 25);
+    EXPECT_LE(offsets.bytes() - empty, 2u * BrivoRowOffsets::kBlock * sizeof(std::int32_t));
+    EXPECT_EQ(offsets.offset(500030), 500000LL * 40 + 30 * 25);
+    EXPECT_EQ(offsets.rowAt(500000LL * 40 + 29 * 25), 500029);
+    EXPECT_EQ(offsets.rowAt(500000LL * 40 + 30 * 25 + 41), 500031);
+    offsets.insert(10, 500000);  // in one piece, then cut into blocks without heights
+    EXPECT_LT(offsets.bytes(), 1500000u);
+    EXPECT_EQ(offsets.offset(1000030), 1000000LL * 40 + 30 * 25);
 }
 
 }  // namespace

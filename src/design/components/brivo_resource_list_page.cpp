@@ -52,7 +52,7 @@ public:
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(0);
     }
-    void show(const Json &record, bool selected)
+    void bind(const Json &record, bool selected)
     {
         if (!child_ || !(record_ == record)) {
             delete child_;
@@ -132,7 +132,7 @@ public:
     void bindWidget(QWidget *widget, int row) override
     {
         const Json &record = (*items())[std::size_t(row)];
-        static_cast<Host *>(widget)->show(record, page_->open_ && sameId(record, *page_->open_));
+        static_cast<Host *>(widget)->bind(record, page_->open_ && sameId(record, *page_->open_));
     }
     [[nodiscard]] bool widgetGivesHeight(int) const override { return !painted(); }
 

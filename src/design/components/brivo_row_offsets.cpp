@@ -15,9 +15,9 @@ void BrivoRowOffsets::reset(int count)
 void BrivoRowOffsets::invalidateAll()
 {
     for (Block &b : blocks_) {
-        std::fill(b.heights.begin(), b.heights.end(), kUnmeasured);
+        std::vector<std::int32_t>().swap(b.heights);
         b.measuredSum = 0;
-        b.unmeasured = int(b.heights.size());
+        b.unmeasured = b.size;
     }
     dirtyFrom_ = 0;
 }
@@ -49,7 +49,7 @@ void BrivoRowOffsets::refresh() const
     for (int b = dirtyFrom_; b < n; ++b) {
         const Block &block = blocks_[std::size_t(b)];
         top_[std::size_t(b) + 1] = top_[std::size_t(b)] + blockSum(block);
-        firstRow_[std::size_t(b) + 1] = firstRow_[std::size_t(b)] + int(block.heights.size());
+        firstRow_[std::size_t(b) + 1] = firstRow_[std::size_t(b)] + block.size;
     }
     dirtyFrom_ = n;
 }
@@ -67,14 +67,16 @@ bool BrivoRowOffsets::measured(int row) const
 {
     if (row < 0 || row >= count_) return false;
     const auto [b, i] = locate(row);
-    return blocks_[std::size_t(b)].heights[std::size_t(i)] != kUnmeasured;
+    const Block &block = blocks_[std::size_t(b)];
+    return !block.heights.empty() && block.heights[std::size_t(i)] != kUnmeasured;
 }
 
 int BrivoRowOffsets::height(int row) const
 {
     if (row < 0 || row >= count_) return 0;
     const auto [b, i] = locate(row);
-    const std::int32_t h = blocks_[std::size_t(b)].heights[std::size_t(i)];
+    const Block &block = blocks_[std::size_t(b)];
+    const std::int32_t h = block.heights.empty() ? kUnmeasured : block.heights[std::size_t(i)];
     return h == kUnmeasured ? estimate_ : h;
 }
 
@@ -84,6 +86,7 @@ void BrivoRowOffsets::setHeight(int row, int height)
     height = std::max(0, height);
     const auto [b, i] = locate(row);
     Block &block = blocks_[std::size_t(b)];
+    block.materialize();
     std::int32_t &h = block.heights[std::size_t(i)];
     if (h == height) return;
     if (h == kUnmeasured)
@@ -100,6 +103,7 @@ void BrivoRowOffsets::forget(int row)
     if (row < 0 || row >= count_) return;
     const auto [b, i] = locate(row);
     Block &block = blocks_[std::size_t(b)];
+    if (block.heights.empty()) return;
     std::int32_t &h = block.heights[std::size_t(i)];
     if (h == kUnmeasured) return;
     block.measuredSum -= h;
@@ -117,12 +121,14 @@ void BrivoRowOffsets::insert(int at, int n)
     int i = 0;
     if (at == count_) {
         b = int(blocks_.size()) - 1;
-        i = int(blocks_.back().heights.size());
+        i = blocks_.back().size;
     } else {
         std::tie(b, i) = locate(at);
     }
     Block &block = blocks_[std::size_t(b)];
-    block.heights.insert(block.heights.begin() + i, std::size_t(n), kUnmeasured);
+    if (!block.heights.empty())
+        block.heights.insert(block.heights.begin() + i, std::size_t(n), kUnmeasured);
+    block.size += n;
     block.unmeasured += n;
     count_ += n;
     dirty(b);
@@ -138,18 +144,23 @@ void BrivoRowOffsets::remove(int at, int n)
     const int first = b;
     while (n > 0) {
         Block &block = blocks_[std::size_t(b)];
-        const int k = std::min(n, int(block.heights.size()) - i);
-        const auto from = block.heights.begin() + i;
-        for (auto it = from; it != from + k; ++it) {
-            if (*it == kUnmeasured)
-                --block.unmeasured;
-            else
-                block.measuredSum -= *it;
+        const int k = std::min(n, block.size - i);
+        if (block.heights.empty()) {
+            block.unmeasured -= k;
+        } else {
+            const auto from = block.heights.begin() + i;
+            for (auto it = from; it != from + k; ++it) {
+                if (*it == kUnmeasured)
+                    --block.unmeasured;
+                else
+                    block.measuredSum -= *it;
+            }
+            block.heights.erase(from, from + k);
         }
-        block.heights.erase(from, from + k);
+        block.size -= k;
         count_ -= k;
         n -= k;
-        if (block.heights.empty())
+        if (block.size == 0)
             blocks_.erase(blocks_.begin() + b);
         else
             ++b;
@@ -161,19 +172,25 @@ void BrivoRowOffsets::remove(int at, int n)
 void BrivoRowOffsets::rebalance(int b)
 {
     Block &block = blocks_[std::size_t(b)];
-    const int size = int(block.heights.size());
+    const int size = block.size;
     if (size > 2 * kBlock) {
         // Cut into full blocks (a large insertion lands here in one piece).
         std::vector<Block> pieces;
         for (int from = 0; from < size; from += kBlock) {
             Block piece;
             const int to = std::min(size, from + kBlock);
-            piece.heights.assign(block.heights.begin() + from, block.heights.begin() + to);
-            for (std::int32_t h : piece.heights) {
-                if (h == kUnmeasured)
-                    ++piece.unmeasured;
-                else
-                    piece.measuredSum += h;
+            piece.size = to - from;
+            piece.unmeasured = piece.size;
+            if (!block.heights.empty()) {
+                piece.heights.assign(block.heights.begin() + from, block.heights.begin() + to);
+                piece.unmeasured = 0;
+                for (std::int32_t h : piece.heights) {
+                    if (h == kUnmeasured)
+                        ++piece.unmeasured;
+                    else
+                        piece.measuredSum += h;
+                }
+                if (piece.unmeasured == piece.size) std::vector<std::int32_t>().swap(piece.heights);
             }
             pieces.push_back(std::move(piece));
         }
@@ -181,10 +198,15 @@ void BrivoRowOffsets::rebalance(int b)
         blocks_.insert(blocks_.begin() + b, std::make_move_iterator(pieces.begin()),
                        std::make_move_iterator(pieces.end()));
     } else if (size < kBlock / 4 && b + 1 < int(blocks_.size()) &&
-               size + int(blocks_[std::size_t(b) + 1].heights.size()) <= 2 * kBlock) {
+               size + blocks_[std::size_t(b) + 1].size <= 2 * kBlock) {
         // A small block joins its neighbour, so removals do not leave many tiny blocks.
         Block &next = blocks_[std::size_t(b) + 1];
-        next.heights.insert(next.heights.begin(), block.heights.begin(), block.heights.end());
+        if (!block.heights.empty() || !next.heights.empty()) {
+            block.materialize();
+            next.materialize();
+            next.heights.insert(next.heights.begin(), block.heights.begin(), block.heights.end());
+        }
+        next.size += block.size;
         next.measuredSum += block.measuredSum;
         next.unmeasured += block.unmeasured;
         blocks_.erase(blocks_.begin() + b);
@@ -200,6 +222,7 @@ std::int64_t BrivoRowOffsets::offset(int row) const
     const auto [b, i] = locate(row);
     const Block &block = blocks_[std::size_t(b)];
     std::int64_t y = top_[std::size_t(b)];
+    if (block.heights.empty()) return y + std::int64_t(i) * estimate_;
     for (int k = 0; k < i; ++k) {
         const std::int32_t h = block.heights[std::size_t(k)];
         y += h == kUnmeasured ? estimate_ : h;
@@ -216,12 +239,16 @@ int BrivoRowOffsets::rowAt(std::int64_t y) const
     const int b = std::max(0, int(std::upper_bound(top_.begin(), end, y) - top_.begin()) - 1);
     const Block &block = blocks_[std::size_t(b)];
     std::int64_t top = top_[std::size_t(b)];
+    if (block.heights.empty()) {
+        const int k = estimate_ > 0 ? int((y - top) / estimate_) : 0;
+        return std::min(count_ - 1, firstRow_[std::size_t(b)] + std::clamp(k, 0, block.size - 1));
+    }
     for (std::size_t k = 0; k < block.heights.size(); ++k) {
         const std::int32_t h = block.heights[k];
         top += h == kUnmeasured ? estimate_ : h;
         if (y < top) return firstRow_[std::size_t(b)] + int(k);
     }
-    return std::min(count_ - 1, firstRow_[std::size_t(b)] + int(block.heights.size()) - 1);
+    return std::min(count_ - 1, firstRow_[std::size_t(b)] + block.size - 1);
 }
 
 std::size_t BrivoRowOffsets::bytes() const

@@ -9,7 +9,9 @@ namespace brivo {
 // The heights of a long list's rows and where each row starts, for one width. A row not
 // measured yet counts at the estimate. Rows live in blocks with cached sums, so that a change
 // anywhere (a height, rows inserted or removed) costs a block and the blocks' running sums,
-// never a pass over every row; finding the row at a position is two binary searches.
+// never a pass over every row; finding the row at a position is two binary searches. A block
+// keeps heights only once one of its rows is measured: memory follows the rows that were in
+// view, not the row count.
 class BrivoRowOffsets final {
 public:
     static constexpr int kBlock = 256;
@@ -43,9 +45,14 @@ public:
 private:
     static constexpr std::int32_t kUnmeasured = -1;
     struct Block {
-        std::vector<std::int32_t> heights;
+        std::vector<std::int32_t> heights;  // empty: no row measured
+        int size = 0;
         std::int64_t measuredSum = 0;
         int unmeasured = 0;
+        void materialize()
+        {
+            if (heights.empty()) heights.assign(std::size_t(size), kUnmeasured);
+        }
     };
     [[nodiscard]] std::int64_t blockSum(const Block &b) const
     {
