@@ -299,6 +299,7 @@ void BrivoPaintedList::setWidth()
         columns = std::max(1, int(std::ceil((avail + gridGap_) / (*tileWidth_ + gridGap_))));
         cell = columns > 1 ? (avail - gridGap_ * (columns - 1)) / columns : avail;
     }
+    cell = std::max(1, cell);
     if (columns != columns_) {
         const int firstItem = anchor_ * columns_;
         columns_ = columns;
@@ -513,8 +514,15 @@ void BrivoPaintedList::onInserted(int first, int count)
 {
     if (count <= 0) return;
     clearAccessibleRows();
-    // The model already counts the new rows: the place is read from the anchor alone.
+    // The model already counts the new rows: the place is read from the anchor and the old
+    // lines alone.
     const bool atTop = anchor_ == 0 && anchorDelta_ <= 0;
+    const std::int64_t oldContent = margins_.top() +
+                                    (lines_.count() > 0 ? lines_.total() - spacing_ : 0) +
+                                    footerHeight_ + margins_.bottom();
+    const bool followEnd = stickToEnd_ && model_ && first + count == model_->count() &&
+                           lines_.count() > 0 && lastLine_ == lines_.count() - 1 &&
+                           lineTop(anchor_) + anchorDelta_ >= oldContent - viewport()->height();
     if (columns_ == 1) {
         lines_.insert(first, count);
         // Rows added above the view push nothing on screen: the top row stays where it is.
@@ -532,6 +540,16 @@ void BrivoPaintedList::onInserted(int first, int count)
     hovered_ = -1;
     pressed_ = -1;
     relayout();
+    // The end was in view: it stays in view (measured rows may differ from the estimate).
+    for (int pass = 0; followEnd && pass < 4 && scrollY() < maxScroll(); ++pass) {
+        setScroll(maxScroll());
+        relayout();
+    }
+}
+
+void BrivoPaintedList::setStickToEnd(bool on)
+{
+    stickToEnd_ = on;
 }
 
 void BrivoPaintedList::onRemoved(int first, int count)

@@ -107,6 +107,9 @@ public:
     void footerChanged();
     [[nodiscard]] QWidget *footer() const { return footer_; }
 
+    // Rows appended while the end is in view keep the end in view (a timeline).
+    void setStickToEnd(bool on);
+
     [[nodiscard]] int currentRow() const { return current_; }
     [[nodiscard]] int selectedRow() const { return selected_; }
     [[nodiscard]] int hoveredRow() const { return hovered_; }
@@ -211,6 +214,7 @@ private:
     std::int64_t anchorDelta_ = 0;  // how far the view's top is below that line's top
     int firstLine_ = -1, lastLine_ = -1;
     bool syncingBar_ = false;
+    bool stickToEnd_ = false;
 
     int current_ = -1, selected_ = -1, hovered_ = -1, pressed_ = -1;
 

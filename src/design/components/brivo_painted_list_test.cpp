@@ -193,6 +193,24 @@ TEST_F(PaintedListTest, RowsAddedOrRemovedAboveTheViewLeaveItStill)
     EXPECT_EQ(model->ids[std::size_t(list->rowAt(QPoint(10, 2)))], 400000);
 }
 
+TEST_F(PaintedListTest, ATimelineFollowsItsEndOnlyWhileTheEndIsInView)
+{
+    make(200);
+    list->setStickToEnd(true);
+    list->scrollToRow(199);
+    model->insert(200, 3, 1000);
+    EXPECT_EQ(list->visibleRows().second, 202);
+    EXPECT_LE(list->rowRect(202).bottom(), list->viewport()->height());
+
+    // Scrolled back to read older rows: new ones arrive below without moving the view.
+    list->scrollBy(-500);
+    const int top = list->visibleRows().first;
+    const QRect before = list->rowRect(top);
+    model->insert(203, 2, 2000);
+    EXPECT_EQ(list->visibleRows().first, top);
+    EXPECT_EQ(list->rowRect(top), before);
+}
+
 TEST_F(PaintedListTest, RowWidgetsAreRecycledWhileScrollingAHundredThousandRows)
 {
     make(100000, 3);
