@@ -274,19 +274,14 @@ std::int64_t BrivoPaintedList::maxScroll() const
 
 int BrivoPaintedList::scrollY() const
 {
-    return int(lineCount() > 0 ? lineTop(anchor_) + anchorDelta_ : anchorDelta_);
+    return int(lineTop(anchor_) + anchorDelta_);
 }
 
 void BrivoPaintedList::setScroll(std::int64_t y)
 {
     y = std::clamp<std::int64_t>(y, 0, maxScroll());
     const int n = lineCount();
-    if (n == 0) {
-        anchor_ = 0;
-        anchorDelta_ = y;
-        return;
-    }
-    anchor_ = std::clamp(lines_.rowAt(y - margins_.top()), 0, n - 1);
+    anchor_ = n == 0 ? 0 : std::clamp(lines_.rowAt(y - margins_.top()), 0, n - 1);
     anchorDelta_ = y - lineTop(anchor_);
 }
 
@@ -350,7 +345,6 @@ QRect BrivoPaintedList::cellRect(int row, std::int64_t lineTopInView, int lineHe
 
 void BrivoPaintedList::relayout()
 {
-    const int n = model_ ? lineCount() : 0;
     firstLine_ = lastLine_ = -1;
     const int vh = viewport()->height();
     if (model_ && viewport()->width() > 0) {
@@ -388,9 +382,8 @@ void BrivoPaintedList::relayout()
             if (scrollY() <= max) break;
             setScroll(max);
         }
-    } else if (n == 0) {
-        anchorDelta_ = std::clamp<std::int64_t>(anchorDelta_, 0, maxScroll());
     }
+    if (lineCount() == 0) setScroll(scrollY());
     syncingBar_ = true;
     QScrollBar *bar = verticalScrollBar();
     bar->setPageStep(vh);

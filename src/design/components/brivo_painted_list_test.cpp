@@ -161,6 +161,19 @@ TEST_F(PaintedListTest, OnlyTheRowsInViewAreMeasuredAndPainted)
     EXPECT_LE(model->measured, rowsInView() + 2);
 }
 
+TEST_F(PaintedListTest, ANewThemeRepaintsWithItsTokens)
+{
+    const BrivoTokens before = BrivoTheme::instance().tokens();
+    make(100, 0, QSize(320, 400), 40);
+    const QPoint inRow0(100, 20);
+    EXPECT_EQ(list->viewport()->grab().toImage().pixelColor(inRow0), before.surface.qcolor());
+    const BrivoTokens dark =
+        BrivoTokens::fallback(before.dark() ? Brightness::Light : Brightness::Dark);
+    BrivoTheme::instance().setTokens(dark);
+    EXPECT_EQ(list->viewport()->grab().toImage().pixelColor(inRow0), dark.surface.qcolor());
+    BrivoTheme::instance().setTokens(before);
+}
+
 TEST_F(PaintedListTest, RowsAddedOrRemovedAboveTheViewLeaveItStill)
 {
     make(100000);

@@ -15,7 +15,6 @@
 #include "design/kit/screen_task.h"
 #include "design/theme/brivo_type.h"
 
-#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollBar>

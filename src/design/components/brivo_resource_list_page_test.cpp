@@ -380,6 +380,49 @@ TEST(ResourceListPageLayout, GridCellsNeverWiderThanTheTile)
     test::saveScreenshot(window.get(), QStringLiteral("liste_ressources_grille"));
 }
 
+TEST(ResourceListPageLayout, PaintedGridCellsNeverWiderThanTheTile)
+{
+    BrivoListController list([](BrivoFetchArgs) -> QCoro::Task<ApiPage> {
+        ApiPage page;
+        for (int i = 1; i <= 10; ++i)
+            page.items.push_back(Json{{"id", i}, {"nom", "Modèle " + std::to_string(i)}});
+        page.count = 10;
+        co_return page;
+    });
+    BrivoResourceListPage::Options o;
+    o.title = QStringLiteral("Modèles d’étiquettes");
+    o.controller = &list;
+    o.searchable = false;
+    o.gridTileWidth = 200;
+    o.paintedRow = [](const Json &record) {
+        BrivoPaintedRow r;
+        r.title = asText(record["nom"]);
+        r.subtitle = QStringLiteral("62 × 29 mm");
+        r.badge = record["id"] == 2 ? QStringLiteral("Par défaut") : QString();
+        r.badgeTone = BrivoTone::Primary;
+        return r;
+    };
+    auto window = test::fenetreAccueil(QSize(732, 520));
+    (void)window->navigator()->push(Route{QStringLiteral("grille"), [o](const QVariant &) { return new BrivoResourceListPage(o); }});
+    window->navigator()->finishTransition();
+    test::pumpEvents();
+    auto *page = window->findChild<BrivoResourceListPage *>();
+    ASSERT_TRUE(test::waitUntil([page]() { return page->corps() == BrivoResourceListPage::Corps::Liste; }));
+    test::pumpEvents();
+    BrivoPaintedList *cells = page->list();
+    ASSERT_EQ(cells->columns(), BrivoResourceListPage::gridColumns(cells->viewport()->width() - 32, 200));
+    QSet<int> lefts;
+    for (int i = 0; i < 10; ++i) {
+        const QRect cell = cells->rowRect(i);
+        ASSERT_FALSE(cell.isEmpty()) << i;
+        EXPECT_LE(cell.width(), 200);
+        lefts.insert(cell.x());
+    }
+    EXPECT_EQ(lefts.size(), cells->columns());
+    EXPECT_EQ(page->countLine(), QStringLiteral("10 éléments"));
+    test::saveScreenshot(window.get(), QStringLiteral("liste_ressources_grille_peinte"));
+}
+
 TEST(ResourceListPageLayout, GridColumnsAndListColumn)
 {
     EXPECT_EQ(BrivoResourceListPage::gridColumns(700, 200), 4);
