@@ -824,6 +824,16 @@ bool BrivoPaintedList::viewportEvent(QEvent *event)
         updateRow(hovered_);
         hovered_ = -1;
     }
+    if (event->type() == QEvent::LayoutRequest && model_) {
+        // A row widget that gives its row's height asked for another size: measure again.
+        bool changed = false;
+        for (const Live &l : live_)
+            if (model_->widgetGivesHeight(l.row)) {
+                lines_.forget(l.row / columns_);
+                changed = true;
+            }
+        if (changed) relayout();
+    }
     return QAbstractScrollArea::viewportEvent(event);
 }
 

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -252,6 +253,41 @@ TEST_F(PaintedListTest, RowWidgetsAreRecycledWhileScrollingAHundredThousandRows)
             EXPECT_TRUE(list->rowRect(row).contains(button->geometry().center()));
         }
     }
+}
+
+// Rows whose widget gives the height (as itemBuilder rows do) follow the widget's size.
+class LabelRows final : public BrivoPaintedListModel {
+public:
+    [[nodiscard]] int count() const override { return 50; }
+    [[nodiscard]] int heightFor(int, int) const override { return 0; }
+    void paint(QPainter &, const BrivoPaintedRowState &, const BrivoTokens &) const override {}
+    [[nodiscard]] QString accessibleText(int row) const override { return QString::number(row); }
+    [[nodiscard]] int widgetKind(int) const override { return 1; }
+    [[nodiscard]] QWidget *createWidget(int) override { return new QLabel; }
+    void bindWidget(QWidget *w, int row) override
+    {
+        static_cast<QLabel *>(w)->setText(QStringLiteral("Ligne %1").arg(row));
+    }
+    [[nodiscard]] bool widgetGivesHeight(int) const override { return true; }
+};
+
+TEST(PaintedListWidgets, ARowFollowsTheHeightOfItsWidget)
+{
+    LabelRows rows;
+    BrivoPaintedList list;
+    list.setModel(&rows);
+    list.resize(300, 300);
+    list.show();
+    test::pumpEvents();
+    auto *label = qobject_cast<QLabel *>(list.rowWidget(2));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(list.rowRect(2).height(), label->sizeHint().height());
+    const int below = list.rowRect(3).top();
+    label->setText(QStringLiteral("Ligne 2\nsur\ntrois lignes"));
+    test::pumpEvents();
+    EXPECT_EQ(list.rowRect(2).height(), label->sizeHint().height());
+    EXPECT_GT(list.rowRect(3).top(), below) << "the rows below make room";
+    EXPECT_EQ(label->geometry(), list.rowRect(2));
 }
 
 TEST_F(PaintedListTest, KeyboardMovesTheCursor)
