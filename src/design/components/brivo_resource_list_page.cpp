@@ -207,17 +207,20 @@ void BrivoResourceListPage::setupList()
     list_->setModel(records_.get());
 
     connect(list_, &BrivoPaintedList::scrolled, this, [this]() { maybeLoadMore(); });
-    connect(list_, &BrivoPaintedList::activated, this, [this](int row) {
-        if (controller_ && o_.detailBuilder && std::size_t(row) < controller_->items().size())
-            launch([](QCoro::Task<QVariant> t) -> QCoro::Task<> { co_await std::move(t); }(
-                open(controller_->items()[std::size_t(row)])));
-    });
+    connect(list_, &BrivoPaintedList::activated, this, [this](int row) { openRow(row); });
     // Beside the detail pane, the record under the cursor is the one shown.
     connect(list_, &BrivoPaintedList::currentChanged, this, [this](int row) {
-        if (split_ && controller_ && o_.detailBuilder && row >= 0 && std::size_t(row) < controller_->items().size())
-            launch([](QCoro::Task<QVariant> t) -> QCoro::Task<> { co_await std::move(t); }(
-                open(controller_->items()[std::size_t(row)])));
+        if (split_)
+            openRow(row);
     });
+}
+
+void BrivoResourceListPage::openRow(int row)
+{
+    if (!controller_ || !o_.detailBuilder || row < 0 || std::size_t(row) >= controller_->items().size())
+        return;
+    launch([](QCoro::Task<QVariant> t) -> QCoro::Task<> { co_await std::move(t); }(
+        open(controller_->items()[std::size_t(row)])));
 }
 
 void BrivoResourceListPage::syncSelection(bool follow)

@@ -114,6 +114,7 @@ private:
     void setupLayout();
     void setupList();
     void syncSelection(bool follow = false);
+    void openRow(int row);
     void onChanged();
     void showBody(Corps corps);
     void updateSplit();
