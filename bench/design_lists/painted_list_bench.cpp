@@ -258,6 +258,23 @@ void BM_PaintedScrollFrame(benchmark::State &state)
 }
 BENCHMARK(BM_PaintedScrollFrame)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// One frame of a scroll bar drag across the list: every frame lands among rows never measured.
+void BM_PaintedJumpFrame(benchmark::State &state)
+{
+    const std::vector<Message> &rows = data(int(state.range(0)));
+    Painted view(rows);
+    QCoreApplication::processEvents();
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    QScrollBar *bar = view.list.verticalScrollBar();
+    int step = 0;
+    for (auto _ : state) {
+        bar->setValue(int((std::int64_t(++step) * 7919 * 613) % std::max(1, bar->maximum())));
+        frame(view.list, image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_PaintedJumpFrame)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 void BM_QListViewScrollFrame(benchmark::State &state)
 {
     const std::vector<Message> &rows = data(int(state.range(0)));
