@@ -317,10 +317,13 @@ TEST_F(ResourceListPageTest, PaintedRowsBesideTheDetailPane)
 
 TEST_F(ResourceListPageTest, PaintedRowsOpenAsPagesOnNarrowWindows)
 {
-    show(QSize(700, 700), paintedOptions());
+    BrivoResourceListPage::Options o = paintedOptions();
+    o.inset = true;  // drawn as a card
+    show(QSize(700, 700), o);
     waitList();
     ASSERT_FALSE(page->split());
     BrivoPaintedList *rows = page->list();
+    test::saveScreenshot(window.get(), QStringLiteral("liste_ressources_peinte_carte"));
     rows->setFocus();
     test::pressKey(rows, Qt::Key_Down);
     test::pressKey(rows, Qt::Key_Down);
