@@ -117,5 +117,31 @@ TEST_F(RoutesTest, AModuleInItsOwnFolderServesItsResourceAndItsAction)
     EXPECT_EQ(hub.frames[0], Json({{"type", "donnees.modifiees"}, {"modules", {"ventes"}}}));
 }
 
+TEST_F(RoutesTest, InjectedFaultsReachTheRoutesOfEveryModule)
+{
+    const char *paths[] = {"/health/",
+                           "/accounts/me/",
+                           "/api/v1/me/workspaces/",
+                           "/drive/crypto/signature/",
+                           "/api/v1/accord-ia/",
+                           "/api/v1/envois-morceaux/envoi-1/",
+                           "/modeles/ggml.bin",
+                           "/media/logos/maison-verte.png",
+                           "/api/v1/ventes/factures/",
+                           "/api/v1/inventory/articles/1/pdf/"};
+    for (const char *path : paths) {
+        SCOPED_TRACE(path);
+        const QString p = QString::fromLatin1(path);
+        service.addFault({{"kind", "refusal"},
+                          {"path_prefix", path},
+                          {"status", 423},
+                          {"body", {{"detail", "Projet gelé."}, {"code", "projet_gele"}}}});
+        const HttpResult refused = call("GET", p);
+        EXPECT_EQ(refused.status, 423);
+        EXPECT_EQ(refused.json["code"], "projet_gele");
+        EXPECT_EQ(call("GET", p).status, 200) << "the fault wore out";
+    }
+}
+
 }  // namespace
 }  // namespace brivo::local::testing

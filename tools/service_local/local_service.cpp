@@ -222,6 +222,8 @@ void Service::onSocket()
 {
     while (QWebSocket *socket = webSockets_->nextPendingConnection()) {
         socket->setParent(this);
+        socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
+        socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
         sockets_.append(socket);
         connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
             if (!options_.control) return;

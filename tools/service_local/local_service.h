@@ -42,6 +42,8 @@ public:
     static constexpr int kMaxLogEntries = 2000;
     // The request log and the received frames keep this much of each body.
     static constexpr qsizetype kMaxLoggedBodyBytes = 4 * 1024;
+    // Largest realtime message a client may send.
+    static constexpr quint64 kMaxFrameBytes = 1024 * 1024;
 
 private:
     struct Fault {

@@ -135,7 +135,7 @@ TEST_F(ValidatorTest, EachFieldKindAcceptsWhatTheServiceAcceptsAndNothingElse)
 
 TEST_F(ValidatorTest, OtherResourcesShareTheSameRules)
 {
-    // The stock articles and the companies went through a validator of their own before.
+    // The stock articles went through a validator of their own before.
     const QString articles = QStringLiteral("/api/v1/inventory/articles/");
     const HttpResult article = send("POST", articles,
                                     {{"nom", "Charnière inox"},
@@ -150,7 +150,7 @@ TEST_F(ValidatorTest, OtherResourcesShareTheSameRules)
     EXPECT_EQ(badDate.json["brivo_erreur"]["champs"],
               Json({{"date_arrivee", {"La date n’a pas un format valide."}}}));
 
-    const HttpResult company = send("POST", QStringLiteral("/api/v1/crm/societes/"),
+    const HttpResult company = send("POST", QStringLiteral("/api/v1/crm/etablissements/"),
                                     {{"nom", "Boucherie Perrin"},
                                      {"chiffre_affaires", "1 200,50"},
                                      {"siret", "41234567800012"},

@@ -42,13 +42,13 @@ std::vector<DemoRow> crmContacts()
     return rows;
 }
 
-std::vector<DemoRow> crmCompanies()
+std::vector<DemoRow> crmEstablishments()
 {
     struct S {
         const char *ws, *nom, *adresse, *codePostal, *ville, *siret, *chiffreAffaires,
             *clientDepuis;
     };
-    const S companies[] = {
+    const S establishments[] = {
         {"1", "Boulangerie Martin", "12 rue des Lilas", "69003", "Lyon", "41234567800012",
          "182400.00", "2021-03-15"},
         {"1", "Garage Bernard", "4 avenue Jean Jaurès", "69007", "Lyon", "52345678900023",
@@ -71,7 +71,7 @@ std::vector<DemoRow> crmCompanies()
          "890400.00", "2018-02-12"},
     };
     std::vector<DemoRow> rows;
-    for (const S &s : companies) {
+    for (const S &s : establishments) {
         rows.push_back(
             {QString::fromLatin1(s.ws),
              {{"nom", s.nom},

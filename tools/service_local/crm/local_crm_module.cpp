@@ -1,4 +1,4 @@
-// The CRM: contacts and their companies.
+// The CRM: contacts, and the establishments of their companies (a SIRET each).
 
 #include "crm/local_crm_demo.h"
 #include "local_module_context.h"
@@ -30,8 +30,8 @@ BRIVO_STAND_IN_MODULE(crm)
         .demoRows = demo::crmContacts,
     });
     context.addResource({
-        .name = QStringLiteral("crm/societes"),
-        .displayName = QStringLiteral("Sociétés"),
+        .name = QStringLiteral("crm/etablissements"),
+        .displayName = QStringLiteral("Établissements"),
         .module = QStringLiteral("crm"),
         .fields =
             {
@@ -48,7 +48,7 @@ BRIVO_STAND_IN_MODULE(crm)
             },
         .searchable = {"nom", "ville", "siret"},
         .filters = {"ville", "code_postal"},
-        .demoRows = demo::crmCompanies,
+        .demoRows = demo::crmEstablishments,
     });
 }
 
