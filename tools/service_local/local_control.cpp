@@ -24,72 +24,73 @@ const QStringList kKinds = {QStringLiteral("expired_token"), QStringLiteral("una
 
 }  // namespace
 
-void Service::addControlRoutes()
+HttpResponse Service::control(const HttpRequest &req)
 {
-    // Every POST of the control interface takes a JSON object.
-    const auto post = [this](const char *what, std::function<HttpResponse(const Json &)> handler) {
-        control_.add("POST", QStringLiteral("/__control__/") + QLatin1String(what), Access::Public,
-                     [handler = std::move(handler)](const Call &call) {
-                         const std::optional<Json> body = jsonObjectBody(call.request);
-                         if (!body)
-                             return badRequest("Le corps doit être un objet JSON.");
-                         return handler(*body);
-                     });
-    };
-    control_.add("GET", QStringLiteral("/__control__/requests"), Access::Public,
-                 [this](const Call &) { return HttpResponse::json(200, {{"requests", requestLog_}}); });
-    control_.add("GET", QStringLiteral("/__control__/ws/received"), Access::Public,
-                 [this](const Call &) { return HttpResponse::json(200, {{"frames", received_}}); });
+    const QString what = req.path.mid(int(qstrlen("/__control__/")));
+    const bool get = req.method == "GET";
+    const bool post = req.method == "POST";
+    if (get && what == QLatin1String("requests"))
+        return HttpResponse::json(200, {{"requests", requestLog_}});
+    if (get && what == QLatin1String("ws/received"))
+        return HttpResponse::json(200, {{"frames", received_}});
+    if (!post)
+        return detailError(404, "Introuvable.");
 
-    post("tokens", [this](const Json &body) {
-        const Json *userMember = member(body, "user_id");
-        const Json *ttlMember = member(body, "access_ttl_s");
+    const std::optional<Json> body = jsonBody(req);
+    if (!body || !body->is_object())
+        return badRequest("Le corps doit être un objet JSON.");
+
+    if (what == QLatin1String("tokens")) {
+        const Json *userMember = member(*body, "user_id");
+        const Json *ttlMember = member(*body, "access_ttl_s");
         if ((userMember && !userMember->is_number_integer()) || (ttlMember && !ttlMember->is_number_integer()))
             return badRequest("« user_id » et « access_ttl_s » doivent être des entiers.");
-        const std::int64_t userId = intOf(body, "user_id").value_or(1);
+        const std::int64_t userId = intOf(*body, "user_id").value_or(1);
         if (!findAccount(*store_, userId))
             return badRequest("Utilisateur inconnu.");
         constexpr std::int64_t kTenYearsS = 10LL * 366 * 24 * 3600;
-        const std::int64_t ttl = std::clamp(intOf(body, "access_ttl_s").value_or(TokenService::kAccessTtlS),
+        const std::int64_t ttl = std::clamp(intOf(*body, "access_ttl_s").value_or(TokenService::kAccessTtlS),
                                             -kTenYearsS, kTenYearsS);
-        const TokenPair pair = tokens_.issue(userId, ttl, boolOf(body, "device").value_or(false));
+        const TokenPair pair = tokens_.issue(userId, ttl, boolOf(*body, "device").value_or(false));
         return HttpResponse::json(200, {{"access", ss(pair.access)}, {"refresh", ss(pair.refresh)}});
-    });
-    post("revoke", [this](const Json &body) {
-        const QString code = textOf(body, "code").value_or(QStringLiteral("appareil_revoque"));
+    }
+    if (what == QLatin1String("revoke")) {
+        const QString code = textOf(*body, "code").value_or(QStringLiteral("appareil_revoque"));
         if (code != QLatin1String("appareil_revoque") && code != QLatin1String("appareil_expire")
             && code != QLatin1String("jeton_invalide"))
             return badRequest("Code de révocation inconnu.");
-        if (!tokens_.revoke(textOf(body, "refresh").value_or(QString()), code))
+        if (!tokens_.revoke(textOf(*body, "refresh").value_or(QString()), code))
             return detailError(404, "Jeton inconnu.");
         return ok();
-    });
-    post("faults", [this](const Json &body) { return addFault(body); });
-    post("release", [this](const Json &) {
+    }
+    if (what == QLatin1String("faults"))
+        return addFault(*body);
+    if (what == QLatin1String("release")) {
         const auto count = held_.size();
         releaseHeld(0);
         return HttpResponse::json(200, {{"released", count}});
-    });
-    post("ws/push", [this](const Json &body) {
+    }
+    if (what == QLatin1String("ws/push")) {
         // The body is the frame itself, or {"frame": {...}}.
-        const Json *inner = member(body, "frame");
-        broadcast(inner && inner->is_object() && !member(body, "type") ? *inner : body);
+        const Json *inner = member(*body, "frame");
+        broadcast(inner && inner->is_object() && !member(*body, "type") ? *inner : *body);
         return HttpResponse::json(200, {{"sockets", sockets_.size()}});
-    });
-    post("ws/drop", [this](const Json &) {
+    }
+    if (what == QLatin1String("ws/drop")) {
         const auto sockets = sockets_;
         for (const QPointer<QWebSocket> &s : sockets)
             if (s)
                 s->abort();
         return HttpResponse::json(200, {{"dropped", sockets.size()}});
-    });
-    post("reset", [this](const Json &) {
+    }
+    if (what == QLatin1String("reset")) {
         faults_.clear();
         requestLog_ = Json::array();
         received_ = Json::array();
         releaseHeld(0);
         return ok();
-    });
+    }
+    return detailError(404, "Introuvable.");
 }
 
 HttpResponse Service::addFault(const Json &body)

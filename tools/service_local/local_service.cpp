@@ -53,7 +53,11 @@ Service::Service(const ServiceOptions &options, const std::vector<ModuleEntry> &
 {
     connect(webSockets_, &QWebSocketServer::newConnection, this, &Service::onSocket);
     for (const ModuleEntry &module : modules) module.registration(context_);
-    if (options_.control) addControlRoutes();
+    if (options_.control) {
+        // The control interface keeps its own dispatch, reached through one route.
+        control_.add("*", QStringLiteral("/__control__/{what:path}"), Access::Public,
+                     [this](const Call &call) { return control(call.request); });
+    }
     if (options_.demo) context_.seedDemo();
 }
 

@@ -78,7 +78,7 @@ private:
     [[nodiscard]] QString baseUrl(const HttpRequest &req) const;
 
     // local_control.cpp
-    void addControlRoutes();
+    HttpResponse control(const HttpRequest &req);
     HttpResponse addFault(const Json &body);
     // Answers or holds the request when a fault matches it; false when none does.
     bool applyFault(const HttpRequest &req, const Responder &respond);
