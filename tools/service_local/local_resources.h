@@ -16,6 +16,7 @@ namespace brivo::local {
 
 struct Call;
 struct StoredRow;
+struct ResourceSpec;
 class ModuleContext;
 
 struct FieldChoice {
@@ -45,8 +46,7 @@ struct DemoRow {
 struct RecordAction {
     QByteArray method;
     QString name;
-    std::function<HttpResponse(const Call &, const StoredRow &, const struct ResourceSpec &)>
-        handler;
+    std::function<HttpResponse(const Call &, const StoredRow &, const ResourceSpec &)> handler;
 };
 
 struct ResourceSpec {
