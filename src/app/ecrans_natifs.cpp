@@ -115,6 +115,8 @@ void EcransNatifs::inscrireFabrique(const QString &ecran, Fabrique fabrique)
     fabriques().insert(ecran, std::move(fabrique));
 }
 
+void EcransNatifs::retirerFabrique(const QString &ecran) { fabriques().remove(ecran); }
+
 QWidget *EcransNatifs::construire(const QString &texte, const UserModel &user)
 {
     const auto cible = pour(texte, user);

@@ -8,19 +8,12 @@
 #include "app/chemin_admin.h"
 #include "core/json/brivo_json.h"
 #include "core/theme/user_model.h"
+#include "features/contrat/ecran_cible.h"
+#include "features/contrat/nom_ecran.h"
 
 class QWidget;
 
 namespace brivo {
-
-// The native screen an admin path opens: the screen's type name and its arguments (none as
-// JSON null), plus whether it receives the signed-in user.
-struct EcranCible {
-    QString ecran;
-    Json arguments = Json::object();
-    bool avecUtilisateur = false;
-    bool operator==(const EcranCible &) const = default;
-};
 
 // One entry of the ordered admin table.
 struct EcranNatif {
@@ -64,6 +57,7 @@ public:
     // Widgets: features register how to build their screen from its arguments.
     using Fabrique = std::function<QWidget *(const EcranCible &, const UserModel &)>;
     static void inscrireFabrique(const QString &ecran, Fabrique fabrique);
+    static void retirerFabrique(const QString &ecran);
     // The screen for the path, or nullptr when none applies or its feature is not registered.
     [[nodiscard]] static QWidget *construire(const QString &texte, const UserModel &user);
 };

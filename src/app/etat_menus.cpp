@@ -1,6 +1,7 @@
 // The menu bar's view of the running application, and where its commands go.
 
 #include "app/description_menus.h"
+#include "app/inscriptions_features.h"
 #include "app/routeur/app_nav.h"
 #include "app/routeur/app_router.h"
 #include "app/routeur/historique_mac.h"
@@ -167,6 +168,8 @@ void agirMenu(const QString &commande, const QString &argument)
             CanalMac::masquer();
     } else if (commande == QLatin1String("quitter")) {
         QApplication::quit();
+    } else if (const auto action = commandeMenuFeature(commande)) {
+        (*action)(argument);
     } else {
         // Screens not in this build yet (settings panel, space switcher, help centre...).
         qCInfo(lcMenus) << "commande de menu sans écran :" << commande << argument;

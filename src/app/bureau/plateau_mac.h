@@ -3,6 +3,7 @@
 #include "core/bureau/bureau_mac.h"
 #include "core/channels/channel_value.h"
 #include "core/services/clock.h"
+#include "features/contrat/registre_app.h"
 
 #include <QObject>
 #include <QString>
@@ -30,12 +31,6 @@ public:
     // A pause of that many seconds, or until resumed.
     virtual void mettreEnPause(std::optional<std::int64_t> secondes) = 0;
     virtual QCoro::Task<void> arreter() = 0;
-};
-
-// One quick-create entry of the tray's "Créer" submenu.
-struct CreationRapide {
-    QString libelle;
-    std::function<QCoro::Task<void>(QWidget *)> action;
 };
 
 // The tray item and its menu of quick actions, drawn by Runner on "brivo/plateau"; the

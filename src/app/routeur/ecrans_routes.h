@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/routeur/route_location.h"
+#include "features/contrat/route_location.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,0 +1,125 @@
+#include "app/inscriptions_features.h"
+
+#include <QDebug>
+#include <QHash>
+
+#include "app/bureau/plateau_mac.h"
+#include "app/deep_links.h"
+#include "app/demarrage/gestes_notifications.h"
+#include "app/ecrans_natifs.h"
+#include "app/modules/module_navigator.h"
+#include "app/modules/modules_natifs.h"
+#include "app/pages/pages_routes.h"
+#include "app/routeur/ecrans_routes.h"
+#include "core/theme/app_session.h"
+#include "features/editors/inscription_editors.h"
+
+namespace brivo {
+
+namespace {
+
+struct Contributions {
+    QHash<QString, RegistreApp::ActionMenu> commandes;
+    QHash<QString, RegistreApp::RegleRecherche> recherche;
+};
+
+Contributions &contributions()
+{
+    static Contributions c;
+    return c;
+}
+
+// The app shell registers like a feature: its route pages, and its own wiring between the
+// router, the links and the module registry.
+void inscrireApp(RegistreApp &registre)
+{
+    inscrirePagesRoutes(registre);
+    CrochetsApp &k = registre.crochets();
+    k.liens.cleNative = [](const QString &cle) { return ModulesNatifs::contient(cle); };
+    k.liens.modules = modulesDuTableau;
+    k.liens.moduleDe = ModuleNavigator::moduleOf;
+    k.routeur.basculeEnCours = []() { return GestesNotifications::basculeEnCours(); };
+    k.routeur.locationFor = [](const QString &location) -> std::optional<QString> {
+        return DeepLinks::locationFor(location, AppSession::instance().user());
+    };
+}
+
+}  // namespace
+
+void inscrireFeatures(RegistreApp &registre)
+{
+    registre.commencer(QStringLiteral("app"));
+    inscrireApp(registre);
+    registre.commencer(QStringLiteral("editors"));
+    editors::inscrire(registre);
+}
+
+void installerRegistre(const RegistreApp &registre)
+{
+    for (const QString &conflit : registre.conflits()) qWarning().noquote() << conflit;
+    for (auto it = registre.ecransRoute().constBegin(); it != registre.ecransRoute().constEnd();
+         ++it)
+        EcransRoutes::enregistrer(it.key(), it.value());
+    for (auto it = registre.ecransAdmin().constBegin(); it != registre.ecransAdmin().constEnd();
+         ++it)
+        EcransNatifs::inscrireFabrique(it.key(), it.value());
+    for (const RegistreApp::EntreeModule &m : registre.modules())
+        if (!ModulesNatifs::ajouter(m.cle, EcranModule{m.ecran, m.arguments}))
+            qWarning().noquote()
+                << QStringLiteral("Module « %1 » déjà dans la table de l’app.").arg(m.cle);
+
+    Contributions &c = contributions();
+    c.commandes.insert(registre.commandesMenu());
+    c.recherche.insert(registre.reglesRecherche());
+    if (!registre.creations().empty()) {
+        BureauMac::instance().setCreations(
+            [creations = registre.creations()](const UserModel &user) {
+                std::vector<CreationRapide> toutes;
+                for (const RegistreApp::Creations &creer : creations)
+                    for (CreationRapide &c : creer(user)) toutes.push_back(std::move(c));
+                return toutes;
+            });
+    }
+    for (const RegistreApp::Service &s : registre.services())
+        if (s.demarrer) s.demarrer();
+}
+
+void inscrireEtInstallerFeatures()
+{
+    RegistreApp registre;
+    inscrireFeatures(registre);
+    installerRegistre(registre);
+}
+
+std::optional<RegistreApp::ActionMenu> commandeMenuFeature(const QString &commande)
+{
+    const auto it = contributions().commandes.constFind(commande);
+    return it == contributions().commandes.constEnd() ? std::nullopt : std::optional(*it);
+}
+
+std::optional<RegistreApp::RegleRecherche> regleRechercheFeature(const QString &ressource)
+{
+    const auto it = contributions().recherche.constFind(ressource);
+    return it == contributions().recherche.constEnd() ? std::nullopt : std::optional(*it);
+}
+
+void desinstallerRegistre(const RegistreApp &registre)
+{
+    for (auto it = registre.ecransRoute().constBegin(); it != registre.ecransRoute().constEnd();
+         ++it)
+        EcransRoutes::retirer(it.key());
+    for (auto it = registre.ecransAdmin().constBegin(); it != registre.ecransAdmin().constEnd();
+         ++it)
+        EcransNatifs::retirerFabrique(it.key());
+    for (const RegistreApp::EntreeModule &m : registre.modules()) ModulesNatifs::retirer(m.cle);
+    Contributions &c = contributions();
+    for (auto it = registre.commandesMenu().constBegin(); it != registre.commandesMenu().constEnd();
+         ++it)
+        c.commandes.remove(it.key());
+    for (auto it = registre.reglesRecherche().constBegin();
+         it != registre.reglesRecherche().constEnd(); ++it)
+        c.recherche.remove(it.key());
+    if (!registre.creations().empty()) BureauMac::instance().setCreations(nullptr);
+}
+
+}  // namespace brivo
