@@ -1,6 +1,6 @@
 #include "app/deep_links.h"
 
-#include "app/chemin_admin.h"
+#include "features/contrat/chemin_admin.h"
 #include "app/droits_utilisateur.h"
 #include "app/ecrans_natifs.h"
 #include "app/modules/modules_natifs.h"

@@ -1,6 +1,6 @@
 #include "app/elements_spotlight.h"
 
-#include "app/chemin_admin.h"
+#include "features/contrat/chemin_admin.h"
 #include "app/inscriptions_features.h"
 #include "app/liens_systeme.h"
 

@@ -10,6 +10,8 @@
 #include "app/modules/module_navigator.h"
 #include "app/modules/modules_natifs.h"
 #include "app/pages/pages_routes.h"
+#include "app/routeur/app_nav.h"
+#include "app/routeur/app_router.h"
 #include "app/routeur/ecrans_routes.h"
 #include "core/theme/app_session.h"
 #include "features/editors/inscription_editors.h"
@@ -39,6 +41,14 @@ void inscrireApp(RegistreApp &registre)
     k.liens.modules = modulesDuTableau;
     k.liens.moduleDe = ModuleNavigator::moduleOf;
     k.routeur.basculeEnCours = []() { return GestesNotifications::basculeEnCours(); };
+    k.shell.push = [](QString location) { return AppNav::push(std::move(location)); };
+    k.shell.goTab = AppNav::goTab;
+    k.shell.pop = [](QVariant valeur) { return AppRouter::pop(std::move(valeur)); };
+    k.shell.openAdminUrl = [](QString url, std::optional<QString> libelle) {
+        return AppNav::openAdminUrl(std::move(url), std::move(libelle));
+    };
+    k.shell.openModule = AppNav::openModule;
+    k.shell.rootContext = AppNav::rootContext;
     k.routeur.locationFor = [](const QString &location) -> std::optional<QString> {
         return DeepLinks::locationFor(location, AppSession::instance().user());
     };
@@ -63,6 +73,14 @@ void installerRegistre(const RegistreApp &registre)
     for (auto it = registre.ecransAdmin().constBegin(); it != registre.ecransAdmin().constEnd();
          ++it)
         EcransNatifs::inscrireFabrique(it.key(), it.value());
+    if (registre.blocAdminSaas()) {
+        EcransNatifs::setFournisseurSaas(registre.blocAdminSaas());
+        EcransNatifs::oublierTable();
+    }
+    if (registre.blocAdminSaas()) {
+        EcransNatifs::setFournisseurSaas(registre.blocAdminSaas());
+        EcransNatifs::oublierTable();
+    }
     for (const RegistreApp::EntreeModule &m : registre.modules())
         if (!ModulesNatifs::ajouter(m.cle, EcranModule{m.ecran, m.arguments}))
             qWarning().noquote()
@@ -111,6 +129,10 @@ void desinstallerRegistre(const RegistreApp &registre)
     for (auto it = registre.ecransAdmin().constBegin(); it != registre.ecransAdmin().constEnd();
          ++it)
         EcransNatifs::retirerFabrique(it.key());
+    if (registre.blocAdminSaas()) {
+        EcransNatifs::setFournisseurSaas({});
+        EcransNatifs::oublierTable();
+    }
     for (const RegistreApp::EntreeModule &m : registre.modules()) ModulesNatifs::retirer(m.cle);
     Contributions &c = contributions();
     for (auto it = registre.commandesMenu().constBegin(); it != registre.commandesMenu().constEnd();

@@ -8,17 +8,20 @@
 #include <memory>
 
 #include "app/description_menus.h"
+#include "app/ecrans_natifs.h"
 #include "app/elements_spotlight.h"
 #include "app/modules/modules_natifs.h"
 #include "app/pages/pages_routes.h"
 #include "app/routeur/app_router.h"
 #include "app/routeur/app_routes.h"
+#include "app/routeur/coque_navigation.h"
 #include "app/routeur/ecrans_routes.h"
 #include "app/routeur/router_view.h"
 #include "core/theme/app_session.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
 #include "features/contrat/ecrans_a_venir.h"
+#include "features/contrat/navigation_app.h"
 #include "testing/brivo_test.h"
 
 using namespace brivo;
@@ -60,9 +63,13 @@ protected:
         AppSession::instance().setUser(std::nullopt);
         BrivoMotion::setReduced(false);
     }
+    // The page on top, inside the shown tab when the tab shell is shown.
     static QWidget *pageDuHaut()
     {
-        return qobject_cast<RouterView *>(AppRouter::instance().view())->racine()->currentWidget();
+        auto *vue = qobject_cast<RouterView *>(AppRouter::instance().view());
+        if (vue->coqueAffichee())
+            return vue->coque()->navigateur(vue->coque()->index())->currentWidget();
+        return vue->racine()->currentWidget();
     }
     std::unique_ptr<QWidget> fenetre_;
 };
@@ -147,6 +154,13 @@ TEST_F(ContratTest, RouterShowsTheScreensARegistrationAdds)
     AppRouter::go(QStringLiteral("/profil"));
     EXPECT_EQ(pageDuHaut()->objectName(), QStringLiteral("/profil"));
 
+    // A feature's own navigation reaches the router: a detail page opens in the current tab.
+    AppRouter::go(AppRoutes::kAccueil);
+    auto ferme = NavigationApp::push(QStringLiteral("/profil"));
+    EXPECT_EQ(pageDuHaut()->objectName(), QStringLiteral("/accueil/profil"));  // inside the tab
+    EXPECT_TRUE(NavigationApp::pop(QStringLiteral("fait")));
+    EXPECT_EQ(test::runTask(std::move(ferme)), QVariant(QStringLiteral("fait")));
+
     desinstallerRegistre(feature);
     AppRouter::go(QStringLiteral("/profil"));
     EXPECT_EQ(pageDuHaut()->property("ecranAbsent").toString(), QStringLiteral("ProfileScreen"));
@@ -169,6 +183,12 @@ TEST_F(ContratTest, HooksCommandsSearchRulesAndModulesReachTheApp)
         sortie.push_back(std::move(element));
         return sortie;
     });
+    feature.blocAdminSaas([]() {
+        return std::vector<EcranNatif>{
+            {QStringLiteral("saas/plans"), {}, [](const CheminAdmin &, const UserModel &) {
+                 return EcranCible{ecrans::ConsoleSaasScreen};
+             }}};
+    });
     feature.module(QStringLiteral("essai_module"), ecrans::ProfileScreen);
     feature.module(QStringLiteral("configuration"), ecrans::ProfileScreen);
     installerRegistre(feature);
@@ -183,6 +203,10 @@ TEST_F(ContratTest, HooksCommandsSearchRulesAndModulesReachTheApp)
               R"([{"titre":2,"lien":"a.brivo.fr"}])");
     EXPECT_EQ(ModulesNatifs::pour(QStringLiteral("essai_module"))->ecran,
               QStringLiteral("ProfileScreen"));
+    EXPECT_EQ(EcransNatifs::pour(QStringLiteral("/admin/saas/plans/"), utilisateur())->ecran,
+              QStringLiteral("ConsoleSaasScreen"));
+    EXPECT_EQ(EcransNatifs::entreePour(QStringLiteral("/admin/saas/plans/"), utilisateur()),
+              EcransNatifs::kAvantSaas);
     // The app's own table keeps its keys.
     EXPECT_EQ(ModulesNatifs::pour(QStringLiteral("configuration"))->ecran,
               QStringLiteral("ReglagesScreen"));
@@ -190,6 +214,7 @@ TEST_F(ContratTest, HooksCommandsSearchRulesAndModulesReachTheApp)
     desinstallerRegistre(feature);
     AppRouter::crochets().executerAction = nullptr;
     EXPECT_FALSE(ModulesNatifs::contient(QStringLiteral("essai_module")));
+    EXPECT_FALSE(EcransNatifs::connait(QStringLiteral("/admin/saas/plans/"), utilisateur()));
     EXPECT_TRUE(
         elementsSpotlight(QStringLiteral("essais"), Json::array({1}), QStringLiteral("a.brivo.fr"))
             .empty());

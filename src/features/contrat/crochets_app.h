@@ -180,6 +180,17 @@ struct CrochetsPremierLancement {
     std::function<void()> ouvrirReglagesSysteme;
 };
 
+// What the app shell offers the features, filled by the app at start-up; features call it
+// through NavigationApp.
+struct NavigationShell {
+    std::function<QCoro::Task<QVariant>(QString location)> push;
+    std::function<void(const QString &location)> goTab;
+    std::function<bool(QVariant valeur)> pop;
+    std::function<QCoro::Task<void>(QString url, std::optional<QString> libelle)> openAdminUrl;
+    std::function<void(QWidget *context, const QString &cle)> openModule;
+    std::function<QWidget *()> rootContext;
+};
+
 // Every hook slot of the app, in one place.
 struct CrochetsApp final {
     CrochetsRouteur routeur;
@@ -190,6 +201,7 @@ struct CrochetsApp final {
     CrochetsFinSession finSession;
     CrochetsGestes gestes;
     CrochetsPremierLancement premierLancement;
+    NavigationShell shell;
 
     // The process-wide slots that the app reads.
     static CrochetsApp &instance();

@@ -42,6 +42,13 @@ void RegistreApp::module(const QString &cle, NomEcran ecran,
         modules_.push_back(EntreeModule{cle, ecran, std::move(arguments)});
 }
 
+void RegistreApp::blocAdminSaas(BlocAdmin bloc)
+{
+    if (garder(proprietairesAutres_, QStringLiteral("Bloc d’administration"),
+               QStringLiteral("saas")))
+        blocAdminSaas_ = std::move(bloc);
+}
+
 void RegistreApp::commandeMenu(const QString &commande, ActionMenu action)
 {
     if (garder(proprietairesAutres_, QStringLiteral("Commande"), commande))

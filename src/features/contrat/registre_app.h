@@ -21,6 +21,7 @@
 #include "core/theme/user_model.h"
 #include "features/contrat/crochets_app.h"
 #include "features/contrat/ecran_cible.h"
+#include "features/contrat/ecran_natif.h"
 #include "features/contrat/ecrans.h"
 #include "features/contrat/route_location.h"
 
@@ -49,6 +50,8 @@ public:
     using Creations = std::function<std::vector<CreationRapide>(const UserModel &user)>;
     // The search items ({"titre", "sousTitre", "motsCles", "lien"}) of a REST resource's rows.
     using RegleRecherche = std::function<Json(const Json &lignes, const QString &hote)>;
+    // The operator console's rows of the native admin table, in their order.
+    using BlocAdmin = std::function<std::vector<EcranNatif>()>;
 
     // A server module key that opens a screen, with the screen's arguments (path parameters
     // of its context).
@@ -76,6 +79,9 @@ public:
     // A module key of the server's dashboard opening a screen. The app's own table wins for
     // the keys it already has.
     void module(const QString &cle, NomEcran ecran, QList<QPair<QString, QString>> arguments = {});
+    // The operator console's block of the native admin table (placed by the app at its fixed
+    // position in the table). One feature only brings it.
+    void blocAdminSaas(BlocAdmin bloc);
     // The app's hook slots this feature fills.
     [[nodiscard]] CrochetsApp &crochets() { return crochets_; }
     // A command of the menu bar that this feature carries out.
@@ -91,6 +97,7 @@ public:
     [[nodiscard]] const QHash<QString, FabriqueRoute> &ecransRoute() const { return ecransRoute_; }
     [[nodiscard]] const QHash<QString, FabriqueAdmin> &ecransAdmin() const { return ecransAdmin_; }
     [[nodiscard]] const std::vector<EntreeModule> &modules() const { return modules_; }
+    [[nodiscard]] const BlocAdmin &blocAdminSaas() const { return blocAdminSaas_; }
     [[nodiscard]] const QHash<QString, ActionMenu> &commandesMenu() const { return commandesMenu_; }
     [[nodiscard]] const std::vector<Creations> &creations() const { return creations_; }
     [[nodiscard]] const QHash<QString, RegleRecherche> &reglesRecherche() const
@@ -114,6 +121,7 @@ private:
     QHash<QString, FabriqueRoute> ecransRoute_;
     QHash<QString, FabriqueAdmin> ecransAdmin_;
     std::vector<EntreeModule> modules_;
+    BlocAdmin blocAdminSaas_;
     QHash<QString, ActionMenu> commandesMenu_;
     std::vector<Creations> creations_;
     QHash<QString, RegleRecherche> reglesRecherche_;

@@ -4,6 +4,9 @@
 
 #include <QLabel>
 
+#include "features/contrat/navigation_app.h"
+#include "testing/brivo_test.h"
+
 using namespace brivo;
 
 namespace {
@@ -39,6 +42,9 @@ TEST(RegistreAppTest, ReportsWhatTwoFeaturesAddUnderOneName)
                               [](const Json &, const QString &) { return Json(); });
          },
          "Recherche « crm » ajouté par « a » puis par « b »"},
+        {"operator console block",
+         [](RegistreApp &r) { r.blocAdminSaas([]() { return std::vector<EcranNatif>(); }); },
+         "Bloc d’administration « saas » ajouté par « a » puis par « b »"},
         {"services and tray entries add up",
          [](RegistreApp &r) {
              r.service(QStringLiteral("moteur"));
@@ -91,4 +97,26 @@ TEST(EcransCatalogueTest, FindsNamesByTheirText)
     EXPECT_EQ(ecrans::KanbanBoardScreen.texte(), QStringLiteral("KanbanBoardScreen"));
     for (const char16_t *inconnu : {u"kanbanboardscreen", u"KanbanBoard", u""})
         EXPECT_FALSE(ecrans::depuisTexte(inconnu));
+}
+
+// Without the app, a feature's navigation does nothing and gives none; with it, calls reach
+// the app's slots.
+TEST(NavigationAppTest, ReachesTheShellOnlyOnceTheAppFilledIt)
+{
+    NavigationShell &shell = CrochetsApp::instance().shell;
+    shell = {};
+    EXPECT_FALSE(test::runTask(NavigationApp::push(QStringLiteral("/profil"))).isValid());
+    EXPECT_FALSE(NavigationApp::pop(1));
+    EXPECT_EQ(NavigationApp::rootContext(), nullptr);
+
+    QStringList appels;
+    shell.push = [&appels](QString location) -> QCoro::Task<QVariant> {
+        appels << location;
+        co_return QVariant(42);
+    };
+    shell.goTab = [&appels](const QString &location) { appels << location; };
+    EXPECT_EQ(test::runTask(NavigationApp::push(QStringLiteral("/profil"))), QVariant(42));
+    NavigationApp::goTab(QStringLiteral("/messagerie"));
+    EXPECT_EQ(appels, (QStringList{QStringLiteral("/profil"), QStringLiteral("/messagerie")}));
+    shell = {};
 }
