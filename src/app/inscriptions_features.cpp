@@ -41,6 +41,9 @@ void inscrireApp(RegistreApp &registre)
     k.liens.modules = modulesDuTableau;
     k.liens.moduleDe = ModuleNavigator::moduleOf;
     k.routeur.basculeEnCours = []() { return GestesNotifications::basculeEnCours(); };
+    k.routeur.locationFor = [](const QString &location) -> std::optional<QString> {
+        return DeepLinks::locationFor(location, AppSession::instance().user());
+    };
     k.shell.push = [](QString location) { return AppNav::push(std::move(location)); };
     k.shell.goTab = AppNav::goTab;
     k.shell.pop = [](QVariant valeur) { return AppRouter::pop(std::move(valeur)); };
@@ -49,9 +52,6 @@ void inscrireApp(RegistreApp &registre)
     };
     k.shell.openModule = AppNav::openModule;
     k.shell.rootContext = AppNav::rootContext;
-    k.routeur.locationFor = [](const QString &location) -> std::optional<QString> {
-        return DeepLinks::locationFor(location, AppSession::instance().user());
-    };
 }
 
 }  // namespace
@@ -77,10 +77,6 @@ void installerRegistre(const RegistreApp &registre)
         EcransNatifs::setFournisseurSaas(registre.blocAdminSaas());
         EcransNatifs::oublierTable();
     }
-    if (registre.blocAdminSaas()) {
-        EcransNatifs::setFournisseurSaas(registre.blocAdminSaas());
-        EcransNatifs::oublierTable();
-    }
     for (const RegistreApp::EntreeModule &m : registre.modules())
         if (!ModulesNatifs::ajouter(m.cle, EcranModule{m.ecran, m.arguments}))
             qWarning().noquote()
@@ -94,7 +90,7 @@ void installerRegistre(const RegistreApp &registre)
             [creations = registre.creations()](const UserModel &user) {
                 std::vector<CreationRapide> toutes;
                 for (const RegistreApp::Creations &creer : creations)
-                    for (CreationRapide &c : creer(user)) toutes.push_back(std::move(c));
+                    for (CreationRapide &e : creer(user)) toutes.push_back(std::move(e));
                 return toutes;
             });
     }

@@ -124,6 +124,22 @@ TEST(EcransTest, EveryScreenNameIsRegisteredOrAwaited)
               << '\n';
 }
 
+// The editors bring the sheets formula engine, which starts with the app.
+TEST(EcransTest, TheEditorsBringTheFormulaEngine)
+{
+    CrochetsApp crochets;
+    RegistreApp registre(crochets);
+    inscrireFeatures(registre);
+    const auto &services = registre.services();
+    const auto moteur =
+        std::find_if(services.begin(), services.end(), [](const RegistreApp::Service &s) {
+            return s.nom == QStringLiteral("Moteur de formules des feuilles de calcul");
+        });
+    ASSERT_NE(moteur, services.end());
+    ASSERT_TRUE(moteur->demarrer);
+    moteur->demarrer();
+}
+
 // From a registration to the router: the app's route pages come only from its registration,
 // and a feature's admin and route screens are shown where the tables name them.
 TEST_F(ContratTest, RouterShowsTheScreensARegistrationAdds)

@@ -2,7 +2,7 @@
 
 // The catalogue of screen names: every screen that the route table, the native admin table,
 // the module table or the router names. A feature registers its screens under these constants
-// (`ecrans::CrmScreen`); a new screen is added here first, in alphabetical order.
+// (`ecrans::CrmScreen`); a new screen is added here first, in ASCII order.
 
 #include <optional>
 #include <span>
