@@ -6,6 +6,7 @@
 #include "app/bureau/plateau_mac.h"
 #include "app/deep_links.h"
 #include "app/demarrage/gestes_notifications.h"
+#include "app/description_menus.h"
 #include "app/ecrans_natifs.h"
 #include "app/modules/module_navigator.h"
 #include "app/modules/modules_natifs.h"
@@ -21,7 +22,6 @@ namespace brivo {
 namespace {
 
 struct Contributions {
-    QHash<QString, RegistreApp::ActionMenu> commandes;
     QHash<QString, RegistreApp::RegleRecherche> recherche;
 };
 
@@ -83,7 +83,9 @@ void installerRegistre(const RegistreApp &registre)
                 << QStringLiteral("Module « %1 » déjà dans la table de l’app.").arg(m.cle);
 
     Contributions &c = contributions();
-    c.commandes.insert(registre.commandesMenu());
+    for (auto it = registre.commandesMenu().constBegin(); it != registre.commandesMenu().constEnd();
+         ++it)
+        CommandesEcrans::inscrire(it.key(), it.value());
     c.recherche.insert(registre.reglesRecherche());
     if (!registre.creations().empty()) {
         BureauMac::instance().setCreations(
@@ -105,12 +107,6 @@ void inscrireEtInstallerFeatures()
     installerRegistre(registre);
 }
 
-std::optional<RegistreApp::ActionMenu> commandeMenuFeature(const QString &commande)
-{
-    const auto it = contributions().commandes.constFind(commande);
-    return it == contributions().commandes.constEnd() ? std::nullopt : std::optional(*it);
-}
-
 std::optional<RegistreApp::RegleRecherche> regleRechercheFeature(const QString &ressource)
 {
     const auto it = contributions().recherche.constFind(ressource);
@@ -130,10 +126,10 @@ void desinstallerRegistre(const RegistreApp &registre)
         EcransNatifs::oublierTable();
     }
     for (const RegistreApp::EntreeModule &m : registre.modules()) ModulesNatifs::retirer(m.cle);
-    Contributions &c = contributions();
     for (auto it = registre.commandesMenu().constBegin(); it != registre.commandesMenu().constEnd();
          ++it)
-        c.commandes.remove(it.key());
+        CommandesEcrans::inscrire(it.key(), {});
+    Contributions &c = contributions();
     for (auto it = registre.reglesRecherche().constBegin();
          it != registre.reglesRecherche().constEnd(); ++it)
         c.recherche.remove(it.key());

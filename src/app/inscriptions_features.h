@@ -11,8 +11,8 @@ namespace brivo {
 void inscrireFeatures(RegistreApp &registre);
 
 // Puts what the registrations added into the running app (route and admin screens, module
-// keys, menu commands, tray entries, search rules), then starts the features' services. A
-// conflict between two features is logged; the first one keeps what it added.
+// keys, menu commands (which enable their menu items), tray entries, search rules), then starts the
+// features' services. A conflict between two features is logged; the first one keeps what it added.
 void installerRegistre(const RegistreApp &registre);
 
 // Takes out of the running app what installerRegistre put in from that registry (hook slots
@@ -22,8 +22,7 @@ void desinstallerRegistre(const RegistreApp &registre);
 // Both, for the process-wide hook slots; the start-up's first steps call it once.
 void inscrireEtInstallerFeatures();
 
-// What the installed features offer to the menu bar and the search index.
-[[nodiscard]] std::optional<RegistreApp::ActionMenu> commandeMenuFeature(const QString &commande);
+// The search rule an installed feature offers for a REST resource.
 [[nodiscard]] std::optional<RegistreApp::RegleRecherche> regleRechercheFeature(
     const QString &ressource);
 

@@ -189,8 +189,7 @@ TEST_F(ContratTest, HooksCommandsSearchRulesAndModulesReachTheApp)
     feature.commencer(QStringLiteral("essai"));
     QStringList actions;
     feature.crochets().routeur.executerAction = [&actions](const QString &l) { actions << l; };
-    feature.commandeMenu(QStringLiteral("essaiCommande"),
-                         [&actions](const QString &a) { actions << a; });
+    feature.commandeMenu(QStringLiteral("reglages"), [&actions](const QString &a) { actions << a; });
     feature.regleRecherche(QStringLiteral("essais"), [](const Json &lignes, const QString &hote) {
         Json element = Json::object();
         element["titre"] = lignes.size();
@@ -210,7 +209,8 @@ TEST_F(ContratTest, HooksCommandsSearchRulesAndModulesReachTheApp)
     installerRegistre(feature);
 
     (void)AppRouter::empiler(QStringLiteral("/action/creer?quoi=tache"));
-    agirMenu(QStringLiteral("essaiCommande"), QStringLiteral("argument"));
+    EXPECT_TRUE(lireEtatMenus().ecransPrets.contains(QStringLiteral("reglages")));
+    agirMenu(QStringLiteral("reglages"), QStringLiteral("argument"));
     EXPECT_EQ(actions, (QStringList{QStringLiteral("/action/creer?quoi=tache"),
                                     QStringLiteral("argument")}));
     EXPECT_EQ(elementsSpotlight(QStringLiteral("essais"), Json::array({1, 2}),
@@ -229,6 +229,7 @@ TEST_F(ContratTest, HooksCommandsSearchRulesAndModulesReachTheApp)
 
     desinstallerRegistre(feature);
     AppRouter::crochets().executerAction = nullptr;
+    EXPECT_FALSE(lireEtatMenus().ecransPrets.contains(QStringLiteral("reglages")));
     EXPECT_FALSE(ModulesNatifs::contient(QStringLiteral("essai_module")));
     EXPECT_FALSE(EcransNatifs::connait(QStringLiteral("/admin/saas/plans/"), utilisateur()));
     EXPECT_TRUE(
