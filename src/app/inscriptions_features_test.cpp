@@ -10,6 +10,7 @@
 #include "app/description_menus.h"
 #include "app/ecrans_natifs.h"
 #include "app/elements_spotlight.h"
+#include "app/modules/module_navigator.h"
 #include "app/modules/modules_natifs.h"
 #include "app/pages/pages_routes.h"
 #include "app/routeur/app_router.h"
@@ -107,6 +108,7 @@ TEST(EcransTest, EveryScreenNameIsRegisteredOrAwaited)
         for (const RouteDef &route : *table)
             if (!route.ecran.isEmpty()) noms << route.ecran;
     for (const EcranModule &entree : ModulesNatifs::table()) noms << entree.ecran;
+    for (const NomEcran ecran : ModuleNavigator::ecransParGenre()) noms << ecran.texte();
     for (const NomEcran nom : ecrans::tous()) noms << nom.texte();
 
     for (const QString &nom : noms) {
@@ -141,7 +143,7 @@ TEST(EcransTest, TheEditorsBringTheFormulaEngine)
 }
 
 // From a registration to the router: the app's route pages come only from its registration,
-// and a feature's admin and route screens are shown where the tables name them.
+// and a feature's admin, route and module screens are shown where the tables name them.
 TEST_F(ContratTest, RouterShowsTheScreensARegistrationAdds)
 {
     CrochetsApp crochets;
@@ -163,7 +165,17 @@ TEST_F(ContratTest, RouterShowsTheScreensARegistrationAdds)
     });
     feature.ecranRoute(ecrans::ProfileScreen,
                        [](const RouteContext &c) { return ecranDeTest(c.path); });
+    feature.ecranRoute(ecrans::DriveScreen, [](const RouteContext &c) {
+        return ecranDeTest(c.param(QStringLiteral("genre")));
+    });
     installerRegistre(feature);
+
+    // A module of a built-in kind opens the screen its feature registered.
+    DashboardModule fichiers;
+    fichiers.id = QStringLiteral("fichiers");
+    fichiers.mobileRoute = QStringLiteral("drive_shared");
+    std::unique_ptr<QWidget> parGenre(ModuleNavigator::screenFor(fichiers, utilisateur()));
+    EXPECT_EQ(parGenre->objectName(), QStringLiteral("drive_shared"));
 
     AppRouter::go(QStringLiteral("/natif?url=/admin/admins/"));
     EXPECT_EQ(pageDuHaut()->objectName(), QStringLiteral("membres"));
@@ -189,7 +201,8 @@ TEST_F(ContratTest, HooksCommandsSearchRulesAndModulesReachTheApp)
     feature.commencer(QStringLiteral("essai"));
     QStringList actions;
     feature.crochets().routeur.executerAction = [&actions](const QString &l) { actions << l; };
-    feature.commandeMenu(QStringLiteral("reglages"), [&actions](const QString &a) { actions << a; });
+    feature.commandeMenu(QStringLiteral("reglages"),
+                         [&actions](const QString &a) { actions << a; });
     feature.regleRecherche(QStringLiteral("essais"), [](const Json &lignes, const QString &hote) {
         Json element = Json::object();
         element["titre"] = lignes.size();

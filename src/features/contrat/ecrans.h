@@ -1,8 +1,9 @@
 #pragma once
 
 // The catalogue of screen names: every screen that the route table, the native admin table,
-// the module table or the router names. A feature registers its screens under these constants
-// (`ecrans::CrmScreen`); a new screen is added here first, in ASCII order.
+// the module table (and its built-in kinds) or the router names. A feature registers its
+// screens under these constants (`ecrans::CrmScreen`); a new screen is added here first, in
+// ASCII order.
 
 #include <optional>
 #include <span>
@@ -46,6 +47,7 @@
     X(CatalogueScreen)              \
     X(ChangerMotDePasseScreen)      \
     X(CharteReseauxScreen)          \
+    X(ChatListScreen)               \
     X(CommandesTestScreen)          \
     X(ComponentsScreen)             \
     X(ComptabiliteScreen)           \

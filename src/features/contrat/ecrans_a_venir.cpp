@@ -43,6 +43,7 @@ constexpr std::array kAVenir{
     ecrans::CatalogueScreen,
     ecrans::ChangerMotDePasseScreen,
     ecrans::CharteReseauxScreen,
+    ecrans::ChatListScreen,
     ecrans::CommandesTestScreen,
     ecrans::ComponentsScreen,
     ecrans::ComptabiliteScreen,
