@@ -39,7 +39,8 @@ public:
     // Rebuilds the table on next use (tests that change the operator block).
     static void oublierTable();
 
-    // Widgets: features register how to build their screen from its arguments.
+    // Widgets: how to build each screen from its arguments, filled from the features'
+    // registrations (RegistreApp::ecranAdmin).
     using Fabrique = std::function<QWidget *(const EcranCible &, const UserModel &)>;
     static void inscrireFabrique(const QString &ecran, Fabrique fabrique);
     static void retirerFabrique(const QString &ecran);
