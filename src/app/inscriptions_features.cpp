@@ -11,6 +11,7 @@
 #include "app/modules/module_navigator.h"
 #include "app/modules/modules_natifs.h"
 #include "app/pages/pages_routes.h"
+#include "app/racine/verrou_app.h"
 #include "app/routeur/app_nav.h"
 #include "app/routeur/app_router.h"
 #include "app/routeur/ecrans_routes.h"
@@ -96,6 +97,11 @@ void installerRegistre(const RegistreApp &registre)
                 return toutes;
             });
     }
+    if (const CrochetsVerrou &verrou = registre.crochets().verrou;
+        verrou.verrouille && verrou.ecran) {
+        VerrouApp::installer({verrou.verrouille, verrou.ecran});
+        if (verrou.suivre) verrou.suivre([]() { VerrouApp::signaler(); });
+    }
     for (const RegistreApp::Service &s : registre.services())
         if (s.demarrer) s.demarrer();
 }
@@ -134,6 +140,7 @@ void desinstallerRegistre(const RegistreApp &registre)
          it != registre.reglesRecherche().constEnd(); ++it)
         c.recherche.remove(it.key());
     if (!registre.creations().empty()) BureauMac::instance().setCreations(nullptr);
+    if (registre.crochets().verrou.verrouille) VerrouApp::installer({});
 }
 
 }  // namespace brivo

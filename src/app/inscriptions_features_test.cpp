@@ -13,6 +13,7 @@
 #include "app/modules/module_navigator.h"
 #include "app/modules/modules_natifs.h"
 #include "app/pages/pages_routes.h"
+#include "app/racine/verrou_app.h"
 #include "app/routeur/app_router.h"
 #include "app/routeur/app_routes.h"
 #include "app/routeur/coque_navigation.h"
@@ -194,7 +195,8 @@ TEST_F(ContratTest, RouterShowsTheScreensARegistrationAdds)
     EXPECT_EQ(pageDuHaut()->property("ecranAbsent").toString(), QStringLiteral("ProfileScreen"));
 }
 
-// A feature's hooks, menu commands, search rules and module keys reach the running app.
+// A feature's hooks (the app lock among them), menu commands, search rules, admin block and
+// module keys reach the running app.
 TEST_F(ContratTest, HooksCommandsSearchRulesAndModulesReachTheApp)
 {
     RegistreApp feature;
@@ -219,7 +221,21 @@ TEST_F(ContratTest, HooksCommandsSearchRulesAndModulesReachTheApp)
     });
     feature.module(QStringLiteral("essai_module"), ecrans::ProfileScreen);
     feature.module(QStringLiteral("configuration"), ecrans::ProfileScreen);
+    bool verrouille = true;
+    std::function<void()> verrouChange;
+    feature.crochets().verrou = {
+        [&verrouille]() { return verrouille; },
+        []() -> QWidget * { return new QLabel(QStringLiteral("Verrouillé")); },
+        [&verrouChange](std::function<void()> f) { verrouChange = std::move(f); }};
     installerRegistre(feature);
+
+    // The vault's lock covers the app until it says it changed.
+    VerrouAppGate gate(new QLabel);
+    EXPECT_NE(gate.couverture(), nullptr);
+    verrouille = false;
+    ASSERT_TRUE(verrouChange);
+    verrouChange();
+    EXPECT_EQ(gate.couverture(), nullptr);
 
     (void)AppRouter::empiler(QStringLiteral("/action/creer?quoi=tache"));
     EXPECT_TRUE(lireEtatMenus().ecransPrets.contains(QStringLiteral("reglages")));
@@ -242,6 +258,8 @@ TEST_F(ContratTest, HooksCommandsSearchRulesAndModulesReachTheApp)
 
     desinstallerRegistre(feature);
     AppRouter::crochets().executerAction = nullptr;
+    CrochetsApp::instance().verrou = {};
+    EXPECT_FALSE(VerrouApp::verrouille());
     EXPECT_FALSE(lireEtatMenus().ecransPrets.contains(QStringLiteral("reglages")));
     EXPECT_FALSE(ModulesNatifs::contient(QStringLiteral("essai_module")));
     EXPECT_FALSE(EcransNatifs::connait(QStringLiteral("/admin/saas/plans/"), utilisateur()));

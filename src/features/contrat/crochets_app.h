@@ -180,6 +180,15 @@ struct CrochetsPremierLancement {
     std::function<void()> ouvrirReglagesSysteme;
 };
 
+// The app lock, which the vault brings: whether the app is locked now and a fresh screen that
+// covers it meanwhile. The app gives `suivre`, once, what to call whenever the lock's state
+// changes. Without a lock the app is never locked.
+struct CrochetsVerrou {
+    std::function<bool()> verrouille;
+    std::function<QWidget *()> ecran;
+    std::function<void(std::function<void()> changement)> suivre;
+};
+
 // What the app shell offers the features, filled by the app at start-up; features call it
 // through NavigationApp.
 struct NavigationShell {
@@ -201,6 +210,7 @@ struct CrochetsApp final {
     CrochetsFinSession finSession;
     CrochetsGestes gestes;
     CrochetsPremierLancement premierLancement;
+    CrochetsVerrou verrou;
     NavigationShell shell;
 
     // The process-wide slots that the app reads.

@@ -84,6 +84,7 @@ public:
     void blocAdminSaas(BlocAdmin bloc);
     // The app's hook slots this feature fills.
     [[nodiscard]] CrochetsApp &crochets() { return crochets_; }
+    [[nodiscard]] const CrochetsApp &crochets() const { return crochets_; }
     // A command of the menu bar that this feature carries out ("reglages", "aide", ...); the
     // menu items of a command stay disabled until a feature carries it out.
     void commandeMenu(const QString &commande, ActionMenu action);
