@@ -102,6 +102,10 @@ void installerRegistre(const RegistreApp &registre)
         VerrouApp::installer({verrou.verrouille, verrou.ecran});
         if (verrou.suivre) verrou.suivre([]() { VerrouApp::signaler(); });
     }
+    if (const CrochetsPoste &poste = registre.crochets().poste; poste.poste) {
+        BureauMac::instance().setPoste(poste.poste());
+        if (poste.suivre) poste.suivre([]() { BureauMac::instance().posteChange(); });
+    }
     for (const RegistreApp::Service &s : registre.services())
         if (s.demarrer) s.demarrer();
 }
@@ -141,6 +145,7 @@ void desinstallerRegistre(const RegistreApp &registre)
         c.recherche.remove(it.key());
     if (!registre.creations().empty()) BureauMac::instance().setCreations(nullptr);
     if (registre.crochets().verrou.verrouille) VerrouApp::installer({});
+    if (registre.crochets().poste.poste) BureauMac::instance().setPoste(nullptr);
 }
 
 }  // namespace brivo

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/bureau/plateau_mac.h"
 #include "app/description_menus.h"
 #include "app/ecrans_natifs.h"
 #include "app/elements_spotlight.h"
@@ -195,8 +196,8 @@ TEST_F(ContratTest, RouterShowsTheScreensARegistrationAdds)
     EXPECT_EQ(pageDuHaut()->property("ecranAbsent").toString(), QStringLiteral("ProfileScreen"));
 }
 
-// A feature's hooks (the app lock among them), menu commands, search rules, admin block and
-// module keys reach the running app.
+// A feature's hooks, menu commands, search rules, admin block and module keys reach the
+// running app.
 TEST_F(ContratTest, HooksCommandsSearchRulesAndModulesReachTheApp)
 {
     RegistreApp feature;
@@ -221,21 +222,7 @@ TEST_F(ContratTest, HooksCommandsSearchRulesAndModulesReachTheApp)
     });
     feature.module(QStringLiteral("essai_module"), ecrans::ProfileScreen);
     feature.module(QStringLiteral("configuration"), ecrans::ProfileScreen);
-    bool verrouille = true;
-    std::function<void()> verrouChange;
-    feature.crochets().verrou = {
-        [&verrouille]() { return verrouille; },
-        []() -> QWidget * { return new QLabel(QStringLiteral("Verrouillé")); },
-        [&verrouChange](std::function<void()> f) { verrouChange = std::move(f); }};
     installerRegistre(feature);
-
-    // The vault's lock covers the app until it says it changed.
-    VerrouAppGate gate(new QLabel);
-    EXPECT_NE(gate.couverture(), nullptr);
-    verrouille = false;
-    ASSERT_TRUE(verrouChange);
-    verrouChange();
-    EXPECT_EQ(gate.couverture(), nullptr);
 
     (void)AppRouter::empiler(QStringLiteral("/action/creer?quoi=tache"));
     EXPECT_TRUE(lireEtatMenus().ecransPrets.contains(QStringLiteral("reglages")));
@@ -258,12 +245,66 @@ TEST_F(ContratTest, HooksCommandsSearchRulesAndModulesReachTheApp)
 
     desinstallerRegistre(feature);
     AppRouter::crochets().executerAction = nullptr;
-    CrochetsApp::instance().verrou = {};
-    EXPECT_FALSE(VerrouApp::verrouille());
     EXPECT_FALSE(lireEtatMenus().ecransPrets.contains(QStringLiteral("reglages")));
     EXPECT_FALSE(ModulesNatifs::contient(QStringLiteral("essai_module")));
     EXPECT_FALSE(EcransNatifs::connait(QStringLiteral("/admin/saas/plans/"), utilisateur()));
     EXPECT_TRUE(
         elementsSpotlight(QStringLiteral("essais"), Json::array({1}), QStringLiteral("a.brivo.fr"))
             .empty());
+}
+
+namespace {
+
+class PosteEssai final : public PosteIA {
+public:
+    EtatPoste e;
+    [[nodiscard]] EtatPoste etat() const override { return e; }
+    void annulerDemande(const QString &) override {}
+    void reprendre() override {}
+    void mettreEnPause(std::optional<std::int64_t>) override {}
+    QCoro::Task<void> arreter() override { co_return; }
+};
+
+}  // namespace
+
+// The vault's app lock and the AI workstation plug in through their slots, and tell the app
+// when they change.
+TEST_F(ContratTest, TheLockAndTheWorkstationPlugInThroughTheirSlots)
+{
+    CrochetsApp crochets;
+    RegistreApp feature(crochets);
+    bool verrouille = true;
+    std::function<void()> verrouChange;
+    feature.crochets().verrou = {
+        [&verrouille]() { return verrouille; },
+        []() -> QWidget * { return new QLabel(QStringLiteral("Verrouillé")); },
+        [&verrouChange](std::function<void()> f) { verrouChange = std::move(f); }};
+    PosteEssai poste;
+    poste.e.connecte = true;
+    poste.e.autorise = true;
+    std::function<void()> posteChange;
+    feature.crochets().poste = {
+        [&poste]() -> PosteIA * { return &poste; },
+        [&posteChange](std::function<void()> f) { posteChange = std::move(f); }};
+    const QString horsLigne = BureauMac::instance().infobulle();
+    installerRegistre(feature);
+
+    // The vault's lock covers the app until it says it changed.
+    VerrouAppGate gate(new QLabel);
+    EXPECT_NE(gate.couverture(), nullptr);
+    verrouille = false;
+    ASSERT_TRUE(verrouChange);
+    verrouChange();
+    EXPECT_EQ(gate.couverture(), nullptr);
+
+    EXPECT_NE(BureauMac::instance().infobulle(), horsLigne);
+    poste.e.enPause = true;
+    ASSERT_TRUE(posteChange);
+    posteChange();
+    EXPECT_TRUE(BureauMac::instance().infobulle().endsWith(QStringLiteral("en pause")));
+
+    verrouille = true;
+    desinstallerRegistre(feature);
+    EXPECT_FALSE(VerrouApp::verrouille());
+    EXPECT_EQ(BureauMac::instance().infobulle(), horsLigne);
 }

@@ -28,6 +28,8 @@ class QWidget;
 
 namespace brivo {
 
+class PosteIA;
+
 // What the assistant is opened with.
 struct OptionsIA {
     bool depuisOrbe = false;
@@ -189,6 +191,13 @@ struct CrochetsVerrou {
     std::function<void(std::function<void()> changement)> suivre;
 };
 
+// The Mac's AI workstation, which its feature brings: the tray shows and drives it. The app
+// gives `suivre`, once, what to call whenever its values or its activity change.
+struct CrochetsPoste {
+    std::function<PosteIA *()> poste;
+    std::function<void(std::function<void()> changement)> suivre;
+};
+
 // What the app shell offers the features, filled by the app at start-up; features call it
 // through NavigationApp.
 struct NavigationShell {
@@ -211,6 +220,7 @@ struct CrochetsApp final {
     CrochetsGestes gestes;
     CrochetsPremierLancement premierLancement;
     CrochetsVerrou verrou;
+    CrochetsPoste poste;
     NavigationShell shell;
 
     // The process-wide slots that the app reads.
