@@ -182,6 +182,13 @@ struct CrochetsPremierLancement {
     std::function<void()> ouvrirReglagesSysteme;
 };
 
+// What the toast offers when a company application closes under the user: a superuser adds
+// the application (true when added), others ask the administrator for it. Unset: no button.
+struct CrochetsDecouverte {
+    std::function<QCoro::Task<bool>(QWidget *, QString cle)> ajouter;
+    std::function<QCoro::Task<void>(QWidget *, QString cle)> demander;
+};
+
 // The app lock, which the vault brings: whether the app is locked now and a fresh screen that
 // covers it meanwhile. The app gives `suivre`, once, what to call whenever the lock's state
 // changes. Without a lock the app is never locked.
@@ -219,6 +226,7 @@ struct CrochetsApp final {
     CrochetsFinSession finSession;
     CrochetsGestes gestes;
     CrochetsPremierLancement premierLancement;
+    CrochetsDecouverte decouverte;
     CrochetsVerrou verrou;
     CrochetsPoste poste;
     NavigationShell shell;
