@@ -69,7 +69,7 @@ public:
     // Hooks are written to `crochets`: the process-wide slots by default, a test's own otherwise.
     explicit RegistreApp(CrochetsApp &crochets = CrochetsApp::instance());
 
-    // Names the feature whose registration runs next; errors and services carry its name.
+    // Names the feature whose registration runs next; conflicts name it.
     void commencer(const QString &feature);
 
     // The screen the router shows for every route, module entry and page that names it.
