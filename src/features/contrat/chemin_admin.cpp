@@ -1,4 +1,4 @@
-#include "app/chemin_admin.h"
+#include "features/contrat/chemin_admin.h"
 
 #include <QUrl>
 

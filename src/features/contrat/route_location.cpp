@@ -1,4 +1,4 @@
-#include "app/routeur/route_location.h"
+#include "features/contrat/route_location.h"
 
 #include <QUrl>
 
