@@ -1,5 +1,6 @@
 #include "design/components/brivo_toast.h"
 
+#include "core/erreurs/launch.h"
 #include "core/services/clock.h"
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_glass.h"
@@ -20,6 +21,16 @@
 namespace brivo {
 
 namespace {
+
+// A launched coroutine of a widget that has no error handler of its own shows its failure
+// in an error toast over that widget.
+[[maybe_unused]] const bool kToastForLaunchedFailures = []() {
+    setLaunchErrorPresenter([](QObject *owner, const BrivoApiError &error) {
+        if (auto *widget = qobject_cast<QWidget *>(owner))
+            BrivoToast::error(widget, error.display());
+    });
+    return true;
+}();
 
 constexpr int kMaxWidth = 480;
 constexpr int kEdge = 16;
