@@ -25,6 +25,7 @@
 #include "core/theme/theme_controller.h"
 #include "design/kit/brivo_plateforme.h"
 #include "design/kit/navigator.h"
+#include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
 #include "design/theme/brivo_app_theme.h"
 
@@ -146,10 +147,10 @@ void SequenceDemarrage::lancerApplication(WindowRoot *racine)
     new BarreMenusApp(racine);
     fenetreTheme() = racine->window();
     QPointer<QWidget> vue = AppRouter::instance().view();
-    (void)racine->navigator()->push(Route{QStringLiteral("app"),
+    launch(racine, racine->navigator()->push(Route{QStringLiteral("app"),
                                           [vue](const QVariant &) -> QWidget * { return new VerrouAppGate(vue); },
                                           {},
-                                          true});
+                                          true}));
     AppRouter::go(QStringLiteral("/"));
 }
 

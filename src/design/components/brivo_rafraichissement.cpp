@@ -157,7 +157,7 @@ void BrivoRafraichissement::declencher()
 {
     if (running_ || !onRefresh_)
         return;
-    launch(executer());
+    launch(this, executer());
 }
 
 QCoro::Task<void> BrivoRafraichissement::executer()

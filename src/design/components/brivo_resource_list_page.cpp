@@ -294,7 +294,7 @@ void BrivoResourceListPage::setupLayout()
     QPointer<BrivoListController> c = controller_;
     page.onRefresh = [c]() {
         if (c)
-            launch(c->refresh());
+            launch(c, c->refresh());
     };
     if (search_) {
         QPointer<BrivoRecherche> field(search_);
@@ -427,7 +427,7 @@ void BrivoResourceListPage::showBody(Corps corps)
         QPointer<BrivoListController> c = controller_;
         stateWidget_ = brivoErrorState(controller_->error()->display(), [c]() {
             if (c)
-                launch(c->refresh());
+                launch(c, c->refresh());
         });
     } else {
         BrivoEmptyState::Options e;
@@ -469,7 +469,7 @@ void BrivoResourceListPage::maybeLoadMore()
         return;
     const QScrollBar *bar = rows_->verticalScrollBar();
     if (bar->value() > bar->maximum() - kLoadMoreBeforeEnd)
-        launch(controller_->loadMore());
+        launch(controller_, controller_->loadMore());
 }
 
 void BrivoResourceListPage::selectFilter(int index)
@@ -544,7 +544,7 @@ QCoro::Task<QVariant> BrivoResourceListPage::open(Json record)
     auto builder = o_.detailBuilder;
     Route route{QStringLiteral("detail-") + idText(record),
                 [builder, record](const QVariant &) { return builder(record); }};
-    launch([](QCoro::Task<QVariant> t) -> QCoro::Task<> { co_await std::move(t); }(paneStack_->resetTo(std::move(route))));
+    launch(this, paneStack_->resetTo(std::move(route)));
     paneStack_->finishTransition();  // the pane swaps records in place
     if (previous && o_.onDetailClosed)
         o_.onDetailClosed(*previous, QVariant());
@@ -575,7 +575,7 @@ void BrivoResourceListPage::voisine(int step)
             }
     const int target = std::clamp(current + step, 0, int(items.size()) - 1);
     if (target != current)
-        launch([](QCoro::Task<QVariant> t) -> QCoro::Task<> { co_await std::move(t); }(open(items[std::size_t(target)])));
+        launch(this, open(items[std::size_t(target)]));
 }
 
 }  // namespace brivo

@@ -13,6 +13,7 @@
 #include "design/kit/list_stand_in_fixture.h"
 #include "design/kit/brivo_raccourcis.h"
 #include "design/kit/navigator.h"
+#include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
 #include "design/kit/window_root_testing.h"
 
@@ -85,10 +86,10 @@ protected:
         window = std::make_unique<WindowRoot>();
         window->resize(size);
         BrivoResourceListPage::Options opts = o ? std::move(*o) : options();
-        (void)window->navigator()->push(Route{QStringLiteral("articles"), [this, opts](const QVariant &) {
+        launch(nullptr, window->navigator()->push(Route{QStringLiteral("articles"), [this, opts](const QVariant &) {
                                                   page = new BrivoResourceListPage(opts);
                                                   return page;
-                                              }});
+                                              }}));
         window->show();
         test::pumpEvents();
     }
@@ -176,9 +177,9 @@ TEST_F(ResourceListPageTest, SearchCommandGoesThroughTheShortcutsRegistry)
     EXPECT_EQ(window->focusWidget(), page->searchField()->champ());
 
     // A page pushed over the list takes it out of the front: the command finds no screen.
-    (void)window->navigator()->push(Route{QStringLiteral("autre"), [](const QVariant &) {
+    launch(nullptr, window->navigator()->push(Route{QStringLiteral("autre"), [](const QVariant &) {
                                               return new QLabel(QStringLiteral("Autre"));
-                                          }});
+                                          }}));
     test::pumpEvents();
     EXPECT_EQ(registre.rechercher(), nullptr);
     EXPECT_FALSE(registre.lancerRecherche());
@@ -269,7 +270,7 @@ TEST(ResourceListPageLayout, GridCellsNeverWiderThanTheTile)
         return new BrivoListRow(r);
     };
     auto window = test::fenetreAccueil(QSize(732, 520));
-    (void)window->navigator()->push(Route{QStringLiteral("grille"), [o](const QVariant &) { return new BrivoResourceListPage(o); }});
+    launch(nullptr, window->navigator()->push(Route{QStringLiteral("grille"), [o](const QVariant &) { return new BrivoResourceListPage(o); }}));
     window->navigator()->finishTransition();
     test::pumpEvents();
     auto *page = window->findChild<BrivoResourceListPage *>();

@@ -381,7 +381,7 @@ void BrivoSheet::pop(QVariant value)
         close(std::move(value));
         return;
     }
-    (void)demanderAbandon(std::move(value));
+    launch(this, demanderAbandon(std::move(value)));
 }
 
 QCoro::Task<void> BrivoSheet::demanderAbandon(QVariant value)

@@ -345,7 +345,7 @@ void BrivoWorkspaceSwitcher::rebuild()
     QPointer<BrivoWorkspaceSwitcher> self(this);
     o.onTap = [self]() {
         if (self)
-            ouvrir(self);
+            launch(self, ouvrir(self));
     };
     pressable_ = new BrivoPressable(coque, o);
     layout()->addWidget(pressable_);
@@ -497,7 +497,7 @@ void BrivoSocietePastille::rebuild()
     QPointer<BrivoSocietePastille> self(this);
     o.onTap = [self]() {
         if (self)
-            BrivoWorkspaceSwitcher::ouvrir(self);
+            launch(self, BrivoWorkspaceSwitcher::ouvrir(self));
     };
     pressable_ = new BrivoPressable(hit, o);
     layout()->addWidget(pressable_);

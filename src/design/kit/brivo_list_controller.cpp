@@ -86,9 +86,9 @@ void BrivoListController::start()
     QPointer<BrivoListController> self(this);
     subscription_ = DonneesModifiees::instance().ecouter(modules_, [self]() {
         if (self)
-            launch(self->refresh());
+            launch(self, self->refresh());
     });
-    launch(refresh());
+    launch(this, refresh());
 }
 
 QCoro::Task<void> BrivoListController::refresh()
@@ -152,7 +152,7 @@ void BrivoListController::setSearch(const QString &text)
     QPointer<BrivoListController> self(this);
     searchTimer_.start(kSearchDebounceMs, [self]() {
         if (self)
-            launch(self->refresh());
+            launch(self, self->refresh());
     });
 }
 
@@ -160,7 +160,7 @@ void BrivoListController::setFilter(ApiQuery query)
 {
     query_ = std::move(query);
     items_.clear();
-    launch(refresh());
+    launch(this, refresh());
 }
 
 void BrivoListController::replace(const Json &record)

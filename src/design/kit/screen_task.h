@@ -119,10 +119,4 @@ private:
     QPointer<Owner> owner_;
 };
 
-// The earlier one-argument form, until every call site names its owner.
-inline void launch(QCoro::Task<> task)
-{
-    launch(nullptr, std::move(task));
-}
-
 }  // namespace brivo
