@@ -10,9 +10,9 @@
 #include "design/components/brivo_list_section.h"
 #include "design/components/brivo_toast.h"
 #include "design/kit/brivo_motion.h"
-#include "design/kit/list_stand_in_fixture.h"
+#include "design/kit/list_stand_in_test_support.h"
 #include "design/kit/screen_task.h"
-#include "design/kit/window_root_testing.h"
+#include "design/kit/window_root_test_support.h"
 #include "testing/brivo_test.h"
 
 #include <QClipboard>

@@ -12,7 +12,7 @@
 #include "design/kit/frame_scheduler.h"
 #include "design/kit/overlay_sheet.h"
 #include "design/kit/screen_task.h"
-#include "design/kit/window_root_testing.h"
+#include "design/kit/window_root_test_support.h"
 
 #include <QAbstractAnimation>
 #include <QLineEdit>

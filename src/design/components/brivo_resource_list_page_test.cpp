@@ -10,12 +10,12 @@
 #include "design/components/brivo_recherche.h"
 #include "design/components/brivo_states.h"
 #include "design/components/brivo_text_label.h"
-#include "design/kit/list_stand_in_fixture.h"
+#include "design/kit/list_stand_in_test_support.h"
 #include "design/kit/brivo_raccourcis.h"
 #include "design/kit/navigator.h"
 #include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
-#include "design/kit/window_root_testing.h"
+#include "design/kit/window_root_test_support.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "design/components/brivo_termes.h"
+#include "design/components/brivo_terme.h"
 
 #include "design/components/brivo_sheet.h"
 #include "design/components/brivo_text_label.h"
