@@ -52,6 +52,8 @@ public:
     void init();
     QCoro::Task<void> montrer();
     QCoro::Task<void> quitter();
+    // Checks for updates now; Runner shows the result.
+    void rechercherMisesAJour() const;
     QCoro::Task<void> ouvrirAssistant();
     QCoro::Task<void> ouvrirTableauDeBord();
     QCoro::Task<void> afficherBarreEtat(bool afficher);
