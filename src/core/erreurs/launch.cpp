@@ -19,7 +19,7 @@ LaunchErrorPresenter &presenter()
 }
 
 // Parameters by value: nothing of the caller's frame is read after the first suspension.
-QCoro::Task<> runToEnd(QPointer<QObject> owner, bool owned, QCoro::Task<> task,
+QCoro::Task<> runLaunched(QPointer<QObject> owner, bool owned, QCoro::Task<> task,
                        TaskErrorHandler onError)
 {
     std::exception_ptr failure;
@@ -51,10 +51,8 @@ namespace detail {
 
 void launchTask(QObject *owner, QCoro::Task<> task, TaskErrorHandler onError)
 {
-    // The returned task is the running coroutine itself; it frees itself when it ends.
-    QCoro::Task<> running =
-        runToEnd(QPointer<QObject>(owner), owner != nullptr, std::move(task), std::move(onError));
-    Q_UNUSED(running);
+    // The one place a task is let go: runLaunched owns every failure and frees itself at its end.
+    runLaunched(QPointer<QObject>(owner), owner != nullptr, std::move(task), std::move(onError));
 }
 
 }  // namespace detail
