@@ -35,7 +35,8 @@ QCoro::Task<> withoutValue(QCoro::Task<T> task)
 // Starts a coroutine that belongs to owner and runs it to its end (its value, if any, is
 // dropped). A ScreenGone ending is quiet. Any other failure is reported to the error reporter,
 // then, if owner is still alive, given to onError as a BrivoApiError, or without onError to
-// the error presenter (the design system shows it in a toast over a widget owner). owner may
+// the error presenter (the design system shows it in a toast over the owner or the nearest
+// widget it belongs to). owner may
 // be null for work of no screen: its failures are reported, and given to onError if any.
 template <typename T>
 void launch(QObject *owner, QCoro::Task<T> task, TaskErrorHandler onError = {})

@@ -22,12 +22,15 @@ namespace brivo {
 
 namespace {
 
-// A launched coroutine of a widget that has no error handler of its own shows its failure
-// in an error toast over that widget.
+// A launched coroutine without an error handler of its own shows its failure in an error
+// toast over its owner, or over the nearest widget its owner belongs to (a screen's controller).
 [[maybe_unused]] const bool kToastForLaunchedFailures = []() {
     setLaunchErrorPresenter([](QObject *owner, const BrivoApiError &error) {
-        if (auto *widget = qobject_cast<QWidget *>(owner))
-            BrivoToast::error(widget, error.display());
+        for (QObject *o = owner; o; o = o->parent())
+            if (auto *widget = qobject_cast<QWidget *>(o)) {
+                BrivoToast::error(widget, error.display());
+                return;
+            }
     });
     return true;
 }();

@@ -256,6 +256,7 @@ TEST_F(ScreenTaskTest, AFailureReachesTheReporterAndTheScreensErrorPath)
         bool withOnError;
         bool guarded;
         bool closeFirst;
+        bool controller;  // the owner is a plain object that a widget owns
         std::vector<std::string> reported;
         QString shown;  // by onError, or in a toast without it
     };
@@ -263,24 +264,28 @@ TEST_F(ScreenTaskTest, AFailureReachesTheReporterAndTheScreensErrorPath)
         BrivoApiError(404, QStringLiteral("introuvable"), QStringLiteral("Fiche introuvable.")));
     const auto bug = std::make_exception_ptr(std::runtime_error("index hors limites"));
     const std::vector<Row> rows{
-        {"onError of a live screen", apiError, true, true, false,
+        {"onError of a live screen", apiError, true, true, false, false,
          {"BrivoApiError(404 introuvable: Fiche introuvable.)"}, "Fiche introuvable."},
-        {"toast without onError", bug, false, true, false, {"index hors limites"},
+        {"toast without onError", bug, false, true, false, false, {"index hors limites"},
          "index hors limites"},
-        {"screen closed, unguarded wait", bug, true, false, true, {"index hors limites"}, ""},
-        {"screen closed, guarded wait", bug, true, true, true, {}, ""},
+        {"toast over the widget a controller belongs to", bug, false, true, false, true,
+         {"index hors limites"}, "index hors limites"},
+        {"screen closed, unguarded wait", bug, true, false, true, false, {"index hors limites"},
+         ""},
+        {"screen closed, guarded wait", bug, true, true, true, false, {}, ""},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         forgetReports();
-        auto *owner = new QLabel(screen);
+        auto *label = new QLabel(screen);
+        QObject *owner = row.controller ? new QObject(label) : static_cast<QObject *>(label);
         QString shown;
         TaskErrorHandler onError;
         if (row.withOnError)
             onError = [&shown](const BrivoApiError &e) { shown = e.display(); };
         launch(owner, failLater(row.guarded ? owner : nullptr, 100, row.error), onError);
         if (row.closeFirst)
-            delete owner;
+            delete label;
         clock.advance(100);
         test::pumpEvents();
         EXPECT_EQ(reportedMessages(), row.reported);
@@ -291,7 +296,9 @@ TEST_F(ScreenTaskTest, AFailureReachesTheReporterAndTheScreensErrorPath)
         }
         EXPECT_EQ(shown, row.shown);
         if (!row.closeFirst)
-            delete owner;
+            delete label;
+        clock.advance(10000);  // the toast goes away
+        test::pumpEvents();
     }
 }
 
