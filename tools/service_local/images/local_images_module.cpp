@@ -1,7 +1,6 @@
-#include "local_images.h"
+// Public media of the stand-in: the demo workspaces' logos.
 
-#include <QByteArray>
-#include <QString>
+#include "local_module_context.h"
 
 namespace brivo::local {
 
@@ -29,14 +28,12 @@ const char *const kMaisonVerte =
     "a7628a80b4a95a4540dac55a45d08142fc0219a6"
     "a7d953254b910000000049454e44ae426082";
 
-}  // namespace
-
-std::optional<HttpResponse> routeImages(const HttpRequest &req)
+// "/media/logos/maison-verte.png" is a PNG; any other media answers 404 in plain text.
+HttpResponse media(const Call &call)
 {
-    if (!req.path.startsWith(QLatin1String("/media/")))
-        return std::nullopt;
     HttpResponse r;
-    if (req.method != "GET" || req.path != QLatin1String("/media/logos/maison-verte.png")) {
+    if (call.method() != "GET" ||
+        call.param(QStringLiteral("chemin")) != QLatin1String("logos/maison-verte.png")) {
         r.status = 404;
         r.body = "absent";
         r.addHeader("Content-Type", "text/plain");
@@ -46,6 +43,13 @@ std::optional<HttpResponse> routeImages(const HttpRequest &req)
     r.addHeader("Content-Type", "image/png");
     r.addHeader("Cache-Control", "max-age=3600");
     return r;
+}
+
+}  // namespace
+
+BRIVO_STAND_IN_MODULE(images)
+{
+    context.routes.add("*", QStringLiteral("/media/{chemin:path}"), Access::Public, media);
 }
 
 }  // namespace brivo::local
