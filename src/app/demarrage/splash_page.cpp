@@ -17,6 +17,7 @@
 #include "design/components/brivo_confirm.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/frame_scheduler.h"
+#include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
 
 #include <QDebug>
@@ -109,7 +110,7 @@ SplashPage::SplashPage(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     construireBlocHorsLigne();
     // After the first frame: the scene decision, then the start decision.
-    FrameScheduler::instance().afterFrame(this, [this]() { (void)demarrer(); });
+    FrameScheduler::instance().afterFrame(this, [this]() { launch(this, demarrer()); });
 }
 
 SplashPage::~SplashPage() = default;
@@ -218,7 +219,7 @@ QCoro::Task<void> SplashPage::decider()
         co_return;
     }
     if (AppSession::instance().user()) {
-        (void)sortir([]() { AppRouter::entrerDansLApp(); });
+        launch(this, sortir([]() { AppRouter::entrerDansLApp(); }));
         co_return;
     }
     const QList<SavedServer> serveurs = AppPreferences::getServers();
@@ -323,7 +324,7 @@ QCoro::Task<void> SplashPage::ouvrir(SavedServer serveur)
         co_await ouvrirSession(std::move(u));
         if (!self)
             co_return;
-        (void)sortir([]() { AppRouter::entrerDansLApp(); });
+        launch(this, sortir([]() { AppRouter::entrerDansLApp(); }));
         co_return;
     } catch (...) {
         echec = std::current_exception();
@@ -351,7 +352,7 @@ QCoro::Task<void> SplashPage::ouvrir(SavedServer serveur)
 
 void SplashPage::choisir(SavedServer serveur, std::optional<std::int64_t> workspace)
 {
-    (void)choisirEtOuvrir(std::move(serveur), workspace);
+    launch(this, choisirEtOuvrir(std::move(serveur), workspace));
 }
 
 QCoro::Task<void> SplashPage::choisirEtOuvrir(SavedServer serveur,
@@ -372,7 +373,7 @@ QCoro::Task<void> SplashPage::choisirEtOuvrir(SavedServer serveur,
 void SplashPage::go(const QString &path, QVariant extra)
 {
     const QString cible = path;
-    (void)sortir([cible, extra]() { AppRouter::go(cible, extra); });
+    launch(this, sortir([cible, extra]() { AppRouter::go(cible, extra); }));
 }
 
 QCoro::Task<void> SplashPage::sortir(std::function<void()> action)
@@ -406,10 +407,10 @@ void SplashPage::reessayer()
     horsLigne_ = false;
     trousseauRefuse_ = false;
     changer();
-    (void)decider();
+    launch(this, decider());
 }
 
-void SplashPage::toutEffacer(QWidget *ancre) { (void)effacerTout(QPointer<QWidget>(ancre)); }
+void SplashPage::toutEffacer(QWidget *ancre) { launch(ancre, effacerTout(QPointer<QWidget>(ancre))); }
 
 QCoro::Task<void> SplashPage::effacerTout(QPointer<QWidget> ancre)
 {

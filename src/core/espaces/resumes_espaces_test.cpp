@@ -3,7 +3,7 @@
 
 #include "core/espaces/resumes_espaces.h"
 
-#include "core/realtime/stand_in_session_fixture.h"
+#include "core/realtime/stand_in_session_test_support.h"
 
 namespace brivo {
 namespace {

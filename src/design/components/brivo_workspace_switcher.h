@@ -2,7 +2,7 @@
 
 #include "core/json/brivo_json.h"
 #include "core/storage/app_preferences.h"
-#include "design/kit/brivo_image_distante.h"
+#include "design/kit/image_distante.h"
 #include "design/theme/brivo_color.h"
 
 #include <QList>

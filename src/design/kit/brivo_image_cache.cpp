@@ -23,6 +23,7 @@
 #include "core/api/api_client.h"
 #include "core/api/brivo_api_error.h"
 #include "core/services/clock.h"
+#include "design/kit/screen_task.h"
 
 namespace brivo {
 
@@ -185,7 +186,7 @@ void BrivoImageCache::charger(const QString &adresse, QObject *contexte, Rappel 
         return;
     }
     enCours_[adresse].push_back(std::move(attente));
-    telecharger(adresse);  // runs on its own; ends in terminer()
+    launch(this, telecharger(adresse));  // runs on its own; ends in terminer()
 }
 
 QCoro::Task<QImage> BrivoImageCache::image(QString adresse)

@@ -5,8 +5,8 @@
 
 #include "core/api/api_client.h"
 #include "core/api/brivo_api_error.h"
-#include "core/storage/storage_test_fixture.h"
-#include "design/kit/image_stand_in_server.h"
+#include "core/storage/storage_test_support.h"
+#include "design/kit/image_stand_in_test_support.h"
 #include "testing/brivo_test.h"
 
 namespace brivo {
