@@ -5,6 +5,7 @@
 #include "core/api/accord_ia.h"
 #include "core/api/api_client.h"
 #include "core/api/brivo_api.h"
+#include "core/api/redirect_interceptor.h"
 #include "core/storage/storage_test_fixture.h"
 #include "testing/brivo_test.h"
 #include "testing/service_local_process.h"

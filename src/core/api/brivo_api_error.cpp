@@ -224,6 +224,16 @@ QString BrivoApiError::defaultMessage(int status)
     return QStringLiteral("Le serveur a rencontré une erreur. L’équipe Brivo DAV a été prévenue ; réessaie dans un instant.");
 }
 
+QString codeDeRefus(const Json &body)
+{
+    if (const Json *code = member(body, "code"); code && !code->is_null())
+        return asText(*code);
+    if (const Json *inner = member(body, "brivo_erreur"))
+        if (const Json *code = member(*inner, "code"); code && !code->is_null())
+            return asText(*code);
+    return {};
+}
+
 const char *CommandeAnnulee::what() const noexcept { return "Travail annulé."; }
 
 QString CommandeAnnulee::texte() { return QStringLiteral("Travail annulé."); }
