@@ -2,6 +2,7 @@
 
 #include "core/api/accord_ia.h"
 #include "core/api/api_client.h"
+#include "core/api/server_address.h"
 #include "core/services/clock.h"
 #include "core/storage/active_server_state.h"
 #include "core/storage/secure_storage.h"
@@ -48,6 +49,10 @@ bool AuthInterceptor::estActif() const { return isActive(serverId_); }
 
 QCoro::Task<HttpRequest> AuthInterceptor::onRequest(HttpRequest request)
 {
+    // The token and the workspace belong to the client's server: an absolute address of
+    // another origin (a "next" link, say) goes without them.
+    if (!sameOrigin(request.url(), request.baseUrl))
+        co_return request;
     const std::optional<QString> token = co_await storedAccessToken(serverId_);
     if (token && !findHeader(request.headers, "Authorization"))
         setHeader(request.headers, "Authorization", "Bearer " + token->toUtf8());
@@ -77,7 +82,8 @@ QCoro::Task<HttpInterceptor::ErrorOutcome> AuthInterceptor::onError(std::shared_
     }
     const HttpRequest &failed = error.request();
     if (!error.response() || error.status() != 401 || failed.extra.value(kRetried).toBool()
-        || failed.urlPath().contains(ApiClient::kRefreshPath))
+        || failed.urlPath().contains(ApiClient::kRefreshPath)
+        || !sameOrigin(failed.url(), QUrl(client->baseUrl())))
         co_return error;
 
     const std::optional<QString> stored = co_await storedAccessToken(serverId_);
