@@ -246,18 +246,30 @@ QCoro::Task<HttpInterceptor::ErrorOutcome> HttpClient::exchange(HttpRequest requ
             if (!raw->contentType.isEmpty() && !findHeader(request.headers, "Content-Type"))
                 wire.setHeader(QNetworkRequest::ContentTypeHeader, raw->contentType);
         }
-        reply = transport_->sendCustomRequest(wire, request.method, data);
+        // A bodiless GET goes as one: a custom request carries an upload device, with which
+        // the stack no longer holds back its reading to the read buffer.
+        if (request.method == "GET" && std::holds_alternative<std::monostate>(request.body))
+            reply = transport_->get(wire);
+        else
+            reply = transport_->sendCustomRequest(wire, request.method, data);
     }
     // The stack stops reading from the socket while this much waits unread.
     reply->setReadBufferSize(kReadSlice);
 
     const int receiveMs = request.receiveTimeoutMs.value_or(options_.receiveTimeoutMs);
     QPointer<QNetworkReply> guard(reply);
+    // The abort is posted: run inside one of the reply's own signals, it would finish the
+    // exchange before the network stack hears of it, and the connection would go on reading.
     auto expire = [guard, ex](HttpErrorKind kind) {
-        if (!ex->expired)
-            ex->expired = kind;
-        if (guard)
-            guard->abort();
+        if (ex->expired)
+            return;
+        ex->expired = kind;
+        QMetaObject::invokeMethod(
+            guard, [guard]() {
+                if (guard)
+                    guard->abort();
+            },
+            Qt::QueuedConnection);
     };
     // Once the connection carries the request, the receive limit counts silence.
     auto activity = [ex, expire, receiveMs]() {
@@ -280,9 +292,11 @@ QCoro::Task<HttpInterceptor::ErrorOutcome> HttpClient::exchange(HttpRequest requ
     });
     ex->deadline = ex->clock->schedule(remainingMs, [expire]() { expire(HttpErrorKind::Deadline); });
     // The body is taken as it comes, so that a cap can stop an answer that never ends.
-    auto drain = [guard, ex, expire]() {
+    auto drain = [guard, ex, expire, activity]() {
         if (!guard || ex->expired)
             return;
+        if (guard->bytesAvailable() > 0)
+            activity();
         while (guard->bytesAvailable() > 0) {
             const qint64 room = ex->maxBytes - ex->body.size();
             ex->body += guard->read(std::min<qint64>(kReadSlice, std::max<qint64>(room, 0) + 1));
@@ -301,16 +315,20 @@ QCoro::Task<HttpInterceptor::ErrorOutcome> HttpClient::exchange(HttpRequest requ
             || (length.isValid() && length.toLongLong() > ex->maxBytes))
             expire(HttpErrorKind::TooLarge);
     };
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, activity);
-    QObject::connect(reply, &QNetworkReply::encrypted, reply, activity);
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, activity);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, headersIn);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, activity);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
+    // Our connections only, through their own context: the reply's connections to the network
+    // stack must stay, or an abort would never reach the connection (which would go on
+    // reading).
+    auto watcher = std::make_unique<QObject>();
+    QObject::connect(reply, &QNetworkReply::requestSent, watcher.get(), activity);
+    QObject::connect(reply, &QNetworkReply::encrypted, watcher.get(), activity);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, watcher.get(), activity);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, watcher.get(), headersIn);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, watcher.get(), activity);
+    QObject::connect(reply, &QNetworkReply::readyRead, watcher.get(), drain);
 
     co_await reply;
     drain();
-    QObject::disconnect(reply, nullptr, nullptr, nullptr);
+    watcher.reset();
     ex->cancelAll();
     reply->deleteLater();
 
@@ -339,6 +357,11 @@ QCoro::Task<HttpInterceptor::ErrorOutcome> HttpClient::exchange(HttpRequest requ
     const bool plainBody = coding.isEmpty() || coding.compare("identity", Qt::CaseInsensitive) == 0;
     const bool shortBody = plainBody && request.method != "HEAD" && length.isValid()
                            && response.bytes.size() != length.toLongLong();
+    // Qt drops every header of an answer whose header fields passed its own limits.
+    if (response.headers.isEmpty()) {
+        qCWarning(lcHttp) << "answer without readable headers:" << request.method << url.toString(QUrl::RemoveQuery);
+        co_return HttpError(request, std::nullopt, HttpErrorKind::TooLarge, QStringLiteral("headers unreadable"));
+    }
     if (isTransferError(reply->error()) || shortBody) {
         qCWarning(lcHttp) << "answer cut short:" << request.method << url.toString(QUrl::RemoveQuery);
         co_return HttpError(request, std::nullopt, HttpErrorKind::Truncated,

@@ -20,6 +20,7 @@ set_source_files_properties(api/server_address.cpp PROPERTIES
 list(APPEND BRIVO_CORE_TESTS
   api/api_client_service_test.cpp
   api/api_paths_test.cpp
+  api/hostile_server_test.cpp
   api/brivo_api_error_test.cpp
   api/server_address_test.cpp)
 set_source_files_properties(api/server_address_test.cpp PROPERTIES COMPILE_DEFINITIONS
