@@ -21,6 +21,8 @@ list(APPEND BRIVO_CORE_TESTS
   api/api_client_service_test.cpp
   api/api_paths_test.cpp
   api/hostile_server_test.cpp
+  api/fuzz/server_error_fuzz.cpp
+  api/fuzz/server_error_fuzz_test.cpp
   api/brivo_api_error_test.cpp
   api/server_address_test.cpp)
 set_source_files_properties(api/server_address_test.cpp PROPERTIES COMPILE_DEFINITIONS
