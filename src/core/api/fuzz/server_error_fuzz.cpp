@@ -15,19 +15,18 @@
 //
 // The same entry point runs in the test build over a fixed corpus (server_error_fuzz_test.cpp).
 
+#include <cstddef>
+#include <cstdint>
+
 #include "core/api/brivo_api_error.h"
 #include "core/api/http_types.h"
 #include "core/api/module_ferme_societe.h"
 #include "core/api/refus_projet_gele.h"
 
-#include <cstddef>
-#include <cstdint>
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace brivo;
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     // The first byte picks the status, the rest is the body.
     static const int kStatuses[] = {200, 400, 401, 403, 404, 409, 413, 423, 429, 500, 503, 507};
     HttpResponse answer;
@@ -37,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // What parseJson accepts, the app copies, compares and writes again: all of it must hold.
     if (answer.json) {
         const Json copy = *answer.json;
-        if (!(copy == *answer.json))
-            __builtin_trap();
+        if (!(copy == *answer.json)) __builtin_trap();
         (void)toBytes(copy);
         (void)codeDeRefus(copy);
         (void)ModuleFermeSociete::depuis(copy);
@@ -48,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     (void)shown.display();
     (void)shown.codeMetier();
     (void)shown.toString();
-    for (const auto &[name, texts] : shown.fieldErrors())
-        (void)BrivoApiError::libelleChamp(name);
+    for (const auto &[name, texts] : shown.fieldErrors()) (void)BrivoApiError::libelleChamp(name);
     (void)RefusProjetGele::traduire(error, std::nullopt);
     return 0;
 }
