@@ -24,6 +24,9 @@ const QStringList kKinds = {QStringLiteral("expired_token"), QStringLiteral("una
                             QStringLiteral("refusal"), QStringLiteral("deep_json"),
                             QStringLiteral("endless_body"), QStringLiteral("drip"),
                             QStringLiteral("lying_length"), QStringLiteral("huge_header")};
+const QStringList kBrokenAnswers = {QStringLiteral("deep_json"), QStringLiteral("endless_body"),
+                                    QStringLiteral("drip"), QStringLiteral("lying_length"),
+                                    QStringLiteral("huge_header")};
 
 // A JSON text nested `depth` arrays deep, inside {"detail": ...} when `inDetail`.
 QByteArray deepJson(std::int64_t depth, bool inDetail)
@@ -124,13 +127,18 @@ HttpResponse Service::addFault(const Json &body)
     f.times = int(std::min<std::int64_t>(intOf(body, "times").value_or(1), 1000000));
     f.retryAfterS = int(std::clamp<std::int64_t>(intOf(body, "retry_after_s").value_or(1), 0,
                                                  std::numeric_limits<int>::max()));
-    // Sizes of the broken answers, bounded so that the stand-in itself stays small.
-    f.status = int(std::clamp<std::int64_t>(intOf(body, "status").value_or(200), 100, 599));
-    f.depth = std::clamp<std::int64_t>(intOf(body, "depth").value_or(100000), 1, 1000000);
-    f.length = std::clamp<std::int64_t>(intOf(body, "length").value_or(999999999), 0, std::int64_t(1) << 40);
-    if (f.kind == QLatin1String("huge_header"))
-        f.length = std::clamp<std::int64_t>(intOf(body, "length").value_or(10 << 20), 1, 64 << 20);
-    f.intervalMs = int(std::clamp<std::int64_t>(intOf(body, "interval_ms").value_or(1000), 1, 60000));
+    // Broken answers: their sizes, bounded so that the stand-in itself stays small, are kept
+    // in the fault's body.
+    if (kBrokenAnswers.contains(f.kind)) {
+        f.status = int(std::clamp<std::int64_t>(intOf(body, "status").value_or(200), 100, 599));
+        const bool header = f.kind == QLatin1String("huge_header");
+        f.body = Json{
+            {"depth", std::clamp<std::int64_t>(intOf(body, "depth").value_or(100000), 1, 1000000)},
+            {"length", header ? std::clamp<std::int64_t>(intOf(body, "length").value_or(10 << 20), 1, 64 << 20)
+                              : std::clamp<std::int64_t>(intOf(body, "length").value_or(999999999), 0,
+                                                         std::int64_t(1) << 40)},
+            {"interval_ms", std::clamp<std::int64_t>(intOf(body, "interval_ms").value_or(1000), 1, 60000)}};
+    }
     f.delayMs = std::clamp<std::int64_t>(intOf(body, "delay_ms").value_or(0), 0, 3600 * 1000);
     if (f.kind == QLatin1String("redirect")) {
         f.status = int(intOf(body, "status").value_or(302));
@@ -199,7 +207,7 @@ bool Service::applyFault(const HttpRequest &req, const Responder &respond)
         HttpResponse r;
         r.status = f.status;
         r.addHeader("Content-Type", "application/json");
-        r.body = deepJson(f.depth, f.status >= 400);
+        r.body = deepJson(intOf(f.body, "depth").value_or(1), f.status >= 400);
         respond(std::move(r));
         return true;
     }
@@ -208,8 +216,8 @@ bool Service::applyFault(const HttpRequest &req, const Responder &respond)
         HttpResponse r;
         r.addHeader("Content-Type", "application/json");
         r.body = R"({"a":1})";
-        r.rawLength = f.length;
-        r.rawIntervalMs = f.intervalMs;
+        r.rawLength = intOf(f.body, "length").value_or(0);
+        r.rawIntervalMs = int(intOf(f.body, "interval_ms").value_or(1000));
         if (f.kind == QLatin1String("endless_body"))
             r.raw = RawAnswer::EndlessChunked;
         else if (f.kind == QLatin1String("drip"))

@@ -54,9 +54,6 @@ private:
         int retryAfterS = 1;
         std::int64_t delayMs = 0;
         Json body;  // "refusal": the answer's body
-        std::int64_t depth = 0;   // "deep_json": nesting of the answer
-        std::int64_t length = 0;  // "lying_length": announced bytes; "huge_header": header bytes
-        int intervalMs = 1000;    // "drip": between two bytes
     };
     struct Held {
         quint64 id = 0;

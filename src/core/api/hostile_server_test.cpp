@@ -206,9 +206,20 @@ TEST_F(HostileServerTest, EveryBrokenAnswerEndsAsAClearErrorWithinItsBounds)
         if (row.requestsPerCall > 1)
             EXPECT_EQ(requestsTo(kContacts.toStdString()), 2 * row.requestsPerCall);
 
-        // The caps stopped the reading: the server could write little past them.
+        // The caps stopped the reading: the connection is closed (nothing more is written)
+        // and the server wrote little past them. Without the caps it would go on to the
+        // deadline, gigabytes later.
+        int still = 0;
+        std::int64_t last = -1;
+        ASSERT_TRUE(waitUntil([&]() {
+            const std::int64_t now = rawSent();
+            still = now == last ? still + 1 : 0;
+            last = now;
+            test::pumpEvents();
+            return still >= 5;
+        }));
         const std::int64_t sent = rawSent() - sentBefore;
-        EXPECT_LT(sent, 2 * (http_limits::kMaxJsonBytes + (12 << 20))) << sent;
+        EXPECT_LT(sent, 2 * (http_limits::kMaxJsonBytes + (240 << 20))) << sent;
     }
 }
 

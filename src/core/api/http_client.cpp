@@ -258,18 +258,12 @@ QCoro::Task<HttpInterceptor::ErrorOutcome> HttpClient::exchange(HttpRequest requ
 
     const int receiveMs = request.receiveTimeoutMs.value_or(options_.receiveTimeoutMs);
     QPointer<QNetworkReply> guard(reply);
-    // The abort is posted: run inside one of the reply's own signals, it would finish the
-    // exchange before the network stack hears of it, and the connection would go on reading.
     auto expire = [guard, ex](HttpErrorKind kind) {
         if (ex->expired)
             return;
         ex->expired = kind;
-        QMetaObject::invokeMethod(
-            guard, [guard]() {
-                if (guard)
-                    guard->abort();
-            },
-            Qt::QueuedConnection);
+        if (guard)
+            guard->abort();
     };
     // Once the connection carries the request, the receive limit counts silence.
     auto activity = [ex, expire, receiveMs]() {
