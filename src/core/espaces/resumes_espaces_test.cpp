@@ -62,6 +62,17 @@ TEST_F(ResumesEspacesTest, SharedRefreshReadsTheSummaryAndCachesIt)
     EXPECT_EQ(seen.back(), EtatSessionEspace::connecte);
 }
 
+TEST_F(ResumesEspacesTest, KeyPresenceIsKnownWithoutReadingTheKey)
+{
+    // As with the Secret Service: no listing, and any read of the private key fails loudly.
+    runTask(SecureStorage::saveChatPrivKeyPour(serverId, 1, QStringLiteral("Y2xlLXByaXZlZQ==")));
+    keychain_->setListingSupported(false);
+    keychain_->setFailingKeys({QStringLiteral("chat_priv_key_") + serverId + QStringLiteral("_1")});
+    const ResumeEspace r = runTask(resumes.rafraichir(active));
+    EXPECT_TRUE(r.chiffrementOuvert);
+    EXPECT_EQ(r.etat, EtatSessionEspace::connecte);
+}
+
 TEST_F(ResumesEspacesTest, SessionStates)
 {
     // No token: no request at all.

@@ -260,5 +260,23 @@ TEST_F(RealtimeHubTest, DataChangedFramesReachTheBusDebounced)
     sub.cancel();
 }
 
+
+TEST_F(RealtimeHubTest, OversizedMessageClosesTheSocketAndTheHubComesBack)
+{
+    std::vector<std::string> seen;
+    QObject context;
+    QObject::connect(&hub, &RealtimeHub::evenement, &context,
+                     [&seen](const Json &f) { seen.push_back(f["type"].get<std::string>()); });
+    runTask(hub.start());
+    ASSERT_TRUE(hub.connecte());
+    service->pushFrame({{"type", "enorme"}, {"contenu", std::string(RealtimeHub::kMaxMessageBytes, 'x')}});
+    ASSERT_TRUE(waitUntil([this]() { return !hub.connecte(); }));
+    clock.advance(1000);  // first retry
+    ASSERT_TRUE(waitUntil([this]() { return hub.connecte(); }));
+    service->pushFrame({{"type", "petit"}});
+    ASSERT_TRUE(waitUntil([&seen]() { return !seen.empty(); }));
+    EXPECT_EQ(seen, std::vector<std::string>{"petit"});
+}
+
 }  // namespace
 }  // namespace brivo

@@ -81,6 +81,12 @@ TEST_F(ImageCacheTest, SharesOneDownloadAndReadsTheDiskCacheBack)
         EXPECT_TRUE(now);
         const QString file = cache.fichierDe(url);
         EXPECT_TRUE(QFileInfo::exists(file));
+        // Fetched with the token: the user's alone.
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther;
+        EXPECT_FALSE(QFile::permissions(file) & others);
+        EXPECT_FALSE(QFile::permissions(QFileInfo(file).absolutePath()) & others);
+        EXPECT_FALSE(QFile::permissions(folder()) & others);
         EXPECT_FALSE(file.contains(QStringLiteral("photo")));
         EXPECT_FALSE(file.contains(QStringLiteral("127.0.0.1")));
     }
