@@ -44,7 +44,7 @@ Grille::Grille(const SourceClasseur &source) {
 int Grille::ajouterFeuille(const QString &id, const QString &nom) {
     if (auto i = indexFeuille(id)) return *i;
     index_.pret = false;  // a reference by name may now resolve
-    feuilles_.push_back(Feuille{id, nom, {}, -1, -1, false, true, {}});
+    feuilles_.push_back(Feuille{id, nom, {}, -1, -1, false, true, {}, {}, false});
     parId_.insert(id, int(feuilles_.size() - 1));
     return int(feuilles_.size() - 1);
 }
@@ -92,6 +92,10 @@ void Grille::placer(int feuille, int ligne, int col, CelluleGrille c) {
     } else {
         if (c.formuleEgal) f.indexSale = true;
         posee = &f.cellules.emplace(positionCellule(ligne, col), std::move(c)).first->second;
+        if (f.lignesPretes) {
+            auto &ls = f.lignes[col];
+            ls.insert(std::upper_bound(ls.begin(), ls.end(), ligne), ligne);
+        }
     }
     f.maxLigne = std::max(f.maxLigne, ligne);
     f.maxCol = std::max(f.maxCol, col);
@@ -132,6 +136,11 @@ void Grille::retirer(int feuille, int ligne, int col) {
     oublierLectures(it->second);
     if (it->second.formuleEgal) f.indexSale = true;
     f.cellules.erase(it);
+    if (f.lignesPretes) {
+        auto &ls = f.lignes[col];
+        const auto l = std::lower_bound(ls.begin(), ls.end(), ligne);
+        if (l != ls.end() && *l == ligne) ls.erase(l);
+    }
     f.etendueSale = true;
 }
 
@@ -159,6 +168,17 @@ const std::map<int, std::vector<int>> &Grille::formulesParColonne(int feuille) c
         f.indexSale = false;
     }
     return f.parColonne;
+}
+
+const std::map<int, std::vector<int>> &Grille::lignesParColonne(int feuille) const {
+    const Feuille &f = feuilles_[feuille];
+    if (!f.lignesPretes) {
+        f.lignes.clear();
+        for (const auto &[p, c] : f.cellules) f.lignes[colDePosition(p)].push_back(ligneDePosition(p));
+        for (auto &[col, lignes] : f.lignes) std::sort(lignes.begin(), lignes.end());
+        f.lignesPretes = true;
+    }
+    return f.lignes;
 }
 
 std::vector<CleCellule> Grille::cellulesFormules() const {

@@ -136,6 +136,8 @@ public:
 
     // Formula cells ("=...") of a sheet by column, rows ascending.
     [[nodiscard]] const std::map<int, std::vector<int>> &formulesParColonne(int feuille) const;
+    // Every stored cell of a sheet by column, rows ascending.
+    [[nodiscard]] const std::map<int, std::vector<int>> &lignesParColonne(int feuille) const;
     // Every cell with a formula text, in snapshot order.
     [[nodiscard]] std::vector<CleCellule> cellulesFormules() const;
     // Formula cells reading any of the keys, directly or not, through the reverse index.
@@ -150,6 +152,8 @@ private:
         mutable bool etendueSale = false;
         mutable bool indexSale = true;
         mutable std::map<int, std::vector<int>> parColonne;
+        mutable std::map<int, std::vector<int>> lignes;
+        mutable bool lignesPretes = false;
     };
     void placer(int feuille, int ligne, int col, CelluleGrille c);
     void oublierLectures(const CelluleGrille &c);

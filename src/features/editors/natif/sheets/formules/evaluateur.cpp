@@ -4,6 +4,7 @@
 #include "features/editors/natif/sheets/formules/calcul.h"
 #include "features/editors/natif/sheets/formules/fonctions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -256,18 +257,40 @@ PlagePtr Evaluateur::plage(const Noeud &p, int feuilleCtx) {
     const int rlo = std::min(r1, r2), rhi = std::max(r1, r2);
     const int clo = std::min(c1, c2), chi = std::max(c1, c2);
     const int nl = rhi - rlo + 1, nc = chi - clo + 1;
-    if (std::int64_t(nl) * nc > kPositionsMax) lever(erreurs::num);
     const Calcul::ClePlage cle{feuille, rlo, clo, rhi, chi};
     if (PlagePtr deja = calcul_.plageLue(cle)) return deja;
     const std::uint64_t cycles = calcul_.cyclesRencontres();
     // Cells past the used extent are empty: only the part inside it is read.
     const int bl = std::clamp(lignes - rlo, 0, nl);
     const int bc = std::clamp(cols - clo, 0, nc);
-    std::vector<Valeur> bloc;
-    bloc.reserve(std::size_t(bl) * bc);
-    for (int i = 0; i < bl; ++i)
-        for (int j = 0; j < bc; ++j) bloc.push_back(calcul_.valeur(feuille, rlo + i, clo + j));
-    auto resultat = std::make_shared<const Plage>(nl, nc, bl, bc, std::move(bloc));
+    PlagePtr resultat;
+    if (std::int64_t(bl) * bc > kBlocDenseMax) {
+        // A large block: its stored cells, found by column, when they fill little of it.
+        const auto &parColonne = calcul_.grille().lignesParColonne(feuille);
+        std::vector<std::pair<int, int>> stockees;  // (column, row)
+        for (auto it = parColonne.lower_bound(clo); it != parColonne.end() && it->first < clo + bc; ++it) {
+            const auto &ls = it->second;
+            for (auto l = std::lower_bound(ls.begin(), ls.end(), rlo); l != ls.end() && *l < rlo + bl; ++l)
+                stockees.emplace_back(it->first, *l);
+        }
+        if (std::int64_t(stockees.size()) * 4 < std::int64_t(bl) * bc) {
+            std::vector<std::pair<std::int64_t, Valeur>> creux;
+            creux.reserve(stockees.size());
+            for (const auto &[c, l] : stockees) {
+                Valeur v = calcul_.valeur(feuille, l, c);
+                if (!estVide(v)) creux.emplace_back(std::int64_t(l - rlo) * nc + (c - clo), std::move(v));
+            }
+            std::sort(creux.begin(), creux.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+            resultat = std::make_shared<const Plage>(nl, nc, std::move(creux));
+        }
+    }
+    if (!resultat) {
+        std::vector<Valeur> bloc;
+        bloc.reserve(std::size_t(bl) * bc);
+        for (int i = 0; i < bl; ++i)
+            for (int j = 0; j < bc; ++j) bloc.push_back(calcul_.valeur(feuille, rlo + i, clo + j));
+        resultat = std::make_shared<const Plage>(nl, nc, bl, bc, std::move(bloc));
+    }
     if (calcul_.cyclesRencontres() == cycles) calcul_.retenirPlage(cle, resultat);
     return resultat;
 }

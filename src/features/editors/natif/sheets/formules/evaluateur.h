@@ -30,8 +30,8 @@ public:
     [[nodiscard]] QDateTime maintenant() const { return horloge_(); }
     void setHorloge(std::function<QDateTime()> horloge) { horloge_ = std::move(horloge); }
 
-    // Largest number of positions one range may span (huge explicit ranges give #NUM!).
-    static constexpr std::int64_t kPositionsMax = 20'000'000;
+    // Blocks larger than this are kept sparse when their stored cells fill little of them.
+    static constexpr std::int64_t kBlocDenseMax = 4096;
 
 private:
     struct Ctx {
