@@ -71,6 +71,7 @@ const CelluleGrille *Grille::at(int feuille, int ligne, int col) const {
 
 void Grille::placer(int feuille, int ligne, int col, CelluleGrille c) {
     Feuille &f = feuilles_[feuille];
+    couperCumuls(feuille, ligne, col);
     c.ordre = ordre_++;
     const auto it = f.cellules.find(positionCellule(ligne, col));
     CelluleGrille *posee = nullptr;
@@ -133,6 +134,7 @@ void Grille::retirer(int feuille, int ligne, int col) {
     Feuille &f = feuilles_[feuille];
     const auto it = f.cellules.find(positionCellule(ligne, col));
     if (it == f.cellules.end()) return;
+    couperCumuls(feuille, ligne, col);
     oublierLectures(it->second);
     if (it->second.formuleEgal) f.indexSale = true;
     f.cellules.erase(it);
@@ -565,7 +567,22 @@ std::vector<std::pair<CleCellule, Valeur>> Calcul::recalculer(const std::vector<
             ordre.push_back(k);
         }
     }
-    for (CleCellule k : dependants(ecrites))
+    // A write on the last row or column may have moved the sheet's extent, and with it what
+    // whole columns and rows read.
+    std::vector<CleCellule> departs = ecrites;
+    std::vector<std::pair<int, int>> bords;  // (sheet, 1 rows | 2 columns) already taken
+    for (CleCellule k : ecrites) {
+        const int f = feuilleDeCle(k);
+        const auto [lignes, cols] = grille_.etendue(f);
+        const int bord = (ligneDeCle(k) >= lignes - 1 ? 1 : 0) | (colDeCle(k) >= cols - 1 ? 2 : 0);
+        if (!bord || std::find(bords.begin(), bords.end(), std::make_pair(f, bord)) != bords.end()) continue;
+        bords.emplace_back(f, bord);
+        for (CleCellule l : grille_.lecteursEntiers(f, bord & 1, bord & 2)) {
+            if (aRecalculer.insert(l).second) ordre.push_back(l);
+            departs.push_back(l);
+        }
+    }
+    for (CleCellule k : dependants(departs))
         if (aRecalculer.insert(k).second) ordre.push_back(k);
     plages_.clear();  // read before these cells became stale
     valeursRetenues_ = 0;

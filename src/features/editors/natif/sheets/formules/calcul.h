@@ -109,6 +109,24 @@ struct IndexLectures {
     Lectures tampon;  // reads of the cell being indexed
 };
 
+// Running aggregates of one column from an anchor row down, kept with the grid so that
+// growing ranges (A$1:A5, A$1:A6...) and whole columns reuse what was read: a write into the
+// column cuts them at its row.
+struct Cumul {
+    struct Etat {
+        int ligne;
+        double somme, min, max;  // the numbers, summed from 0 in row order
+        std::int64_t nombres, nonVides;  // numbers; values neither empty nor the empty text
+    };
+    int ancre = 0;
+    int jusqua = -1;        // rows [ancre, jusqua] are taken
+    int jusquaStable = -1;  // ... of which [ancre, jusquaStable] from stored values only
+    std::uint32_t calcul = 0;  // the computation whose own results the rows after it hold
+    std::vector<Etat> etats;   // after each stored cell, rows ascending
+    std::optional<std::pair<int, ErreurF>> erreur;  // the first error and its row
+    void couper(int ligne);    // forgets rows from `ligne` on
+};
+
 // The workbook's cells for one operation.
 class Grille final {
 public:
@@ -143,6 +161,16 @@ public:
     // Formula cells reading any of the keys, directly or not, through the reverse index.
     [[nodiscard]] std::vector<CleCellule> dependants(const std::vector<CleCellule> &cles) const;
 
+    // Formula cells reading whole columns (`colonnes`) or whole rows of a sheet: what they
+    // read grows and shrinks with the sheet's extent.
+    [[nodiscard]] std::vector<CleCellule> lecteursEntiers(int feuille, bool colonnes, bool lignes) const;
+
+    // The running aggregate of a column from an anchor row, created when missing; nullptr
+    // when the column already keeps too many.
+    [[nodiscard]] Cumul *cumul(int feuille, int col, int ancre) const;
+    // Cuts the column's running aggregates at the row (a cell there changed).
+    void couperCumuls(int feuille, int ligne, int col) const;
+
 private:
     struct Feuille {
         QString id;
@@ -162,6 +190,7 @@ private:
 
     std::vector<Feuille> feuilles_;
     mutable IndexLectures index_;
+    mutable std::unordered_map<std::uint64_t, std::vector<Cumul>> cumuls_;  // by (sheet, column)
     QHash<QString, int> parId_;
     std::uint64_t ordre_ = 0;
 };
@@ -210,6 +239,13 @@ public:
     [[nodiscard]] PlagePtr plageLue(const ClePlage &cle) const;
     void retenirPlage(const ClePlage &cle, const PlagePtr &plage);
     [[nodiscard]] std::uint64_t cyclesRencontres() const { return cycles_; }
+    // The running aggregate of rows [r1, r2] of a column, as of this computation; nothing
+    // when the grid keeps none for it.
+    struct EtatCumule {
+        Cumul::Etat etat;
+        std::optional<ErreurF> erreur;  // the first error of the rows
+    };
+    [[nodiscard]] std::optional<EtatCumule> cumul(int feuille, int col, int r1, int r2);
 
 private:
     bool aCalculer(CleCellule k, const CelluleGrille &c) const;
@@ -229,6 +265,7 @@ private:
     std::unordered_map<ClePlage, PlagePtr, HashPlage> plages_;
     std::int64_t valeursRetenues_ = 0;
     std::uint64_t cycles_ = 0;
+    bool cumulsCoupes_ = false;  // cumuls cut at the stale cells
 };
 
 }  // namespace brivo::editors::sheets

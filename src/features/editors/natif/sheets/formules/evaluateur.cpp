@@ -232,6 +232,8 @@ Valeur Evaluateur::appel(const Noeud &n, const Ctx &ctx) {
     }
     case SorteAppel::fonction: break;
     }
+    if (n.agregat != 0)
+        if (auto v = agregatCumule(n, ctx)) return std::move(*v);
     const auto impl = reinterpret_cast<Implementation>(n.fonction);
     Args args;
     args.reserve(n.args.size());
@@ -240,6 +242,56 @@ Valeur Evaluateur::appel(const Noeud &n, const Ctx &ctx) {
         return impl(args, ContexteFonction{*this});
     } catch (const ExceptionF &e) {
         return e.erreur;
+    }
+}
+
+namespace {
+enum Agregat : std::int8_t { aucun, somme, nombre, nonVides, vides, moyenne, minimum, maximum };
+
+std::int8_t genreAgregat(const Noeud &appel) {
+    if (appel.args.size() != 1 || appel.args[0]->genre != Genre::Plage) return aucun;
+    static const QHash<QString, std::int8_t> genres = {{"SUM", somme},       {"COUNT", nombre},   {"COUNTA", nonVides},
+                                                       {"COUNTBLANK", vides}, {"AVERAGE", moyenne}, {"MIN", minimum},
+                                                       {"MAX", maximum}};
+    return genres.value(appel.texte, aucun);
+}
+}  // namespace
+
+std::optional<Valeur> Evaluateur::agregatCumule(const Noeud &n, const Ctx &ctx) {
+    if (n.agregat < 0) n.agregat = genreAgregat(n);
+    if (n.agregat == aucun) return std::nullopt;
+    const Noeud &p = *n.args[0];
+    int feuille = ctx.feuille;
+    if (p.ref.nomFeuille) {
+        const auto id = calcul_.idFeuille(*p.ref.nomFeuille);
+        if (!id) lever(erreurs::ref);
+        feuille = *id;
+    }
+    const auto [lignes, cols] = calcul_.etendue(feuille);
+    int r1 = p.ref.ligne, r2 = p.fin.ligne, c1 = p.ref.col, c2 = p.fin.col;
+    if (r1 < 0 || r2 < 0) r1 = 0, r2 = std::max(lignes - 1, 0);
+    if (c1 < 0 || c2 < 0) c1 = 0, c2 = std::max(cols - 1, 0);
+    if (c1 != c2) return std::nullopt;
+    const int rlo = std::min(r1, r2), rhi = std::max(r1, r2);
+    if (rhi - rlo + 1 < kCumulLignesMin) return std::nullopt;
+    const auto cumul = calcul_.cumul(feuille, c1, rlo, rhi);
+    if (!cumul) return std::nullopt;
+    const Cumul::Etat &e = cumul->etat;
+    const double positions = double(rhi - rlo + 1);
+    switch (n.agregat) {
+    case nombre: return double(e.nombres);
+    case nonVides: return double(e.nonVides);
+    case vides: return positions - double(e.nonVides);
+    default: break;
+    }
+    // The others give the first error of the range.
+    if (cumul->erreur) return Valeur(*cumul->erreur);
+    switch (n.agregat) {
+    case somme: return e.somme;
+    case moyenne: return e.nombres ? Valeur(e.somme / double(e.nombres)) : Valeur(erreurs::div0);
+    case minimum: return e.nombres ? e.min : 0.0;
+    case maximum: return e.nombres ? e.max : 0.0;
+    default: return std::nullopt;
     }
 }
 

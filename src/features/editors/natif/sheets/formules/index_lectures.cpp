@@ -76,6 +76,19 @@ void Grille::construireIndex() const {
     ix.pret = true;
 }
 
+std::vector<CleCellule> Grille::lecteursEntiers(int feuille, bool colonnes, bool lignes) const {
+    if (!index_.pret) construireIndex();
+    std::vector<CleCellule> out;
+    for (const IndexLectures::Groupe &g : index_.groupes) {
+        if (g.p.feuille != feuille || !((colonnes && g.p.r1 < 0) || (lignes && g.p.c1 < 0))) continue;
+        for (const auto &l : g.lecteurs) {
+            const CelluleGrille *c = at(feuilleDeCle(l.cle), ligneDeCle(l.cle), colDeCle(l.cle));
+            if (c && c->indexee == l.numero) out.push_back(l.cle);
+        }
+    }
+    return out;
+}
+
 std::vector<CleCellule> Grille::dependants(const std::vector<CleCellule> &cles) const {
     if (!index_.pret) construireIndex();
     IndexLectures &ix = index_;
