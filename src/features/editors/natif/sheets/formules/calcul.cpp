@@ -43,7 +43,11 @@ Grille::Grille(const SourceClasseur &source) {
 
 int Grille::ajouterFeuille(const QString &id, const QString &nom) {
     if (auto i = indexFeuille(id)) return *i;
-    index_.pret = false;  // a reference by name may now resolve
+    if (index_.numero > 0) {
+        // A reference by name may now resolve.
+        index_.pret = false;
+        index_.reconstruire = true;
+    }
     feuilles_.push_back(Feuille{id, nom, {}, -1, -1, false, true, {}, {}, false});
     parId_.insert(id, int(feuilles_.size() - 1));
     return int(feuilles_.size() - 1);
@@ -88,10 +92,12 @@ void Grille::placer(int feuille, int ligne, int col, CelluleGrille c) {
             oublierLectures(ancienne);
         }
         if (ancienne.formuleEgal != c.formuleEgal) f.indexSale = true;
+        nbFormules_ = nbFormules_ + (c.aFormule ? 1 : 0) - (ancienne.aFormule ? 1 : 0);
         it->second = std::move(c);
         posee = &it->second;
     } else {
         if (c.formuleEgal) f.indexSale = true;
+        if (c.aFormule) ++nbFormules_;
         posee = &f.cellules.emplace(positionCellule(ligne, col), std::move(c)).first->second;
         if (f.lignesPretes) {
             auto &ls = f.lignes[col];
@@ -137,6 +143,7 @@ void Grille::retirer(int feuille, int ligne, int col) {
     couperCumuls(feuille, ligne, col);
     oublierLectures(it->second);
     if (it->second.formuleEgal) f.indexSale = true;
+    if (it->second.aFormule) --nbFormules_;
     f.cellules.erase(it);
     if (f.lignesPretes) {
         auto &ls = f.lignes[col];
@@ -387,6 +394,12 @@ std::uint32_t prochainCalcul = 0;
 
 Calcul::Calcul(Grille &grille) : grille_(grille), ev_(*this), numero_(++prochainCalcul) {}
 
+Calcul::~Calcul() {
+    // The first computation leaves the reverse index complete, so that the first edit costs
+    // what later ones do.
+    if (aIndexe_) grille_.finirIndex();
+}
+
 bool Calcul::aCalculer(CleCellule k, const CelluleGrille &c) const {
     return c.formuleEgal && (!c.aV || aRecalculer.count(k));
 }
@@ -520,6 +533,7 @@ Valeur Calcul::calculerCellule(CleCellule k, const CelluleGrille *racine) {
             bool arret = false;
             dependancesDirectes(*arbre, feuilleDeCle(c), deps, arret);
         }
+        if (grille_.indexerCalculee(c, *cel)) aIndexe_ = true;
         cel->calcul = numero_;
         cel->enCours = true;
         pile.push_back(Cadre{c, cel, debut, debut, deps.size()});

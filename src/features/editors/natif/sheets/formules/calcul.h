@@ -97,7 +97,8 @@ struct IndexLectures {
         std::vector<Lecteur> lecteurs;
         std::uint32_t vu = 0;
     };
-    bool pret = false;
+    bool pret = false;          // every formula indexed, parCellule sorted
+    bool reconstruire = false;  // stale entries or a new sheet: index everything again
     std::vector<std::pair<CleCellule, Lecteur>> parCellule;  // sorted by cell read
     std::unordered_map<CleCellule, std::vector<Lecteur>> ajouts;  // added since the last build
     std::vector<Groupe> groupes;
@@ -160,6 +161,11 @@ public:
     [[nodiscard]] std::vector<CleCellule> cellulesFormules() const;
     // Formula cells reading any of the keys, directly or not, through the reverse index.
     [[nodiscard]] std::vector<CleCellule> dependants(const std::vector<CleCellule> &cles) const;
+    // Indexes the reads of a formula cell being computed, so that the index is built with the
+    // first computation; true when it did.
+    bool indexerCalculee(CleCellule k, const CelluleGrille &c) const;
+    // Completes the reverse index (cells not computed yet) when it is not ready.
+    void finirIndex() const;
 
     // Formula cells reading whole columns (`colonnes`) or whole rows of a sheet: what they
     // read grows and shrinks with the sheet's extent.
@@ -193,6 +199,7 @@ private:
     mutable std::unordered_map<std::uint64_t, std::vector<Cumul>> cumuls_;  // by (sheet, column)
     QHash<QString, int> parId_;
     std::uint64_t ordre_ = 0;
+    std::size_t nbFormules_ = 0;  // cells with a formula text
 };
 
 // Parse cache shared by the process (emptied above 5000 entries).
@@ -213,6 +220,9 @@ void ajouterLectures(const Noeud &arbre, int feuille, const Grille &grille, Lect
 class Calcul final {
 public:
     explicit Calcul(Grille &grille);
+    Calcul(const Calcul &) = delete;
+    Calcul &operator=(const Calcul &) = delete;
+    ~Calcul();
 
     [[nodiscard]] Valeur calculer(CleCellule k);
     [[nodiscard]] Valeur valeur(int feuille, int ligne, int col);
@@ -266,6 +276,7 @@ private:
     std::int64_t valeursRetenues_ = 0;
     std::uint64_t cycles_ = 0;
     bool cumulsCoupes_ = false;  // cumuls cut at the stale cells
+    bool aIndexe_ = false;       // reads of computed cells went into the grid's index
 };
 
 }  // namespace brivo::editors::sheets
