@@ -7,7 +7,7 @@
 // document in one transaction) and an edit nobody reads. Every formula value of both engines
 // is compared at the end of each run HyperFormula finishes within its time limit.
 //
-// Usage: bench_sheets [motifs|classeur] [rows...]
+// Usage: bench_sheets [motifs|classeur] [=pattern text] [rows...]
 // BRIVO_BENCH_HF_LIMITE (seconds, default 60) bounds each HyperFormula run.
 
 #include <qcoro/qcorotask.h>
@@ -139,6 +139,8 @@ struct Mesure {
     double froid = 0;
     std::map<std::string, double> editions;  // median of the edits (recalculation)
     double premiereChaine = 0;               // the first edit at the top of the chain
+    double chaineSuivantes = 0;              // the chain edits after the first (median)
+    double chaineCartes = 0;          // ours: chain edit and the changed cell maps built (median)
     double chaineEcrite = 0;          // ours: chain edit with its results written back (median)
     std::size_t cellulesEcrites = 0;  // ours: cells written back by one chain edit
     bool fini = true;                 // HyperFormula: finished within its limit
@@ -223,7 +225,7 @@ Mesure nous(const std::vector<Cellule> &cellules, int dc, const std::vector<Edit
 
     // An edit: the new value, then the recalculation of what reads it.
     for (const Edition &e : eds) {
-        std::vector<double> temps, ecrites;
+        std::vector<double> temps, cartes, ecrites;
         for (double x : e.valeurs) {
             t = maintenant();
             g.poserValeur(f, e.ligne, e.col + dc, x);
@@ -236,6 +238,7 @@ Mesure nous(const std::vector<Cellule> &cellules, int dc, const std::vector<Edit
                 // one transaction of the document, and in the snapshot.
                 t = maintenant();
                 const auto changes = resultatsChanges(g, recalcules, calcul.inconnues());
+                cartes.push_back(recalcul + maintenant() - t);
                 ecrireResultats(*document, g,
                                 {ResultatEcrit{cle(f, e.ligne, e.col + dc), carteValeur(x)}},
                                 changes);
@@ -249,7 +252,9 @@ Mesure nous(const std::vector<Cellule> &cellules, int dc, const std::vector<Edit
         }
         if (std::string(e.nom) == "chaine") {
             m.premiereChaine = temps.front();
+            m.chaineSuivantes = mediane(std::vector<double>(temps.begin() + 1, temps.end()));
             if (!ecrites.empty()) m.chaineEcrite = mediane(ecrites);
+            if (!cartes.empty()) m.chaineCartes = mediane(cartes);
         }
         m.editions[e.nom] = mediane(temps);
     }
@@ -444,6 +449,13 @@ std::string ms(const Mesure &m, double x)
     return buf;
 }
 
+// Only the patterns whose text contains it (a command line argument starting with "=").
+std::string &filtreMotif()
+{
+    static std::string filtre;
+    return filtre;
+}
+
 int motifsTable(const std::vector<int> &tailles)
 {
     int code = 0;
@@ -451,6 +463,7 @@ int motifsTable(const std::vector<int> &tailles)
                 "rows", "cold ms", "HF ms", "x HF", "edit ms", "HF ms", "x HF", "1st edit",
                 "values");
     for (const Motif &motif : motifs()) {
+        if (std::string(motif.nom).find(filtreMotif()) == std::string::npos) continue;
         std::map<int, double> froids;
         for (int n : tailles) {
             const Resultat r = mesurerMotif(motif, n);
@@ -501,14 +514,19 @@ int classeurTable(const std::vector<int> &tailles)
         // The first chain edit against the later ones (the reverse index of reads is built with
         // the cold computation), and the chain edit as the user sees it: its results written
         // back into the document in one transaction.
+        std::printf("%8s | %-22s | first chain edit %.2f ms = %.2fx the later ones (%.2f ms)\n", "",
+                    "", r.nous.premiereChaine,
+                    r.nous.premiereChaine / std::max(r.nous.chaineSuivantes, 1e-9),
+                    r.nous.chaineSuivantes);
         std::printf(
-            "%8s | %-22s | first chain edit %.2f ms = %.2fx the later ones; with write-back (%zu "
-            "cells, one "
-            "transaction): %.2f ms vs HF edit %s ms, %s\n",
-            "", "", r.nous.premiereChaine,
-            r.nous.premiereChaine / std::max(ed(r.nous, "chaine"), 1e-9), r.nous.cellulesEcrites,
-            r.nous.chaineEcrite, ms(r.eux, ed(r.eux, "chaine")).c_str(),
-            fois(r.nous, r.eux, r.nous.chaineEcrite, ed(r.eux, "chaine")).c_str());
+            "%8s | %-22s | chain edit with write-back of %zu cells: cell maps built %.2f ms (%s vs "
+            "HF edit); "
+            "written into the document in one transaction %.2f ms (%s vs HF edit %s ms)\n",
+            "", "", r.nous.cellulesEcrites, r.nous.chaineCartes,
+            fois(r.nous, r.eux, r.nous.chaineCartes, ed(r.eux, "chaine")).c_str(),
+            r.nous.chaineEcrite,
+            fois(r.nous, r.eux, r.nous.chaineEcrite, ed(r.eux, "chaine")).c_str(),
+            ms(r.eux, ed(r.eux, "chaine")).c_str());
         if (!r.ok) code = 1;
     }
     return code;
@@ -519,12 +537,15 @@ int classeurTable(const std::vector<int> &tailles)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoro::waitFor(YDoc::initialiser());
     std::string quoi;
     std::vector<int> tailles;
     for (int i = 1; i < argc; ++i) {
         if (std::isdigit(static_cast<unsigned char>(argv[i][0])))
             tailles.push_back(std::atoi(argv[i]));
+        else if (argv[i][0] == '=')
+            filtreMotif() = argv[i];
         else
             quoi = argv[i];
     }

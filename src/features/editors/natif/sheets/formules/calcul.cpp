@@ -463,8 +463,18 @@ void Calcul::dependancesDirectes(const Noeud &n, int feuille, std::vector<CleCel
         const auto &index = grille_.formulesParColonne(f);
         for (auto it = index.lower_bound(clo); it != index.end() && it->first <= chi; ++it) {
             const auto &ls = it->second;
-            for (auto l = std::lower_bound(ls.begin(), ls.end(), rlo); l != ls.end() && *l <= rhi; ++l)
-                trouvees.emplace_back(*l, it->first);
+            // Formula cells of the column up to the first one still to compute are skipped, so
+            // that growing ranges over computed columns do not list their whole past again.
+            std::size_t &fait = faites_[(std::uint64_t(std::uint32_t(f)) << 32) | std::uint32_t(it->first)];
+            while (fait < ls.size()) {
+                const CelluleGrille *c = grille_.at(f, ls[fait], it->first);
+                const CleCellule kc = cle(f, ls[fait], it->first);
+                if (c && !(c->calcul == numero_ && !c->enCours) && aCalculer(kc, *c)) break;
+                ++fait;
+            }
+            auto l = std::lower_bound(ls.begin(), ls.end(), rlo);
+            if (std::size_t(l - ls.begin()) < fait) l = ls.begin() + std::ptrdiff_t(fait);
+            for (; l != ls.end() && *l <= rhi; ++l) trouvees.emplace_back(*l, it->first);
         }
         std::sort(trouvees.begin(), trouvees.end());
         for (const auto &[l, c] : trouvees) out.push_back(cle(f, l, c));

@@ -276,6 +276,9 @@ private:
     std::int64_t valeursRetenues_ = 0;
     std::uint64_t cycles_ = 0;
     bool cumulsCoupes_ = false;  // cumuls cut at the stale cells
+    // By (sheet, column): how many formula cells of the column, rows ascending, need nothing
+    // more from this computation.
+    mutable std::unordered_map<std::uint64_t, std::size_t> faites_;
     bool aIndexe_ = false;       // reads of computed cells went into the grid's index
 };
 
