@@ -100,8 +100,11 @@ void Grille::placer(int feuille, int ligne, int col, CelluleGrille c) {
         if (c.aFormule) ++nbFormules_;
         posee = &f.cellules.emplace(positionCellule(ligne, col), std::move(c)).first->second;
         if (f.lignesPretes) {
+            // Rows added at the end of a column stay indexed; others rebuild the index when next
+            // read, so that filling a column upwards costs no quadratic moves.
             auto &ls = f.lignes[col];
-            ls.insert(std::upper_bound(ls.begin(), ls.end(), ligne), ligne);
+            if (ls.empty() || ls.back() < ligne) ls.push_back(ligne);
+            else f.lignesPretes = false;
         }
     }
     f.maxLigne = std::max(f.maxLigne, ligne);
