@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace brivo::editors::sheets {
 namespace {
 
@@ -196,6 +198,30 @@ TEST(SheetsRecalculation, DependantsFollowWritesMadeAfterASearch) {
     EXPECT_EQ(lecteurs(s.f, "E1"), "B1");
     const int f2 = s.g.ajouterFeuille("s2", "Feuil2");
     EXPECT_EQ(lecteurs(f2, "A1"), "D1");
+}
+
+TEST(SheetsRecalculation, WholeColumnReadersFollowTheSheetExtent) {
+    // A cell written on a new last row lengthens every whole column: blank counts change even
+    // though the cell lies in no column they read.
+    Feuille1 s{{"A1", 1.0}, {"A2", 2.0}, {"B1", QStringLiteral("=COUNTBLANK(A:A)")}, {"B2", QStringLiteral("=ROWS(A:A)")}};
+    const std::pair<const char *, std::pair<QString, QString>> ecritures[] = {
+        {"C10", {"8", "10"}}, {"C12", {"10", "12"}}, {"A11", {"9", "12"}}};
+    for (const auto &[a, attendu] : ecritures) {
+        const auto p = *lireAdresse(QString::fromLatin1(a));
+        s.g.poserValeur(s.f, p.first, p.second, 7.0);
+        Calcul c(s.g);
+        std::map<QString, QString> vus;
+        for (const auto &[k, v] : c.recalculer({cle(s.f, p.first, p.second)}))
+            vus[adresse(ligneDeCle(k), colDeCle(k))] = texte(v);
+        EXPECT_EQ(vus["B1"], attendu.first) << a;
+        EXPECT_EQ(vus["B2"], attendu.second) << a;
+    }
+    // Removing the last row shortens them again.
+    s.g.retirer(s.f, 11, 2);
+    Calcul c(s.g);
+    std::map<QString, QString> vus;
+    for (const auto &[k, v] : c.recalculer({cle(s.f, 11, 2)})) vus[adresse(ligneDeCle(k), colDeCle(k))] = texte(v);
+    EXPECT_EQ(vus["B2"], "11");
 }
 
 TEST(SheetsRecalculation, ARangeReadInsideACycleIsReadAgainLater) {
