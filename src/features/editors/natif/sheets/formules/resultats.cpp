@@ -22,10 +22,10 @@ std::vector<ResultatEcrit> resultatsChanges(
         if (inconnues.count(k)) continue;
         const CelluleGrille *c = grille.at(feuilleDeCle(k), ligneDeCle(k), colDeCle(k));
         if (!c || !c->aFormule) continue;
-        const Json base = c->json ? *c->json : Json{{"f", c->formule.toStdString()}};
-        Json cellule = avecResultat(base, v);
-        if (c->json && memeCle(base, cellule, "v") && memeCle(base, cellule, "m") &&
-            memeCle(base, cellule, "ct"))
+        Json cellule = c->json ? avecResultat(*c->json, v)
+                               : avecResultat(Json{{"f", c->formule.toStdString()}}, v);
+        if (c->json && memeCle(*c->json, cellule, "v") && memeCle(*c->json, cellule, "m") &&
+            memeCle(*c->json, cellule, "ct"))
             continue;
         out.push_back(ResultatEcrit{k, std::move(cellule)});
     }
