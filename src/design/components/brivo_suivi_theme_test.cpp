@@ -4,9 +4,11 @@
 #include "design/components/brivo_confirm.h"
 #include "design/components/brivo_date_picker.h"
 #include "design/components/brivo_detail_kit.h"
+#include "design/components/brivo_feuille_raccourcis.h"
 #include "design/components/brivo_icon.h"
 #include "design/components/brivo_list_row.h"
 #include "design/components/brivo_list_section.h"
+#include "design/components/brivo_menu_bouton.h"
 #include "design/components/brivo_offline_banner.h"
 #include "design/components/brivo_page.h"
 #include "design/components/brivo_sheet.h"
@@ -360,6 +362,20 @@ TEST(SuiviTheme, EachKindOfOpenWidgetTakesTheNewPalette)
                          << rule.name().toStdString() << " on " << card.name().toStdString();
                  }
              EXPECT_GT(rules, 0);
+         }},
+        {"shortcuts sheet",
+         [](WindowRoot &root) {
+             keep(FeuilleRaccourcis::ouvrir(&root));
+             return dialogOf(root);
+         },
+         [](QWidget *w, const BrivoTokens &t) {
+             ASSERT_TRUE(w);
+             labelIn(w, FeuilleRaccourcis::note(), t.text2);
+             labelIn(w, QStringLiteral("Afficher les raccourcis"), t.text);
+             auto *touche = first<ToucheClavier>(w);
+             ASSERT_TRUE(touche);
+             EXPECT_TRUE(paintsIn(touche, t.surface, 0));
+             EXPECT_TRUE(paintsIn(touche, t.text2));
          }},
     };
 
