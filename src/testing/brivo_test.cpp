@@ -66,7 +66,8 @@ bool paintsColour(QWidget *widget, const QColor &colour, int tolerance)
                 continue;
             const double p[3] = {double(c.red() - fond.red()), double(c.green() - fond.green()),
                                  double(c.blue() - fond.blue())};
-            const double a = n > 0 ? std::clamp((p[0] * d[0] + p[1] * d[1] + p[2] * d[2]) / n, 0.0, 1.0) : 1.0;
+            const double dot = p[0] * d[0] + p[1] * d[1] + p[2] * d[2];
+            const double a = n > 0 ? std::clamp(dot / n, 0.0, 1.0) : 1.0;
             if (a < 0.6)
                 continue;
             double ecart = 0;

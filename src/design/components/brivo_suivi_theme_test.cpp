@@ -150,7 +150,8 @@ QWidget *onPage(WindowRoot &root, QWidget *w)
     auto *column = new QVBoxLayout(page);
     column->addWidget(w);
     column->addStretch();
-    (void)root.navigator()->push(Route{QStringLiteral("suivi"), [page](const QVariant &) { return page; }});
+    (void)root.navigator()->push(
+        Route{QStringLiteral("suivi"), [page](const QVariant &) { return page; }});
     return w;
 }
 
@@ -192,8 +193,8 @@ TEST(SuiviTheme, EachKindOfOpenWidgetTakesTheNewPalette)
     const BrivoTokens sombre = BrivoTokens::fallback(Brightness::Dark);
     BrivoMotion::setReduced(true);
     const auto texte = [](const char *s) { return QString::fromUtf8(s); };
-    CacheStatus horsLigne{QDateTime::currentDateTime().addSecs(-600), true,
-                          BrivoApiError(0, QStringLiteral("reseau"), QStringLiteral("Pas de réseau"))};
+    const BrivoApiError reseau(0, QStringLiteral("reseau"), QStringLiteral("Pas de réseau"));
+    CacheStatus horsLigne{QDateTime::currentDateTime().addSecs(-600), true, reseau};
 
     const Cas cases[] = {
         {"button with an ink",
@@ -223,8 +224,11 @@ TEST(SuiviTheme, EachKindOfOpenWidgetTakesTheNewPalette)
              auto *glyph = first<BrivoSymbol>(w);
              ASSERT_TRUE(glyph);
              EXPECT_TRUE(paintsIn(glyph, t.warning));
-             EXPECT_FALSE(paintsIn(glyph, BrivoTokens::fallback(t.dark() ? Brightness::Light : Brightness::Dark).warning, 0));
-             EXPECT_EQ(static_cast<BrivoConnexionBandeau *>(w)->retryButton()->state().ink, t.brand);
+             const BrivoTokens autre =
+                 BrivoTokens::fallback(t.dark() ? Brightness::Light : Brightness::Dark);
+             EXPECT_FALSE(paintsIn(glyph, autre.warning, 0));
+             auto *bandeau = static_cast<BrivoConnexionBandeau *>(w);
+             EXPECT_EQ(bandeau->retryButton()->state().ink, t.brand);
          }},
         {"connection banner, reconnecting",
          [](WindowRoot &root) {
@@ -238,7 +242,8 @@ TEST(SuiviTheme, EachKindOfOpenWidgetTakesTheNewPalette)
         {"alert",
          [](WindowRoot &root) {
              return onPage(root, new BrivoAlert(QStringLiteral("Le devis n’a pas été envoyé."),
-                                                BrivoTone::Danger, QStringLiteral("Échec"), [] {}));
+                                                BrivoTone::Danger, QStringLiteral("Échec"),
+                                                [] {}));
          },
          [&](QWidget *w, const BrivoTokens &t) {
              labelIn(w, texte("Échec"), t.tone(BrivoTone::Danger).text);
@@ -250,7 +255,8 @@ TEST(SuiviTheme, EachKindOfOpenWidgetTakesTheNewPalette)
          }},
         {"error state",
          [](WindowRoot &root) {
-             return onPage(root, brivoErrorState(QStringLiteral("Le serveur ne répond pas."), [] {}));
+             return onPage(root,
+                           brivoErrorState(QStringLiteral("Le serveur ne répond pas."), [] {}));
          },
          [](QWidget *w, const BrivoTokens &t) {
              labelIn(w, texts::kChargementImpossible, t.text);
@@ -266,7 +272,8 @@ TEST(SuiviTheme, EachKindOfOpenWidgetTakesTheNewPalette)
              o.title = QStringLiteral("Créer « Martin »");
              o.subtitle = QStringLiteral("Nouvelle fiche");
              o.titleColor = BrivoTokens::of(&root).brandText;
-             return onPage(root, new BrivoSectionListe(QStringLiteral("Fiches"), {new BrivoListRow(o)}));
+             return onPage(root, new BrivoSectionListe(QStringLiteral("Fiches"),
+                                                       {new BrivoListRow(o)}));
          },
          [&](QWidget *w, const BrivoTokens &t) {
              labelIn(w, texte("Créer « Martin »"), t.brandText);
@@ -298,7 +305,8 @@ TEST(SuiviTheme, EachKindOfOpenWidgetTakesTheNewPalette)
         {"sheet header",
          [](WindowRoot &root) {
              return onPage(root, new BrivoEnTeteFeuille(QStringLiteral("Nouveau devis"),
-                                                        QStringLiteral("Brouillon"), QStringLiteral("crm"), nullptr));
+                                                        QStringLiteral("Brouillon"),
+                                                        QStringLiteral("crm"), nullptr));
          },
          [](QWidget *w, const BrivoTokens &t) {
              labelIn(w, QStringLiteral("Brouillon"), t.text3);
@@ -399,13 +407,16 @@ TEST(SuiviTheme, EachKindOfOpenWidgetTakesTheNewPalette)
                 c.check(w, *t);
                 if (t == &sombre)
                     test::saveScreenshot(&root, QStringLiteral("suivi-theme-") +
-                                                    QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(',')));
+                                                    QString::fromLatin1(c.name)
+                                                        .replace(QLatin1Char(' '), QLatin1Char('-'))
+                                                        .remove(QLatin1Char(',')));
             }
             for (QWidget *e : root.overlay()->entries())
                 if (auto *sheet = qobject_cast<OverlaySheet *>(e))
                     sheet->close();
             EXPECT_TRUE(test::waitUntil([]() {
-                return std::all_of(pending.begin(), pending.end(), [](const Pending &p) { return *p.done; });
+                return std::all_of(pending.begin(), pending.end(),
+                                   [](const Pending &p) { return *p.done; });
             }));
         }
         test::pumpEvents();
