@@ -4,7 +4,8 @@
 #include "design/components/brivo_confirm.h"
 #include "design/components/brivo_date_picker.h"
 #include "design/components/brivo_detail_kit.h"
-#include "design/components/brivo_feuille_raccourcis.h"
+#include "design/components/brivo_glyph_view.h"
+#include "design/components/feuille_raccourcis.h"
 #include "design/components/brivo_icon.h"
 #include "design/components/brivo_list_row.h"
 #include "design/components/brivo_list_section.h"
@@ -17,6 +18,7 @@
 #include "design/components/brivo_text_label.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
+#include "design/kit/screen_task.h"
 #include "design/kit/overlay_host.h"
 #include "design/kit/overlay_sheet.h"
 #include "design/kit/window_root.h"
@@ -150,8 +152,8 @@ QWidget *onPage(WindowRoot &root, QWidget *w)
     auto *column = new QVBoxLayout(page);
     column->addWidget(w);
     column->addStretch();
-    (void)root.navigator()->push(
-        Route{QStringLiteral("suivi"), [page](const QVariant &) { return page; }});
+    launch(&root, root.navigator()->push(
+                      Route{QStringLiteral("suivi"), [page](const QVariant &) { return page; }}));
     return w;
 }
 
