@@ -38,13 +38,28 @@ Bytes toBytesVector(const QByteArray &bytes)
     return Bytes(data, data + bytes.size());
 }
 
-// The engine's JSON answer; an unreadable one is a fault of the call machinery.
+// The engine's JSON answer; an unreadable or too deeply nested one is a fault of the call
+// machinery.
 Json parseEngineJson(const std::string &text)
 {
-    auto parsed = Json::parse(text, nullptr, false);
-    if (parsed.is_discarded())
-        throw CrdtPanicError("brivo_crdt : réponse JSON illisible");
-    return parsed;
+    auto parsed = parseJson(QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));
+    if (!parsed) throw CrdtPanicError("brivo_crdt : réponse JSON illisible");
+    return std::move(*parsed);
+}
+
+// True when the arrays and objects of `value` nest at most `maxDepth` deep; iterative, so that
+// any depth can be measured.
+bool depthWithin(const Json &value, int maxDepth)
+{
+    std::vector<std::pair<const Json *, int>> pending{{&value, 1}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (!node->is_structured()) continue;
+        if (depth > maxDepth) return false;
+        for (const Json &child : *node) pending.emplace_back(&child, depth + 1);
+    }
+    return true;
 }
 
 }  // namespace
@@ -238,6 +253,11 @@ std::uint64_t YDoc::clientId()
 void YDoc::transact(const std::vector<Json> &operations)
 {
     if (operations.empty()) return;
+    // Refused here as the engine refuses it: deeper lists cannot even be written out safely.
+    for (const Json &op : operations)
+        if (!depthWithin(op, kMaxJsonDepth - 1))
+            throw CrdtEngineError("opérations illisibles\n\nCaused by:\n    imbrication de plus de " +
+                                  std::to_string(kMaxJsonDepth) + " niveaux");
     Json list = Json::array();
     for (const Json &op : operations) list.push_back(op);
     // Encoded before the handle is passed, so a bad text leaves no reference behind.

@@ -19,6 +19,8 @@ namespace {
 enum class RootKind { Map, Array, Xml };
 
 constexpr double kMaxSafe = 9007199254740991.0;
+// The list, its operations and node descriptions around values of at most kMaxValueDepth.
+constexpr int kMaxOperationDepth = 256;
 
 const Json *member(const Json &op, const char *key)
 {
@@ -89,8 +91,11 @@ bool isXmlNode(const AbstractType *t)
 
 }  // namespace
 
-Any jsonToAny(const Json &j)
+namespace {
+
+Any jsonToAnyAt(const Json &j, int depth)
 {
+    if ((j.is_array() || j.is_object()) && depth >= kMaxValueDepth) throw EngineError("valeur trop imbriquée");
     switch (j.type()) {
         case Json::value_t::null: return Any::null();
         case Json::value_t::boolean: return Any(j.get<bool>());
@@ -105,17 +110,23 @@ Any jsonToAny(const Json &j)
         }
         case Json::value_t::array: {
             AnyArray items;
-            for (const auto &e : j) items.push_back(jsonToAny(e));
+            items.reserve(j.size());
+            for (const auto &e : j) items.push_back(jsonToAnyAt(e, depth + 1));
             return Any::array(std::move(items));
         }
         case Json::value_t::object: {
             AnyMap entries;
-            for (auto it = j.begin(); it != j.end(); ++it) entries.emplace_back(it.key(), jsonToAny(it.value()));
+            for (auto it = j.begin(); it != j.end(); ++it)
+                entries.emplace_back(it.key(), jsonToAnyAt(it.value(), depth + 1));
             return Any::map(std::move(entries));
         }
         default: return Any::null();
     }
 }
+
+}  // namespace
+
+Any jsonToAny(const Json &j) { return jsonToAnyAt(j, 0); }
 
 Attributes attrsDe(const Json *j)
 {
@@ -306,6 +317,9 @@ TypeKind typeKindOf(RootKind kind)
 
 void BrivoDoc::transact(std::string_view operations)
 {
+    if (jsonNesting(operations, kMaxOperationDepth) > kMaxOperationDepth)
+        throw EngineError("opérations illisibles",
+                          "imbrication de plus de " + std::to_string(kMaxOperationDepth) + " niveaux");
     Json ops;
     try {
         ops = Json::parse(operations);
