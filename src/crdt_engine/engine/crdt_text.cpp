@@ -282,7 +282,9 @@ void textInsert(Transaction &tr, AbstractType *t, std::uint64_t index, const std
     if (text.empty()) return;
     t->cacheLocked = true;
     try {
-        TextPosition pos = findPosition(tr, t, index, !attributes);
+        // The cache skips the formatting in force, which only a text holding marks has: given
+        // attributes or not, a text without marks can start from it.
+        TextPosition pos = findPosition(tr, t, index, true);
         // Without attributes the text takes the formatting in force at the position.
         Attributes attrs;
         if (attributes) {
