@@ -6,11 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QString>
 #include <cstring>
 #include <stdexcept>
 #include <string>
-
-#include <QString>
 
 #include "core/crdt/crdt_bridge.h"
 #include "core/crdt/y_doc.h"
@@ -29,11 +28,14 @@ Bytes dispatch(CrdtFunction function, const Bytes &arguments)
     const auto length = static_cast<std::int32_t>(arguments.size());
     std::uint8_t *block = brivo_crdt_buffer_alloc(length);
     if (length > 0) std::memcpy(block, arguments.data(), arguments.size());
-    const BrivoCrdtReply raw = brivo_crdt_dispatch(static_cast<std::int32_t>(function), block, length, length);
+    const BrivoCrdtReply raw =
+        brivo_crdt_dispatch(static_cast<std::int32_t>(function), block, length, length);
     const bool ok = raw.data && raw.length > 0 && raw.data[0] == 0;
     Bytes result = ok ? Bytes(raw.data + 1, raw.data + raw.length) : Bytes{};
     brivo_crdt_reply_free(raw.data, raw.length);
-    if (!ok) throw std::runtime_error("dispatch " + std::to_string(static_cast<int>(function)) + " refused");
+    if (!ok)
+        throw std::runtime_error("dispatch " + std::to_string(static_cast<int>(function)) +
+                                 " refused");
     return result;
 }
 
@@ -71,19 +73,21 @@ std::string editOperations(const Edit &e)
 {
     std::string ops = "[";
     if (e.del) {
-        ops += R"({"op":"text_delete","root":"default","path":[0],"index":)" + std::to_string(e.pos) +
-               R"(,"len":)" + std::to_string(e.del) + "}";
+        ops += R"({"op":"text_delete","root":"default","path":[0],"index":)" +
+               std::to_string(e.pos) + R"(,"len":)" + std::to_string(e.del) + "}";
     }
     if (!e.text.empty()) {
         if (e.del) ops += ',';
-        ops += R"({"op":"text_insert","root":"default","path":[0],"index":)" + std::to_string(e.pos) + R"(,"text":)";
+        ops += R"({"op":"text_insert","root":"default","path":[0],"index":)" +
+               std::to_string(e.pos) + R"(,"text":)";
         appendJsonString(ops, e.text);
         ops += R"(,"attrs":null})";
     }
     return ops + "]";
 }
 
-constexpr const char *kTextNode = R"([{"op":"xml_insert","root":"default","index":0,"nodes":[{"t":"text"}]}])";
+constexpr const char *kTextNode =
+    R"([{"op":"xml_insert","root":"default","index":0,"nodes":[{"t":"text"}]}])";
 
 bool compareWithYjs(benchmark::State &state, const std::string &traceName, double brivoMs)
 {
@@ -133,7 +137,8 @@ void BM_ReplayDispatch(benchmark::State &state, const std::string &traceName)
         state.SetIterationTime(times.stop());
         FfiWriter noVector;
         noVector.writeOptionalBytes(std::nullopt);
-        const Bytes encoded = onDocument(CrdtFunction::EncodeStateAsUpdate, handle, std::move(noVector));
+        const Bytes encoded =
+            onDocument(CrdtFunction::EncodeStateAsUpdate, handle, std::move(noVector));
         FfiReader r(encoded.data(), encoded.size());
         finalState = r.readBytes();
         brivo_crdt_doc_release(handle);
@@ -188,9 +193,11 @@ void BM_ReplayYDoc(benchmark::State &state, const std::string &traceName)
                 op["len"] = e.del;
                 ops.push_back(std::move(op));
             }
-            if (!e.text.empty()) ops.push_back(YOp::textInsert({0}, static_cast<int>(e.pos), qText(e.text)));
+            if (!e.text.empty())
+                ops.push_back(YOp::textInsert({0}, static_cast<int>(e.pos), qText(e.text)));
             doc.transact(ops);
-            if ((i + 1) % kTakenEvery == 0) taken += static_cast<std::size_t>(doc.prendreLocales().size());
+            if ((i + 1) % kTakenEvery == 0)
+                taken += static_cast<std::size_t>(doc.prendreLocales().size());
         }
         taken += static_cast<std::size_t>(doc.prendreLocales().size());
         state.SetIterationTime(times.stop());
