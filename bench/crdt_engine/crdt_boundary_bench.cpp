@@ -202,7 +202,8 @@ void BM_ReplayYDoc(benchmark::State &state, const std::string &traceName)
         taken += static_cast<std::size_t>(doc.prendreLocales().size());
         state.SetIterationTime(times.stop());
         std::string text;
-        for (const Json &run : doc.lireXml()[0]["delta"]) text += run["insert"].get<std::string>();
+        const Json read = doc.lireXml();
+        for (const Json &run : read[0]["delta"]) text += run["insert"].get<std::string>();
         correct = correct && text == utf16ToUtf8(t.endContent);
         doc.fermer();
     }

@@ -28,16 +28,45 @@ const Json *member(const Json &op, const char *key)
     return it == op.end() ? nullptr : &*it;
 }
 
-RootKind opKind(const ReadOperation &op)
+enum class OpName {
+    MapSet,
+    MapDelete,
+    ArrayInsert,
+    ArrayDelete,
+    XmlInsert,
+    XmlRemove,
+    XmlSetAttr,
+    XmlRemoveAttr,
+    TextInsert,
+    TextDelete,
+    TextFormat,
+};
+
+OpName opName(const ReadOperation &op)
 {
     if (!op.op) throw EngineError("opération sans nom");
-    const std::string &n = *op.op;
-    if (n == "map_set" || n == "map_delete") return RootKind::Map;
-    if (n == "array_insert" || n == "array_delete") return RootKind::Array;
-    if (n == "xml_insert" || n == "xml_remove" || n == "xml_set_attr" || n == "xml_remove_attr" ||
-        n == "text_insert" || n == "text_delete" || n == "text_format")
-        return RootKind::Xml;
-    throw EngineError("opération inconnue : " + n);
+    static const std::pair<std::string_view, OpName> kNames[] = {
+        {"text_insert", OpName::TextInsert},     {"text_delete", OpName::TextDelete},
+        {"text_format", OpName::TextFormat},     {"map_set", OpName::MapSet},
+        {"map_delete", OpName::MapDelete},       {"array_insert", OpName::ArrayInsert},
+        {"array_delete", OpName::ArrayDelete},   {"xml_insert", OpName::XmlInsert},
+        {"xml_remove", OpName::XmlRemove},       {"xml_set_attr", OpName::XmlSetAttr},
+        {"xml_remove_attr", OpName::XmlRemoveAttr},
+    };
+    for (const auto &[text, name] : kNames)
+        if (*op.op == text) return name;
+    throw EngineError("opération inconnue : " + *op.op);
+}
+
+RootKind rootKindOf(OpName name)
+{
+    switch (name) {
+        case OpName::MapSet:
+        case OpName::MapDelete: return RootKind::Map;
+        case OpName::ArrayInsert:
+        case OpName::ArrayDelete: return RootKind::Array;
+        default: return RootKind::Xml;
+    }
 }
 
 std::uint32_t u32De(const std::optional<std::uint32_t> &v, const char *key)
@@ -220,14 +249,13 @@ void insererNoeuds(Transaction &tr, AbstractType *parent, std::uint64_t position
     }
 }
 
-void writeOperation(Transaction &tr, const ReadOperation &op, AbstractType *root)
+void writeOperation(Transaction &tr, const ReadOperation &op, OpName name, AbstractType *root)
 {
-    const std::string &name = *op.op;
-    if (name == "map_set") {
+    if (name == OpName::MapSet) {
         mapSet(tr, root, *op.key, valueDe(op.value));
-    } else if (name == "map_delete") {
+    } else if (name == OpName::MapDelete) {
         mapDelete(tr, root, *op.key);
-    } else if (name == "array_insert") {
+    } else if (name == OpName::ArrayInsert) {
         const std::uint32_t index = u32De(op.index, "index");
         if (!op.values || !op.values->isArray()) throw EngineError("values manquant");
         if (index > root->length)
@@ -238,14 +266,14 @@ void writeOperation(Transaction &tr, const ReadOperation &op, AbstractType *root
         items.reserve(values.size());
         for (const auto &v : values) items.push_back(jsonToAny(v));
         listInsert(tr, root, index, std::move(items));
-    } else if (name == "array_delete") {
+    } else if (name == OpName::ArrayDelete) {
         const std::uint32_t index = u32De(op.index, "index");
         const std::uint32_t len = u32De(op.len, "len");
         if (index > root->length || std::uint64_t{index} + len > root->length)
             throw EngineError("array : index hors limites (" + std::to_string(index) + "/" +
                               std::to_string(root->length) + ")");
         listDelete(tr, root, index, len);
-    } else if (name == "xml_insert") {
+    } else if (name == OpName::XmlInsert) {
         const auto &path = cheminDe(op);
         const std::uint32_t index = u32De(op.index, "index");
         if (!op.nodes || !op.nodes->isArray()) throw EngineError("nodes manquant");
@@ -253,26 +281,26 @@ void writeOperation(Transaction &tr, const ReadOperation &op, AbstractType *root
         if (node.kind == NodeKind::Text) throw EngineError("xml_insert : un texte n'a pas d'enfant");
         checkRange(index, 0, node.type->length);
         insererNoeuds(tr, node.type, index, parsed(*op.nodes));
-    } else if (name == "xml_remove") {
+    } else if (name == OpName::XmlRemove) {
         const std::uint32_t index = u32De(op.index, "index");
         const std::uint32_t len = u32De(op.len, "len");
         const Node node = noeud(root, cheminDe(op));
         if (node.kind == NodeKind::Text) throw EngineError("xml_remove : utiliser text_delete");
         checkRange(index, len, node.type->length);
         listDelete(tr, node.type, index, len);
-    } else if (name == "xml_set_attr" || name == "xml_remove_attr") {
+    } else if (name == OpName::XmlSetAttr || name == OpName::XmlRemoveAttr) {
         if (!op.key) throw EngineError("key manquant");
         const Node node = noeud(root, cheminDe(op));
         if (node.kind == NodeKind::Fragment) throw EngineError("le fragment n'a pas d'attribut");
-        if (name == "xml_set_attr") mapSet(tr, node.type, *op.key, valueDe(op.value));
+        if (name == OpName::XmlSetAttr) mapSet(tr, node.type, *op.key, valueDe(op.value));
         else mapDelete(tr, node.type, *op.key);
-    } else if (name == "text_insert") {
+    } else if (name == OpName::TextInsert) {
         AbstractType *text = texte(root, op);
         const std::uint32_t index = u32De(op.index, "index");
         if (!op.text) throw EngineError("text manquant");
         checkRange(index, 0, text->length);
         textInsert(tr, text, index, utf8ToUtf16(*op.text), attrsOf(op.attrs));
-    } else if (name == "text_delete") {
+    } else if (name == OpName::TextDelete) {
         AbstractType *text = texte(root, op);
         const std::uint32_t index = u32De(op.index, "index");
         const std::uint32_t len = u32De(op.len, "len");
@@ -307,12 +335,12 @@ void BrivoDoc::transact(std::string_view operations)
 
     // One hold of the lock from the checks to the commit: nothing changes in between.
     std::unique_lock lock(doc_->lock);
-    std::vector<RootKind> kinds;
-    kinds.reserve(ops.size());
+    std::vector<OpName> names;
+    names.reserve(ops.size());
     {
         for (const ReadOperation &op : ops) {
-            const RootKind kind = opKind(op);
-            kinds.push_back(kind);
+            names.push_back(opName(op));
+            const RootKind kind = rootKindOf(names.back());
             AbstractType *existing = op.root ? doc_->findRoot(*op.root) : doc_->findRoot(std::string());
             if (kind == RootKind::Map) {
                 if (!op.key) throw EngineError("map : clé manquante");
@@ -339,7 +367,7 @@ void BrivoDoc::transact(std::string_view operations)
         for (std::size_t i = 0; i < ops.size(); ++i) {
             if (!ops[i].root || ops[i].root->empty()) throw EngineError("opération sans racine");
             const std::string &name = *ops[i].root;
-            const TypeKind want = typeKindOf(kinds[i]);
+            const TypeKind want = typeKindOf(rootKindOf(names[i]));
             // Consecutive operations on one root, the usual case, look it up once.
             if (i > 0 && roots.back()->rootName && *roots.back()->rootName == name && roots.back()->kind == want) {
                 roots.push_back(roots.back());
@@ -353,7 +381,7 @@ void BrivoDoc::transact(std::string_view operations)
     }
 
     doc_->transact([&](Transaction &tr) {
-        for (std::size_t i = 0; i < ops.size(); ++i) writeOperation(tr, ops[i], roots[i]);
+        for (std::size_t i = 0; i < ops.size(); ++i) writeOperation(tr, ops[i], names[i], roots[i]);
     });
 }
 
