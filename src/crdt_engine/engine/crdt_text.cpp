@@ -85,9 +85,10 @@ bool equalAttrs(const Any &a, const Any &b)
     const auto *mapB = std::get_if<std::shared_ptr<AnyMap>>(&b.value);
     if (mapA && mapB) {
         if ((*mapA)->size() != (*mapB)->size()) return false;
-        for (const auto &[key, value] : **mapA) {
-            auto it = std::find_if((*mapB)->begin(), (*mapB)->end(), [&key](const auto &e) { return e.first == key; });
-            if (it == (*mapB)->end() || !sameValue(it->second, value)) return false;
+        for (const auto &entry : **mapA) {
+            auto it = std::find_if((*mapB)->begin(), (*mapB)->end(),
+                                   [&entry](const auto &e) { return e.first == entry.first; });
+            if (it == (*mapB)->end() || !sameValue(it->second, entry.second)) return false;
         }
         return true;
     }
