@@ -127,6 +127,18 @@ const PeerRun &peerUndo(const std::string &lib)
     return runs.emplace(lib, std::move(run)).first->second;
 }
 
+const PeerRun &peerXmlReplay(const std::string &traceName)
+{
+    static std::map<std::string, PeerRun> runs;
+    auto it = runs.find(traceName);
+    if (it != runs.end()) return it->second;
+    const std::filesystem::path dir = scratchDir();
+    PeerRun run = runPeer("yjs xml '" + tracePath(traceName) + "' '" + dir.string() + "'", dir);
+    if (run.error.empty()) run.finalUpdate = readBytes(dir / "final.bin");
+    std::filesystem::remove_all(dir);
+    return runs.emplace(traceName, std::move(run)).first->second;
+}
+
 std::u16string pastedText()
 {
     const std::u16string phrase = utf8ToUtf16("Le devis n° 42 est prêt à être signé. ");

@@ -47,6 +47,10 @@ struct PeerRun {
 // `lib` is "yjs" or "ywasm". Runs node on the first call for each pair, then answers from memory.
 [[nodiscard]] const PeerRun &peerReplay(const std::string &lib, const std::string &traceName);
 [[nodiscard]] const PeerRun &peerUndo(const std::string &lib);
+// yjs replaying the trace on the documents editor's layout (the XML text at [0] of "default"),
+// updates taken every kTakenEvery edits: result "xml_replay_ms", finalUpdate its state.
+[[nodiscard]] const PeerRun &peerXmlReplay(const std::string &traceName);
+inline constexpr std::size_t kTakenEvery = 1000;
 
 // The text pasted by the undo scenario, the same characters the peer script pastes.
 [[nodiscard]] std::u16string pastedText();

@@ -4,6 +4,8 @@
 // times faster than each peer this engine is (medians of the iterations); identical_to_yjs
 // checks the bytes against yjs's.
 //
+// The paths through the dispatcher and App's wrapper are in crdt_boundary_bench.cpp.
+//
 // Run: bench_crdt_engine [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
@@ -15,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+
+#include "../bench_main.h"
 #include "crdt_bench_peers.h"
 #include "crdt_engine/engine/crdt_brivo_doc.h"
 #include "crdt_engine/engine/crdt_types.h"
@@ -230,4 +235,4 @@ const bool registered = [] {
 }  // namespace
 }  // namespace brivo::crdt::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return brivo::bench::run<QCoreApplication>(argc, argv); }

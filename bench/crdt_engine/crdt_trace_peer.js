@@ -7,6 +7,10 @@
 //     <merge-count> captured updates; writes final.bin and merged.bin to <out-dir>.
 //   node crdt_trace_peer.js <yjs|ywasm> undo <paste-bytes> <repetitions>
 //     times undoing one paste of that many characters.
+//   node crdt_trace_peer.js yjs xml <trace.json.gz> <out-dir>
+//     replays the trace on the documents editor's layout: the XML text at position 0 of the
+//     XML root "default", one transaction per edit, updates taken every 1,000 edits; writes
+//     final.bin to <out-dir>.
 'use strict'
 const fs = require('fs')
 const path = require('path')
@@ -158,6 +162,41 @@ function replay () {
   }
 }
 
+function readEdits (tracePath) {
+  const trace = JSON.parse(zlib.gunzipSync(fs.readFileSync(tracePath)))
+  const edits = []
+  for (const txn of trace.txns) for (const p of txn.patches) edits.push(p)
+  return { edits, endContent: trace.endContent }
+}
+
+function xmlReplay () {
+  const [tracePath, outDir] = rest
+  const { edits, endContent } = readEdits(tracePath)
+  gc()
+  const doc = newDoc()
+  let updates = []
+  let taken = 0
+  onUpdate(doc, (u) => updates.push(u))
+  const start = process.hrtime.bigint()
+  const text = new Y.XmlText()
+  doc.transact(() => doc.getXmlFragment('default').insert(0, [text]))
+  edits.forEach(([pos, del, ins], i) => {
+    doc.transact(() => {
+      if (del) text.delete(pos, del)
+      if (ins) text.insert(pos, ins)
+    })
+    if ((i + 1) % 1000 === 0) {
+      taken += updates.length
+      updates = []
+    }
+  })
+  taken += updates.length
+  updates = []
+  const replayMs = Number(process.hrtime.bigint() - start) / 1e6
+  fs.writeFileSync(path.join(outDir, 'final.bin'), Y.encodeStateAsUpdate(doc))
+  return { xml_replay_ms: replayMs, updates: taken, correct: text.toString() === endContent }
+}
+
 function undo () {
   const [sizeText, repetitionsText] = rest
   const size = Number(sizeText)
@@ -185,5 +224,5 @@ function undo () {
   return { undo_ms: median(times), correct }
 }
 
-const result = mode === 'undo' ? undo() : replay()
+const result = mode === 'undo' ? undo() : mode === 'xml' ? xmlReplay() : replay()
 process.stdout.write(JSON.stringify(result) + '\n')

@@ -182,14 +182,17 @@ Bytes CrdtBridge::call(CrdtFunction function, std::span<const std::uint8_t> argu
 {
     requireInitialised();
     const auto number = static_cast<std::int32_t>(function);
-    const std::string label = "brivo_crdt, fonction " + std::to_string(number) + " (" +
-                              std::string(crdtFunctionName(function)) + ")";
+    // Written only on failure: this path runs once per edit.
+    auto label = [number, function] {
+        return "brivo_crdt, fonction " + std::to_string(number) + " (" +
+               std::string(crdtFunctionName(function)) + ")";
+    };
     if (arguments.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-        throw CrdtPanicError(label + " : arguments trop volumineux");
+        throw CrdtPanicError(label() + " : arguments trop volumineux");
     const auto length = static_cast<std::int32_t>(arguments.size());
 
     std::uint8_t *block = entry_.bufferAlloc(length);
-    if (!block) throw CrdtPanicError(label + " : allocation du bloc d’arguments impossible");
+    if (!block) throw CrdtPanicError(label() + " : allocation du bloc d’arguments impossible");
     if (length > 0) std::memcpy(block, arguments.data(), arguments.size());
     // The dispatcher takes the block.
     const BrivoCrdtReply reply = entry_.dispatch(number, block, length, length);
@@ -201,7 +204,7 @@ Bytes CrdtBridge::call(CrdtFunction function, std::span<const std::uint8_t> argu
     } catch (const CrdtPanicError &) {
         throw;
     } catch (const std::exception &e) {
-        throw CrdtPanicError(label + " : " + e.what());
+        throw CrdtPanicError(label() + " : " + e.what());
     }
 }
 

@@ -38,22 +38,47 @@ Bytes toBytesVector(const QByteArray &bytes)
     return Bytes(data, data + bytes.size());
 }
 
-// The engine's JSON answer; an unreadable one is a fault of the call machinery.
+// A new operation with its name and root, room made for its `keys` members: builders run once
+// per edit.
+Json newOperation(const char *name, std::string root, std::size_t keys)
+{
+    Json op = Json::object();
+    op.get_ref<Json::object_t &>().reserve(keys);
+    op["op"] = name;
+    op["root"] = std::move(root);
+    return op;
+}
+
+// The engine's JSON answer; an unreadable or too deeply nested one is a fault of the call
+// machinery.
 Json parseEngineJson(const std::string &text)
 {
-    auto parsed = Json::parse(text, nullptr, false);
-    if (parsed.is_discarded())
-        throw CrdtPanicError("brivo_crdt : réponse JSON illisible");
-    return parsed;
+    auto parsed = parseJson(QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));
+    if (!parsed) throw CrdtPanicError("brivo_crdt : réponse JSON illisible");
+    return std::move(*parsed);
+}
+
+// True when the arrays and objects of `value` nest at most `maxDepth` deep; iterative, so that
+// any depth can be measured. `pending` is scratch space kept between calls.
+bool depthWithin(const Json &value, int maxDepth, std::vector<std::pair<const Json *, int>> &pending)
+{
+    pending.clear();
+    pending.emplace_back(&value, 1);
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (depth > maxDepth) return false;
+        for (const Json &child : *node)
+            if (child.is_structured()) pending.emplace_back(&child, depth + 1);
+    }
+    return true;
 }
 
 }  // namespace
 
 Json YOp::mapSet(const QString &root, const QString &key, Json value)
 {
-    Json op = Json::object();
-    op["op"] = "map_set";
-    op["root"] = ss(root);
+    Json op = newOperation("map_set", ss(root), 4);
     op["key"] = ss(key);
     op["value"] = std::move(value);
     return op;
@@ -61,18 +86,14 @@ Json YOp::mapSet(const QString &root, const QString &key, Json value)
 
 Json YOp::mapDelete(const QString &root, const QString &key)
 {
-    Json op = Json::object();
-    op["op"] = "map_delete";
-    op["root"] = ss(root);
+    Json op = newOperation("map_delete", ss(root), 3);
     op["key"] = ss(key);
     return op;
 }
 
 Json YOp::arrayInsert(int index, Json values)
 {
-    Json op = Json::object();
-    op["op"] = "array_insert";
-    op["root"] = kSlidesRoot;
+    Json op = newOperation("array_insert", std::string(kSlidesRoot), 4);
     op["index"] = index;
     op["values"] = std::move(values);
     return op;
@@ -80,9 +101,7 @@ Json YOp::arrayInsert(int index, Json values)
 
 Json YOp::arrayDelete(int index, int len)
 {
-    Json op = Json::object();
-    op["op"] = "array_delete";
-    op["root"] = kSlidesRoot;
+    Json op = newOperation("array_delete", std::string(kSlidesRoot), 4);
     op["index"] = index;
     op["len"] = len;
     return op;
@@ -90,9 +109,7 @@ Json YOp::arrayDelete(int index, int len)
 
 Json YOp::xmlInsert(const QList<int> &path, int index, Json nodes)
 {
-    Json op = Json::object();
-    op["op"] = "xml_insert";
-    op["root"] = kXmlRoot;
+    Json op = newOperation("xml_insert", std::string(kXmlRoot), 5);
     op["path"] = pathJson(path);
     op["index"] = index;
     op["nodes"] = std::move(nodes);
@@ -101,9 +118,7 @@ Json YOp::xmlInsert(const QList<int> &path, int index, Json nodes)
 
 Json YOp::xmlRemove(const QList<int> &path, int index, int len)
 {
-    Json op = Json::object();
-    op["op"] = "xml_remove";
-    op["root"] = kXmlRoot;
+    Json op = newOperation("xml_remove", std::string(kXmlRoot), 5);
     op["path"] = pathJson(path);
     op["index"] = index;
     op["len"] = len;
@@ -112,9 +127,7 @@ Json YOp::xmlRemove(const QList<int> &path, int index, int len)
 
 Json YOp::textInsert(const QList<int> &path, int index, const QString &text, Json attrs)
 {
-    Json op = Json::object();
-    op["op"] = "text_insert";
-    op["root"] = kXmlRoot;
+    Json op = newOperation("text_insert", std::string(kXmlRoot), 6);
     op["path"] = pathJson(path);
     op["index"] = index;
     op["text"] = ss(text);
@@ -124,9 +137,7 @@ Json YOp::textInsert(const QList<int> &path, int index, const QString &text, Jso
 
 Json YOp::xmlSetAttr(const QList<int> &path, const QString &key, Json value)
 {
-    Json op = Json::object();
-    op["op"] = "xml_set_attr";
-    op["root"] = kXmlRoot;
+    Json op = newOperation("xml_set_attr", std::string(kXmlRoot), 5);
     op["path"] = pathJson(path);
     op["key"] = ss(key);
     op["value"] = std::move(value);
@@ -135,9 +146,7 @@ Json YOp::xmlSetAttr(const QList<int> &path, const QString &key, Json value)
 
 Json YOp::xmlRemoveAttr(const QList<int> &path, const QString &key)
 {
-    Json op = Json::object();
-    op["op"] = "xml_remove_attr";
-    op["root"] = kXmlRoot;
+    Json op = newOperation("xml_remove_attr", std::string(kXmlRoot), 4);
     op["path"] = pathJson(path);
     op["key"] = ss(key);
     return op;
@@ -238,10 +247,18 @@ std::uint64_t YDoc::clientId()
 void YDoc::transact(const std::vector<Json> &operations)
 {
     if (operations.empty()) return;
-    Json list = Json::array();
-    for (const Json &op : operations) list.push_back(op);
-    // Encoded before the handle is passed, so a bad text leaves no reference behind.
-    const std::string text = list.dump(-1, ' ', false, Json::error_handler_t::strict);
+    // Refused here as the engine refuses it: deeper lists cannot even be written out safely.
+    std::vector<std::pair<const Json *, int>> pending;
+    std::string text = "[";
+    for (const Json &op : operations) {
+        if (op.is_structured() && !depthWithin(op, kMaxJsonDepth - 1, pending))
+            throw CrdtEngineError("opérations illisibles\n\nCaused by:\n    imbrication de plus de " +
+                                  std::to_string(kMaxJsonDepth) + " niveaux");
+        if (text.size() > 1) text += ',';
+        // Encoded before the handle is passed, so a bad text leaves no reference behind.
+        text += op.dump(-1, ' ', false, Json::error_handler_t::strict);
+    }
+    text += ']';
     FfiWriter args = avecDocument();
     args.writeText(text);
     expectNothing(appeler(CrdtFunction::Transact, std::move(args)));

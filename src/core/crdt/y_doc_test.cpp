@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <cstring>
+#include <functional>
+
 namespace brivo {
 namespace {
 
@@ -137,6 +140,100 @@ TEST_F(YDocTest, ARefusedTransactionCarriesTheEngineMessageAndChangesNothing)
     EXPECT_TRUE(doc.prendreLocales().isEmpty());
     EXPECT_EQ(doc.etatComplet(), before);
     EXPECT_TRUE(doc.lireValeur("meta", "autre").is_null());
+}
+
+// A value `depth` arrays deep, built without recursion.
+Json nestedArrays(int depth)
+{
+    Json value = 1;
+    for (int i = 0; i < depth; ++i) {
+        Json outer = Json::array();
+        outer.push_back(std::move(value));
+        value = std::move(outer);
+    }
+    return value;
+}
+
+// One map_set of such a value, moved all the way: a copy would recurse as deep.
+std::vector<Json> setDeep(int depth)
+{
+    std::vector<Json> ops;
+    ops.push_back(YOp::mapSet("meta", "k", nestedArrays(depth)));
+    return ops;
+}
+
+// An update of client 5 holding `depth` maps, each the entry "k" of the one before, the first
+// in the root map "m".
+QByteArray nestedMapsUpdate(int depth)
+{
+    QByteArray out;
+    auto varUint = [&out](std::uint64_t v) {
+        for (; v > 0x7F; v >>= 7) out.append(static_cast<char>(0x80 | (v & 0x7F)));
+        out.append(static_cast<char>(v));
+    };
+    auto string = [&](const char *s) {
+        varUint(std::strlen(s));
+        out.append(s);
+    };
+    varUint(1);
+    varUint(static_cast<std::uint64_t>(depth));
+    varUint(5);
+    varUint(0);
+    for (int i = 0; i < depth; ++i) {
+        out.append(static_cast<char>(7 | 0x20));
+        if (i == 0) {
+            varUint(1);
+            string("m");
+        } else {
+            varUint(0);
+            varUint(5);
+            varUint(static_cast<std::uint64_t>(i - 1));
+        }
+        string("k");
+        varUint(1);
+    }
+    varUint(0);
+    return out;
+}
+
+TEST_F(YDocTest, DeepValuesAndDocumentsAnswerAClearError)
+{
+    struct Row {
+        const char *name;
+        std::function<void(YDoc &)> call;
+        const char *error;  // start of the engine error
+    };
+    const Row rows[] = {
+        {"value 100,000 deep", [](YDoc &d) { d.transact(setDeep(100000)); }, "opérations illisibles"},
+        {"value 201 deep", [](YDoc &d) { d.transact(setDeep(201)); }, "valeur trop imbriquée"},
+        {"10,000 nested maps read",
+         [](YDoc &d) {
+             d.appliquerDistante(nestedMapsUpdate(10000));
+             (void)d.lireMap("m");
+         },
+         "document trop imbriqué pour être lu"},
+        {"10,000 nested maps, one value read",
+         [](YDoc &d) {
+             d.appliquerDistante(nestedMapsUpdate(10000));
+             (void)d.lireValeur("m", "k");
+         },
+         "document trop imbriqué pour être lu"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        YDoc doc;
+        try {
+            row.call(doc);
+            ADD_FAILURE() << "accepted";
+        } catch (const CrdtEngineError &e) {
+            EXPECT_EQ(std::string(e.what()).rfind(row.error, 0), 0u) << e.what();
+        }
+        EXPECT_TRUE(doc.lireMap("meta").empty());
+    }
+    // Within the bounds, the value is kept whole.
+    YDoc doc;
+    doc.transact(setDeep(200));
+    EXPECT_EQ(doc.lireValeur("meta", "k"), nestedArrays(200));
 }
 
 TEST_F(YDocTest, ExchangesUpdatesAndSkipsUnreadableOnes)

@@ -111,34 +111,59 @@ Item::Item(ID id, Content c)
 
 namespace {
 
-void deleteTypeChildren(Transaction &tr, AbstractType *type)
+void noteDeletedChild(Transaction &tr, const Item *item)
 {
-    for (Item *item = type->start; item; item = item->right) {
-        if (!item->deleted) item->remove(tr);
-        else if (item->id.clock < (tr.beforeState.contains(item->id.client) ? tr.beforeState[item->id.client] : 0))
-            tr.mergeBlocks.push_back(item->id);
+    auto before = tr.beforeState.find(item->id.client);
+    if (item->id.clock < (before == tr.beforeState.end() ? 0 : before->second)) tr.mergeBlocks.push_back(item->id);
+}
+
+// Marks one item deleted; returns its shared type when it holds one.
+AbstractType *markRemoved(Transaction &tr, Item *item)
+{
+    if (AbstractType *parent = item->parent) {
+        if (item->countable && !item->parentSub) parent->length -= item->length;
+        if (!parent->cacheLocked || parent->cacheItem == item) parent->dropCache();
     }
-    for (auto &[key, item] : type->map) {
-        if (!item->deleted) item->remove(tr);
-        else if (item->id.clock < (tr.beforeState.contains(item->id.client) ? tr.beforeState[item->id.client] : 0))
-            tr.mergeBlocks.push_back(item->id);
-    }
-    tr.changed.erase(type);
+    item->markDeleted();
+    tr.deleteSet.add(item->id.client, item->id.clock, item->length);
+    if (item->parent) tr.addChanged(item->parent);
+    return item->contentType();
 }
 
 }  // namespace
 
+// Children of deleted types go with them, depth first in document order, without recursion:
+// a peer can nest types as deep as it likes.
 void Item::remove(Transaction &tr)
 {
     if (deleted) return;
-    if (parent) {
-        if (countable && !parentSub) parent->length -= length;
-        if (!parent->cacheLocked || parent->cacheItem == this) parent->dropCache();
+    struct Level {
+        AbstractType *type;
+        Item *next;  // next list child to visit
+        std::unordered_map<std::string, Item *>::iterator entry;
+    };
+    std::vector<Level> stack;
+    auto enter = [&](AbstractType *type) {
+        if (type) stack.push_back(Level{type, type->start, type->map.begin()});
+    };
+    enter(markRemoved(tr, this));
+    while (!stack.empty()) {
+        Level &level = stack.back();
+        Item *child = nullptr;
+        if (level.next) {
+            child = level.next;
+            level.next = child->right;
+        } else if (level.entry != level.type->map.end()) {
+            child = level.entry->second;
+            ++level.entry;
+        } else {
+            tr.changed.erase(level.type);
+            stack.pop_back();
+            continue;
+        }
+        if (child->deleted) noteDeletedChild(tr, child);
+        else enter(markRemoved(tr, child));
     }
-    markDeleted();
-    tr.deleteSet.add(id.client, id.clock, length);
-    if (parent) tr.addChanged(parent);
-    if (AbstractType *type = contentType()) deleteTypeChildren(tr, type);
 }
 
 std::optional<std::uint64_t> Item::getMissing(Transaction &tr)

@@ -1,4 +1,4 @@
-// JSON operation lists applied in one local transaction: parse, validate against the
+// JSON operation lists applied in one local transaction: read, validate against the
 // document as it is, fetch the roots, then write.
 
 #include <cmath>
@@ -8,6 +8,7 @@
 
 #include "crdt_engine/engine/crdt_brivo_doc.h"
 #include "crdt_engine/engine/crdt_json_ops.h"
+#include "crdt_engine/engine/crdt_op_reader.h"
 #include "crdt_engine/engine/crdt_types.h"
 
 namespace brivo::crdt {
@@ -27,43 +28,74 @@ const Json *member(const Json &op, const char *key)
     return it == op.end() ? nullptr : &*it;
 }
 
-RootKind opKind(const Json &op)
+enum class OpName {
+    MapSet,
+    MapDelete,
+    ArrayInsert,
+    ArrayDelete,
+    XmlInsert,
+    XmlRemove,
+    XmlSetAttr,
+    XmlRemoveAttr,
+    TextInsert,
+    TextDelete,
+    TextFormat,
+};
+
+OpName opName(const ReadOperation &op)
 {
-    const Json *name = member(op, "op");
-    if (!name || !name->is_string()) throw EngineError("opération sans nom");
-    const std::string &n = name->get_ref<const std::string &>();
-    if (n == "map_set" || n == "map_delete") return RootKind::Map;
-    if (n == "array_insert" || n == "array_delete") return RootKind::Array;
-    if (n == "xml_insert" || n == "xml_remove" || n == "xml_set_attr" || n == "xml_remove_attr" ||
-        n == "text_insert" || n == "text_delete" || n == "text_format")
-        return RootKind::Xml;
-    throw EngineError("opération inconnue : " + n);
+    if (!op.op) throw EngineError("opération sans nom");
+    static const std::pair<std::string_view, OpName> kNames[] = {
+        {"text_insert", OpName::TextInsert},     {"text_delete", OpName::TextDelete},
+        {"text_format", OpName::TextFormat},     {"map_set", OpName::MapSet},
+        {"map_delete", OpName::MapDelete},       {"array_insert", OpName::ArrayInsert},
+        {"array_delete", OpName::ArrayDelete},   {"xml_insert", OpName::XmlInsert},
+        {"xml_remove", OpName::XmlRemove},       {"xml_set_attr", OpName::XmlSetAttr},
+        {"xml_remove_attr", OpName::XmlRemoveAttr},
+    };
+    for (const auto &[text, name] : kNames)
+        if (*op.op == text) return name;
+    throw EngineError("opération inconnue : " + *op.op);
 }
 
-std::optional<std::uint32_t> asU32(const Json *v)
+RootKind rootKindOf(OpName name)
 {
-    if (!v) return std::nullopt;
-    if (v->is_number_unsigned()) {
-        const auto n = v->get<std::uint64_t>();
-        if (n <= std::numeric_limits<std::uint32_t>::max()) return static_cast<std::uint32_t>(n);
-    } else if (v->is_number_integer()) {
-        const auto n = v->get<std::int64_t>();
-        if (n >= 0 && n <= std::numeric_limits<std::uint32_t>::max()) return static_cast<std::uint32_t>(n);
+    switch (name) {
+        case OpName::MapSet:
+        case OpName::MapDelete: return RootKind::Map;
+        case OpName::ArrayInsert:
+        case OpName::ArrayDelete: return RootKind::Array;
+        default: return RootKind::Xml;
     }
-    return std::nullopt;
 }
 
-std::uint32_t u32De(const Json &op, const char *key)
+std::uint32_t u32De(const std::optional<std::uint32_t> &v, const char *key)
 {
-    auto v = asU32(member(op, key));
     if (!v) throw EngineError(std::string(key) + " manquant");
     return *v;
 }
 
-std::string rootName(const Json &op)
+// A value kept as JSON text by the reader, which checked it already.
+Json parsed(const RawJson &raw)
 {
-    const Json *r = member(op, "root");
-    return r && r->is_string() ? r->get<std::string>() : std::string();
+    try {
+        return Json::parse(raw.text);
+    } catch (const nlohmann::json::exception &e) {
+        throw EngineError("opérations illisibles", std::string(e.what()));
+    }
+}
+
+Any valueDe(const std::optional<RawJson> &raw)
+{
+    if (!raw || raw->isNull()) return Any::null();
+    return jsonToAny(parsed(*raw));
+}
+
+Attributes attrsOf(const std::optional<RawJson> &raw)
+{
+    if (!raw || !raw->isObject()) return {};
+    const Json j = parsed(*raw);
+    return attrsDe(&j);
 }
 
 // A node of the XML tree reached by a path.
@@ -89,8 +121,11 @@ bool isXmlNode(const AbstractType *t)
 
 }  // namespace
 
-Any jsonToAny(const Json &j)
+namespace {
+
+Any jsonToAnyAt(const Json &j, int depth)
 {
+    if ((j.is_array() || j.is_object()) && depth >= kMaxValueDepth) throw EngineError("valeur trop imbriquée");
     switch (j.type()) {
         case Json::value_t::null: return Any::null();
         case Json::value_t::boolean: return Any(j.get<bool>());
@@ -105,17 +140,23 @@ Any jsonToAny(const Json &j)
         }
         case Json::value_t::array: {
             AnyArray items;
-            for (const auto &e : j) items.push_back(jsonToAny(e));
+            items.reserve(j.size());
+            for (const auto &e : j) items.push_back(jsonToAnyAt(e, depth + 1));
             return Any::array(std::move(items));
         }
         case Json::value_t::object: {
             AnyMap entries;
-            for (auto it = j.begin(); it != j.end(); ++it) entries.emplace_back(it.key(), jsonToAny(it.value()));
+            for (auto it = j.begin(); it != j.end(); ++it)
+                entries.emplace_back(it.key(), jsonToAnyAt(it.value(), depth + 1));
             return Any::map(std::move(entries));
         }
         default: return Any::null();
     }
 }
+
+}  // namespace
+
+Any jsonToAny(const Json &j) { return jsonToAnyAt(j, 0); }
 
 Attributes attrsDe(const Json *j)
 {
@@ -125,18 +166,10 @@ Attributes attrsDe(const Json *j)
     return out;
 }
 
-std::vector<std::uint32_t> cheminDe(const Json &op)
+const std::vector<std::uint32_t> &cheminDe(const ReadOperation &op)
 {
-    std::vector<std::uint32_t> path;
-    const Json *p = member(op, "path");
-    if (!p || p->is_null()) return path;
-    if (!p->is_array()) throw EngineError("chemin invalide");
-    for (const auto &e : *p) {
-        auto v = asU32(&e);
-        if (!v) throw EngineError("chemin invalide");
-        path.push_back(*v);
-    }
-    return path;
+    if (op.pathInvalid) throw EngineError("chemin invalide");
+    return op.path;
 }
 
 AbstractType *xmlChildAt(AbstractType *parent, std::uint32_t index)
@@ -164,7 +197,7 @@ Node noeud(AbstractType *root, const std::vector<std::uint32_t> &path)
     return node;
 }
 
-AbstractType *texte(AbstractType *root, const Json &op)
+AbstractType *texte(AbstractType *root, const ReadOperation &op)
 {
     const Node node = noeud(root, cheminDe(op));
     if (node.kind != NodeKind::Text) throw EngineError("le chemin ne désigne pas un texte");
@@ -216,79 +249,70 @@ void insererNoeuds(Transaction &tr, AbstractType *parent, std::uint64_t position
     }
 }
 
-void writeOperation(Transaction &tr, const Json &op, AbstractType *root)
+void writeOperation(Transaction &tr, const ReadOperation &op, OpName name, AbstractType *root)
 {
-    const std::string name = op["op"].get<std::string>();
-    if (name == "map_set") {
-        const Json *v = member(op, "value");
-        mapSet(tr, root, op["key"].get<std::string>(), v ? jsonToAny(*v) : Any::null());
-    } else if (name == "map_delete") {
-        mapDelete(tr, root, op["key"].get<std::string>());
-    } else if (name == "array_insert") {
-        const std::uint32_t index = u32De(op, "index");
-        const Json *values = member(op, "values");
-        if (!values || !values->is_array()) throw EngineError("values manquant");
+    if (name == OpName::MapSet) {
+        mapSet(tr, root, *op.key, valueDe(op.value));
+    } else if (name == OpName::MapDelete) {
+        mapDelete(tr, root, *op.key);
+    } else if (name == OpName::ArrayInsert) {
+        const std::uint32_t index = u32De(op.index, "index");
+        if (!op.values || !op.values->isArray()) throw EngineError("values manquant");
         if (index > root->length)
             throw EngineError("array : index hors limites (" + std::to_string(index) + "/" +
                               std::to_string(root->length) + ")");
+        const Json values = parsed(*op.values);
         std::vector<Any> items;
-        for (const auto &v : *values) items.push_back(jsonToAny(v));
+        items.reserve(values.size());
+        for (const auto &v : values) items.push_back(jsonToAny(v));
         listInsert(tr, root, index, std::move(items));
-    } else if (name == "array_delete") {
-        const std::uint32_t index = u32De(op, "index");
-        const std::uint32_t len = u32De(op, "len");
+    } else if (name == OpName::ArrayDelete) {
+        const std::uint32_t index = u32De(op.index, "index");
+        const std::uint32_t len = u32De(op.len, "len");
         if (index > root->length || std::uint64_t{index} + len > root->length)
             throw EngineError("array : index hors limites (" + std::to_string(index) + "/" +
                               std::to_string(root->length) + ")");
         listDelete(tr, root, index, len);
-    } else if (name == "xml_insert") {
-        const auto path = cheminDe(op);
-        const std::uint32_t index = u32De(op, "index");
-        const Json *nodes = member(op, "nodes");
-        if (!nodes || !nodes->is_array()) throw EngineError("nodes manquant");
+    } else if (name == OpName::XmlInsert) {
+        const auto &path = cheminDe(op);
+        const std::uint32_t index = u32De(op.index, "index");
+        if (!op.nodes || !op.nodes->isArray()) throw EngineError("nodes manquant");
         const Node node = noeud(root, path);
         if (node.kind == NodeKind::Text) throw EngineError("xml_insert : un texte n'a pas d'enfant");
         checkRange(index, 0, node.type->length);
-        insererNoeuds(tr, node.type, index, *nodes);
-    } else if (name == "xml_remove") {
-        const std::uint32_t index = u32De(op, "index");
-        const std::uint32_t len = u32De(op, "len");
+        insererNoeuds(tr, node.type, index, parsed(*op.nodes));
+    } else if (name == OpName::XmlRemove) {
+        const std::uint32_t index = u32De(op.index, "index");
+        const std::uint32_t len = u32De(op.len, "len");
         const Node node = noeud(root, cheminDe(op));
         if (node.kind == NodeKind::Text) throw EngineError("xml_remove : utiliser text_delete");
         checkRange(index, len, node.type->length);
         listDelete(tr, node.type, index, len);
-    } else if (name == "xml_set_attr" || name == "xml_remove_attr") {
-        const Json *key = member(op, "key");
-        if (!key || !key->is_string()) throw EngineError("key manquant");
+    } else if (name == OpName::XmlSetAttr || name == OpName::XmlRemoveAttr) {
+        if (!op.key) throw EngineError("key manquant");
         const Node node = noeud(root, cheminDe(op));
         if (node.kind == NodeKind::Fragment) throw EngineError("le fragment n'a pas d'attribut");
-        if (name == "xml_set_attr") {
-            const Json *v = member(op, "value");
-            mapSet(tr, node.type, key->get<std::string>(), v ? jsonToAny(*v) : Any::null());
-        } else {
-            mapDelete(tr, node.type, key->get<std::string>());
-        }
-    } else if (name == "text_insert") {
+        if (name == OpName::XmlSetAttr) mapSet(tr, node.type, *op.key, valueDe(op.value));
+        else mapDelete(tr, node.type, *op.key);
+    } else if (name == OpName::TextInsert) {
         AbstractType *text = texte(root, op);
-        const std::uint32_t index = u32De(op, "index");
-        const Json *s = member(op, "text");
-        if (!s || !s->is_string()) throw EngineError("text manquant");
+        const std::uint32_t index = u32De(op.index, "index");
+        if (!op.text) throw EngineError("text manquant");
         checkRange(index, 0, text->length);
-        textInsert(tr, text, index, utf8ToUtf16(s->get_ref<const std::string &>()), attrsDe(member(op, "attrs")));
-    } else if (name == "text_delete") {
+        textInsert(tr, text, index, utf8ToUtf16(*op.text), attrsOf(op.attrs));
+    } else if (name == OpName::TextDelete) {
         AbstractType *text = texte(root, op);
-        const std::uint32_t index = u32De(op, "index");
-        const std::uint32_t len = u32De(op, "len");
+        const std::uint32_t index = u32De(op.index, "index");
+        const std::uint32_t len = u32De(op.len, "len");
         checkRange(index, len, text->length);
         textDelete(tr, text, index, len);
     } else {  // text_format
         AbstractType *text = texte(root, op);
-        const Json *attrs = member(op, "attrs");
-        if (!attrs || !attrs->is_object()) throw EngineError("attrs manquant");
-        const std::uint32_t index = u32De(op, "index");
-        const std::uint32_t len = u32De(op, "len");
+        if (!op.attrs || !op.attrs->isObject()) throw EngineError("attrs manquant");
+        const std::uint32_t index = u32De(op.index, "index");
+        const std::uint32_t len = u32De(op.len, "len");
         checkRange(index, len, text->length);
-        textFormat(tr, text, index, len, attrsDe(attrs));
+        textFormat(tr, text, index, len, attrsOf(op.attrs));
     }
 }
 
@@ -306,38 +330,31 @@ TypeKind typeKindOf(RootKind kind)
 
 void BrivoDoc::transact(std::string_view operations)
 {
-    Json ops;
-    try {
-        ops = Json::parse(operations);
-    } catch (const nlohmann::json::exception &e) {
-        throw EngineError("opérations illisibles", std::string(e.what()));
-    }
-    if (!ops.is_array()) throw EngineError("opérations illisibles", std::string("la valeur n'est pas un tableau"));
+    const std::vector<ReadOperation> ops = readOperations(operations);
     if (ops.empty()) return;
 
-    std::vector<RootKind> kinds;
+    // One hold of the lock from the checks to the commit: nothing changes in between.
+    std::unique_lock lock(doc_->lock);
+    std::vector<OpName> names;
+    names.reserve(ops.size());
     {
-        std::shared_lock lock(doc_->lock);
-        for (const Json &op : ops) {
-            const RootKind kind = opKind(op);
-            kinds.push_back(kind);
-            const std::string name = rootName(op);
-            AbstractType *existing = doc_->findRoot(name);
+        for (const ReadOperation &op : ops) {
+            names.push_back(opName(op));
+            const RootKind kind = rootKindOf(names.back());
+            AbstractType *existing = op.root ? doc_->findRoot(*op.root) : doc_->findRoot(std::string());
             if (kind == RootKind::Map) {
-                const Json *key = member(op, "key");
-                if (!key || !key->is_string()) throw EngineError("map : clé manquante");
+                if (!op.key) throw EngineError("map : clé manquante");
             } else if (kind == RootKind::Array) {
-                auto index = asU32(member(op, "index"));
-                if (!index) throw EngineError("array : index manquant");
+                if (!op.index) throw EngineError("array : index manquant");
                 if (existing) {
                     const std::uint64_t n = existing->length;
-                    const std::uint64_t len = asU32(member(op, "len")).value_or(0);
-                    if (*index > n || *index + len > n)
-                        throw EngineError("array : index hors limites (" + std::to_string(*index) + "/" +
+                    const std::uint64_t len = op.len.value_or(0);
+                    if (*op.index > n || *op.index + len > n)
+                        throw EngineError("array : index hors limites (" + std::to_string(*op.index) + "/" +
                                           std::to_string(n) + ")");
                 }
             } else {
-                const auto path = cheminDe(op);
+                const auto &path = cheminDe(op);
                 if (existing) (void)noeud(existing, path);
                 else if (!path.empty()) throw EngineError("xml : racine absente");
             }
@@ -345,14 +362,17 @@ void BrivoDoc::transact(std::string_view operations)
     }
 
     std::vector<AbstractType *> roots;
+    roots.reserve(ops.size());
     {
-        std::unique_lock lock(doc_->lock);
         for (std::size_t i = 0; i < ops.size(); ++i) {
-            const Json *r = member(ops[i], "root");
-            if (!r || !r->is_string() || r->get_ref<const std::string &>().empty())
-                throw EngineError("opération sans racine");
-            const std::string &name = r->get_ref<const std::string &>();
-            const TypeKind want = typeKindOf(kinds[i]);
+            if (!ops[i].root || ops[i].root->empty()) throw EngineError("opération sans racine");
+            const std::string &name = *ops[i].root;
+            const TypeKind want = typeKindOf(rootKindOf(names[i]));
+            // Consecutive operations on one root, the usual case, look it up once.
+            if (i > 0 && roots.back()->rootName && *roots.back()->rootName == name && roots.back()->kind == want) {
+                roots.push_back(roots.back());
+                continue;
+            }
             AbstractType *existing = doc_->findRoot(name);
             if (existing && existing->kind != TypeKind::Untyped && existing->kind != want)
                 throw EngineError("racine d’un autre type : " + name);
@@ -360,9 +380,8 @@ void BrivoDoc::transact(std::string_view operations)
         }
     }
 
-    std::unique_lock lock(doc_->lock);
     doc_->transact([&](Transaction &tr) {
-        for (std::size_t i = 0; i < ops.size(); ++i) writeOperation(tr, ops[i], roots[i]);
+        for (std::size_t i = 0; i < ops.size(); ++i) writeOperation(tr, ops[i], names[i], roots[i]);
     });
 }
 

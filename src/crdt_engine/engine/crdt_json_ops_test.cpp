@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "crdt_engine/engine/crdt_brivo_doc.h"
+#include "crdt_engine/engine/crdt_op_reader.h"
 #include "crdt_engine/engine/crdt_types.h"
 
 namespace brivo::crdt {
@@ -199,6 +202,87 @@ TEST(CrdtLocalUpdates, CaptureFollowsTheOrigin)
     BrivoDoc fresh(4);
     fresh.applyUpdate(captured[0]);
     EXPECT_EQ(fresh.readRoot("m", "map"), R"({"a":1})");
+}
+
+}  // namespace
+}  // namespace brivo::crdt
+
+namespace brivo::crdt {
+namespace {
+
+// The lean reader accepts exactly the texts a JSON parser accepts (as lists) and decodes the
+// strings and positions the same way.
+TEST(CrdtOpReader, AgreesWithAJsonParser)
+{
+    const std::vector<std::string> texts = {
+        R"([])",
+        R"( [ { } , 1 , "x" , null , true , [ ] ] )",
+        R"([{"op":"text_insert","root":"default","path":[0,2],"index":12,"text":"a\"b\\c\/d\n\u00e9\ud83d\ude00","attrs":null}])",
+        R"([{"\u006fp":"map_set","root":"m","key":"k","value":{"a":[1,2.5e3,-0,"\t"]}}])",
+        R"([{"op":"text_delete","index":4294967295,"len":4294967296,"path":[1.0]}])",
+        R"([{"op":"x","index":-0,"len":-1,"path":null}])",
+        R"([{"op":"x","index":1e2,"len":01}])",
+        R"([{"op":"x","path":[0,],"index":1}])",
+        R"([{"op":"x",}])",
+        R"([{"op":"x" "root":"m"}])",
+        R"([{"op":"\ud800"}])",
+        R"([{"op":"\udc00x"}])",
+        R"([{"op":"\x"}])",
+        "[{\"op\":\"a\tb\"}]",
+        "[{\"op\":\"\xc3\"}]",
+        "[{\"op\":\"\xed\xa0\x80\"}]",
+        "[{\"op\":\"\xf4\x90\x80\x80\"}]",
+        R"([{"op":"x"}] [])",
+        R"([{"op":"x"})",
+        R"([tru])",
+        R"([1.])",
+        R"([-])",
+        R"([.5])",
+        R"({"op":"x"})",
+        R"("[]")",
+        "",
+    };
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        const bool accepted = nlohmann::json::accept(text);
+        std::vector<ReadOperation> ops;
+        std::string error;
+        try {
+            ops = readOperations(text);
+        } catch (const EngineError &e) {
+            error = e.fullText();
+        }
+        const bool isList = accepted && nlohmann::json::parse(text).is_array();
+        EXPECT_EQ(error.empty(), isList) << error;
+        if (!error.empty()) {
+            EXPECT_EQ(error.rfind("opérations illisibles\n\nCaused by:\n    ", 0), 0u);
+            continue;
+        }
+        const nlohmann::json list = nlohmann::json::parse(text);
+        ASSERT_EQ(ops.size(), list.size());
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            const nlohmann::json &j = list[i];
+            EXPECT_EQ(ops[i].isObject, j.is_object());
+            if (!j.is_object()) continue;
+            auto str = [&](const char *k) -> std::optional<std::string> {
+                return j.contains(k) && j[k].is_string() ? std::optional(j[k].get<std::string>()) : std::nullopt;
+            };
+            auto pos = [&](const char *k) -> std::optional<std::uint32_t> {
+                if (!j.contains(k) || !j[k].is_number_integer()) return std::nullopt;
+                const auto n = j[k].get<std::int64_t>();
+                if (n < 0 || n > 0xFFFFFFFFLL) return std::nullopt;
+                return static_cast<std::uint32_t>(n);
+            };
+            EXPECT_EQ(ops[i].op, str("op"));
+            EXPECT_EQ(ops[i].root, str("root"));
+            EXPECT_EQ(ops[i].text, str("text"));
+            EXPECT_EQ(ops[i].index, pos("index"));
+            EXPECT_EQ(ops[i].len, pos("len"));
+            if (j.contains("value")) {
+                EXPECT_EQ(nlohmann::json::parse(ops[i].value->text), j["value"]);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -11,8 +11,29 @@ using Out = nlohmann::json;  // sorted keys
 
 namespace {
 
+// Levels of the JSON being built (and of XML strings), counted per thread: a document nested
+// deeper than the limit is refused rather than read by an unbounded recursion.
+constexpr int kMaxReadDepth = 256;
+thread_local int t_readDepth = 0;
+
+class ReadLevel final {
+public:
+    ReadLevel()
+    {
+        if (++t_readDepth > kMaxReadDepth) {
+            --t_readDepth;
+            throw EngineError("document trop imbriqué pour être lu (plus de " + std::to_string(kMaxReadDepth) +
+                              " niveaux)");
+        }
+    }
+    ~ReadLevel() { --t_readDepth; }
+    ReadLevel(const ReadLevel &) = delete;
+    ReadLevel &operator=(const ReadLevel &) = delete;
+};
+
 Out anyToJson(const Any &value)
 {
+    const ReadLevel level;
     return std::visit(
         [](const auto &v) -> Out {
             using T = std::decay_t<decltype(v)>;
@@ -86,6 +107,7 @@ std::map<std::string, Any> liveAttributes(const AbstractType *t)
 
 std::string xmlString(const AbstractType *t)
 {
+    const ReadLevel level;
     std::string inner;
     if (t->kind == TypeKind::XmlText) {
         walkDelta(
@@ -147,6 +169,7 @@ Out lastValue(const Item *n)
 
 Out mapJson(const AbstractType *t)
 {
+    const ReadLevel level;
     Out o = Out::object();
     for (const auto &[k, item] : t->map)
         if (!item->deleted) o[k] = lastValue(item);
@@ -155,6 +178,7 @@ Out mapJson(const AbstractType *t)
 
 Out arrayJson(const AbstractType *t)
 {
+    const ReadLevel level;
     Out a = Out::array();
     for (const Item *n = t->start; n; n = n->right)
         if (n->countable && !n->deleted) itemValues(n, a);
@@ -185,6 +209,7 @@ Out outToJson(const Item *n)
 
 Out attrsJson(const AbstractType *t)
 {
+    const ReadLevel level;
     Out o = Out::object();
     for (const auto &[k, item] : t->map)
         if (!item->deleted) o[k] = outToJson(item);
@@ -193,6 +218,7 @@ Out attrsJson(const AbstractType *t)
 
 Out xmlNode(const AbstractType *t)
 {
+    const ReadLevel level;
     if (t->kind == TypeKind::XmlElement)
         return Out{{"t", "el"}, {"tag", t->nodeName}, {"attrs", attrsJson(t)}, {"children", xmlChildren(t)}};
     if (t->kind == TypeKind::XmlText) {
@@ -221,6 +247,7 @@ Out xmlNode(const AbstractType *t)
 
 Out xmlChildren(const AbstractType *t)
 {
+    const ReadLevel level;
     Out a = Out::array();
     for (const Item *n = t->start; n; n = n->right) {
         if (n->deleted || !n->countable) continue;

@@ -12,7 +12,7 @@ namespace brivo::crdt {
 namespace {
 
 constexpr std::uint64_t kMaxSafeInteger = 9007199254740991ULL;
-constexpr int kMaxAnyDepth = 200;
+constexpr int kMaxAnyDepth = kMaxValueDepth;
 
 void appendUtf8(std::string &out, char32_t cp)
 {
@@ -266,9 +266,31 @@ std::string anyToJsJson(const Any &value)
     return out;
 }
 
+int jsonNesting(std::string_view text, int limit)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > deepest && (deepest = depth) > limit) return deepest;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 Any jsJsonToAny(std::string_view text)
 {
     if (text == "undefined") return Any::undefined();
+    if (jsonNesting(text, kMaxValueDepth) > kMaxValueDepth) throw DecodeError("valeur trop imbriquée");
     try {
         return fromJson(nlohmann::ordered_json::parse(text));
     } catch (const nlohmann::json::exception &e) {

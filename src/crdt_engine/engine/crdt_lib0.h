@@ -83,9 +83,17 @@ struct Any {
 [[nodiscard]] std::u16string utf8ToUtf16(std::string_view text);
 [[nodiscard]] std::size_t utf16Length(std::string_view utf8);
 
+// Nesting of arrays and objects a plain value may have, wherever it comes from: what the
+// engine accepts it can also encode, and decode again.
+inline constexpr int kMaxValueDepth = 200;
+// Nesting of arrays and objects in a JSON text, counted without parsing it; stops counting
+// past `limit`.
+[[nodiscard]] int jsonNesting(std::string_view text, int limit);
+
 // JSON.stringify of a value (undefined gives "undefined" at the top level, null inside).
 [[nodiscard]] std::string anyToJsJson(const Any &value);
-// JSON.parse into a value; integral numbers within 2^53 become integers.
+// JSON.parse into a value; integral numbers within 2^53 become integers. Throws DecodeError
+// on malformed text and on nesting deeper than kMaxValueDepth.
 [[nodiscard]] Any jsJsonToAny(std::string_view text);
 // Number formatting of JavaScript's Number.prototype.toString.
 [[nodiscard]] std::string jsNumber(double value);

@@ -1,6 +1,7 @@
 // Sticky positions in XML roots: relative positions in the JSON form Yjs writes, made from a
 // path and an offset and placed back into a path and an offset.
 
+#include <algorithm>
 #include <limits>
 #include <shared_mutex>
 
@@ -92,6 +93,8 @@ std::optional<ID> parseId(const Json &v)
 
 std::optional<Sticky> parseSticky(std::string_view text)
 {
+    // A position is an object of ids: two levels.
+    if (jsonNesting(text, 2) > 2) return std::nullopt;
     const Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
     Sticky s;
@@ -143,22 +146,27 @@ std::uint64_t liveLength(const AbstractType *t)
     return n;
 }
 
-// Depth-first search of `target` below `node`, parents before children; fills `path`.
-bool findBranch(const AbstractType *node, const AbstractType *target, std::vector<std::uint32_t> &path)
+bool isXmlNodeType(const AbstractType *t)
 {
-    std::uint32_t index = 0;
-    for (const Item *p = node->start; p; p = p->right) {
-        if (!counted(p)) continue;
-        const AbstractType *child = p->contentType();
-        if (child && (child->kind == TypeKind::XmlElement || child->kind == TypeKind::XmlText ||
-                      child->kind == TypeKind::XmlFragment)) {
-            path.push_back(index);
-            if (child == target || findBranch(child, target, path)) return true;
-            path.pop_back();
-        }
-        index += static_cast<std::uint32_t>(p->length);
+    return t->kind == TypeKind::XmlElement || t->kind == TypeKind::XmlText || t->kind == TypeKind::XmlFragment;
+}
+
+// The child positions from `root` down to `target`, found by climbing from `target` (the tree
+// may be deep); false when `target` is not a live XML node below `root`.
+bool findBranch(const AbstractType *root, const AbstractType *target, std::vector<std::uint32_t> &path)
+{
+    for (const AbstractType *node = target; node != root;) {
+        const Item *item = node->item;
+        if (!item || !counted(item) || item->parentSub || !item->parent || !isXmlNodeType(node)) return false;
+        std::uint64_t index = 0;
+        for (const Item *p = item->left; p; p = p->left)
+            if (counted(p)) index += p->length;
+        if (index > std::numeric_limits<std::uint32_t>::max()) return false;
+        path.push_back(static_cast<std::uint32_t>(index));
+        node = item->parent;
     }
-    return false;
+    std::reverse(path.begin(), path.end());
+    return true;
 }
 
 }  // namespace

@@ -85,9 +85,10 @@ bool equalAttrs(const Any &a, const Any &b)
     const auto *mapB = std::get_if<std::shared_ptr<AnyMap>>(&b.value);
     if (mapA && mapB) {
         if ((*mapA)->size() != (*mapB)->size()) return false;
-        for (const auto &[key, value] : **mapA) {
-            auto it = std::find_if((*mapB)->begin(), (*mapB)->end(), [&key](const auto &e) { return e.first == key; });
-            if (it == (*mapB)->end() || !sameValue(it->second, value)) return false;
+        for (const auto &entry : **mapA) {
+            auto it = std::find_if((*mapB)->begin(), (*mapB)->end(),
+                                   [&entry](const auto &e) { return e.first == entry.first; });
+            if (it == (*mapB)->end() || !sameValue(it->second, entry.second)) return false;
         }
         return true;
     }
@@ -282,7 +283,9 @@ void textInsert(Transaction &tr, AbstractType *t, std::uint64_t index, const std
     if (text.empty()) return;
     t->cacheLocked = true;
     try {
-        TextPosition pos = findPosition(tr, t, index, !attributes);
+        // The cache skips the formatting in force, which only a text holding marks has: given
+        // attributes or not, a text without marks can start from it.
+        TextPosition pos = findPosition(tr, t, index, true);
         // Without attributes the text takes the formatting in force at the position.
         Attributes attrs;
         if (attributes) {

@@ -78,28 +78,28 @@ void Doc::transact(const std::function<void(Transaction &)> &body, std::optional
 
 namespace {
 
-void gcItem(BlockStore &store, Item *item, bool parentGCd)
+// Collects a deleted item and everything below it: children become GC blocks, the item itself
+// keeps its place with deleted content. Iterative, as types can nest without bound.
+void gcItem(BlockStore &store, Item *top)
 {
-    if (AbstractType *type = item->contentType()) {
-        for (Item *child = type->start; child;) {
-            Item *next = child->right;
-            gcItem(store, child, true);
-            child = next;
-        }
-        type->start = nullptr;
-        for (auto &[key, last] : type->map) {
-            for (Item *child = last; child;) {
-                Item *prev = child->left;
-                gcItem(store, child, true);
-                child = prev;
-            }
-        }
-        type->map.clear();
+    std::vector<Item *> order{top};  // parents before their children
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        AbstractType *type = order[i]->contentType();
+        if (!type) continue;
+        for (Item *child = type->start; child; child = child->right) order.push_back(child);
+        for (auto &[key, last] : type->map)
+            for (Item *child = last; child; child = child->left) order.push_back(child);
     }
-    if (parentGCd) {
-        store.replace(item, new Block(BlockKind::GC, item->id, item->length));
-    } else {
-        item->content = ContentDeleted{item->length};
+    for (Item *item : order) {
+        if (AbstractType *type = item->contentType()) {
+            type->start = nullptr;
+            type->map.clear();
+        }
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Item *item = *it;
+        if (item == top) item->content = ContentDeleted{item->length};
+        else store.replace(item, new Block(BlockKind::GC, item->id, item->length));
     }
 }
 
@@ -113,7 +113,7 @@ void tryGcDeleteSet(const DeleteSet &ds, BlockStore &store)
             const std::uint64_t end = r->clock + r->length;
             for (std::size_t si = findIndex(blocks, r->clock); si < blocks.size() && blocks[si]->id.clock < end; ++si) {
                 Item *item = asItem(blocks[si]);
-                if (item && item->deleted && !item->keep) gcItem(store, item, false);
+                if (item && item->deleted && !item->keep) gcItem(store, item);
             }
         }
     }

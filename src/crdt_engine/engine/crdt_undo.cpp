@@ -314,17 +314,28 @@ bool UndoManager::pop(std::vector<StackItem> &stack, bool &running)
     return changed;
 }
 
+// Deleted ancestors that the same step brings back come back first, outermost first, in a loop:
+// types nest without bound.
 Block *UndoManager::redoItem(Transaction &tr, Item *item, const std::unordered_set<Item *> &toRedo,
                              const IdSet &insertions)
+{
+    std::vector<Item *> ancestors;
+    for (Item *p = item->parent ? item->parent->item : nullptr; p && p->deleted && !p->redone() && toRedo.contains(p);
+         p = p->parent ? p->parent->item : nullptr)
+        ancestors.push_back(p);
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+        if (!redoOne(tr, *it, insertions)) break;
+    return redoOne(tr, item, insertions);
+}
+
+Block *UndoManager::redoOne(Transaction &tr, Item *item, const IdSet &insertions)
 {
     if (item->redone()) return cleanStart(tr, *item->redone());
     if (!item->parent) return nullptr;
     Item *parentItem = item->parent->item;
     if (parentItem && parentItem->deleted) {
-        // The parent comes back first, and only when this same step brings it back.
-        if (!parentItem->redone() &&
-            (!toRedo.contains(parentItem) || !redoItem(tr, parentItem, toRedo, insertions)))
-            return nullptr;
+        // Only when this same step brought the parent back (redoItem tried it first).
+        if (!parentItem->redone()) return nullptr;
         while (parentItem && parentItem->redone()) parentItem = redoneCopy(tr, parentItem);
         if (!parentItem) return nullptr;
     }

@@ -81,6 +81,7 @@ private:
     [[nodiscard]] bool deletedByHistory(ID id) const;
     Block *redoItem(Transaction &tr, Item *item, const std::unordered_set<Item *> &toRedo,
                     const IdSet &insertions);
+    Block *redoOne(Transaction &tr, Item *item, const IdSet &insertions);
 
     Doc &doc_;
     std::unordered_set<const AbstractType *> scope_;

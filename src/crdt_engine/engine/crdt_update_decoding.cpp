@@ -192,6 +192,8 @@ std::optional<Rest> integrateStructs(Transaction &tr, std::map<std::uint64_t, Cl
                 stack.push_back(head);
                 updateMissing(head->id.client, head->id.clock - 1);
                 addStackToRest();
+            } else if (localClock - head->id.clock >= head->length) {
+                // Held already, whole: nothing to integrate nor to wait for.
             } else {
                 const std::uint64_t offset = localClock - head->id.clock;
                 std::optional<std::uint64_t> missing;
@@ -206,7 +208,7 @@ std::optional<Rest> integrateStructs(Transaction &tr, std::map<std::uint64_t, Cl
                         head = it->second.refs[it->second.i++];
                         continue;
                     }
-                } else if (offset == 0 || offset < head->length) {
+                } else {
                     taken.insert(head);
                     if (Item *item = asItem(head)) {
                         item->integrate(tr, offset);

@@ -329,6 +329,15 @@ TEST(CrdtDispatchDocument, ADocumentLivesThroughTheEntryPoints)
     ASSERT_EQ(refused.action(), kReplyError);
     const std::string text = refused.payload().readText();
     EXPECT_EQ(text.rfind("opérations illisibles\n\nCaused by:\n    ", 0), 0u) << text;
+    // A value nested 100,000 deep is refused as an error, not read by recursion.
+    const RawReply deep = rawCall(16, withHandle([](FfiWriter &w) {
+        w.writeText(R"([{"op":"map_set","root":"meta","key":"k","value":)" + std::string(100000, '[') +
+                    std::string(100000, ']') + "}]");
+    }));
+    ASSERT_EQ(deep.action(), kReplyError);
+    const std::string deepText = deep.payload().readText();
+    EXPECT_EQ(deepText.rfind("opérations illisibles\n\nCaused by:\n    imbrication de plus de 256 niveaux", 0), 0u)
+        << deepText;
     const RawReply kind = rawCall(11, withHandle([](FfiWriter &w) { w.writeText("meta").writeText("Map"); }));
     ASSERT_EQ(kind.action(), kReplyError);
     EXPECT_EQ(kind.payload().readText(), "type de racine inconnu : Map");

@@ -38,6 +38,7 @@ std::optional<Bytes> callEngineFunction(HandleTable &table, std::int32_t functio
                                         std::span<const std::uint8_t> arguments)
 {
     FfiReader r(arguments);
+    r.skipUtf8Checks();  // the dispatcher read every argument through before
     const auto f = static_cast<CrdtFunction>(function);
     try {
         switch (f) {

@@ -14,7 +14,8 @@ namespace brivo::crdt {
 class HandleTable;
 
 // The reply of a function the engine implements, or nullopt for one it does not yet.
-// Engine refusals become error replies; a handle of another kind of object throws.
+// Engine refusals become error replies; a handle of another kind of object throws. The
+// arguments must have been checked against the function table (texts are not checked again).
 [[nodiscard]] std::optional<Bytes> callEngineFunction(HandleTable &table, std::int32_t function,
                                                       std::span<const std::uint8_t> arguments);
 

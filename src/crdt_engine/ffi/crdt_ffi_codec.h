@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace brivo::crdt {
@@ -46,6 +47,12 @@ constexpr bool isValidUtf8(std::string_view text)
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n) {
+        // Runs of ASCII, eight bytes at a time, outside constant evaluation.
+        if (!std::is_constant_evaluated()) {
+            std::uint64_t word = 0;
+            while (i + 8 <= n && (std::memcpy(&word, text.data() + i, 8), (word & 0x8080808080808080ULL) == 0)) i += 8;
+            if (i >= n) break;
+        }
         const auto b0 = static_cast<std::uint8_t>(text[i]);
         if (b0 < 0x80) {
             ++i;
@@ -188,6 +195,8 @@ public:
     explicit FfiReader(std::span<const std::uint8_t> bytes) : FfiReader(bytes.data(), bytes.size())
     {
     }
+    // Texts of a block that was read through once already are not checked again.
+    void skipUtf8Checks() { checkUtf8_ = false; }
 
     // Any byte other than 0 reads as true.
     bool readBool() { return take(1)[0] != 0; }
@@ -211,7 +220,7 @@ public:
     {
         const auto view = readBytesView();
         const std::string_view text(reinterpret_cast<const char *>(view.data()), view.size());
-        if (!isValidUtf8(text)) throw FfiDecodeError("texte UTF-8 invalide");
+        if (checkUtf8_ && !isValidUtf8(text)) throw FfiDecodeError("texte UTF-8 invalide");
         return text;
     }
     std::string readText() { return std::string(readTextView()); }
@@ -317,6 +326,7 @@ private:
     const std::uint8_t *data_;
     std::size_t size_;
     std::size_t pos_ = 0;
+    bool checkUtf8_ = true;
 };
 
 }  // namespace brivo::crdt

@@ -188,7 +188,8 @@ constexpr std::string_view crdtFunctionName(CrdtFunction function)
 }
 
 namespace detail {
-constexpr void appendNumber(std::string &out, std::uint64_t value)
+template <typename Sink>
+constexpr void appendNumber(Sink &sink, std::uint64_t value)
 {
     char digits[20] = {};
     std::size_t n = 0;
@@ -196,50 +197,76 @@ constexpr void appendNumber(std::string &out, std::uint64_t value)
         digits[n++] = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    while (n > 0) out += digits[--n];
+    while (n > 0) {
+        const char digit = digits[--n];
+        sink(std::string_view(&digit, 1));
+    }
 }
+
+// The description, piece by piece, to a sink taking string views: a string being built or a
+// running hash (which needs no std::string at compile time, where clang cannot build one
+// against libstdc++ 12).
+template <typename Sink>
+constexpr void describeInterface(Sink &sink, std::string_view salt)
+{
+    sink("brivo_crdt ffi v1\n");
+    for (const FfiFunctionSpec &spec : kCrdtFunctions) {
+        appendNumber(sink, static_cast<std::uint64_t>(spec.function));
+        sink(" ");
+        sink(spec.name);
+        sink("(");
+        for (std::size_t i = 0; i < spec.argumentCount; ++i) {
+            if (i > 0) sink(",");
+            sink(ffiKindName(spec.arguments[i]));
+        }
+        sink(") -> ");
+        sink(ffiKindName(spec.result));
+        if (spec.fails) sink(" fails");
+        sink("\n");
+    }
+    if (!salt.empty()) {
+        sink(salt);
+        sink("\n");
+    }
+}
+
+// 32-bit FNV-1a over the pieces it is given.
+struct Fnv1a32 {
+    std::uint32_t hash = 2166136261u;
+    constexpr void operator()(std::string_view text)
+    {
+        for (char c : text) {
+            hash ^= static_cast<std::uint8_t>(c);
+            hash *= 16777619u;
+        }
+    }
+};
 }  // namespace detail
 
 // The text both sides hash: one line per function, "<no> <name>(<kinds>) -> <kind>[ fails]".
 // `salt` is appended as a last line; the shipped library and App leave it empty.
 constexpr std::string crdtInterfaceDescription(std::string_view salt = {})
 {
-    std::string text = "brivo_crdt ffi v1\n";
-    for (const FfiFunctionSpec &spec : kCrdtFunctions) {
-        detail::appendNumber(text, static_cast<std::uint64_t>(spec.function));
-        text += ' ';
-        text += spec.name;
-        text += '(';
-        for (std::size_t i = 0; i < spec.argumentCount; ++i) {
-            if (i > 0) text += ',';
-            text += ffiKindName(spec.arguments[i]);
-        }
-        text += ") -> ";
-        text += ffiKindName(spec.result);
-        if (spec.fails) text += " fails";
-        text += '\n';
-    }
-    if (!salt.empty()) {
-        text += salt;
-        text += '\n';
-    }
+    std::string text;
+    auto sink = [&text](std::string_view piece) { text += piece; };
+    detail::describeInterface(sink, salt);
     return text;
 }
 
 // 32-bit FNV-1a.
 constexpr std::uint32_t fnv1a32(std::string_view text)
 {
-    std::uint32_t hash = 2166136261u;
-    for (char c : text) {
-        hash ^= static_cast<std::uint8_t>(c);
-        hash *= 16777619u;
-    }
-    return hash;
+    detail::Fnv1a32 hash;
+    hash(text);
+    return hash.hash;
 }
 
+// The hash of the description, computed without building it.
 constexpr std::uint32_t crdtInterfaceHash(std::string_view salt = {})
 {
-    return fnv1a32(crdtInterfaceDescription(salt));
+    detail::Fnv1a32 hash;
+    detail::describeInterface(hash, salt);
+    return hash.hash;
 }
 
 // The hash App is built with; the library exports its own through brivo_crdt_interface_hash.

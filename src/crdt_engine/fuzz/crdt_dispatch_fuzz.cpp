@@ -2,12 +2,16 @@
 // create documents, retain and release handles, and call the dispatcher with any function
 // number and an argument block either built from the function table (handles taken from the
 // script's documents, values from the input) or raw. Every reply must decode against the
-// table, and once the script's handles are released the table must be empty again.
+// table; at the end every document's full state must load into a fresh document that reads
+// the same, and once the script's handles are released the table must be empty again.
 //
 // Commands (one byte, then its operands; missing bytes read as zero):
 //   0 new document    flag, [u64 client id]
 //   1 retain          handle index
 //   2 release         handle index
+//   4 operations      handle index, shape, u16 size: a generated transaction, deep or wide
+//                     (shape 0 a value nested size deep, 1 XML elements nested size / 64 deep,
+//                     2 size % 1024 operations of every kind, 3 a path size long)
 //   3 call            function (i8), mode, then the block:
 //                       mode bit 0 clear: arguments built from the table, then bit 1 set
 //                       cuts the block short or adds a byte;
@@ -23,8 +27,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "crdt_engine/engine/crdt_brivo_doc.h"
 #include "crdt_engine/ffi/brivo_crdt_ffi.h"
 #include "crdt_engine/ffi/crdt_ffi_codec.h"
 #include "crdt_engine/ffi/crdt_ffi_interface.h"
@@ -74,17 +80,26 @@ public:
     void run()
     {
         while (!script_.atEnd()) {
-            switch (script_.byte() % 4) {
-                case 0: newDocument(); break;
+            switch (script_.byte() % 5) {
+                case 0:
+                    newDocument();
+                    break;
+                case 4:
+                    generatedOperations();
+                    break;
                 case 1:
                     if (auto h = pickHandle()) brivo_crdt_doc_retain(*h);
                     break;
                 case 2:
                     if (auto h = pickHandle()) brivo_crdt_doc_release(*h);
                     break;
-                default: call(); break;
+                default:
+                    call();
+                    break;
             }
         }
+        for (std::uint64_t h : handles_)
+            if (HandleTable::instance().holders(h) > 0) checkReload(h);
         for (std::uint64_t h : handles_)
             while (HandleTable::instance().holders(h) > 0) brivo_crdt_doc_release(h);
         if (HandleTable::instance().size() != 0)
@@ -108,6 +123,148 @@ private:
         dispatch(static_cast<std::int32_t>(CrdtFunction::New), w.take());
     }
 
+    static std::string repeated(std::size_t n, std::string_view piece)
+    {
+        std::string out;
+        out.reserve(n * piece.size());
+        for (std::size_t i = 0; i < n; ++i) out += piece;
+        return out;
+    }
+
+    static std::string generated(std::uint8_t shape, std::size_t size)
+    {
+        switch (shape % 4) {
+            case 0:
+                return R"([{"op":"map_set","root":"m","key":"k","value":)" + repeated(size, "[") +
+                       "1" + repeated(size, "]") + "}]";
+            case 1: {
+                const std::size_t depth = size / 64;
+                return R"([{"op":"xml_insert","root":"x","index":0,"nodes":[)" +
+                       repeated(depth, R"({"t":"el","tag":"p","children":[)") +
+                       R"({"t":"text","delta":[{"insert":"fond"}]})" + repeated(depth, "]}") +
+                       "]}]";
+            }
+            case 2: {
+                std::string ops = "[";
+                for (std::size_t i = 0; i < size % 1024; ++i) {
+                    const std::string n = std::to_string(i);
+                    if (i > 0) ops += ',';
+                    switch (i % 4) {
+                        case 0:
+                            ops += R"({"op":"map_set","root":"m","key":"k)" + n + R"(","value":)" +
+                                   n + "}";
+                            break;
+                        case 1:
+                            ops += R"({"op":"array_insert","root":"a","index":0,"values":[)" + n +
+                                   "]}";
+                            break;
+                        case 2:
+                            ops +=
+                                R"({"op":"xml_insert","root":"x","index":0,"nodes":[{"t":"text","delta":[{"insert":"t)" +
+                                n + R"("}]}]})";
+                            break;
+                        default:
+                            ops += R"({"op":"map_delete","root":"m","key":"k)" +
+                                   std::to_string(i - 3) + R"("})";
+                    }
+                }
+                return ops + "]";
+            }
+            default: {
+                std::string path = "[";
+                for (std::size_t i = 0; i < size; ++i) path += i > 0 ? ",0" : "0";
+                return R"([{"op":"text_insert","root":"x","path":)" + path +
+                       R"(],"index":0,"text":"a"}])";
+            }
+        }
+    }
+
+    void generatedOperations()
+    {
+        const std::optional<std::uint64_t> h = pickHandle();
+        const std::uint8_t shape = script_.byte();
+        const std::size_t size = script_.number(2);
+        if (!h) return;
+        FfiWriter w;
+        w.writeHandle(*h);
+        brivo_crdt_doc_retain(*h);
+        w.writeText(generated(shape, size));
+        dispatch(static_cast<std::int32_t>(CrdtFunction::Transact), w.take());
+    }
+
+    // Calls `function` on document `h` (one unit retained for the call) and returns the reply
+    // when it is a success.
+    std::optional<Bytes> onDocument(CrdtFunction function, std::uint64_t h, const Bytes &rest = {})
+    {
+        FfiWriter w;
+        w.writeHandle(h);
+        Bytes block = w.take();
+        block.insert(block.end(), rest.begin(), rest.end());
+        brivo_crdt_doc_retain(h);
+        return successOf(static_cast<std::int32_t>(function), block);
+    }
+
+    std::optional<Bytes> successOf(std::int32_t function, const Bytes &arguments)
+    {
+        const auto length = static_cast<std::int32_t>(arguments.size());
+        std::uint8_t *block = brivo_crdt_buffer_alloc(length);
+        if (length > 0) std::memcpy(block, arguments.data(), arguments.size());
+        const BrivoCrdtReply reply = brivo_crdt_dispatch(function, block, length, length);
+        if (!reply.data) fail("no reply to function " + std::to_string(function));
+        std::optional<Bytes> out;
+        if (reply.length > 0 && reply.data[0] == kReplySuccess)
+            out = Bytes(reply.data + 1, reply.data + reply.length);
+        else if (reply.length > 0)
+            out = Bytes(reply.data, reply.data + reply.length);  // kept for comparison
+        brivo_crdt_reply_free(reply.data, reply.length);
+        return out;
+    }
+
+    // The document's full state, loaded into a fresh document, reads the same through the
+    // dispatcher (unless parts of it wait for missing dependencies).
+    void checkReload(std::uint64_t h)
+    {
+        FfiWriter noVector;
+        noVector.writeOptionalBytes(std::nullopt);
+        const std::optional<Bytes> encoded =
+            onDocument(CrdtFunction::EncodeStateAsUpdate, h, noVector.take());
+        if (!encoded || encoded->empty()) fail("a document's state does not encode");
+        Bytes state;
+        try {
+            FfiReader r(*encoded);
+            state = r.readBytes();
+        } catch (const FfiDecodeError &) {
+            fail("a document's state does not encode");
+        }
+        FfiWriter none;
+        none.writeOptionalU64(std::nullopt);
+        const std::optional<Bytes> created =
+            successOf(static_cast<std::int32_t>(CrdtFunction::New), none.take());
+        FfiReader createdReader(*created);
+        const std::uint64_t copy = createdReader.readNewHandle().value;
+        FfiWriter update;
+        update.writeBytes(state);
+        const Bytes applied = *onDocument(CrdtFunction::ApplyUpdate, copy, update.take());
+        if (!applied.empty()) fail("a document's own state does not load");
+        auto *doc = dynamic_cast<BrivoDoc *>(HandleTable::instance().share(h).get());
+        const bool waiting =
+            doc && (doc->document().store.pendingStructs || doc->document().store.pendingDeletes);
+        if (!waiting) {
+            for (const char *root : {"m", "a", "x", "default"}) {
+                for (const char *kind : {"map", "array", "xml", "text"}) {
+                    FfiWriter args;
+                    args.writeText(root).writeText(kind);
+                    const Bytes arguments = args.take();
+                    if (onDocument(CrdtFunction::ReadRoot, h, arguments) !=
+                        onDocument(CrdtFunction::ReadRoot, copy, arguments))
+                        fail(std::string("a reloaded document reads differently: ") + root +
+                             " as " + kind);
+                }
+            }
+        }
+        brivo_crdt_doc_release(copy);
+    }
+
     void call()
     {
         const auto function = static_cast<std::int32_t>(static_cast<std::int8_t>(script_.byte()));
@@ -117,7 +274,8 @@ private:
             block = script_.blob();
             if ((mode & 2) && block.size() >= 8) {
                 if (auto h = pickHandle()) {
-                    for (std::size_t i = 0; i < 8; ++i) block[i] = static_cast<std::uint8_t>(*h >> (8 * i));
+                    for (std::size_t i = 0; i < 8; ++i)
+                        block[i] = static_cast<std::uint8_t>(*h >> (8 * i));
                     brivo_crdt_doc_retain(*h);  // the unit App adds for the call
                 }
             }
@@ -125,8 +283,10 @@ private:
             block = buildArguments(crdtFunctionSpec(function));
             if (mode & 2) {
                 const std::uint8_t cut = script_.byte();
-                if (cut & 0x80) block.push_back(cut);
-                else if (!block.empty()) block.resize(block.size() - 1 - cut % block.size());
+                if (cut & 0x80)
+                    block.push_back(cut);
+                else if (!block.empty())
+                    block.resize(block.size() - 1 - cut % block.size());
             }
         }
         dispatch(function, block);
@@ -152,11 +312,21 @@ private:
                     }
                     break;
                 }
-                case FfiKind::Bool: w.writeU8(script_.byte()); break;
-                case FfiKind::U32: w.writeU32(static_cast<std::uint32_t>(script_.number(4))); break;
-                case FfiKind::U64: w.writeU64(script_.number(8)); break;
-                case FfiKind::Bytes: w.writeBytes(script_.blob()); break;
-                case FfiKind::Text: w.writeText(text()); break;
+                case FfiKind::Bool:
+                    w.writeU8(script_.byte());
+                    break;
+                case FfiKind::U32:
+                    w.writeU32(static_cast<std::uint32_t>(script_.number(4)));
+                    break;
+                case FfiKind::U64:
+                    w.writeU64(script_.number(8));
+                    break;
+                case FfiKind::Bytes:
+                    w.writeBytes(script_.blob());
+                    break;
+                case FfiKind::Text:
+                    w.writeText(text());
+                    break;
                 case FfiKind::U32List: {
                     std::vector<std::uint32_t> values(script_.byte() % 8);
                     for (auto &v : values) v = static_cast<std::uint32_t>(script_.number(4));
@@ -176,15 +346,18 @@ private:
                     break;
                 }
                 case FfiKind::OptionalU64:
-                    w.writeOptionalU64(script_.byte() & 1 ? std::optional(script_.number(8)) : std::nullopt);
+                    w.writeOptionalU64(script_.byte() & 1 ? std::optional(script_.number(8))
+                                                          : std::nullopt);
                     break;
                 case FfiKind::OptionalBytes:
-                    w.writeOptionalBytes(script_.byte() & 1 ? std::optional(script_.blob()) : std::nullopt);
+                    w.writeOptionalBytes(script_.byte() & 1 ? std::optional(script_.blob())
+                                                            : std::nullopt);
                     break;
                 case FfiKind::OptionalText:
                     w.writeOptionalText(script_.byte() & 1 ? std::optional(text()) : std::nullopt);
                     break;
-                default: fail("kind not sent as an argument");
+                default:
+                    fail("kind not sent as an argument");
             }
         }
         return w.take();
@@ -221,8 +394,10 @@ private:
                 const FfiFunctionSpec &spec = crdtFunctionSpec(function);
                 readResult(r, spec.result);
             } else if (action == kReplyError || action == kReplyPanic) {
-                if (action == kReplyError && !(isCrdtFunction(function) && crdtFunctionSpec(function).fails))
-                    fail("error reply from a function that cannot fail: " + std::to_string(function));
+                if (action == kReplyError &&
+                    !(isCrdtFunction(function) && crdtFunctionSpec(function).fails))
+                    fail("error reply from a function that cannot fail: " +
+                         std::to_string(function));
                 (void)r.readText();
             } else {
                 fail("unknown reply action " + std::to_string(action));
@@ -236,26 +411,53 @@ private:
     void readResult(FfiReader &r, FfiKind kind)
     {
         switch (kind) {
-            case FfiKind::Nothing: return;
-            case FfiKind::Bool: (void)r.readBool(); return;
-            case FfiKind::U32: (void)r.readU32(); return;
-            case FfiKind::U64: (void)r.readU64(); return;
-            case FfiKind::Bytes: (void)r.readBytesView(); return;
-            case FfiKind::Text: (void)r.readTextView(); return;
-            case FfiKind::U32List: (void)r.readU32List(); return;
-            case FfiKind::TextList: (void)r.readTextList(); return;
-            case FfiKind::BytesList: (void)r.readBytesList(); return;
-            case FfiKind::OptionalU64: (void)r.readOptionalU64(); return;
-            case FfiKind::OptionalBytes: (void)r.readOptionalBytes(); return;
-            case FfiKind::OptionalText: (void)r.readOptionalText(); return;
-            case FfiKind::OptionalPosition: (void)r.readOptionalPosition(); return;
+            case FfiKind::Nothing:
+                return;
+            case FfiKind::Bool:
+                (void)r.readBool();
+                return;
+            case FfiKind::U32:
+                (void)r.readU32();
+                return;
+            case FfiKind::U64:
+                (void)r.readU64();
+                return;
+            case FfiKind::Bytes:
+                (void)r.readBytesView();
+                return;
+            case FfiKind::Text:
+                (void)r.readTextView();
+                return;
+            case FfiKind::U32List:
+                (void)r.readU32List();
+                return;
+            case FfiKind::TextList:
+                (void)r.readTextList();
+                return;
+            case FfiKind::BytesList:
+                (void)r.readBytesList();
+                return;
+            case FfiKind::OptionalU64:
+                (void)r.readOptionalU64();
+                return;
+            case FfiKind::OptionalBytes:
+                (void)r.readOptionalBytes();
+                return;
+            case FfiKind::OptionalText:
+                (void)r.readOptionalText();
+                return;
+            case FfiKind::OptionalPosition:
+                (void)r.readOptionalPosition();
+                return;
             case FfiKind::NewHandle: {
                 const FfiHandle h = r.readNewHandle();
-                if (HandleTable::instance().holders(h.value) != 1) fail("new handle without its holder");
+                if (HandleTable::instance().holders(h.value) != 1)
+                    fail("new handle without its holder");
                 handles_.push_back(h.value);
                 return;
             }
-            case FfiKind::Handle: break;
+            case FfiKind::Handle:
+                break;
         }
         fail("unexpected result kind");
     }

@@ -316,7 +316,7 @@ TEST(CrdtYjsPeer, RandomEditsConvergeWithYjsWhateverTheDelivery)
         fromTheirs.applyUpdate(theirs);
         EXPECT_EQ(ourReads(fromOurs), expected);
         EXPECT_EQ(ourReads(fromTheirs), expected);
-        EXPECT_EQ(decodeUpdate(ours).deleteSet.clients.size(), decodeUpdate(theirs).deleteSet.clients.size());
+        EXPECT_EQ(ours, theirs) << "round " << round;
 
         BrivoDoc half(1);
         for (std::size_t i = 0; i < all.size() / 2; ++i) half.applyUpdate(all[i]);
@@ -330,6 +330,61 @@ TEST(CrdtYjsPeer, RandomEditsConvergeWithYjsWhateverTheDelivery)
         EXPECT_EQ(ourReads(half), expected);
         EXPECT_EQ(a.encodeStateAsUpdate(sv), fromBase64(peer.call({{"cmd", "state"}, {"id", yid}, {"sv", toBase64(sv)}})["update"]))
             << "round " << round;
+    }
+}
+
+// A remote update repeating structs the document holds, whole or in part, adds only what is
+// new: the state re-encodes to yjs's bytes and loads into fresh documents on both sides.
+TEST(CrdtYjsPeer, RepeatedStructsAddOnlyWhatIsNew)
+{
+    const json first = json::parse(R"([{"op":"array_insert","root":"a","index":0,"values":["un","deux"]},
+        {"op":"xml_insert","root":"x","index":0,"nodes":[{"t":"el","tag":"p","children":[
+          {"t":"text","delta":[{"insert":"bonjour"}]}]}]}])");
+    const json deleteDeux = json::parse(R"([{"op":"array_delete","root":"a","index":1,"len":1},
+        {"op":"text_delete","root":"x","path":[0,0],"index":5,"len":2}])");
+    struct Row {
+        const char *name;
+        json before;  // played on the receiving side first
+        ByteString update;  // empty: the first document's whole state again
+    };
+    // Client 1 holds clocks 0-10: "un" "deux" (0-1), <p> (2), its text (3), "bonjour" (4-10).
+    const std::vector<Row> rows = {
+        {"whole struct known, origin never received", json::array(), {1, 1, 1, 1, 0xa4, 0x13, 0, 3, 1, 0, 0, 0}},
+        {"whole state again", json::array(), {}},
+        {"partly known", json::array(), {1, 1, 1, 10, 0x84, 1, 9, 3, 'r', '!', '!', 0}},
+        {"partly known, origin never received", json::array(), {1, 1, 1, 10, 0x84, 0x13, 0, 3, 'r', '!', '!', 0}},
+        {"deleted meanwhile, whole state again", deleteDeux, {}},
+        {"deleted meanwhile, struct repeated", deleteDeux, {1, 1, 1, 1, 0x88, 1, 0, 1, 0x77, 4, 'd', 'e', 'u', 'x', 0}},
+        {"deleted meanwhile, partly known", deleteDeux, {1, 1, 1, 9, 0x84, 1, 8, 3, 'u', 'r', '?', 0}},
+    };
+    YjsPeer peer;
+    peer.call({{"cmd", "new"}, {"id", "one"}, {"client", 1}});
+    peer.call({{"cmd", "ops"}, {"id", "one"}, {"ops", first}});
+    const ByteString state = fromBase64(peer.call({{"cmd", "state"}, {"id", "one"}})["update"]);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row &row = rows[i];
+        SCOPED_TRACE(row.name);
+        const std::string yid = "two" + std::to_string(i);
+        peer.call({{"cmd", "new"}, {"id", yid}, {"client", 2}});
+        peer.call({{"cmd", "apply"}, {"id", yid}, {"update", toBase64(state)}});
+        BrivoDoc doc(2);
+        doc.applyUpdate(state);
+        if (!row.before.empty()) {
+            peer.call({{"cmd", "ops"}, {"id", yid}, {"ops", row.before}});
+            doc.transact(row.before.dump());
+        }
+        const ByteString update = row.update.empty() ? state : row.update;
+        peer.call({{"cmd", "apply"}, {"id", yid}, {"update", toBase64(update)}});
+        doc.applyUpdate(update);
+
+        const ByteString ours = doc.encodeStateAsUpdate(std::nullopt);
+        EXPECT_EQ(toBase64(ours), peer.call({{"cmd", "state"}, {"id", yid}})["update"]);
+        EXPECT_EQ(ourReads(doc), peerReads(peer, yid));
+        BrivoDoc fresh(3);
+        fresh.applyUpdate(ours);
+        peer.call({{"cmd", "new"}, {"id", yid + "fresh"}});
+        peer.call({{"cmd", "apply"}, {"id", yid + "fresh"}, {"update", toBase64(ours)}});
+        EXPECT_EQ(ourReads(fresh), peerReads(peer, yid + "fresh"));
     }
 }
 
