@@ -165,7 +165,7 @@ void BM_ReplayYDoc(benchmark::State &state, const std::string &traceName)
     const Trace &t = trace(traceName);
     try {
         if (!CrdtBridge::instance().isInitialised()) CrdtBridge::instance().initialiser();
-        (void)YDoc::initialiser();
+        QCoro::waitFor(YDoc::initialiser());
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
         return;
