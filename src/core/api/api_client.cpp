@@ -1,7 +1,7 @@
 #include "core/api/api_client.h"
 
 #include "core/api/auth_interceptor.h"
-#include "core/api/server_address.h"
+#include "core/adresses/server_address.h"
 #include "core/storage/active_server_state.h"
 #include "core/theme/theme_controller.h"
 

@@ -1,6 +1,6 @@
 #include "core/api/http_client.h"
 
-#include "core/api/server_address.h"
+#include "core/adresses/server_address.h"
 #include "core/services/clock.h"
 
 #include <QHttpMultiPart>

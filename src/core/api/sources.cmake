@@ -1,5 +1,4 @@
 # HTTP client of the active server, authentication, REST resources and the error type.
-set(BRIVO_SERVICE_DOMAIN "brivo.fr" CACHE STRING "The service's own domain (https forced on it)")
 list(APPEND BRIVO_CORE_SOURCES
   api/accord_ia.cpp
   api/api_client.cpp
@@ -9,14 +8,8 @@ list(APPEND BRIVO_CORE_SOURCES
   api/brivo_api_error.cpp
   api/brivo_field_schema.cpp
   api/http_client.cpp
-  api/http_types.cpp
-  api/server_address.cpp)
-set_source_files_properties(api/server_address.cpp PROPERTIES
-  COMPILE_DEFINITIONS "BRIVO_SERVICE_DOMAIN=\"${BRIVO_SERVICE_DOMAIN}\"")
+  api/http_types.cpp)
 list(APPEND BRIVO_CORE_TESTS
   api/api_client_service_test.cpp
   api/api_paths_test.cpp
-  api/brivo_api_error_test.cpp
-  api/server_address_test.cpp)
-set_source_files_properties(api/server_address_test.cpp PROPERTIES COMPILE_DEFINITIONS
-  "BRIVO_PEERS_DIR=\"${PROJECT_SOURCE_DIR}/tools/peers/node_modules\";BRIVO_API_SOURCE_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}/api\"")
+  api/brivo_api_error_test.cpp)
