@@ -7,7 +7,7 @@
 
 #include "app/chemin_admin.h"
 #include "core/json/brivo_json.h"
-#include "core/theme/user_model.h"
+#include "core/session/user_model.h"
 
 class QWidget;
 

@@ -13,7 +13,7 @@
 #include "core/storage/keychain_backend.h"
 #include "core/storage/preferences_store.h"
 #include "core/storage/secure_storage.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "design/components/brivo_confirm.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/frame_scheduler.h"

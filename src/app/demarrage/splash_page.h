@@ -2,7 +2,7 @@
 
 #include "core/services/clock.h"
 #include "core/storage/app_preferences.h"
-#include "core/theme/user_model.h"
+#include "core/session/user_model.h"
 
 #include <QList>
 #include <QPointer>

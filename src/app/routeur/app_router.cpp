@@ -3,7 +3,7 @@
 #include "app/pages/pages_routes.h"
 #include "app/routeur/app_routes.h"
 #include "app/routeur/router_view.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "design/kit/frame_scheduler.h"
 
 #include <QDebug>

@@ -3,7 +3,7 @@
 #include "core/api/auth_interceptor.h"
 #include "core/adresses/server_address.h"
 #include "core/storage/active_server_state.h"
-#include "core/theme/theme_controller.h"
+#include "core/session/theme_controller.h"
 
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>

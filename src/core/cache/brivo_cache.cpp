@@ -10,7 +10,7 @@
 
 #include "core/storage/active_server_state.h"
 #include "core/storage/secure_storage.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 
 Q_LOGGING_CATEGORY(lcCache, "brivo.cache")
 
