@@ -100,7 +100,6 @@ std::optional<SavedServer> GestesNotifications::serveurPour(const QStringList &h
 void GestesNotifications::basculer(const SavedServer &serveur)
 {
     ApiClient::updateBaseUrl(serveur.url, serveur.id);
-    AppPreferences::setActiveServerId(serveur.id);
 }
 
 QCoro::Task<void> GestesNotifications::ouvrirSurSonInstance(QStringList hotes, QString location,

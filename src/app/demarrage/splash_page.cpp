@@ -240,17 +240,14 @@ QCoro::Task<void> SplashPage::decider()
             }
             co_return;
         }
-        if (avecSession.size() == 1 && (!actif || actif->id != avecSession.constFirst().id)) {
-            AppPreferences::setActiveServerId(avecSession.constFirst().id);
+        if (avecSession.size() == 1)
             actif = avecSession.constFirst();
-        }
     }
     if (!actif) {
         if (serveurs.size() > 1) {
             go(QStringLiteral("/instances"));
             co_return;
         }
-        AppPreferences::setActiveServerId(serveurs.constFirst().id);
         actif = serveurs.constFirst();
     }
     const SavedServer ouvert = *actif;
@@ -269,6 +266,7 @@ void SplashPage::refuserTrousseau(const QString &message)
 QCoro::Task<void> SplashPage::ouvrir(SavedServer serveur)
 {
     QPointer<SplashPage> self(this);
+    // The one switch: stores the active server, rebuilds the client, tells the followers.
     ApiClient::updateBaseUrl(serveur.url, serveur.id);
 
     const QString idServeur = serveur.id;
@@ -345,9 +343,6 @@ QCoro::Task<void> SplashPage::choisirEtOuvrir(SavedServer serveur,
     QPointer<SplashPage> self(this);
     if (workspace)
         sources().memoriserProjet(serveur.id, *workspace);
-    AppPreferences::setActiveServerId(serveur.id);
-    if (!self)
-        co_return;
     choix_.reset();
     orbePosee_ = false;
     changer();

@@ -1,4 +1,4 @@
-#include "core/storage/active_server_state.h"
+#include "core/api/api_client.h"
 #include "core/workspaces/workspace_controller.h"
 #include "design/components/brivo_glass.h"
 #include "design/components/brivo_kit_glyphs.h"
@@ -287,7 +287,7 @@ BrivoPageBarre::BrivoPageBarre(Options options, QWidget *parent) : QWidget(paren
         chip_->hide();
         // Whether the pill shows follows the workspaces and the active server.
         connect(&WorkspaceController::instance(), &WorkspaceController::changed, this, [this]() { relayout(); });
-        connect(&ActiveServerState::instance(), &ActiveServerState::activeServerIdChanged, this,
+        connect(&ApiClient::instance(), &ApiClient::activeServerChanged, this,
                 [this]() { relayout(); });
     }
     if (o_.leading) {

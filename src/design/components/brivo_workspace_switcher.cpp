@@ -1,6 +1,6 @@
 #include "design/components/brivo_workspace_switcher.h"
 
-#include "core/storage/active_server_state.h"
+#include "core/api/api_client.h"
 #include "core/workspaces/workspace_controller.h"
 #include "design/components/brivo_kit_glyphs.h"
 #include "design/components/brivo_list_row.h"
@@ -59,7 +59,7 @@ std::function<EspacesAppareilVue()> &sourceEspaces()
 void suivre(QWidget *owner, std::function<void()> fn)
 {
     QObject::connect(&WorkspaceController::instance(), &WorkspaceController::changed, owner, fn);
-    QObject::connect(&ActiveServerState::instance(), &ActiveServerState::activeServerIdChanged,
+    QObject::connect(&ApiClient::instance(), &ApiClient::activeServerChanged,
                      owner, fn);
     QObject::connect(&Notifieur::instance(), &Notifieur::espacesChanges, owner, fn);
 }
