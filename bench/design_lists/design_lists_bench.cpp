@@ -1,5 +1,6 @@
-// The resource list page over 5,000 loaded records: time to the first painted frame of a new
-// page, and one scroll frame in the middle of the list. Runs on the offscreen platform.
+// The resource list page over loaded records: time to the first painted frame of a new page,
+// and one scroll frame in the middle of the list, with painted rows (5,000 and 100,000
+// records) and with widget rows from itemBuilder (5,000). Runs on the offscreen platform.
 
 #include "design/components/brivo_list_row.h"
 #include "design/components/brivo_resource_list_page.h"
@@ -18,12 +19,10 @@ using namespace brivo;
 
 namespace {
 
-constexpr int kRecords = 5000;
-
-std::vector<Json> records()
+std::vector<Json> records(int n)
 {
     std::vector<Json> all;
-    for (int i = 1; i <= kRecords; ++i)
+    for (int i = 1; i <= n; ++i)
         all.push_back(Json{{"id", i},
                            {"nom", "Charnière inox n° " + std::to_string(i)},
                            {"reference", "ART-" + std::to_string(10000 + i)},
@@ -32,9 +31,9 @@ std::vector<Json> records()
 }
 
 // A controller already holding every record (pages of 30 served from memory).
-std::unique_ptr<BrivoListController> loaded()
+std::unique_ptr<BrivoListController> loaded(int n)
 {
-    auto all = std::make_shared<std::vector<Json>>(records());
+    auto all = std::make_shared<std::vector<Json>>(records(n));
     BrivoFetch fetch = [all](BrivoFetchArgs args) -> QCoro::Task<ApiPage> {
         const std::size_t start = args.next ? args.next->toULong() : 0;
         ApiPage page;
@@ -54,12 +53,23 @@ std::unique_ptr<BrivoListController> loaded()
     return c;
 }
 
-BrivoResourceListPage::Options options(BrivoListController *c)
+BrivoResourceListPage::Options options(BrivoListController *c, bool painted)
 {
     BrivoResourceListPage::Options o;
     o.title = QStringLiteral("Articles");
     o.controller = c;
     o.dividers = true;
+    if (painted) {
+        o.paintedRow = [](const Json &r) {
+            BrivoPaintedRow row;
+            row.title = asText(r["nom"]);
+            row.subtitle = asText(r["reference"]);
+            row.trailingText = asText(r["prix"]) + QStringLiteral(" €");
+            row.chevron = true;
+            return row;
+        };
+        return o;
+    }
     o.itemBuilder = [](const Json &r) -> QWidget * {
         BrivoListRow::Options row;
         row.title = asText(r["nom"]);
@@ -77,30 +87,35 @@ void render(QWidget &w, QImage &into)
     w.render(&p);
 }
 
+const char *rowsLabel(const benchmark::State &state)
+{
+    return state.range(1) ? "painted rows" : "itemBuilder rows";
+}
+
 void BM_FirstPaint(benchmark::State &state)
 {
-    auto controller = loaded();
+    auto controller = loaded(int(state.range(0)));
     QImage frame(900, 700, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        BrivoResourceListPage page(options(controller.get()));
+        BrivoResourceListPage page(options(controller.get(), state.range(1) != 0));
         page.resize(900, 700);
         page.show();
         QCoreApplication::processEvents();
         render(page, frame);
         benchmark::DoNotOptimize(frame.constBits());
     }
-    state.SetLabel(std::to_string(controller->items().size()) + " records");
+    state.SetLabel(std::to_string(controller->items().size()) + " records, " + rowsLabel(state));
 }
-BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPaint)->Args({5000, 0})->Args({5000, 1})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 
 void BM_ScrollFrame(benchmark::State &state)
 {
-    auto controller = loaded();
-    BrivoResourceListPage page(options(controller.get()));
+    auto controller = loaded(int(state.range(0)));
+    BrivoResourceListPage page(options(controller.get(), state.range(1) != 0));
     page.resize(900, 700);
     page.show();
     QCoreApplication::processEvents();
-    page.scrollBy(2500 * 56);  // the middle of the list
+    page.scrollBy(int(state.range(0)) / 2 * 56);  // the middle of the list
     QCoreApplication::processEvents();
     QImage frame(900, 700, QImage::Format_ARGB32_Premultiplied);
     int direction = 1;
@@ -110,10 +125,10 @@ void BM_ScrollFrame(benchmark::State &state)
         render(page, frame);
         benchmark::DoNotOptimize(frame.constBits());
     }
-    state.SetLabel(std::to_string(controller->items().size()) + " records, " + std::to_string(page.builtRows())
-                   + " rows built");
+    state.SetLabel(std::to_string(controller->items().size()) + " records, " + rowsLabel(state) + ", "
+                   + std::to_string(page.builtRows()) + " row widgets");
 }
-BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollFrame)->Args({5000, 0})->Args({5000, 1})->Args({100000, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -201,8 +201,7 @@ QCoro::Task<void> note(QPointer<QWidget> c, UserModel user)
 
 ActionsSysteme::Cibles &ActionsSysteme::cibles()
 {
-    static Cibles c;
-    return c;
+    return CrochetsApp::instance().actions;
 }
 
 void ActionsSysteme::executer(const QString &location)
@@ -217,7 +216,7 @@ void ActionsSysteme::executer(const QString &location)
         Q_UNUSED(t);
         return;
     }
-    AppRouter::lienARejouer = location;
+    AppRouter::garderLien(location);
 }
 
 QCoro::Task<void> ActionsSysteme::jouer(QWidget *contexte, UserModel user, ActionSysteme action)

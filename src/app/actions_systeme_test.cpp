@@ -59,7 +59,7 @@ protected:
     void TearDown() override
     {
         AppRouter::reinitialiser();
-        AppRouter::lienARejouer.reset();
+        AppRouter::oublierLien();
         AppNav::crochets() = {};
         ActionsSysteme::cibles() = {};
         AppSession::instance().setUser(std::nullopt);
@@ -84,9 +84,9 @@ TEST_F(ActionsSystemeTest, WaitsForASignedInUserThenRunsEachGesture)
     // Nobody signed in: kept as the pending location; an unknown gesture is dropped.
     const QString tache = QStringLiteral("/action/creer?quoi=tache&texte=Appeler+le+fournisseur");
     executer(QStringLiteral("/action/inconnu"));
-    EXPECT_FALSE(AppRouter::lienARejouer);
+    EXPECT_FALSE(AppRouter::lienARejouer());
     executer(tache);
-    EXPECT_EQ(AppRouter::lienARejouer, tache);
+    EXPECT_EQ(AppRouter::lienARejouer(), tache);
 
     AppSession::instance().setUser(
         utilisateur({QStringLiteral("kanban"), QStringLiteral("ai_assistant"), QStringLiteral("crm")}));

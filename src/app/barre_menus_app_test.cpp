@@ -54,7 +54,7 @@ TEST(DescriptionMenus, SignedOutAndSignedInTables)
 {
     EtatMenus dehors;
     const QString attenduDehors = QStringLiteral(
-        "# Brivo DAV\nÀ propos d’Brivo DAV [aPropos]\nRechercher des mises à jour…\n---\nRéglages… ,\nMon profil… alt+, -\n"
+        "# Brivo DAV\nÀ propos de Brivo DAV [aPropos]\nRechercher des mises à jour…\n---\nRéglages… , -\nMon profil… alt+, -\n"
         "IA locale… -\n---\nServices [services]\n---\nMasquer Brivo DAV h [masquer]\nMasquer les autres alt+h [masquerAutres]\n"
         "Tout afficher [toutAfficher]\n---\nQuitter Brivo DAV q\n"
         "# Fichier\nNouveau n -\nNouvelle fenêtre -\nOuvrir… o -\n---\nFermer la fenêtre w\n---\nImprimer… p -\n"
@@ -64,8 +64,10 @@ TEST(DescriptionMenus, SignedOutAndSignedInTables)
         "---\nPasser en plein écran ^f [pleinEcran]\n"
         "# Aller\nPrécédent [ -\nSuivant ] -\n---\nRechercher partout… k -\nAssistant IA j -\nNotifications maj+n -\n"
         "# Fenêtre\nRéduire m [reduire]\nZoom [zoom]\n---\nTout ramener au premier plan [toutAuPremierPlan]\n"
-        "# Aide\nAide Brivo DAV ?\nRaccourcis clavier /\nDemander à Brivo IA… -\n---\nPremiers pas\nFaire mon premier devis\n"
-        "Relancer un client qui n’a pas payé\nPartager un fichier\nMot de passe de chiffrement");
+        // Screens that no feature brings yet are disabled.
+        "# Aide\nAide Brivo DAV ? -\nRaccourcis clavier /\nDemander à Brivo IA… -\n---\nPremiers pas -\n"
+        "Faire mon premier devis -\nRelancer un client qui n’a pas payé -\nPartager un fichier -\n"
+        "Mot de passe de chiffrement -");
     EXPECT_EQ(rendreTout(decrireMenus(construireMenus(dehors, {}))).toStdString(), attenduDehors.toStdString());
 
     EtatMenus dedans;
@@ -86,6 +88,10 @@ TEST(DescriptionMenus, SignedOutAndSignedInTables)
     dedans.canRoot = true;
     dedans.scopeRacine = true;
     dedans.nomGroupe = QStringLiteral("Acme");
+    const QString sansEcrans = rendreTout(decrireMenus(construireMenus(dedans, {})));
+    EXPECT_TRUE(sansEcrans.contains(QStringLiteral("\nChanger d’espace ou de projet… ^0 -\n")));
+    EXPECT_TRUE(sansEcrans.contains(QStringLiteral("\nEspace 2 ^3 -\n")));
+    dedans.ecransPrets = QSet<QString>(CommandesEcrans::kCommandes.begin(), CommandesEcrans::kCommandes.end());
     const QString tout = rendreTout(decrireMenus(construireMenus(dedans, {})));
     const QStringList lignes = tout.split(u'\n');
     const auto apres = [&lignes](const QString &titre, int n) {

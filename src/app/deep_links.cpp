@@ -1,6 +1,6 @@
 #include "app/deep_links.h"
 
-#include "app/chemin_admin.h"
+#include "features/contrat/chemin_admin.h"
 #include "app/droits_utilisateur.h"
 #include "app/ecrans_natifs.h"
 #include "app/modules/modules_natifs.h"
@@ -32,9 +32,21 @@ DeepLinks::Environnement environnementParDefaut()
     return {modulesDuTableau, ModulesNatifs::contient, ModulesNatifs::moduleDe, adresseParDefaut};
 }
 
+// The app's slots, with the defaults in those no one filled.
 DeepLinks::Environnement &environnement()
 {
-    static DeepLinks::Environnement env = environnementParDefaut();
+    DeepLinks::Environnement &env = CrochetsApp::instance().liens;
+    if (!env.modules || !env.cleNative || !env.moduleDe || !env.adresseServeur) {
+        const DeepLinks::Environnement defaut = environnementParDefaut();
+        if (!env.modules)
+            env.modules = defaut.modules;
+        if (!env.cleNative)
+            env.cleNative = defaut.cleNative;
+        if (!env.moduleDe)
+            env.moduleDe = defaut.moduleDe;
+        if (!env.adresseServeur)
+            env.adresseServeur = defaut.adresseServeur;
+    }
     return env;
 }
 
@@ -313,16 +325,8 @@ std::vector<ModuleTableau> modulesDuTableau(const UserModel &user)
 
 void DeepLinks::setEnvironnement(Environnement env)
 {
-    const Environnement defaut = environnementParDefaut();
-    if (!env.modules)
-        env.modules = defaut.modules;
-    if (!env.cleNative)
-        env.cleNative = defaut.cleNative;
-    if (!env.moduleDe)
-        env.moduleDe = defaut.moduleDe;
-    if (!env.adresseServeur)
-        env.adresseServeur = defaut.adresseServeur;
-    environnement() = std::move(env);
+    CrochetsApp::instance().liens = std::move(env);
+    (void)environnement();
 }
 
 void DeepLinks::reinitialiserEnvironnement() { environnement() = environnementParDefaut(); }

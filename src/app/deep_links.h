@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/session/user_model.h"
+#include "features/contrat/crochets_app.h"
 
 namespace brivo {
 
@@ -21,17 +22,9 @@ using ModuleTableau = DashboardModule;
 // Web-admin addresses and links of the app's scheme to app locations.
 class DeepLinks final {
 public:
-    // What the mapping reads from the rest of the app; each has a default.
-    struct Environnement {
-        // The user's dashboard modules, sections and modules in order.
-        std::function<std::vector<ModuleTableau>(const UserModel &)> modules;
-        // Whether a module key has a native screen in the module registry.
-        std::function<bool(const QString &id)> cleNative;
-        // The user's module of that key (built-in modules included), or none.
-        std::function<std::optional<ModuleTableau>(const UserModel &, const QString &cle)> moduleDe;
-        // The principal client's base address ("" when there is none).
-        std::function<QString()> adresseServeur;
-    };
+    // What the mapping reads from the rest of the app (in the app's hook slots); each has a
+    // default.
+    using Environnement = SourcesLiens;
     static void setEnvironnement(Environnement environnement);
     static void reinitialiserEnvironnement();
 

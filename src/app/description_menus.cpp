@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <map>
+
 namespace brivo {
 
 CombinaisonTouches cmdTouche(int touche, bool alt, bool ctrl, bool shift)
@@ -12,6 +14,12 @@ CombinaisonTouches cmdTouche(int touche, bool alt, bool ctrl, bool shift)
 namespace {
 
 const QString kNomApp = QStringLiteral("Brivo DAV");
+
+std::map<QString, CommandesEcrans::Ouvrir> &ouvreurs()
+{
+    static std::map<QString, CommandesEcrans::Ouvrir> o;
+    return o;
+}
 
 // Builders of one description, all sending their commands to agir.
 class Constructeur final {
@@ -42,15 +50,20 @@ public:
         return m;
     }
     std::function<void()> si(bool actif, std::function<void()> action) const { return actif ? std::move(action) : nullptr; }
+    // A command that opens a feature's screen: disabled while no feature brings it.
+    std::function<void()> ecran(const QString &commande, const QString &argument = {}) const
+    {
+        return si(e_.ecransPrets.contains(commande), cmd(commande, argument));
+    }
 
     MenuBarre application() const
     {
         return {kNomApp,
                 RoleBarre::App,
-                {role(QStringLiteral("À propos d’") + kNomApp, RoleMenu::APropos),
+                {role(QStringLiteral("À propos de ") + kNomApp, RoleMenu::APropos),
                  item(QStringLiteral("Rechercher des mises à jour…"), std::nullopt, cmd(QStringLiteral("misesAJour"))),
                  ElementMenu::separateur(),
-                 item(QStringLiteral("Réglages…"), cmdTouche(Qt::Key_Comma), cmd(QStringLiteral("reglages"))),
+                 item(QStringLiteral("Réglages…"), cmdTouche(Qt::Key_Comma), ecran(QStringLiteral("reglages"))),
                  item(QStringLiteral("Mon profil…"), cmdTouche(Qt::Key_Comma, true),
                       si(e_.connecte, cmd(QStringLiteral("profil")))),
                  item(QStringLiteral("IA locale…"), std::nullopt,
@@ -143,7 +156,7 @@ public:
                 std::nullopt,
                 {item(e_.barreLateraleOuverte ? QStringLiteral("Masquer la barre latérale")
                                               : QStringLiteral("Afficher la barre latérale"),
-                      cmdTouche(Qt::Key_S, false, true), si(e_.connecte, cmd(QStringLiteral("barreLaterale")))),
+                      cmdTouche(Qt::Key_S, false, true), si(e_.connecte, ecran(QStringLiteral("barreLaterale")))),
                  item(QStringLiteral("Actualiser"), cmdTouche(Qt::Key_R), si(e_.offreActualiser, cmd(QStringLiteral("actualiser")))),
                  ElementMenu::separateur(), std::move(apparence), ElementMenu::separateur(),
                  role(QStringLiteral("Passer en plein écran"), RoleMenu::PleinEcran, cmdTouche(Qt::Key_F, false, true))}};
@@ -167,9 +180,9 @@ public:
         }
         if (e_.connecte) {
             m.elements.push_back(item(QStringLiteral("Bureau 3D"), cmdTouche(Qt::Key_0),
-                                      si(bool(choisir), cmd(QStringLiteral("bureau3d")))));
+                                      si(bool(choisir), ecran(QStringLiteral("bureau3d")))));
             m.elements.push_back(item(QStringLiteral("Entrer dans le bureau / en sortir"), cmdTouche(Qt::Key_B, true),
-                                      si(bool(choisir), cmd(QStringLiteral("basculerBureau")))));
+                                      si(bool(choisir), ecran(QStringLiteral("basculerBureau")))));
             m.elements.push_back(item(QStringLiteral("Mon personnage…"), std::nullopt,
                                       cmd(QStringLiteral("pousser"), QStringLiteral("/personnage"))));
         }
@@ -192,7 +205,7 @@ public:
             const auto &s = e_.serveurs[i];
             const bool actif = e_.serveurActif == s.id;
             ElementMenu it = item(s.nom, i < 9 ? std::optional(cmdTouche(Qt::Key_1 + int(i), false, true)) : std::nullopt,
-                                  si(!actif, cmd(QStringLiteral("serveur"), s.id)));
+                                  si(!actif, ecran(QStringLiteral("serveur"), s.id)));
             it.coche = actif ? EtatCoche::Coche : EtatCoche::Aucun;
             m.elements.push_back(std::move(it));
         }
@@ -215,9 +228,9 @@ public:
         }
         m.elements.push_back(ElementMenu::separateur());
         m.elements.push_back(item(QStringLiteral("Changer d’espace ou de projet…"), cmdTouche(Qt::Key_0, false, true),
-                                  cmd(QStringLiteral("changerEspace"))));
-        m.elements.push_back(item(QStringLiteral("Relier un autre espace…"), std::nullopt, cmd(QStringLiteral("relierEspace"))));
-        m.elements.push_back(item(QStringLiteral("Gérer mes espaces…"), std::nullopt, cmd(QStringLiteral("gererEspaces"))));
+                                  ecran(QStringLiteral("changerEspace"))));
+        m.elements.push_back(item(QStringLiteral("Relier un autre espace…"), std::nullopt, ecran(QStringLiteral("relierEspace"))));
+        m.elements.push_back(item(QStringLiteral("Gérer mes espaces…"), std::nullopt, ecran(QStringLiteral("gererEspaces"))));
         m.elements.push_back(ElementMenu::separateur());
         m.elements.push_back(item(QStringLiteral("Réglages du projet…"), std::nullopt, cmd(QStringLiteral("reglagesProjet"))));
         return m;
@@ -235,7 +248,7 @@ public:
     {
         MenuBarre m{QStringLiteral("Aide"),
                     RoleBarre::Aide,
-                    {item(QStringLiteral("Aide ") + kNomApp, cmdTouche(Qt::Key_Slash, false, false, true), cmd(QStringLiteral("aide"))),
+                    {item(QStringLiteral("Aide ") + kNomApp, cmdTouche(Qt::Key_Slash, false, false, true), ecran(QStringLiteral("aide"))),
                      item(QStringLiteral("Raccourcis clavier"), cmdTouche(Qt::Key_Slash), cmd(QStringLiteral("raccourcisClavier"))),
                      item(QStringLiteral("Demander à Brivo IA…"), std::nullopt,
                           si(e_.connecte, cmd(QStringLiteral("pousser"), QStringLiteral("/assistant")))),
@@ -247,7 +260,7 @@ public:
             {"partager_fichier", "Partager un fichier"},
             {"chiffrement", "Mot de passe de chiffrement"}};
         for (const auto &[cle, titre] : articles)
-            m.elements.push_back(item(QString::fromUtf8(titre), std::nullopt, cmd(QStringLiteral("article"), QString::fromLatin1(cle))));
+            m.elements.push_back(item(QString::fromUtf8(titre), std::nullopt, ecran(QStringLiteral("article"), QString::fromLatin1(cle))));
         return m;
     }
 
@@ -268,5 +281,39 @@ std::vector<MenuBarre> construireMenus(const EtatMenus &etat, const AgirMenu &ag
     menus.push_back(c.aide());
     return menus;
 }
+
+const QStringList CommandesEcrans::kCommandes = {
+    QStringLiteral("reglages"),      QStringLiteral("aide"),         QStringLiteral("article"),
+    QStringLiteral("changerEspace"), QStringLiteral("relierEspace"), QStringLiteral("gererEspaces"),
+    QStringLiteral("serveur"),       QStringLiteral("bureau3d"),     QStringLiteral("basculerBureau"),
+    QStringLiteral("barreLaterale")};
+
+void CommandesEcrans::inscrire(const QString &commande, Ouvrir ouvrir)
+{
+    if (ouvrir)
+        ouvreurs()[commande] = std::move(ouvrir);
+    else
+        ouvreurs().erase(commande);
+}
+
+QSet<QString> CommandesEcrans::prets()
+{
+    QSet<QString> p;
+    for (const auto &[commande, ouvrir] : ouvreurs())
+        p.insert(commande);
+    return p;
+}
+
+bool CommandesEcrans::lancer(const QString &commande, const QString &argument)
+{
+    const auto it = ouvreurs().find(commande);
+    if (it == ouvreurs().end())
+        return false;
+    const Ouvrir ouvrir = it->second;  // the opener may register again while it runs
+    ouvrir(argument);
+    return true;
+}
+
+void CommandesEcrans::effacer() { ouvreurs().clear(); }
 
 }  // namespace brivo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -93,6 +94,8 @@ struct EtatMenus {
     bool scopeRacine = false;
     std::optional<std::int64_t> projetCourant;
     QString nomGroupe;
+    // screen commands whose screen is in this build (see CommandesEcrans)
+    QSet<QString> ecransPrets;
 };
 
 // Where the menu actions go: a command name and its argument.
@@ -101,6 +104,20 @@ using AgirMenu = std::function<void(const QString &commande, const QString &argu
 // The complete menu bar for the state: application menu, Fichier, Édition, (Format),
 // Présentation, Aller, (Espace), Fenêtre, Aide.
 [[nodiscard]] std::vector<MenuBarre> construireMenus(const EtatMenus &etat, const AgirMenu &agir);
+
+// Menu commands that open a screen of a feature ("reglages", "aide", "article", ...). The
+// feature that brings the screen registers its opener; until then the item is disabled.
+class CommandesEcrans final {
+public:
+    using Ouvrir = std::function<void(const QString &argument)>;
+    static const QStringList kCommandes;
+
+    static void inscrire(const QString &commande, Ouvrir ouvrir);
+    [[nodiscard]] static QSet<QString> prets();
+    // False when no screen is registered for the command.
+    static bool lancer(const QString &commande, const QString &argument);
+    static void effacer();  // tests
+};
 
 // The state of the running application.
 [[nodiscard]] EtatMenus lireEtatMenus();

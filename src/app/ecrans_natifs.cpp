@@ -28,39 +28,6 @@ QHash<QString, EcransNatifs::Fabrique> &fabriques()
 
 }  // namespace
 
-bool EcranNatif::motifAccepte(const QString &motif, const QStringList &segments)
-{
-    QStringList parties = motif.split(u'/', Qt::SkipEmptyParts);
-    const bool reste = !parties.isEmpty() && parties.last() == QLatin1String("**");
-    if (reste) {
-        parties.removeLast();
-        if (segments.size() < parties.size())
-            return false;
-    } else if (segments.size() != parties.size()) {
-        return false;
-    }
-    for (qsizetype i = 0; i < parties.size(); ++i) {
-        const QString &p = parties[i];
-        if (p == QLatin1String("*"))
-            continue;
-        if (p == QLatin1String("#")) {
-            if (!entierChemin(segments[i]))
-                return false;
-            continue;
-        }
-        if (p != segments[i])
-            return false;
-    }
-    return true;
-}
-
-bool EcranNatif::correspond(const CheminAdmin &chemin, const UserModel &user) const
-{
-    if (!motifAccepte(motif, chemin.segments))
-        return false;
-    return !condition || condition(chemin, user);
-}
-
 const std::vector<EcranNatif> &EcransNatifs::table()
 {
     auto &table = tableCourante();
@@ -114,6 +81,8 @@ void EcransNatifs::inscrireFabrique(const QString &ecran, Fabrique fabrique)
 {
     fabriques().insert(ecran, std::move(fabrique));
 }
+
+void EcransNatifs::retirerFabrique(const QString &ecran) { fabriques().remove(ecran); }
 
 QWidget *EcransNatifs::construire(const QString &texte, const UserModel &user)
 {

@@ -5,37 +5,15 @@
 #include <optional>
 #include <vector>
 
-#include "app/chemin_admin.h"
 #include "core/json/brivo_json.h"
 #include "core/session/user_model.h"
+#include "features/contrat/chemin_admin.h"
+#include "features/contrat/ecran_cible.h"
+#include "features/contrat/ecran_natif.h"
 
 class QWidget;
 
 namespace brivo {
-
-// The native screen an admin path opens: the screen's type name and its arguments (none as
-// JSON null), plus whether it receives the signed-in user.
-struct EcranCible {
-    QString ecran;
-    Json arguments = Json::object();
-    bool avecUtilisateur = false;
-    bool operator==(const EcranCible &) const = default;
-};
-
-// One entry of the ordered admin table.
-struct EcranNatif {
-    using Condition = std::function<bool(const CheminAdmin &, const UserModel &)>;
-    using Construire = std::function<EcranCible(const CheminAdmin &, const UserModel &)>;
-
-    QString motif;
-    Condition condition;  // empty: always
-    Construire construire;
-
-    // The pattern accepts the path's segments and the condition (if any) holds.
-    [[nodiscard]] bool correspond(const CheminAdmin &chemin, const UserModel &user) const;
-    // Pattern test alone ("*" one segment, "#" one integer segment, "**" last: any rest).
-    [[nodiscard]] static bool motifAccepte(const QString &motif, const QStringList &segments);
-};
 
 // Admin paths to native screens: the first entry that applies wins; order alone decides.
 class EcransNatifs final {
@@ -61,9 +39,11 @@ public:
     // Rebuilds the table on next use (tests that change the operator block).
     static void oublierTable();
 
-    // Widgets: features register how to build their screen from its arguments.
+    // Widgets: how to build each screen from its arguments, filled from the features'
+    // registrations (RegistreApp::ecranAdmin).
     using Fabrique = std::function<QWidget *(const EcranCible &, const UserModel &)>;
     static void inscrireFabrique(const QString &ecran, Fabrique fabrique);
+    static void retirerFabrique(const QString &ecran);
     // The screen for the path, or nullptr when none applies or its feature is not registered.
     [[nodiscard]] static QWidget *construire(const QString &texte, const UserModel &user);
 };

@@ -1,6 +1,7 @@
 #include "app/elements_spotlight.h"
 
-#include "app/chemin_admin.h"
+#include "features/contrat/chemin_admin.h"
+#include "app/inscriptions_features.h"
 #include "app/liens_systeme.h"
 
 #include <QStringList>
@@ -132,8 +133,13 @@ Json elementsSpotlight(const QString &ressource, const Json &lignes, const QStri
     for (const auto &[cle, r] : regles())
         if (cle == ressource)
             regle = &r;
-    if (!regle || hote.isEmpty() || !lignes.is_array())
+    if (hote.isEmpty() || !lignes.is_array())
         return sortie;
+    if (!regle) {
+        if (const auto deFeature = regleRechercheFeature(ressource))
+            return (*deFeature)(lignes, hote);
+        return sortie;
+    }
     const QString libelle = QString::fromUtf8(regle->libelle);
     for (const Json &ligne : lignes) {
         const auto id = idDe(ligne);

@@ -1,5 +1,6 @@
 // The menu bar's view of the running application, and where its commands go.
 
+#include "app/bureau/plateau_mac.h"
 #include "app/description_menus.h"
 #include "app/routeur/app_nav.h"
 #include "app/routeur/app_router.h"
@@ -9,7 +10,9 @@
 #include "core/storage/app_preferences.h"
 #include "core/session/app_session.h"
 #include "core/workspaces/workspace_controller.h"
+#include "design/components/brivo_feuille_raccourcis.h"
 #include "design/kit/brivo_raccourcis.h"
+#include "design/kit/screen_task.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -108,6 +111,7 @@ EtatMenus lireEtatMenus()
     e.scopeRacine = w.isRoot();
     e.projetCourant = w.currentId();
     e.nomGroupe = w.nomGroupe();
+    e.ecransPrets = CommandesEcrans::prets();
     return e;
 }
 
@@ -166,9 +170,15 @@ void agirMenu(const QString &commande, const QString &argument)
         if (!r.lancerEdition(QStringLiteral("fermerOnglet")))
             CanalMac::masquer();
     } else if (commande == QLatin1String("quitter")) {
-        QApplication::quit();
-    } else {
-        // Screens not in this build yet (settings panel, space switcher, help centre...).
+        // Through the desktop integration: the workstation stops, then the window may close.
+        launch(BureauMac::instance().quitter());
+    } else if (commande == QLatin1String("misesAJour")) {
+        BureauMac::instance().rechercherMisesAJour();
+    } else if (commande == QLatin1String("raccourcisClavier")) {
+        if (QWidget *contexte = AppNav::rootContext())
+            launch(FeuilleRaccourcis::ouvrir(contexte));
+    } else if (!CommandesEcrans::lancer(commande, argument)) {
+        // Disabled in the menus until a feature registers the screen.
         qCInfo(lcMenus) << "commande de menu sans écran :" << commande << argument;
     }
 }

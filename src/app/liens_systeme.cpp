@@ -1,6 +1,6 @@
 #include "app/liens_systeme.h"
 
-#include "app/chemin_admin.h"
+#include "features/contrat/chemin_admin.h"
 #include "app/routeur/app_routes.h"
 
 #include <QRegularExpression>

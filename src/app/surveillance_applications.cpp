@@ -24,7 +24,6 @@ struct Etat {
     std::shared_ptr<SharedPending<bool>> enCours;
     std::optional<QString> dernierMessage;
     std::optional<QDateTime> annonceLe;
-    SurveillanceApplications::Decouverte decouverte;
     bool installe = false;
 };
 
@@ -104,7 +103,7 @@ std::optional<BrivoToastAction> actionDecouverte(const ModuleFermeSociete &refus
     const auto &user = AppSession::instance().user();
     if (cle.isEmpty() || !user)
         return std::nullopt;
-    const auto &d = etat().decouverte;
+    const auto &d = CrochetsApp::instance().decouverte;
     if (user->isSuperuser && d.ajouter) {
         auto ajouter = d.ajouter;
         return BrivoToastAction{QStringLiteral("Ajouter"), [ajouter, cle]() {
@@ -190,7 +189,10 @@ QString SurveillanceApplications::nomSociete()
     return courant ? courant->name : QStringLiteral("ce projet");
 }
 
-void SurveillanceApplications::setDecouverte(Decouverte decouverte) { etat().decouverte = std::move(decouverte); }
+void SurveillanceApplications::setDecouverte(Decouverte decouverte)
+{
+    CrochetsApp::instance().decouverte = std::move(decouverte);
+}
 
 void SurveillanceApplications::reinitialiser()
 {

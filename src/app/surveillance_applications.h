@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/contrat/crochets_app.h"
+
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -24,12 +26,8 @@ public:
     // Re-reads "/accounts/me/"; concurrent callers share one request. Never fails.
     static QCoro::Task<void> rafraichirSession();
 
-    // What the refusal toast offers: a superuser adds the application (true when added), others
-    // ask the administrator for it. Unset: the toast has no button.
-    struct Decouverte {
-        std::function<QCoro::Task<bool>(QWidget *, QString cle)> ajouter;
-        std::function<QCoro::Task<void>(QWidget *, QString cle)> demander;
-    };
+    // What the refusal toast offers (in the app's hook slots).
+    using Decouverte = CrochetsDecouverte;
     static void setDecouverte(Decouverte decouverte);
 
     // "l’entreprise", the current workspace's name, or "ce projet".

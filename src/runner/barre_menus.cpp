@@ -1,10 +1,10 @@
 #include "runner/barre_menus.h"
 
+#include "runner/boite_a_propos.h"
 #include "runner/main_window.h"
 
 #include <QApplication>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPainter>
 
 namespace brivo::runner {
@@ -76,9 +76,9 @@ void BarreMenus::poserInitiale()
     poser({ChannelValue::map({{QStringLiteral("titre"), "Brivo"},
                               {QStringLiteral("role"), "app"},
                               {QStringLiteral("elements"),
-                               ChannelValue::list({element("À propos de Brivo", "aPropos"),
+                               ChannelValue::list({element("À propos de Brivo DAV", "aPropos"),
                                                    ChannelValue::map({{QStringLiteral("separateur"), true}}),
-                                                   element("Masquer Brivo", "masquer")})}}),
+                                                   element("Masquer Brivo DAV", "masquer")})}}),
            ChannelValue::map({{QStringLiteral("titre"), "Fenêtre"},
                               {QStringLiteral("role"), "fenetre"},
                               {QStringLiteral("elements"),
@@ -87,7 +87,7 @@ void BarreMenus::poserInitiale()
     if (QMenuBar *bar = barre(); bar && !bar->actions().isEmpty()) {
         QMenu *app = bar->actions().front()->menu();
         app->addSeparator();
-        QAction *quitter = app->addAction(QStringLiteral("Quitter Brivo"));
+        QAction *quitter = app->addAction(QStringLiteral("Quitter Brivo DAV"));
         quitter->setShortcut(QKeySequence::Quit);
         connect(quitter, &QAction::triggered, qApp, &MainWindow::quitterApplication);
     }
@@ -171,10 +171,7 @@ void BarreMenus::poserRole(QAction *item, const QString &role, QMenu *menu)
         });
     };
     if (role == QLatin1String("aPropos")) {
-        connect(item, &QAction::triggered, this, [this]() {
-            QMessageBox::about(fenetre(), QStringLiteral("Brivo"),
-                               QStringLiteral("Brivo %1").arg(QCoreApplication::applicationVersion()));
-        });
+        connect(item, &QAction::triggered, this, [this]() { BoiteAPropos::ouvrir(fenetre()); });
     } else if (role == QLatin1String("services")) {
         item->setMenu(new QMenu(item->text(), menu));  // stays empty: no Services menu here
         item->setEnabled(false);

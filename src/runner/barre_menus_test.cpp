@@ -1,7 +1,9 @@
 #include "runner/barre_menus.h"
 
+#include "runner/boite_a_propos.h"
 #include "runner/runner_test_support.h"
 
+#include <QLabel>
 #include <QMenuBar>
 #include <QTest>
 
@@ -113,6 +115,31 @@ TEST_F(BarreMenusTest, ScreenshotOfTheInitialBar)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.fenetre));
     EXPECT_EQ(app.fenetre.menuBar()->actions().at(0)->text(), "Brivo");
     EXPECT_FALSE(brivo::test::saveScreenshot(&app.fenetre, "runner_fenetre").isEmpty());
+}
+
+// "À propos": one box modal to the window, with the icon, the name and the version.
+TEST_F(BarreMenusTest, AboutBoxShowsNameVersionAndIcon)
+{
+    app.fenetre.resize(900, 560);
+    app.fenetre.show();
+    poser(ChannelValue::list({el({{"titre", "Brivo DAV"}, {"role", "app"},
+                                  {"elements", ChannelValue::list({el({{"titre", "À propos de Brivo DAV"}, {"role", "aPropos"}})})}})}));
+    menu(0)->actions().at(0)->trigger();
+    menu(0)->actions().at(0)->trigger();  // a second choice raises the same box
+    brivo::test::pumpEvents();
+    const auto boites = app.fenetre.findChildren<BoiteAPropos *>();
+    ASSERT_EQ(boites.size(), 1);
+    BoiteAPropos *boite = boites.front();
+    EXPECT_TRUE(boite->isVisible());
+    EXPECT_EQ(boite->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(boite->windowTitle(), QStringLiteral("À propos de Brivo DAV"));
+    EXPECT_EQ(boite->findChild<QLabel *>(QStringLiteral("nom"))->text(), QStringLiteral("Brivo DAV"));
+    EXPECT_EQ(boite->findChild<QLabel *>(QStringLiteral("version"))->text(),
+              QStringLiteral("Version ") + QCoreApplication::applicationVersion());
+    EXPECT_FALSE(boite->findChild<QLabel *>(QStringLiteral("icone"))->pixmap().isNull());
+    EXPECT_GE(boite->width(), 300);
+    brivo::test::saveScreenshot(boite, QStringLiteral("boite_a_propos"));
+    boite->accept();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // App's tray description drawn by Runner's tray item, and the chosen items coming back.
 
 #include "app/bureau/plateau_mac.h"
+#include "app/description_menus.h"
 #include "core/bureau/canal_mac_app.h"
 #include "core/channels/binary_messenger.h"
 #include "core/storage/preferences_store.h"
@@ -12,6 +13,7 @@
 #include "testing/brivo_test.h"
 
 #include <QMenu>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 
@@ -160,6 +162,57 @@ TEST(PlateauAppRunner, ClosingHidesAndQuittingWaitsForTheWorkstation)
     t.horloge.advance(2000);
     EXPECT_TRUE(test::waitUntil([&poste]() { return poste.journal == QStringList{QStringLiteral("arreter")}; }));
     EXPECT_TRUE(test::waitUntil([&fenetre]() { return fenetre.close(); }));
+}
+
+// The menu bar's "Quitter" (also Ctrl+Q) quits like the tray's: after the workstation stops.
+TEST(PlateauAppRunner, MenuQuitWaitsForTheWorkstationThenQuits)
+{
+    Plateau t;
+    t.poste.delaiArret = 1500;
+    MainWindow fenetre;
+    fenetre.show();
+    t.bureau.init();
+
+    agirMenu(QStringLiteral("quitter"), {});
+    test::pumpEvents();
+    EXPECT_FALSE(fenetre.close());  // still only hides while the workstation stops
+    t.horloge.advance(1500);
+    EXPECT_TRUE(test::waitUntil([&t]() { return t.poste.journal == QStringList{QStringLiteral("arreter")}; }));
+    EXPECT_TRUE(test::waitUntil([&fenetre]() { return fenetre.close(); }));
+}
+
+// "Rechercher des mises à jour…" checks at once and tells the result in a box over the window.
+TEST(PlateauAppRunner, MenuUpdateCheckTellsItsResult)
+{
+    Plateau t;
+    MainWindow fenetre;
+    fenetre.show();
+    t.plateau.setFenetre(&fenetre);
+    t.bureau.init();  // sets the feed; its server here is a closed port
+
+    agirMenu(QStringLiteral("misesAJour"), {});
+    QMessageBox *boite = nullptr;
+    ASSERT_TRUE(test::waitUntil([&fenetre, &boite]() {
+        boite = fenetre.findChild<QMessageBox *>(QStringLiteral("boiteMiseAJour"));
+        return boite && boite->isVisible();
+    }));
+    EXPECT_EQ(boite->text(), QStringLiteral("Impossible de vérifier les mises à jour pour le moment."));
+    EXPECT_EQ(boite->textFormat(), Qt::PlainText);
+    EXPECT_EQ(boite->windowModality(), Qt::WindowModal);
+    boite->close();
+}
+
+// A screen command runs the opener its feature registered; unregistered, nothing happens.
+TEST(PlateauAppRunner, ScreenCommandsRunWhatAFeatureRegistered)
+{
+    QStringList ouverts;
+    CommandesEcrans::effacer();
+    agirMenu(QStringLiteral("article"), QStringLiteral("devis"));
+    CommandesEcrans::inscrire(QStringLiteral("article"), [&ouverts](const QString &a) { ouverts << a; });
+    EXPECT_TRUE(CommandesEcrans::prets().contains(QStringLiteral("article")));
+    agirMenu(QStringLiteral("article"), QStringLiteral("devis"));
+    EXPECT_EQ(ouverts, QStringList{QStringLiteral("devis")});
+    CommandesEcrans::effacer();
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSystemTrayIcon>
@@ -42,6 +44,8 @@ void PlateauBureau::brancher(BinaryMessenger *messagerie)
             VeilleMisesAJour::partage().poserIntervalle(appel.arguments.toInt(VeilleMisesAJour::kIntervalleS));
         else if (m == QLatin1String("verifier"))
             VeilleMisesAJour::partage().verifier();
+        else if (m == QLatin1String("rechercher"))
+            moi->rechercherMisesAJour();
         else
             return MethodResult::notImplemented();
         return MethodResult();
@@ -164,6 +168,63 @@ void PlateauBureau::retirer()
         icone_->deleteLater();
     menu_ = nullptr;
     icone_ = nullptr;
+}
+
+namespace {
+QMessageBox *boiteMiseAJour(QWidget *fenetre, const QString &texte, QMessageBox::Icon icone)
+{
+    auto *boite = new QMessageBox(fenetre);
+    boite->setObjectName(QStringLiteral("boiteMiseAJour"));
+    boite->setWindowTitle(QStringLiteral("Mises à jour"));
+    boite->setTextFormat(Qt::PlainText);
+    boite->setText(texte);
+    boite->setIcon(icone);
+    boite->setWindowModality(Qt::WindowModal);
+    boite->setAttribute(Qt::WA_DeleteOnClose);
+    return boite;
+}
+}  // namespace
+
+void PlateauBureau::rechercherMisesAJour()
+{
+    VeilleMisesAJour &veille = VeilleMisesAJour::partage();
+    QPointer<PlateauBureau> moi(this);
+    const auto montrer = [moi]() {
+        if (!moi)
+            return;
+        VeilleMisesAJour &v = VeilleMisesAJour::partage();
+        const auto etat = v.dernierEtat();
+        if (v.offre()) {
+            QMessageBox *boite = boiteMiseAJour(
+                moi->fenetre(),
+                QStringLiteral("Brivo DAV %1 est disponible.").arg(v.offre()->version),
+                QMessageBox::Information);
+            QPushButton *installer = boite->addButton(QStringLiteral("Installer"), QMessageBox::AcceptRole);
+            boite->addButton(QStringLiteral("Plus tard"), QMessageBox::RejectRole);
+            connect(installer, &QPushButton::clicked, moi, [moi]() {
+                QString message;
+                if (!VeilleMisesAJour::partage().installer(&message) && moi)
+                    boiteMiseAJour(moi->fenetre(), message, QMessageBox::Warning)->open();
+            });
+            boite->open();
+        } else if (etat == ResultatMiseAJour::Etat::AJour) {
+            boiteMiseAJour(moi->fenetre(), QStringLiteral("Brivo DAV est à jour."), QMessageBox::Information)->open();
+        } else {
+            boiteMiseAJour(moi->fenetre(), QStringLiteral("Impossible de vérifier les mises à jour pour le moment."),
+                           QMessageBox::Warning)
+                ->open();
+        }
+    };
+    if (!veille.flux().isValid() || veille.flux().isEmpty()) {
+        montrer();
+        return;
+    }
+    auto lien = std::make_shared<QMetaObject::Connection>();
+    *lien = connect(&veille, &VeilleMisesAJour::verifiee, this, [lien, montrer]() {
+        QObject::disconnect(*lien);
+        montrer();
+    });
+    veille.verifier();
 }
 
 QIcon PlateauBureau::dessiner(const QString &nom)

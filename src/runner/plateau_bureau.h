@@ -36,6 +36,8 @@ public:
     // "repos" or "onde0" to "onde5".
     void poserIcone(const QString &nom);
     void retirer();
+    // "Rechercher des mises à jour…": checks now and tells the result in a box over the window.
+    void rechercherMisesAJour();
     // The window that in-app hot keys belong to (default: the main window).
     void setFenetre(QWidget *fenetre) { fenetre_ = fenetre; }
     [[nodiscard]] const RaccourciGlobal &raccourci() const { return raccourci_; }

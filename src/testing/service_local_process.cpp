@@ -34,11 +34,16 @@ QByteArray HttpResult::header(const QByteArray &name) const
     return {};
 }
 
-ServiceLocalProcess::ServiceLocalProcess() : nam_(std::make_unique<QNetworkAccessManager>())
+ServiceLocalProcess::ServiceLocalProcess()
+    : ServiceLocalProcess(QStringList{QStringLiteral("--demo"), QStringLiteral("--control")})
+{
+}
+
+ServiceLocalProcess::ServiceLocalProcess(const QStringList &arguments)
+    : nam_(std::make_unique<QNetworkAccessManager>())
 {
     process_.setProgram(QStringLiteral(BRIVO_SERVICE_LOCAL_PATH));
-    process_.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--demo"),
-                           QStringLiteral("--control")});
+    process_.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.setReadChannel(QProcess::StandardOutput);
     process_.start();
@@ -60,9 +65,18 @@ ServiceLocalProcess::ServiceLocalProcess() : nam_(std::make_unique<QNetworkAcces
         throw std::runtime_error("unreadable address: " + line.toStdString());
 }
 
+void ServiceLocalProcess::stop()
+{
+    stopped_ = true;
+    process_.kill();
+    process_.waitForFinished(5000);
+}
+
 ServiceLocalProcess::~ServiceLocalProcess()
 {
     nam_.reset();
+    if (stopped_)
+        return;
     process_.waitForFinished(0);  // picks up an exit not yet seen by the event loop
     if (process_.state() == QProcess::NotRunning) {
         // The service must outlive the test: an early exit is a crash (or a sanitizer report).

@@ -1,13 +1,15 @@
 #pragma once
 
-// Runs the built service_local (--port 0 --demo --control) for an integration test and
-// talks to it synchronously over real HTTP. The test fails when the service exits early.
+// Runs the built service_local (--port 0, then --demo --control unless other arguments are
+// given) for an integration test and talks to it synchronously over real HTTP. The test fails
+// when the service exits early.
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
@@ -41,6 +43,7 @@ public:
     // Starts the process and waits for its "listening" line; throws std::runtime_error when
     // it does not come (safety time-out only).
     ServiceLocalProcess();
+    explicit ServiceLocalProcess(const QStringList &arguments);
     ~ServiceLocalProcess();
     ServiceLocalProcess(const ServiceLocalProcess &) = delete;
     ServiceLocalProcess &operator=(const ServiceLocalProcess &) = delete;
@@ -48,6 +51,10 @@ public:
     [[nodiscard]] QUrl baseUrl() const { return baseUrl_; }
     [[nodiscard]] int port() const { return baseUrl_.port(); }
     [[nodiscard]] QUrl url(const QString &pathAndQuery) const;
+    [[nodiscard]] qint64 processId() const { return process_.processId(); }
+    // Ends the process (as a crash would: no clean shutdown); the test may start another on
+    // the same database.
+    void stop();
 
     // One request over real HTTP, run to its end. `path` is a path (with its query) on the
     // service or an absolute URL.
@@ -69,6 +76,7 @@ public:
 
 private:
     QProcess process_;
+    bool stopped_ = false;
     QUrl baseUrl_;
     std::unique_ptr<QNetworkAccessManager> nam_;
 };

@@ -46,7 +46,7 @@ HttpResponse Service::control(const HttpRequest &req)
         if ((userMember && !userMember->is_number_integer()) || (ttlMember && !ttlMember->is_number_integer()))
             return badRequest("« user_id » et « access_ttl_s » doivent être des entiers.");
         const std::int64_t userId = intOf(*body, "user_id").value_or(1);
-        if (!findUser(userId))
+        if (!findAccount(*store_, userId))
             return badRequest("Utilisateur inconnu.");
         constexpr std::int64_t kTenYearsS = 10LL * 366 * 24 * 3600;
         const std::int64_t ttl = std::clamp(intOf(*body, "access_ttl_s").value_or(TokenService::kAccessTtlS),

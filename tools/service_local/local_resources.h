@@ -1,21 +1,23 @@
 #pragma once
 
-// The registry of REST resources served under "/api/v1/". Adding a resource is one entry
-// of the table in local_resource_table.cpp (and, for demo rows, a list in the demo data).
+// REST resources served under "/api/v1/": a collection of rows in the store, its fields (the
+// OPTIONS schema and the rules of the field validator), record actions and demo rows. A
+// module declares one with ModuleContext::addResource.
 
 #include <QString>
 #include <QStringList>
-
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <vector>
+
+#include "local_http_server.h"
 
 namespace brivo::local {
 
-using Json = nlohmann::ordered_json;
+struct Call;
+struct StoredRow;
+struct ResourceSpec;
+class ModuleContext;
 
 struct FieldChoice {
     Json value;
@@ -24,13 +26,15 @@ struct FieldChoice {
 
 struct FieldSpec {
     QString name;
-    QString type = QStringLiteral("string");  // string, email, url, integer, decimal, boolean, choice, date...
+    // string, email, url, integer, decimal, float, boolean, choice, date, datetime
+    QString type = QStringLiteral("string");
     QString label;
     bool required = false;
     bool readOnly = false;
-    int maxLength = 0;  // 0: no limit
+    int maxLength = 0;  // 0: the general bound of texts
     std::vector<FieldChoice> choices;
     QString helpText;
+    QString uniqueMessage;  // set: no two rows share a value, this is the refusal
 };
 
 struct DemoRow {
@@ -38,30 +42,34 @@ struct DemoRow {
     Json data;
 };
 
-struct ResourceSpec {
-    QString name;         // "crm/contacts"
-    QString displayName;  // the OPTIONS "name"
-    QString module;       // module key of data-changed frames
-    std::vector<FieldSpec> fields;  // declaration order; "id" is added in front
-    QStringList searchable;
-    std::function<std::vector<DemoRow>()> demoRows;
+// An action on one record: "/api/v1/<resource>/<id>/<name>/".
+struct RecordAction {
+    QByteArray method;
+    QString name;
+    std::function<HttpResponse(const Call &, const StoredRow &, const ResourceSpec &)> handler;
 };
 
-[[nodiscard]] const std::vector<ResourceSpec> &resourceTable();
-
-// Matches the path segments after "/api/v1/" to the longest registered resource name;
-// `rest` receives the segments left after it (id, action).
-[[nodiscard]] const ResourceSpec *findResource(const QStringList &segments, QStringList &rest);
+struct ResourceSpec {
+    QString name;                   // "crm/contacts"
+    QString displayName;            // the OPTIONS "name"
+    QString module;                 // module key of data-changed frames
+    std::vector<FieldSpec> fields;  // declaration order; "id" is added in front
+    QStringList searchable;
+    QStringList filters;       // fields that "?field=value" matches exactly
+    bool perWorkspace = true;  // false: every workspace sees every row
+    std::vector<RecordAction> actions;
+    // Fills the read-only fields of a row created by a client (codes drawn from the id...).
+    std::function<void(std::int64_t id, Json &row)> onCreate;
+    std::function<std::vector<DemoRow>()> demoRows;  // complete rows, read-only fields included
+};
 
 // The OPTIONS schema of one field, as the client reads it.
 [[nodiscard]] Json fieldSchema(const FieldSpec &field);
 
-// Checks a POST/PUT (partial = false) or PATCH body against the fields. Returns the field
-// errors ({"field": ["message"]}, empty when valid) and fills `clean` with the writable
-// fields that were given.
-[[nodiscard]] Json validateInput(const ResourceSpec &spec, const Json &input, bool partial, Json &clean);
-
 // A stored row as the client sees it: "id", then the fields in declaration order.
 [[nodiscard]] Json presentRow(const ResourceSpec &spec, std::int64_t id, const Json &data);
+
+// Adds the list, record, OPTIONS and action routes of a resource.
+void addResourceRoutes(ModuleContext &context, const ResourceSpec &spec);
 
 }  // namespace brivo::local

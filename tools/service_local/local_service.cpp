@@ -1,39 +1,50 @@
 #include "local_service.h"
-#include "local_articles.h"
-#include "local_envois.h"
-#include "local_images.h"
-
-#include "local_paging.h"
-
-#include "core/json/brivo_json.h"
 
 #include <QUrl>
 #include <QWebSocket>
 #include <QWebSocketServer>
-
+#include <algorithm>
 #include <cstdio>
+
+#include "core/json/brivo_json.h"
 
 namespace brivo::local {
 
-HttpResponse detailError(int status, const char *detail, const char *code)
+namespace {
+
+bool hasControlCharacter(const QString &text)
 {
-    Json body = {{"detail", detail}};
-    if (code)
-        body["code"] = code;
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+}  // namespace
+
+HttpResponse refusalAnswer(int status, const Json &body)
+{
     return HttpResponse::json(status, body);
 }
 
-std::optional<Json> jsonBody(const HttpRequest &req)
+Json loggedBody(const QByteArray &body, qsizetype maxBytes)
 {
-    if (req.body.trimmed().isEmpty())
-        return Json::object();
-    return parseJson(req.body);
+    if (body.isEmpty()) return nullptr;
+    if (body.size() <= maxBytes) {
+        if (std::optional<Json> parsed = parseJson(body)) return std::move(*parsed);
+        return QString::fromUtf8(body).toStdString();
+    }
+    return {{"truncated", QString::fromUtf8(body.left(maxBytes)).toStdString()},
+            {"size", body.size()}};
 }
 
-Service::Service(const ServiceOptions &options, QObject *parent)
+Service::Service(const ServiceOptions &options, const std::vector<ModuleEntry> &modules,
+                 QObject *parent)
     : QObject(parent),
       options_(options),
       store_(std::make_unique<Store>(options.dbPath)),
+      tokens_(*store_),
+      context_(
+          *store_, tokens_, routes_, options_, [this](const Json &frame) { broadcast(frame); },
+          [this](const HttpRequest &req) { return baseUrl(req); }),
       webSockets_(new QWebSocketServer(QStringLiteral("brivo-service-local"),
                                        QWebSocketServer::NonSecureMode, this)),
       http_(new HttpServer(
@@ -41,33 +52,33 @@ Service::Service(const ServiceOptions &options, QObject *parent)
           [this](const HttpRequest &req) { return checkUpgrade(req); }, webSockets_, this))
 {
     connect(webSockets_, &QWebSocketServer::newConnection, this, &Service::onSocket);
-    if (options_.demo)
-        seedDemo();
+    for (const ModuleEntry &module : modules) module.registration(context_);
+    if (options_.control) {
+        // The control interface keeps its own dispatch, reached through one route.
+        control_.add("*", QStringLiteral("/__control__/{what:path}"), Access::Public,
+                     [this](const Call &call) { return control(call.request); });
+    }
+    if (options_.demo) context_.seedDemo();
 }
 
 Service::~Service()
 {
-    for (Held &h : held_)
-        Clock::instance().cancel(h.timer);
+    for (Held &h : held_) Clock::instance().cancel(h.timer);
 }
 
-bool Service::listen(const QHostAddress &address, quint16 port) { return http_->listen(address, port); }
-
-quint16 Service::port() const { return http_->port(); }
-
-QString Service::errorString() const { return http_->errorString(); }
-
-void Service::seedDemo()
+bool Service::listen(const QHostAddress &address, quint16 port)
 {
-    users_ = demo::users();
-    workspaces_ = demo::workspaces();
-    // A database file kept between runs is seeded only once per resource.
-    for (const ResourceSpec &spec : resourceTable()) {
-        if (!spec.demoRows || !store_->isEmpty(spec.name))
-            continue;
-        for (const DemoRow &row : spec.demoRows())
-            store_->insert(spec.name, row.workspace, row.data);
-    }
+    return http_->listen(address, port);
+}
+
+quint16 Service::port() const
+{
+    return http_->port();
+}
+
+QString Service::errorString() const
+{
+    return http_->errorString();
 }
 
 QString Service::baseUrl(const HttpRequest &req) const
@@ -77,19 +88,17 @@ QString Service::baseUrl(const HttpRequest &req) const
     const QString host = QString::fromLatin1(req.header("host")).trimmed();
     const QUrl probe(QStringLiteral("http://") + host);
     const QString name = probe.host();
-    const bool local = probe.isValid() && probe.userInfo().isEmpty() && probe.path().isEmpty()
-                       && (name == QLatin1String("localhost") || QHostAddress(name).isLoopback());
-    if (local)
-        return QStringLiteral("http://") + host;
+    const bool local = probe.isValid() && probe.userInfo().isEmpty() && probe.path().isEmpty() &&
+                       (name == QLatin1String("localhost") || QHostAddress(name).isLoopback());
+    if (local) return QStringLiteral("http://") + host;
     return QStringLiteral("http://127.0.0.1:%1").arg(port());
 }
 
 void Service::handle(const HttpRequest &req, Responder respond)
 {
-    QByteArray line = req.method + ' ' + req.path.toUtf8();
+    QByteArray line = req.method + ' ' + req.path.toUtf8().left(500);
     for (char &c : line)
-        if (static_cast<unsigned char>(c) < 0x20)
-            c = '?';
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
     Responder logged = [line, respond = std::move(respond)](HttpResponse response) {
         if (response.dropConnection)
             std::fprintf(stderr, "%s -> dropped\n", line.constData());
@@ -98,12 +107,8 @@ void Service::handle(const HttpRequest &req, Responder respond)
         respond(std::move(response));
     };
     if (req.path.startsWith(QLatin1String("/__control__/"))) {
-        if (!options_.control) {
-            logged(detailError(404, "Introuvable."));
-            return;
-        }
         try {
-            logged(control(req));
+            logged(serve(control_, req));  // empty without --control: every path is unknown
         } catch (const std::exception &e) {
             std::fprintf(stderr, "error: %s\n", e.what());
             logged(detailError(500, "Erreur interne du service."));
@@ -111,8 +116,7 @@ void Service::handle(const HttpRequest &req, Responder respond)
         return;
     }
     logRequest(req);
-    if (applyFault(req, logged))
-        return;
+    if (applyFault(req, logged)) return;
     dispatch(req, logged);
 }
 
@@ -128,72 +132,53 @@ void Service::dispatch(const HttpRequest &req, const Responder &respond)
 
 HttpResponse Service::route(const HttpRequest &req)
 {
-    const QString &path = req.path;
-    const QByteArray &m = req.method;
-    if (std::optional<HttpResponse> exterieur = routeExterieur(req))
-        return *exterieur;
-    if (std::optional<HttpResponse> e2eePublique = e2eePublic(req))
-        return *e2eePublique;
-    if (std::optional<HttpResponse> media = routeImages(req))
-        return *media;
-    if (path == QLatin1String("/accounts/login/"))
-        return m == "POST" ? login(req) : detailError(405, "Méthode non autorisée.");
-    if (path == QLatin1String("/accounts/refresh/"))
-        return m == "POST" ? refresh(req) : detailError(405, "Méthode non autorisée.");
-    if (!path.startsWith(QLatin1String("/api/v1/")) && path != QLatin1String("/accounts/me/") && !isE2eePath(path)
-        && path != QLatin1String("/notifications/count/"))
-        return detailError(404, "Introuvable.");
-
-    const DemoUser *user = nullptr;
-    if (std::optional<HttpResponse> refusal = authenticate(req, user))
-        return *refusal;
-    if (path == QLatin1String("/accounts/me/"))
-        return m == "GET" ? me(*user) : detailError(405, "Méthode non autorisée.");
-    if (isE2eePath(path))
-        return e2ee(req, *user);
-    if (path == QLatin1String("/api/v1/me/workspaces/"))
-        return m == "GET" ? workspaces(req, *user) : detailError(405, "Méthode non autorisée.");
-    if (std::optional<HttpResponse> espaces = routeEspaces(req, *user))
-        return *espaces;
-    if (path.startsWith(QLatin1String("/api/v1/accord-ia/")) || path.startsWith(QLatin1String("/api/v1/assistant/")))
-        return aiConsent(req, *user);
-    if (std::optional<HttpResponse> envoi = routeEnvois(req))
-        return *envoi;
-    if (std::optional<HttpResponse> articles = routeArticles(req))
-        return *articles;
-    const QStringList segments =
-        path.mid(int(qstrlen("/api/v1/"))).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    return rest(req, segments, *user);
+    return serve(routes_, req);
 }
 
-const DemoUser *Service::findUser(std::int64_t id) const
+HttpResponse Service::serve(const RouteRegistry &registry, const HttpRequest &req)
 {
-    for (const DemoUser &u : users_)
-        if (u.id() == id)
-            return &u;
-    return nullptr;
+    // "1%00" must never read as the id 1.
+    if (hasControlCharacter(req.path)) return detailError(400, "Chemin invalide.");
+    RouteRegistry::Match match = registry.match(req.method, req.path);
+    if (!match.route) {
+        if (!match.pathKnown) return detailError(404, "Introuvable.");
+        const std::string detail =
+            "Méthode « " + req.method.left(20).toStdString() + " » non autorisée.";
+        return HttpResponse::json(405, {{"detail", detail}});
+    }
+    Call call{req, std::move(match.params), {}};
+    if (match.route->access != Access::Public) {
+        if (std::optional<HttpResponse> refusal = authenticate(req, call.caller)) return *refusal;
+    }
+    if (match.route->access == Access::Workspace) {
+        if (std::optional<HttpResponse> refusal = resolveWorkspace(req, call.caller))
+            return *refusal;
+    }
+    return match.route->handler(call);
 }
 
-std::optional<HttpResponse> Service::authenticate(const HttpRequest &req, const DemoUser *&user) const
+std::optional<HttpResponse> Service::authenticate(const HttpRequest &req, Caller &caller) const
 {
     const AccessResult access = tokens_.checkAuthorization(req.header("authorization"));
     HttpResponse refusal;
     switch (access.check) {
-    case AccessCheck::Valid:
-        user = findUser(access.userId);
-        if (user)
-            return std::nullopt;
-        refusal = detailError(401, "Utilisateur introuvable.", "user_not_found");
-        break;
-    case AccessCheck::Missing:
-        refusal = detailError(401, "Informations d’authentification non fournies.", "token_not_valid");
-        break;
-    case AccessCheck::Expired:
-        refusal = detailError(401, "Le jeton a expiré.", "token_not_valid");
-        break;
-    case AccessCheck::Invalid:
-        refusal = detailError(401, "Le jeton est invalide.", "token_not_valid");
-        break;
+        case AccessCheck::Valid:
+            if (std::optional<Account> account = findAccount(*store_, access.userId)) {
+                caller.account = std::move(*account);
+                return std::nullopt;
+            }
+            refusal = detailError(401, "Utilisateur introuvable.", "user_not_found");
+            break;
+        case AccessCheck::Missing:
+            refusal = detailError(401, "Informations d’authentification non fournies.",
+                                  "token_not_valid");
+            break;
+        case AccessCheck::Expired:
+            refusal = detailError(401, "Le jeton a expiré.", "token_not_valid");
+            break;
+        case AccessCheck::Invalid:
+            refusal = detailError(401, "Le jeton est invalide.", "token_not_valid");
+            break;
     }
     refusal.addHeader("WWW-Authenticate", "Bearer realm=\"api\"");
     return refusal;
@@ -202,13 +187,13 @@ std::optional<HttpResponse> Service::authenticate(const HttpRequest &req, const 
 std::optional<HttpResponse> Service::resolveWorkspace(const HttpRequest &req, Caller &caller) const
 {
     const QString header = QString::fromUtf8(req.header("x-brivo-workspace")).trimmed();
-    const DemoUser &user = *caller.user;
+    const Account &account = caller.account;
     if (header.isEmpty()) {
-        caller.filter = caller.stored = QString::number(user.current);
+        caller.filter = caller.stored = QString::number(account.current);
         return std::nullopt;
     }
     if (header == QLatin1String("root")) {
-        if (!user.canRoot)
+        if (!account.canRoot)
             return detailError(403, "Le niveau entreprise ne t’est pas accessible.");
         caller.filter.clear();
         caller.stored = header;
@@ -216,59 +201,10 @@ std::optional<HttpResponse> Service::resolveWorkspace(const HttpRequest &req, Ca
     }
     bool ok = false;
     const std::int64_t id = header.toLongLong(&ok);
-    if (!ok || std::find(user.workspaceIds.begin(), user.workspaceIds.end(), id) == user.workspaceIds.end())
+    if (!ok || !account.inWorkspace(id))
         return detailError(403, "Ce projet n’existe pas ou ne t’est pas accessible.");
     caller.filter = caller.stored = QString::number(id);
     return std::nullopt;
-}
-
-HttpResponse Service::login(const HttpRequest &req)
-{
-    const std::optional<Json> body = jsonBody(req);
-    if (!body || !body->is_object())
-        return detailError(400, "Corps de requête JSON invalide.");
-    const QString email = textOf(*body, "email").value_or(QString()).trimmed();
-    const QString password = textOf(*body, "password").value_or(QString());
-    for (const DemoUser &u : users_) {
-        if (qs(u.profile.value("email", std::string())).compare(email, Qt::CaseInsensitive) == 0
-            && !password.isEmpty() && u.password == password) {
-            const TokenPair pair = tokens_.issue(u.id(), TokenService::kAccessTtlS, false);
-            return HttpResponse::json(200, {{"access", ss(pair.access)}, {"refresh", ss(pair.refresh)}});
-        }
-    }
-    return detailError(400, "E-mail ou mot de passe incorrect.");
-}
-
-HttpResponse Service::refresh(const HttpRequest &req)
-{
-    const std::optional<Json> body = jsonBody(req);
-    if (!body || !body->is_object())
-        return detailError(400, "Corps de requête JSON invalide.");
-    const std::optional<QString> token = textOf(*body, "refresh");
-    if (!token || token->isEmpty())
-        return HttpResponse::json(400, {{"refresh", Json::array({"Ce champ est obligatoire."})}});
-    const RefreshResult result = tokens_.refresh(*token);
-    if (!result.tokens)
-        return HttpResponse::json(401, {{"detail", ss(result.detail)}, {"code", ss(result.code)}});
-    return HttpResponse::json(200, {{"access", ss(result.tokens->access)},
-                                    {"refresh", ss(result.tokens->refresh)}});
-}
-
-HttpResponse Service::me(const DemoUser &user) const { return HttpResponse::json(200, user.profile); }
-
-HttpResponse Service::workspaces(const HttpRequest &req, const DemoUser &user) const
-{
-    Json results = Json::array();
-    for (const DemoWorkspace &w : workspaces_) {
-        const std::int64_t id = w.json.value("id", std::int64_t(0));
-        if (std::find(user.workspaceIds.begin(), user.workspaceIds.end(), id) != user.workspaceIds.end())
-            results.push_back(w.json);
-    }
-    return pagedAnswer(req, baseUrl(req), std::vector<Json>(results.begin(), results.end()),
-                       {{"scope", ss(user.scope)},
-                        {"nom_groupe", ss(user.groupName)},
-                        {"current", user.current},
-                        {"can_root", user.canRoot}});
 }
 
 std::optional<HttpResponse> Service::checkUpgrade(const HttpRequest &req)
@@ -276,31 +212,32 @@ std::optional<HttpResponse> Service::checkUpgrade(const HttpRequest &req)
     logRequest(req);
     if (req.path != QLatin1String("/ws/chat/") && req.path != QLatin1String("/ws/chat"))
         return detailError(404, "Introuvable.");
-    const AccessResult access = tokens_.checkAccess(req.query.queryItemValue(QStringLiteral("token")));
-    if (access.check == AccessCheck::Valid && findUser(access.userId))
+    const AccessResult access =
+        tokens_.checkAccess(req.query.queryItemValue(QStringLiteral("token")));
+    if (access.check == AccessCheck::Valid && findAccount(*store_, access.userId))
         return std::nullopt;
     std::fprintf(stderr, "GET %s -> 401 (websocket refused)\n", qPrintable(req.path));
-    return detailError(401, access.check == AccessCheck::Expired ? "Le jeton a expiré."
-                                                                 : "Le jeton est invalide.",
-                       "token_not_valid");
+    return detailError(
+        401, access.check == AccessCheck::Expired ? "Le jeton a expiré." : "Le jeton est invalide.",
+        "token_not_valid");
 }
 
 void Service::onSocket()
 {
     while (QWebSocket *socket = webSockets_->nextPendingConnection()) {
         socket->setParent(this);
+        socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
+        socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
         sockets_.append(socket);
         connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
-            const std::optional<Json> frame = parseJson(text.toUtf8());
-            received_.push_back(frame ? *frame : Json(ss(text)));
-            if (received_.size() > kMaxLogEntries)
-                received_.erase(received_.begin());
+            if (!options_.control) return;
+            received_.push_back(loggedBody(text.toUtf8(), kMaxLoggedBodyBytes));
+            if (received_.size() > kMaxLogEntries) received_.erase(received_.begin());
         });
         QPointer<QWebSocket> guard(socket);
         connect(socket, &QWebSocket::disconnected, this, [this, guard]() {
             sockets_.removeAll(guard);
-            if (guard)
-                guard->deleteLater();
+            if (guard) guard->deleteLater();
         });
     }
 }
@@ -309,31 +246,25 @@ void Service::broadcast(const Json &frame)
 {
     const QString text = QString::fromUtf8(toBytes(frame));
     for (const QPointer<QWebSocket> &s : sockets_)
-        if (s && s->state() == QAbstractSocket::ConnectedState)
-            s->sendTextMessage(text);
+        if (s && s->state() == QAbstractSocket::ConnectedState) s->sendTextMessage(text);
 }
 
 void Service::logRequest(const HttpRequest &req)
 {
+    if (!options_.control) return;  // only the control interface reads the log
     Json headers = Json::object();
     for (const auto &[lower, name] : {std::pair{"authorization", "Authorization"},
                                       std::pair{"x-brivo-workspace", "X-Brivo-Workspace"},
                                       std::pair{"idempotency-key", "Idempotency-Key"}}) {
         if (req.headers.contains(lower))
-            headers[name] = req.header(lower).toStdString();
+            headers[name] = req.header(lower).left(kMaxLoggedBodyBytes).toStdString();
     }
-    Json body = nullptr;
-    if (!req.body.isEmpty()) {
-        const std::optional<Json> parsed = parseJson(req.body);
-        body = parsed ? *parsed : Json(QString::fromUtf8(req.body).toStdString());
-    }
-    requestLog_.push_back({{"method", req.method.toStdString()},
-                           {"path", ss(req.path)},
-                           {"query", ss(QString::fromUtf8(req.rawQuery))},
+    requestLog_.push_back({{"method", req.method.left(32).toStdString()},
+                           {"path", ss(req.path.left(int(kMaxLoggedBodyBytes)))},
+                           {"query", ss(QString::fromUtf8(req.rawQuery.left(kMaxLoggedBodyBytes)))},
                            {"headers", headers},
-                           {"body", body}});
-    if (requestLog_.size() > kMaxLogEntries)
-        requestLog_.erase(requestLog_.begin());
+                           {"body", loggedBody(req.body, kMaxLoggedBodyBytes)}});
+    if (requestLog_.size() > kMaxLogEntries) requestLog_.erase(requestLog_.begin());
 }
 
 }  // namespace brivo::local

@@ -45,11 +45,15 @@ Store::Store(const QString &path)
     if (!db.open())
         throw StoreError("cannot open the database: " + db.lastError().text().toStdString());
     const char *schema[] = {
+        "PRAGMA journal_mode = WAL",
+        "PRAGMA synchronous = NORMAL",
         "CREATE TABLE IF NOT EXISTS rows (resource TEXT NOT NULL, id INTEGER NOT NULL, "
         "workspace TEXT NOT NULL, data TEXT NOT NULL, PRIMARY KEY (resource, id))",
         "CREATE TABLE IF NOT EXISTS idempotency (user_id INTEGER NOT NULL, path TEXT NOT NULL, "
         "key TEXT NOT NULL, status INTEGER NOT NULL, body BLOB NOT NULL, "
         "PRIMARY KEY (user_id, path, key))",
+        "CREATE TABLE IF NOT EXISTS documents (collection TEXT NOT NULL, key TEXT NOT NULL, "
+        "data TEXT NOT NULL, PRIMARY KEY (collection, key))",
     };
     for (const char *sql : schema) {
         QSqlQuery q = prepared(connection_, QString::fromLatin1(sql));
@@ -65,19 +69,26 @@ Store::~Store()
 
 std::vector<StoredRow> Store::rows(const QString &resource, const QString &workspace) const
 {
+    std::vector<StoredRow> out;
+    for (const StoredRow &r : allRows(resource))
+        if (workspace.isEmpty() || r.workspace == workspace)
+            out.push_back(r);
+    return out;
+}
+
+const std::vector<StoredRow> &Store::allRows(const QString &resource) const
+{
+    const auto known = decoded_.find(resource);
+    if (known != decoded_.end())
+        return known->second;
     QSqlQuery q = prepared(connection_,
-                           workspace.isEmpty()
-                               ? QStringLiteral("SELECT id, workspace, data FROM rows WHERE resource = ? ORDER BY id")
-                               : QStringLiteral("SELECT id, workspace, data FROM rows WHERE resource = ? "
-                                                "AND workspace = ? ORDER BY id"));
+                           QStringLiteral("SELECT id, workspace, data FROM rows WHERE resource = ? ORDER BY id"));
     q.addBindValue(resource);
-    if (!workspace.isEmpty())
-        q.addBindValue(workspace);
     run(q);
     std::vector<StoredRow> out;
     while (q.next())
         out.push_back(readRow(q));
-    return out;
+    return decoded_[resource] = std::move(out);
 }
 
 std::optional<StoredRow> Store::row(const QString &resource, std::int64_t id) const
@@ -102,33 +113,63 @@ bool Store::isEmpty(const QString &resource) const
 
 StoredRow Store::insert(const QString &resource, const QString &workspace, const Json &data)
 {
-    QSqlDatabase db = QSqlDatabase::database(connection_);
-    db.transaction();
-    try {
-        QSqlQuery next = prepared(connection_, QStringLiteral(
-            "SELECT COALESCE(MAX(id), 0) + 1 FROM rows WHERE resource = ?"));
-        next.addBindValue(resource);
-        run(next);
-        next.next();
-        StoredRow r{next.value(0).toLongLong(), workspace, data};
+    decoded_.erase(resource);
+    // One statement draws the id and writes the row.
+    QSqlQuery q = prepared(connection_, QStringLiteral(
+        "INSERT INTO rows (resource, id, workspace, data) "
+        "SELECT ?, COALESCE(MAX(id), 0) + 1, ?, ? FROM rows WHERE resource = ?"));
+    q.addBindValue(resource);
+    q.addBindValue(workspace.isNull() ? QStringLiteral("") : workspace);  // a null text binds as NULL
+    q.addBindValue(QString::fromUtf8(toBytes(data)));
+    q.addBindValue(resource);
+    run(q);
+    QSqlQuery last = prepared(connection_, QStringLiteral("SELECT MAX(id) FROM rows WHERE resource = ?"));
+    last.addBindValue(resource);
+    run(last);
+    last.next();
+    return StoredRow{last.value(0).toLongLong(), workspace, data};
+}
+
+void Store::insertMany(const QString &resource, const std::vector<std::pair<QString, Json>> &rows)
+{
+    transaction([&]() {
+        decoded_.erase(resource);
+        QSqlQuery last = prepared(connection_, QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM rows WHERE resource = ?"));
+        last.addBindValue(resource);
+        run(last);
+        last.next();
+        qint64 id = last.value(0).toLongLong();
         QSqlQuery q = prepared(connection_, QStringLiteral(
             "INSERT INTO rows (resource, id, workspace, data) VALUES (?, ?, ?, ?)"));
-        q.addBindValue(resource);
-        q.addBindValue(qint64(r.id));
-        q.addBindValue(workspace);
-        q.addBindValue(QString::fromUtf8(toBytes(data)));
-        run(q);
+        for (const auto &[workspace, data] : rows) {
+            q.bindValue(0, resource);
+            q.bindValue(1, ++id);
+            q.bindValue(2, workspace.isNull() ? QStringLiteral("") : workspace);
+            q.bindValue(3, QString::fromUtf8(toBytes(data)));
+            run(q);
+        }
+    });
+}
+
+void Store::transaction(const std::function<void()> &work)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection_);
+    if (!db.transaction())
+        throw StoreError("cannot start a transaction: " + db.lastError().text().toStdString());
+    try {
+        work();
         if (!db.commit())
             throw StoreError("commit failed: " + db.lastError().text().toStdString());
-        return r;
     } catch (...) {
         db.rollback();
+        decoded_.clear();
         throw;
     }
 }
 
 void Store::update(const QString &resource, std::int64_t id, const Json &data)
 {
+    decoded_.erase(resource);
     QSqlQuery q = prepared(connection_, QStringLiteral(
         "UPDATE rows SET data = ? WHERE resource = ? AND id = ?"));
     q.addBindValue(QString::fromUtf8(toBytes(data)));
@@ -139,9 +180,53 @@ void Store::update(const QString &resource, std::int64_t id, const Json &data)
 
 void Store::remove(const QString &resource, std::int64_t id)
 {
+    decoded_.erase(resource);
     QSqlQuery q = prepared(connection_, QStringLiteral("DELETE FROM rows WHERE resource = ? AND id = ?"));
     q.addBindValue(resource);
     q.addBindValue(qint64(id));
+    run(q);
+}
+
+std::optional<Json> Store::document(const QString &collection, const QString &key) const
+{
+    QSqlQuery q = prepared(connection_, QStringLiteral(
+        "SELECT data FROM documents WHERE collection = ? AND key = ?"));
+    q.addBindValue(collection);
+    q.addBindValue(key);
+    run(q);
+    if (!q.next())
+        return std::nullopt;
+    return parseJson(q.value(0).toByteArray());
+}
+
+std::vector<std::pair<QString, Json>> Store::documents(const QString &collection) const
+{
+    QSqlQuery q = prepared(connection_, QStringLiteral(
+        "SELECT key, data FROM documents WHERE collection = ? ORDER BY key"));
+    q.addBindValue(collection);
+    run(q);
+    std::vector<std::pair<QString, Json>> out;
+    while (q.next())
+        if (std::optional<Json> value = parseJson(q.value(1).toByteArray()))
+            out.emplace_back(q.value(0).toString(), std::move(*value));
+    return out;
+}
+
+void Store::putDocument(const QString &collection, const QString &key, const Json &value)
+{
+    QSqlQuery q = prepared(connection_, QStringLiteral(
+        "INSERT OR REPLACE INTO documents (collection, key, data) VALUES (?, ?, ?)"));
+    q.addBindValue(collection);
+    q.addBindValue(key);
+    q.addBindValue(QString::fromUtf8(toBytes(value)));
+    run(q);
+}
+
+void Store::removeDocument(const QString &collection, const QString &key)
+{
+    QSqlQuery q = prepared(connection_, QStringLiteral("DELETE FROM documents WHERE collection = ? AND key = ?"));
+    q.addBindValue(collection);
+    q.addBindValue(key);
     run(q);
 }
 

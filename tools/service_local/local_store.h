@@ -1,15 +1,19 @@
 #pragma once
 
-// SQLite storage of the stand-in service (Qt SQL, QSQLITE): one table of resource rows and
-// the stored answers of idempotent POSTs. Every value is a bound parameter.
+// SQLite storage of the stand-in service (Qt SQL, QSQLITE): the rows of the REST resources,
+// the JSON documents of the modules' own state (accounts, tokens, keys, uploads...) and the
+// stored answers of idempotent POSTs. Every value is a bound parameter.
 
 #include <QString>
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace brivo::local {
@@ -39,13 +43,26 @@ public:
     Store(const Store &) = delete;
     Store &operator=(const Store &) = delete;
 
-    // Rows of a resource, by id; an empty workspace means every workspace.
+    // Rows of a resource, by id; an empty workspace means every workspace. The decoded rows of
+    // a resource are kept between calls and dropped on every write to that resource.
     [[nodiscard]] std::vector<StoredRow> rows(const QString &resource, const QString &workspace) const;
+    [[nodiscard]] const std::vector<StoredRow> &allRows(const QString &resource) const;
     [[nodiscard]] std::optional<StoredRow> row(const QString &resource, std::int64_t id) const;
     [[nodiscard]] bool isEmpty(const QString &resource) const;
     StoredRow insert(const QString &resource, const QString &workspace, const Json &data);
+    // Inserts rows (workspace, data) in one transaction, with ids following the last one.
+    void insertMany(const QString &resource, const std::vector<std::pair<QString, Json>> &rows);
     void update(const QString &resource, std::int64_t id, const Json &data);
     void remove(const QString &resource, std::int64_t id);
+    // Runs `work` in one transaction (seeding many rows); rolls back when it throws.
+    void transaction(const std::function<void()> &work);
+
+    // Documents of a module's state: one JSON value per (collection, key).
+    [[nodiscard]] std::optional<Json> document(const QString &collection, const QString &key) const;
+    // Every document of a collection, by key.
+    [[nodiscard]] std::vector<std::pair<QString, Json>> documents(const QString &collection) const;
+    void putDocument(const QString &collection, const QString &key, const Json &value);
+    void removeDocument(const QString &collection, const QString &key);
 
     [[nodiscard]] std::optional<StoredAnswer> answer(std::int64_t userId, const QString &path,
                                                      const QString &key) const;
@@ -54,6 +71,7 @@ public:
 
 private:
     QString connection_;
+    mutable std::map<QString, std::vector<StoredRow>> decoded_;
 };
 
 }  // namespace brivo::local

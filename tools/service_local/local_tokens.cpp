@@ -1,10 +1,14 @@
 #include "local_tokens.h"
 
+#include "local_store.h"
+
 #include "core/json/brivo_json.h"
 #include "core/services/clock.h"
 
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+
+#include <algorithm>
 
 namespace brivo::local {
 
@@ -34,7 +38,54 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 
 std::int64_t nowSeconds() { return Clock::instance().now().toSecsSinceEpoch(); }
 
-TokenService::TokenService() : secret_(randomBytes(32)) {}
+namespace {
+
+const QString kTokensCollection = QStringLiteral("tokens");
+const QString kRefreshCollection = QStringLiteral("refresh_tokens");
+
+// Refresh tokens are kept under their digest, never as such.
+QString digestOf(const QString &token)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+}  // namespace
+
+TokenService::TokenService(Store &store) : store_(store)
+{
+    const std::optional<Json> kept = store_.document(kTokensCollection, QStringLiteral("secret"));
+    const std::optional<QString> text = kept ? textOf(*kept, "secret") : std::nullopt;
+    secret_ = text ? QByteArray::fromBase64(text->toLatin1()) : QByteArray();
+    if (secret_.size() != 32) {
+        secret_ = randomBytes(32);
+        store_.putDocument(kTokensCollection, QStringLiteral("secret"),
+                           {{"secret", secret_.toBase64().toStdString()}});
+    }
+}
+
+std::optional<TokenService::Entry> TokenService::entry(const QString &refreshToken) const
+{
+    const std::optional<Json> doc = store_.document(kRefreshCollection, digestOf(refreshToken));
+    if (!doc)
+        return std::nullopt;
+    Entry e;
+    e.userId = intOf(*doc, "user_id").value_or(0);
+    e.device = boolOf(*doc, "device").value_or(false);
+    e.expiresAt = intOf(*doc, "expires_at").value_or(0);
+    e.state = State(std::clamp<std::int64_t>(intOf(*doc, "state").value_or(0), 0, 2));
+    e.code = textOf(*doc, "code").value_or(QString());
+    return e;
+}
+
+void TokenService::save(const QString &refreshToken, const Entry &e)
+{
+    store_.putDocument(kRefreshCollection, digestOf(refreshToken),
+                       {{"user_id", e.userId},
+                        {"device", e.device},
+                        {"expires_at", e.expiresAt},
+                        {"state", int(e.state)},
+                        {"code", ss(e.code)}});
+}
 
 QByteArray TokenService::sign(const QByteArray &headerAndPayload) const
 {
@@ -120,7 +171,7 @@ QString TokenService::newRefresh(std::int64_t userId, bool device)
                               {"user_id", userId}};
         token = makeJwt(toBytes(payload));
     }
-    refresh_.insert(token, entry);
+    save(token, entry);
     return token;
 }
 
@@ -132,9 +183,9 @@ TokenPair TokenService::issue(std::int64_t userId, std::int64_t accessTtlS, bool
 RefreshResult TokenService::refresh(const QString &refreshToken)
 {
     RefreshResult result;
-    auto it = refresh_.find(refreshToken);
+    std::optional<Entry> it = entry(refreshToken);
     const bool device = refreshToken.startsWith(QLatin1String(kDevicePrefix));
-    if (it == refresh_.end() || it->state == State::Rotated
+    if (!it || it->state == State::Rotated
         || (!device && !verifiedPayload(refreshToken))) {
         result.code = QStringLiteral("jeton_invalide");
         result.detail = QStringLiteral("Le jeton de rafraîchissement est invalide.");
@@ -153,19 +204,20 @@ RefreshResult TokenService::refresh(const QString &refreshToken)
                             : QStringLiteral("Le jeton de rafraîchissement a expiré.");
         return result;
     }
-    const Entry entry = *it;
     it->state = State::Rotated;
-    result.tokens = TokenPair{signAccess(entry.userId, kAccessTtlS), newRefresh(entry.userId, entry.device)};
+    save(refreshToken, *it);
+    result.tokens = TokenPair{signAccess(it->userId, kAccessTtlS), newRefresh(it->userId, it->device)};
     return result;
 }
 
 bool TokenService::revoke(const QString &refreshToken, const QString &code)
 {
-    auto it = refresh_.find(refreshToken);
-    if (it == refresh_.end())
+    std::optional<Entry> it = entry(refreshToken);
+    if (!it)
         return false;
     it->state = State::Refused;
     it->code = code;
+    save(refreshToken, *it);
     return true;
 }
 

@@ -1,16 +1,18 @@
 #pragma once
 
-// Bearer tokens of the stand-in service: HS256 JWTs signed with a secret drawn at start,
-// refresh tokens that rotate, and device refresh tokens that can be revoked or expire.
+// Bearer tokens of the stand-in service: HS256 JWTs signed with a secret drawn on the first
+// start, refresh tokens that rotate, and device refresh tokens that can be revoked or expire.
+// The secret and the refresh tokens live in the store, so tokens outlive a restart.
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
 
 namespace brivo::local {
+
+class Store;
 
 struct TokenPair {
     QString access;
@@ -37,7 +39,7 @@ public:
     static constexpr std::int64_t kRefreshTtlS = 7 * 24 * 3600;
     static constexpr std::int64_t kDeviceRefreshTtlS = 90 * 24 * 3600;
 
-    TokenService();
+    explicit TokenService(Store &store);
 
     [[nodiscard]] QString signAccess(std::int64_t userId, std::int64_t ttlS) const;
     [[nodiscard]] AccessResult checkAccess(const QString &token) const;
@@ -61,14 +63,16 @@ private:
         State state = State::Active;
         QString code;  // refusal code when Refused
     };
+    [[nodiscard]] std::optional<Entry> entry(const QString &refreshToken) const;
+    void save(const QString &refreshToken, const Entry &entry);
 
     [[nodiscard]] QByteArray sign(const QByteArray &headerAndPayload) const;
     [[nodiscard]] QString makeJwt(const QByteArray &payloadJson) const;
     [[nodiscard]] std::optional<QByteArray> verifiedPayload(const QString &token) const;
     [[nodiscard]] QString newRefresh(std::int64_t userId, bool device);
 
+    Store &store_;
     QByteArray secret_;
-    QHash<QString, Entry> refresh_;
 };
 
 [[nodiscard]] std::int64_t nowSeconds();

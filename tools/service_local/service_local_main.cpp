@@ -47,7 +47,7 @@ int main(int argc, char **argv)
     options.control = parser.isSet(control);
     std::unique_ptr<brivo::local::Service> service;
     try {
-        service = std::make_unique<brivo::local::Service>(options);
+        service = std::make_unique<brivo::local::Service>(options, brivo::local::standInModules());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "service_local: %s\n", e.what());
         return 1;

@@ -317,6 +317,8 @@ QCoro::Task<void> BureauMac::montrer()
     co_return;
 }
 
+void BureauMac::rechercherMisesAJour() const { envoyer(QStringLiteral("rechercher")); }
+
 QCoro::Task<void> BureauMac::quitter()
 {
     if (poste_)

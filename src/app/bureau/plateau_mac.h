@@ -3,6 +3,8 @@
 #include "core/bureau/bureau_mac.h"
 #include "core/channels/channel_value.h"
 #include "core/services/clock.h"
+#include "features/contrat/poste_ia.h"
+#include "features/contrat/registre_app.h"
 
 #include <QObject>
 #include <QString>
@@ -20,24 +22,6 @@ namespace brivo {
 
 class UserModel;
 
-// The Mac's AI workstation as the tray sees and drives it.
-class PosteIA {
-public:
-    virtual ~PosteIA() = default;
-    [[nodiscard]] virtual EtatPoste etat() const = 0;
-    virtual void annulerDemande(const QString &id) = 0;
-    virtual void reprendre() = 0;
-    // A pause of that many seconds, or until resumed.
-    virtual void mettreEnPause(std::optional<std::int64_t> secondes) = 0;
-    virtual QCoro::Task<void> arreter() = 0;
-};
-
-// One quick-create entry of the tray's "Créer" submenu.
-struct CreationRapide {
-    QString libelle;
-    std::function<QCoro::Task<void>(QWidget *)> action;
-};
-
 // The tray item and its menu of quick actions, drawn by Runner on "brivo/plateau"; the
 // assistant's hot key and the update feed that Runner registers and checks.
 class BureauMac final : public QObject {
@@ -52,6 +36,8 @@ public:
     void init();
     QCoro::Task<void> montrer();
     QCoro::Task<void> quitter();
+    // Checks for updates now; Runner shows the result.
+    void rechercherMisesAJour() const;
     QCoro::Task<void> ouvrirAssistant();
     QCoro::Task<void> ouvrirTableauDeBord();
     QCoro::Task<void> afficherBarreEtat(bool afficher);

@@ -40,8 +40,7 @@ QCoro::Task<void> auPlus(std::function<QCoro::Task<void>()> travail, std::int64_
 
 FinDeSessionAppareil::Crochets &FinDeSessionAppareil::crochets()
 {
-    static Crochets c;
-    return c;
+    return CrochetsApp::instance().finSession;
 }
 
 QString FinDeSessionAppareil::message(const QString &raison, const QString &nom)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/contrat/crochets_app.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <QString>
@@ -19,11 +21,8 @@ public:
     static constexpr std::int64_t kDelaiNotificationsMs = 4000;
     static inline const QString kNomParDefaut = QStringLiteral("ton espace Brivo DAV");
 
-    // Hooks of subsystems not reached from here; unset ones are skipped.
-    struct Crochets {
-        std::function<QCoro::Task<void>(QString serverId, std::int64_t userId)> oublierMotDePasseCoffre;
-        std::function<QCoro::Task<void>()> arreterNotifications;
-    };
+    // Hooks of subsystems not reached from here (in the app's hook slots); unset ones are skipped.
+    using Crochets = CrochetsFinSession;
     static Crochets &crochets();
 
     // The message shown on the set-up screen for an end reason and a server name.

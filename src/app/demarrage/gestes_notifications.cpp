@@ -24,13 +24,17 @@ GestesNotifications &GestesNotifications::instance()
 
 GestesNotifications::Crochets &GestesNotifications::crochets()
 {
-    static Crochets c{{}, [](const QString &message) {
-                          if (QWidget *racine = AppNav::rootContext()) {
-                              BrivoToastOptions options;
-                              options.tone = BrivoTone::Warning;
-                              BrivoToast::show(racine, message, options);
-                          }
-                      }};
+    static Crochets &c = [](Crochets &k) -> Crochets & {
+        if (!k.avertir)
+            k.avertir = [](const QString &message) {
+                if (QWidget *racine = AppNav::rootContext()) {
+                    BrivoToastOptions options;
+                    options.tone = BrivoTone::Warning;
+                    BrivoToast::show(racine, message, options);
+                }
+            };
+        return k;
+    }(CrochetsApp::instance().gestes);
     return c;
 }
 
@@ -79,7 +83,7 @@ void GestesNotifications::rejouerALEntree(const QString &location, const std::op
         return;
     }
     if (!location.isEmpty() && location != QLatin1String("#"))
-        AppRouter::lienARejouer = location;
+        AppRouter::garderLien(location);
 }
 
 std::optional<SavedServer> GestesNotifications::serveurPour(const QStringList &hotes)

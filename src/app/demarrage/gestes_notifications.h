@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/storage/app_preferences.h"
+#include "features/contrat/crochets_app.h"
 
 #include <QObject>
 #include <QString>
@@ -58,13 +59,8 @@ public:
     // Waits for the switch in flight; true when there was one.
     static QCoro::Task<bool> attendreBascule();
 
-    // Hooks of subsystems not reached from here; unset ones are skipped.
-    struct Crochets {
-        // Stops the notification socket, the realtime hub and the local AI workstation.
-        std::function<QCoro::Task<void>()> deconnecterSocket;
-        // Shows a warning toast.
-        std::function<void(const QString &)> avertir;
-    };
+    // Hooks of subsystems not reached from here (in the app's hook slots); unset ones are skipped.
+    using Crochets = CrochetsGestes;
     static Crochets &crochets();
 
 signals:

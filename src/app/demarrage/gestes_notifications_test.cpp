@@ -125,10 +125,10 @@ TEST_F(GestesTest, TapsOfTheActiveServerOpenAtOnceOrWait)
     };
     for (const Cas &c : cas) {
         CiblesNotifications::reinitialiser();
-        AppRouter::lienARejouer.reset();
+        AppRouter::oublierLien();
         GestesNotifications::onNotificationTap(c.tap);
         EXPECT_EQ(CiblesNotifications::pendingMeetingId, c.reunion) << c.tap.targetUrl.toStdString();
-        EXPECT_EQ(AppRouter::lienARejouer, c.lien) << c.tap.targetUrl.toStdString();
+        EXPECT_EQ(AppRouter::lienARejouer(), c.lien) << c.tap.targetUrl.toStdString();
     }
 
     // An accepted call while the start page decides keeps the id and the title.
@@ -166,10 +166,10 @@ TEST_F(GestesTest, TapsOfAnotherServerSwitchThenSignOut)
     // The router moved to "/" before the user was signed out; the target waits for sign-in.
     EXPECT_EQ(cheminALaSortie, QStringLiteral("/"));
     EXPECT_FALSE(AppSession::instance().user());
-    EXPECT_EQ(AppRouter::lienARejouer, QStringLiteral("/admin/discussions/5/"));
+    EXPECT_EQ(AppRouter::lienARejouer(), QStringLiteral("/admin/discussions/5/"));
 
     // An accepted call of another server carries only its id across.
-    AppRouter::lienARejouer.reset();
+    AppRouter::oublierLien();
     GestesNotifications::onVisioCallkitAccept({QStringLiteral("espace.brivo.fr")}, QStringLiteral("r3"),
                                               QStringLiteral("Revue"));
     EXPECT_FALSE(test::runTask(GestesNotifications::attendreBascule()));

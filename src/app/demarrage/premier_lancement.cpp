@@ -88,8 +88,7 @@ QWidget *avantage(const BrivoTokens &t, const char *icone, const QString &titre,
 
 PremierLancement::Crochets &PremierLancement::crochets()
 {
-    static Crochets c;
-    return c;
+    return CrochetsApp::instance().premierLancement;
 }
 
 void PremierLancement::reinitialiser()

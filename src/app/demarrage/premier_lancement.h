@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/session/user_model.h"
+#include "features/contrat/crochets_app.h"
 
 #include <QPointer>
 #include <QString>
@@ -11,9 +12,6 @@
 #include <functional>
 
 namespace brivo {
-
-// The push permission as the system reports it.
-enum class AutorisationPush { Accordee, Inconnue, NonDemandee, Provisoire, Refusee };
 
 // The offers walked through when the signed-in shell first shows (encryption, welcome of a
 // new member, handover welcome or workspace creation, notifications), and the appearance
@@ -40,19 +38,9 @@ public:
     // Shows the notification sheet; true when notifications ended up allowed.
     static QCoro::Task<bool> ouvrirFeuilleNotifications(QPointer<QWidget> context);
 
-    // The offers of other subsystems and the system's facilities; unset ones are skipped.
-    struct Crochets {
-        std::function<QCoro::Task<void>(QWidget *, UserModel)> proposerChiffrement;
-        std::function<QCoro::Task<void>(QWidget *)> proposerAccueilEquipe;
-        // True when the handover welcome was shown.
-        std::function<QCoro::Task<bool>(QWidget *)> proposerAccueilEnvol;
-        std::function<QCoro::Task<void>(QWidget *)> proposerCreation;
-        // The appearance screen, completing when it is closed.
-        std::function<QCoro::Task<void>(QWidget *)> ouvrirApparence;
-        std::function<QCoro::Task<AutorisationPush>()> autorisation;
-        // The app's page of the system settings.
-        std::function<void()> ouvrirReglagesSysteme;
-    };
+    // The offers of other subsystems and the system's facilities (in the app's hook slots);
+    // unset ones are skipped.
+    using Crochets = CrochetsPremierLancement;
     static Crochets &crochets();
 
     // Forgets the process state (tests).

@@ -3,7 +3,7 @@
 #include "app/demarrage/cibles_notifications.h"
 #include "app/routeur/app_router.h"
 #include "app/routeur/app_routes.h"
-#include "app/routeur/route_location.h"
+#include "features/contrat/route_location.h"
 #include "core/storage/active_server_state.h"
 #include "core/storage/preferences_store.h"
 #include "core/session/app_session.h"
@@ -129,7 +129,7 @@ void RepriseAuPremierPlan::rejouer()
         CiblesNotifications::flushPendingMeeting(*user);
         return;
     }
-    const std::optional<QString> cible = std::exchange(AppRouter::lienARejouer, std::nullopt);
+    const std::optional<QString> cible = AppRouter::prendreLien();
     if (cible)
         AppRouter::rejouer(*cible, false);
 }

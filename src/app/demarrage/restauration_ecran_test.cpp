@@ -159,11 +159,11 @@ TEST_F(RestaurationTest, ForegroundResumeReplaysThePendingTarget)
     };
     for (const Cas &c : cas) {
         aller(AppRoutes::kAccueil);
-        AppRouter::lienARejouer = QString::fromLatin1(c.lien);
+        AppRouter::garderLien(QString::fromLatin1(c.lien));
         RepriseAuPremierPlan::rejouer();
         test::pumpEvents();
         EXPECT_EQ(AppRouter::location(), QString::fromLatin1(c.location)) << c.lien;
-        EXPECT_FALSE(AppRouter::lienARejouer);
+        EXPECT_FALSE(AppRouter::lienARejouer());
     }
 
     // A pending meeting goes first and stays pending for a user who may not use meetings;
@@ -171,7 +171,7 @@ TEST_F(RestaurationTest, ForegroundResumeReplaysThePendingTarget)
     aller(AppRoutes::kAccueil);
     CiblesNotifications::pendingMeetingId = QStringLiteral("r-42");
     CiblesNotifications::pendingMeetingTitle = QStringLiteral("Point hebdo");
-    AppRouter::lienARejouer = QStringLiteral("/messagerie");
+    AppRouter::garderLien(QStringLiteral("/messagerie"));
     RepriseAuPremierPlan::rejouer();
     EXPECT_EQ(CiblesNotifications::pendingMeetingId, QStringLiteral("r-42"));
     EXPECT_EQ(AppRouter::location(), AppRoutes::kAccueil);
@@ -180,10 +180,10 @@ TEST_F(RestaurationTest, ForegroundResumeReplaysThePendingTarget)
     test::pumpEvents();
     EXPECT_FALSE(CiblesNotifications::pendingMeetingId);
     EXPECT_EQ(AppRouter::location(), AppRoutes::reunion(QStringLiteral("r-42"), QStringLiteral("Point hebdo")));
-    EXPECT_EQ(AppRouter::lienARejouer, QStringLiteral("/messagerie"));
+    EXPECT_EQ(AppRouter::lienARejouer(), QStringLiteral("/messagerie"));
 
     // Signed out: nothing is replayed.
     AppSession::instance().setUser(std::nullopt);
     RepriseAuPremierPlan::rejouer();
-    EXPECT_EQ(AppRouter::lienARejouer, QStringLiteral("/messagerie"));
+    EXPECT_EQ(AppRouter::lienARejouer(), QStringLiteral("/messagerie"));
 }

@@ -38,8 +38,6 @@ public:
     // Installs the app theme from the saved appearance, the system and its contrast setting,
     // and follows their changes.
     static void installerTheme();
-    // Shows the root application (router, title, locale) in the window root.
-    static void lancerApplication(WindowRoot *racine);
 };
 
 }  // namespace brivo

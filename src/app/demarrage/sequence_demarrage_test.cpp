@@ -108,7 +108,7 @@ TEST(SequenceDemarrageTest, StartSurvivesAMissingEngine)
     QStringList noms;
     for (const EtapeDemarrage &e : etapes)
         noms << e.nom;
-    EXPECT_EQ(noms, (QStringList{QStringLiteral("rapporteur"), QStringLiteral("theme"), QStringLiteral("api"),
+    EXPECT_EQ(noms, (QStringList{QStringLiteral("rapporteur"), QStringLiteral("features"), QStringLiteral("theme"), QStringLiteral("api"),
                                  QStringLiteral("moteur"), QStringLiteral("verrou"), QStringLiteral("fin-session"),
                                  QStringLiteral("applications-societe"), QStringLiteral("appels"),
                                  QStringLiteral("liens"), QStringLiteral("systeme"),

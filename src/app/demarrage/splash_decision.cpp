@@ -72,7 +72,23 @@ SplashDecision::Sources sourcesParDefaut()
 
 SplashDecision::Sources &SplashDecision::sources()
 {
-    static Sources s = sourcesParDefaut();
+    // The defaults go in the slots that no one filled before the first decision.
+    static Sources &s = [](Sources &k) -> Sources & {
+        const Sources defaut = sourcesParDefaut();
+        const auto remplir = [](auto &slot, const auto &valeur) {
+            if (!slot)
+                slot = valeur;
+        };
+        remplir(k.migrer, defaut.migrer);
+        remplir(k.attendreBascule, defaut.attendreBascule);
+        remplir(k.basculeParLien, defaut.basculeParLien);
+        remplir(k.reunionEnAttente, defaut.reunionEnAttente);
+        remplir(k.ouvrirSession, defaut.ouvrirSession);
+        remplir(k.memoriserProjet, defaut.memoriserProjet);
+        remplir(k.oublierTout, defaut.oublierTout);
+        remplir(k.confirmer, defaut.confirmer);
+        return k;
+    }(CrochetsApp::instance().demarrage);
     return s;
 }
 
@@ -134,16 +150,15 @@ QCoro::Task<void> SplashDecision::decider()
     if (!self)
         co_return;
 
-    if (AppRouter::liaisonEnAttente.isValid()) {
-        const QVariant demande = std::exchange(AppRouter::liaisonEnAttente, QVariant());
-        AppRouter::liaisonCourante = demande;
+    if (AppRouter::liaisonEnAttente().isValid()) {
+        const QVariant demande = AppRouter::prendreLiaison();
         go(QStringLiteral("/liaison"), demande);
         co_return;
     }
-    if (AppRouter::lienARejouer) {
-        const QString lien = *AppRouter::lienARejouer;
+    if (AppRouter::lienARejouer()) {
+        const QString lien = *AppRouter::lienARejouer();
         if (AppRoutes::estPublic(QUrl(lien).path())) {
-            AppRouter::lienARejouer.reset();
+            AppRouter::oublierLien();
             go(lien);
             co_return;
         }
@@ -162,7 +177,7 @@ QCoro::Task<void> SplashDecision::decider()
         co_return;
     }
     std::optional<SavedServer> actif = AppPreferences::getActiveServer();
-    const bool sansChoix = basculeVue || AppRouter::lienARejouer.has_value() ||
+    const bool sansChoix = basculeVue || AppRouter::lienARejouer().has_value() ||
                            sources().reunionEnAttente() || sources().basculeParLien();
     if (serveurs.size() > 1 && (premiere || !actif) && !sansChoix) {
         QList<SavedServer> avecSession;

@@ -2,6 +2,7 @@
 
 #include "core/session/user_model.h"
 #include "core/storage/app_preferences.h"
+#include "features/contrat/crochets_app.h"
 
 #include <QList>
 #include <QObject>
@@ -28,24 +29,9 @@ public:
     static inline const QString kLogoVu = QStringLiteral("brivo-lancement-logo-vu");
     static constexpr std::int64_t kOrbePoseeMs = 560;
 
-    // What the decision reads from subsystems that own it; each has a neutral default.
-    struct Sources {
-        // The one-time move to device sessions: true when it signed a server out.
-        std::function<QCoro::Task<bool>()> migrer;
-        // Awaits the server switch in flight; true when there was one.
-        std::function<QCoro::Task<bool>()> attendreBascule;
-        std::function<bool()> basculeParLien;
-        std::function<bool()> reunionEnAttente;
-        // Opens the signed-in user's session (keys, live services).
-        std::function<QCoro::Task<void>(UserModel)> ouvrirSession;
-        // Remembers the project picked in the chooser for a server.
-        std::function<void(const QString &serverId, std::optional<std::int64_t> workspace)>
-            memoriserProjet;
-        // Forgets the home snapshot and the search entries ("Tout effacer").
-        std::function<QCoro::Task<void>()> oublierTout;
-        // Asks the "Tout effacer" confirmation anchored on the button.
-        std::function<QCoro::Task<bool>(QWidget *ancre)> confirmer;
-    };
+    // What the decision reads from subsystems that own it (in the app's hook slots); each
+    // has a neutral default.
+    using Sources = SourcesDemarrage;
     static Sources &sources();
     static void reinitialiserSources();
     // Whether a decision already ran in this process.

@@ -319,11 +319,11 @@ TEST_F(DecisionTest, PendingTargetsComeFirst)
 
     // A device-link request wins over the session migration.
     SplashPage::sources().migrer = []() -> QCoro::Task<bool> { co_return true; };
-    AppRouter::liaisonEnAttente = QStringLiteral("demande");
+    AppRouter::garderLiaison(QStringLiteral("demande"));
     decider();
     EXPECT_EQ(AppRouter::location(), QStringLiteral("/liaison"));
-    EXPECT_FALSE(AppRouter::liaisonEnAttente.isValid());
-    EXPECT_EQ(AppRouter::liaisonCourante.toString(), QStringLiteral("demande"));
+    EXPECT_FALSE(AppRouter::liaisonEnAttente().isValid());
+    EXPECT_EQ(AppRouter::liaisonCourante().toString(), QStringLiteral("demande"));
 
     // Then the migration's new sign-in.
     TearDown();
@@ -338,15 +338,15 @@ TEST_F(DecisionTest, PendingTargetsComeFirst)
     AppPreferences::saveServers({serveur(QStringLiteral("a"), url())});
     connecter(QStringLiteral("a"));
     const QString invitation = AppRoutes::invitation(QStringLiteral("https://brivo.fr"), QStringLiteral("abc"));
-    AppRouter::lienARejouer = invitation;
+    AppRouter::garderLien(invitation);
     decider();
     EXPECT_EQ(AppRouter::location(), invitation);
-    EXPECT_FALSE(AppRouter::lienARejouer);
+    EXPECT_FALSE(AppRouter::lienARejouer());
     TearDown();
     SetUp();
     AppPreferences::saveServers({serveur(QStringLiteral("a"), url())});
     connecter(QStringLiteral("a"));
-    AppRouter::lienARejouer = AppRoutes::carte(9);
+    AppRouter::garderLien(AppRoutes::carte(9));
     decider();
     ASSERT_TRUE(test::waitUntil([]() { return AppRouter::location() == QStringLiteral("/accueil/kanban/carte/9"); }));
 }

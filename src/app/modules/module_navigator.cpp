@@ -4,6 +4,7 @@
 #include "app/routeur/app_nav.h"
 #include "app/routeur/app_routes.h"
 #include "app/routeur/ecrans_routes.h"
+#include "features/contrat/ecrans.h"
 #include "design/components/brivo_toast.h"
 
 #include <QStringList>
@@ -96,14 +97,32 @@ QWidget *ModuleNavigator::screenFor(const DashboardModule &module, const UserMod
 {
     if (QWidget *w = ModulesNatifs::construire(module.id))
         return w;
-    // The kinds with a screen of their own; "scanner_stock" and "billetterie" have none here.
-    static const QStringList avecEcran = {
-        QStringLiteral("chat"),  QStringLiteral("visio"),        QStringLiteral("kanban"),
-        QStringLiteral("calendar"), QStringLiteral("drive"),     QStringLiteral("drive_shared"),
-        QStringLiteral("vault"), QStringLiteral("publications")};
-    if (module.mobileRoute && avecEcran.contains(*module.mobileRoute))
-        return EcransRoutes::pageAbsente(QStringLiteral("module:") + *module.mobileRoute);
-    return nullptr;
+    if (!module.mobileRoute)
+        return nullptr;
+    const QHash<QString, NomEcran> &parGenre = ecransParGenre();
+    const auto ecran = parGenre.constFind(*module.mobileRoute);
+    if (ecran == parGenre.constEnd())
+        return nullptr;
+    RouteContext contexte;
+    contexte.location = AppRoutes::module(module.id);
+    contexte.path = contexte.location;
+    contexte.params.insert(QStringLiteral("genre"), *module.mobileRoute);
+    return EcransRoutes::construire(*ecran, contexte);
+}
+
+const QHash<QString, NomEcran> &ModuleNavigator::ecransParGenre()
+{
+    // "scanner_stock" and "billetterie" have no screen here.
+    static const QHash<QString, NomEcran> parGenre = {
+        {QStringLiteral("chat"), ecrans::ChatListScreen},
+        {QStringLiteral("visio"), ecrans::VisioMeetingsScreen},
+        {QStringLiteral("kanban"), ecrans::KanbanBoardsScreen},
+        {QStringLiteral("calendar"), ecrans::CalendarScreen},
+        {QStringLiteral("drive"), ecrans::DriveScreen},
+        {QStringLiteral("drive_shared"), ecrans::DriveScreen},
+        {QStringLiteral("vault"), ecrans::VaultListScreen},
+        {QStringLiteral("publications"), ecrans::PublicationsFeedScreen}};
+    return parGenre;
 }
 
 void ModuleNavigator::open(QWidget *context, const DashboardModule &module, const UserModel &user)

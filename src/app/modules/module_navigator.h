@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/session/user_model.h"
+#include "features/contrat/nom_ecran.h"
+
+#include <QHash>
 
 #include <QString>
 
@@ -24,6 +27,8 @@ public:
     // The refusal text when the module needs a permission the user lacks.
     [[nodiscard]] static std::optional<QString> denial(const DashboardModule &module, const UserModel &user);
     [[nodiscard]] static bool hasNativeScreen(const DashboardModule &module);
+    // The screens of the built-in kinds a module's mobile route may name.
+    [[nodiscard]] static const QHash<QString, NomEcran> &ecransParGenre();
     // A fresh native screen of the module (the registry first, then its kind), nullptr when none.
     [[nodiscard]] static QWidget *screenFor(const DashboardModule &module, const UserModel &user);
     // Refusal toast, messaging tab, the module route, or the "not yet" toast.

@@ -49,6 +49,10 @@ public:
     [[nodiscard]] static bool aUnEcran(const DashboardModule &module);
 
     [[nodiscard]] static const QHash<QString, EcranModule> &table();
+    // Adds a feature's key; a key of the table above keeps its own entry (false then).
+    static bool ajouter(const QString &cle, EcranModule entree);
+    // Forgets a key a feature added.
+    static void retirer(const QString &cle);
     [[nodiscard]] static bool contient(const QString &cle);
     [[nodiscard]] static std::optional<EcranModule> pour(const QString &cle);
     // A fresh screen for the key (the "not available" page while its feature is missing);

@@ -9,6 +9,7 @@
 #include "app/routeur/app_routes.h"
 #include "app/routeur/ecrans_routes.h"
 #include "core/session/app_session.h"
+#include "features/contrat/registre_app.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -98,23 +99,20 @@ QWidget *documentPage(const QString &kind, const QString &id)
     c.location = AppRoutes::document(kind, id);
     c.path = c.location;
     c.params = {{QStringLiteral("kind"), kind}, {QStringLiteral("id"), id}};
-    return EcransRoutes::construire(QStringLiteral("EditeurDocument"), c);
+    return EcransRoutes::construire(ecrans::EditeurDocument, c);
 }
 
-void enregistrerPagesRoutes()
+void inscrirePagesRoutes(RegistreApp &registre)
 {
-    EcransRoutes::enregistrer(QStringLiteral("SplashPage"),
-                              [](const RouteContext &) { return new SplashPage; });
-    EcransRoutes::enregistrer(QStringLiteral("ModuleRoutePage"), [](const RouteContext &c) {
-        return new ModuleRoutePage(argument(c, "id"));
-    });
-    EcransRoutes::enregistrer(QStringLiteral("EcranAdminNatifPage"), [](const RouteContext &c) {
+    registre.ecranRoute(ecrans::SplashPage, [](const RouteContext &) { return new SplashPage; });
+    registre.ecranRoute(ecrans::ModuleRoutePage,
+                        [](const RouteContext &c) { return new ModuleRoutePage(argument(c, "id")); });
+    registre.ecranRoute(ecrans::EcranAdminNatifPage, [](const RouteContext &c) {
         return ecranAdminNatifPage(c.queryValue(QStringLiteral("url")).value_or(QStringLiteral("/admin/")),
                                    c.queryValue(QStringLiteral("titre")));
     });
-    EcransRoutes::enregistrer(QStringLiteral("DocumentPage"), [](const RouteContext &c) {
-        return documentPage(argument(c, "kind"), argument(c, "id"));
-    });
+    registre.ecranRoute(ecrans::DocumentPage,
+                        [](const RouteContext &c) { return documentPage(argument(c, "kind"), argument(c, "id")); });
 }
 
 }  // namespace brivo

@@ -8,6 +8,8 @@
 
 namespace brivo {
 
+class RegistreApp;
+
 // The page of "/m/:id": the native screen of a dashboard module key for the signed-in user,
 // or a message page saying why there is none. Follows the signed-in user.
 class ModuleRoutePage final : public QWidget {
@@ -30,7 +32,8 @@ private:
 // The page of "/document/:kind/:id".
 [[nodiscard]] QWidget *documentPage(const QString &kind, const QString &id);
 
-// Registers the route pages that this module provides.
-void enregistrerPagesRoutes();
+// Adds the route pages of the app shell itself (start page, module page, native admin page,
+// document page) to the registry, as a feature adds its screens.
+void inscrirePagesRoutes(RegistreApp &registre);
 
 }  // namespace brivo

@@ -41,7 +41,11 @@ QCoro::Task<void> inviterPuisOuvrir(QPointer<QWidget> contexte, AppNav::OptionsI
 
 AppNav::Crochets &AppNav::crochets()
 {
-    static Crochets c{[](const QUrl &url) { QDesktopServices::openUrl(url); }, {}, {}, {}, {}, {}, {}, {}};
+    static Crochets &c = [](Crochets &k) -> Crochets & {
+        if (!k.ouvrirNavigateur)
+            k.ouvrirNavigateur = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+        return k;
+    }(CrochetsApp::instance().navigation);
     return c;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/session/user_model.h"
+#include "features/contrat/crochets_app.h"
 
 #include <QList>
 #include <QRectF>
@@ -46,14 +47,7 @@ public:
     // The global search, for a signed-in user; `dictee` starts voice dictation.
     static void openSearch(QWidget *context, bool dictee = false);
 
-    // What the assistant is opened with.
-    struct OptionsIA {
-        bool depuisOrbe = false;
-        QVariantList pieces;
-        QString question;
-        std::optional<QString> session;
-        bool voix = false;
-    };
+    using OptionsIA = brivo::OptionsIA;
     [[nodiscard]] static bool aAssistant(const std::optional<UserModel> &user);
     // The assistant at the company level; elsewhere the user is first offered to go there.
     static void openAi(QWidget *context, OptionsIA options);
@@ -65,30 +59,10 @@ public:
     static void ouvrirCeQuiAttend();
     static inline const QString kDiscussions = QStringLiteral("/messagerie?volet=discussions");
 
-    // An item of the agent centre that awaits validation and carries a plan.
-    struct PlanEnAttente {
-        QString agent;  // empty when it has none
-        QString genre;  // "sivane" for the assistant's own items
-        std::optional<std::int64_t> conversation;
-        std::optional<std::int64_t> tache;
-    };
+    using PlanEnAttente = brivo::PlanEnAttente;
 
-    // Hooks of subsystems reached from here; unset ones are skipped.
-    struct Crochets {
-        std::function<void(const QUrl &)> ouvrirNavigateur;  // the system browser by default
-        std::function<void()> rafraichirNonLus;
-        std::function<void()> fermerAssistant;
-        // The global search screen.
-        std::function<void(QWidget *, const UserModel &, bool dictee)> ouvrirRecherche;
-        // Whether the user is at the company level, where the assistant lives.
-        std::function<bool()> entrepriseDedans;
-        // The assistant screen; `depuis` is the rectangle it grows from.
-        std::function<void(QWidget *, const OptionsIA &, std::optional<QRectF> depuis)> ouvrirAssistant;
-        // Offers to go to the company level; true when the user went.
-        std::function<QCoro::Task<bool>(QWidget *)> inviterEntreprise;
-        // The agent centre's items awaiting validation with a plan, in order.
-        std::function<QList<PlanEnAttente>()> plansEnAttente;
-    };
+    // Hooks of subsystems reached from here (in the app's hook slots); unset ones are skipped.
+    using Crochets = CrochetsNavigation;
     static Crochets &crochets();
 };
 

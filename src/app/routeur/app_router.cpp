@@ -1,7 +1,7 @@
 #include "app/routeur/app_router.h"
 
-#include "app/pages/pages_routes.h"
 #include "app/routeur/app_routes.h"
+#include "features/contrat/ecrans.h"
 #include "app/routeur/router_view.h"
 #include "core/session/app_session.h"
 #include "design/kit/frame_scheduler.h"
@@ -9,10 +9,6 @@
 #include <QDebug>
 
 namespace brivo {
-
-std::optional<QString> AppRouter::lienARejouer;
-QVariant AppRouter::liaisonEnAttente;
-QVariant AppRouter::liaisonCourante;
 
 namespace {
 
@@ -74,7 +70,7 @@ std::optional<RouteMatch> apparier(const QString &location, const QVariant &extr
 
 const RouteDef &pageInconnue()
 {
-    static const RouteDef splash{QStringLiteral("/"), QStringLiteral("SplashPage"), {}};
+    static const RouteDef splash{QStringLiteral("/"), ecrans::SplashPage, {}};
     return splash;
 }
 
@@ -82,7 +78,6 @@ const RouteDef &pageInconnue()
 
 AppRouter::AppRouter()
 {
-    enregistrerPagesRoutes();
     // The redirect rules run again for the current location whenever the user changes.
     connect(&AppSession::instance(), &AppSession::userChanged, this, []() {
         if (!pret())
@@ -102,11 +97,7 @@ AppRouter &AppRouter::instance()
     return *router;
 }
 
-AppRouter::Crochets &AppRouter::crochets()
-{
-    static Crochets c;
-    return c;
-}
+AppRouter::Crochets &AppRouter::crochets() { return CrochetsApp::instance().routeur; }
 
 QWidget *AppRouter::view()
 {
@@ -125,7 +116,7 @@ std::optional<QString> AppRouter::redirectionGlobale(const QString &location)
     if (path == QLatin1String("/admin") || path.startsWith(QLatin1String("/admin/"))) {
         if (connecte())
             return crochets().locationFor ? crochets().locationFor(location) : std::nullopt;
-        lienARejouer = location;
+        garderLien(location);
         return QStringLiteral("/");
     }
     if (!connecte())
@@ -277,7 +268,7 @@ void AppRouter::allerBranche(int index)
 
 void AppRouter::entrerDansLApp()
 {
-    std::optional<QString> cible = std::exchange(lienARejouer, std::nullopt);
+    std::optional<QString> cible = prendreLien();
     go(AppRoutes::kAccueil);
     if (cible)
         rejouer(*cible, true);
@@ -310,9 +301,32 @@ void AppRouter::reinitialiser()
     AppRouter &r = instance();
     if (r.view_)
         delete r.view_.data();
-    lienARejouer.reset();
-    liaisonEnAttente = {};
-    liaisonCourante = {};
+    r.lienARejouer_.reset();
+    r.liaisonEnAttente_ = {};
+    r.liaisonCourante_ = {};
 }
+
+const std::optional<QString> &AppRouter::lienARejouer() { return instance().lienARejouer_; }
+
+void AppRouter::garderLien(QString location) { instance().lienARejouer_ = std::move(location); }
+
+std::optional<QString> AppRouter::prendreLien() { return std::exchange(instance().lienARejouer_, std::nullopt); }
+
+void AppRouter::oublierLien() { instance().lienARejouer_.reset(); }
+
+const QVariant &AppRouter::liaisonEnAttente() { return instance().liaisonEnAttente_; }
+
+void AppRouter::garderLiaison(QVariant demande) { instance().liaisonEnAttente_ = std::move(demande); }
+
+QVariant AppRouter::prendreLiaison()
+{
+    AppRouter &r = instance();
+    r.liaisonCourante_ = std::exchange(r.liaisonEnAttente_, QVariant());
+    return r.liaisonCourante_;
+}
+
+const QVariant &AppRouter::liaisonCourante() { return instance().liaisonCourante_; }
+
+void AppRouter::setLiaisonCourante(QVariant demande) { instance().liaisonCourante_ = std::move(demande); }
 
 }  // namespace brivo

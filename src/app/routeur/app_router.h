@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/routeur/route_location.h"
+#include "features/contrat/crochets_app.h"
+#include "features/contrat/route_location.h"
 
 #include <QObject>
 #include <QPointer>
@@ -112,10 +113,21 @@ public:
     static inline const QString kLienIncomplet = QStringLiteral(
         "Ce lien de connexion est incomplet. Affiche un nouveau QR code sur ton ordinateur.");
 
-    // Pending targets, replayed by the start decision or on entering the app.
-    static std::optional<QString> lienARejouer;
-    static QVariant liaisonEnAttente;  // a device-link request, invalid when none
-    static QVariant liaisonCourante;
+    // The pending location, replayed by the start decision, on entering the app or on the
+    // return to the foreground; none when nothing waits.
+    [[nodiscard]] static const std::optional<QString> &lienARejouer();
+    static void garderLien(QString location);
+    // Takes the pending location: it waits no more.
+    static std::optional<QString> prendreLien();
+    static void oublierLien();
+    // A device-link request waiting for the start decision, invalid when none.
+    [[nodiscard]] static const QVariant &liaisonEnAttente();
+    static void garderLiaison(QVariant demande);
+    // Takes the waiting request and makes it the one the device-link page shows.
+    static QVariant prendreLiaison();
+    // The request the device-link page shows, invalid when none.
+    [[nodiscard]] static const QVariant &liaisonCourante();
+    static void setLiaisonCourante(QVariant demande);
 
     // Resolution only (no navigation): the global redirect, then the route's own, at most
     // kMaxRedirects in a row.
@@ -124,35 +136,9 @@ public:
     // The global redirect rules.
     [[nodiscard]] static std::optional<QString> redirectionGlobale(const QString &location);
 
-    // Hooks filled by the subsystems that own them; unset hooks are skipped.
-    struct Crochets {
-        // Maps a web-admin location to an app location for the signed-in user.
-        std::function<std::optional<QString>(const QString &)> locationFor;
-        // Runs a system action location ("/action/...").
-        std::function<void(const QString &)> executerAction;
-        // Whether an extra value is a server-switch request, and whether a switch runs.
-        std::function<bool(const QVariant &)> estDemandeBascule;
-        std::function<bool()> basculeEnCours;
-        // Hands an agent target ("/agent/:cle" and its query) to the agents' messaging.
-        std::function<void(const RouteContext &)> demanderAgent;
-        // Brings the app to the front.
-        std::function<void()> montrer;
-        // Checks for incoming shares.
-        std::function<void()> verifierPartages;
-        // Hangs up the assistant's voice session when one is under way.
-        std::function<void()> raccrocherAssistant;
-        // Reads a device-link page address: none when it is no device link; a request and
-        // its fingerprint, or an invalid request when the link is incomplete.
-        struct LienLiaison {
-            QVariant demande;  // invalid: incomplete
-            QString empreinte;
-        };
-        std::function<std::optional<LienLiaison>(const QUrl &)> lireLienLiaison;
-        // Takes a link to the web admin of another saved space; false when it is not one.
-        std::function<bool(const QUrl &)> lienAutreEspace;
-        // Shows a warning toast.
-        std::function<void(const QString &)> avertir;
-    };
+    // Hooks filled by the subsystems that own them (in the app's hook slots); unset hooks
+    // are skipped.
+    using Crochets = CrochetsRouteur;
     static Crochets &crochets();
 
     // The route table, in declaration order (root routes, shell branches, detail routes).
@@ -172,6 +158,9 @@ private:
     AppRouter();
     friend class RouterView;
     QPointer<RouterView> view_;
+    std::optional<QString> lienARejouer_;
+    QVariant liaisonEnAttente_;
+    QVariant liaisonCourante_;
 };
 
 }  // namespace brivo

@@ -130,7 +130,7 @@ TEST_F(RouterTest, SignedOutAdminLocationWaitsAndRedirectsStopAfterFive)
 {
     AppSession::instance().setUser(std::nullopt);
     (void)AppRouter::resoudre(QStringLiteral("/admin/crm/contact/4/?onglet=notes"));
-    EXPECT_EQ(AppRouter::lienARejouer, QStringLiteral("/admin/crm/contact/4/?onglet=notes"));
+    EXPECT_EQ(AppRouter::lienARejouer(), QStringLiteral("/admin/crm/contact/4/?onglet=notes"));
 
     // Signed in, admin locations go through the mapping: a chain of n redirects.
     AppSession::instance().setUser(utilisateur());
@@ -211,17 +211,17 @@ TEST_F(RouterTest, SignOutRedirectsTheCurrentLocationAtOnce)
 
 TEST_F(RouterTest, EnteringTheAppReplaysThePendingLocation)
 {
-    AppRouter::lienARejouer = AppRoutes::carte(3);
+    AppRouter::garderLien(AppRoutes::carte(3));
     AppRouter::entrerDansLApp();
     EXPECT_EQ(AppRouter::location(), QStringLiteral("/accueil"));
     test::pumpEvents();
     EXPECT_EQ(AppRouter::location(), QStringLiteral("/accueil/kanban/carte/3"));
-    EXPECT_FALSE(AppRouter::lienARejouer);
+    EXPECT_FALSE(AppRouter::lienARejouer());
 
-    AppRouter::lienARejouer = QStringLiteral("/messagerie?volet=appels");
+    AppRouter::garderLien(QStringLiteral("/messagerie?volet=appels"));
     AppRouter::entrerDansLApp();
     EXPECT_EQ(AppRouter::location(), QStringLiteral("/messagerie?volet=appels"));
-    AppRouter::lienARejouer = QStringLiteral("/installation");
+    AppRouter::garderLien(QStringLiteral("/installation"));
     AppRouter::entrerDansLApp();
     test::pumpEvents();
     EXPECT_EQ(AppRouter::location(), QStringLiteral("/accueil"));

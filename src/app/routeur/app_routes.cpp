@@ -1,6 +1,6 @@
 #include "app/routeur/app_routes.h"
 
-#include "app/routeur/route_location.h"
+#include "features/contrat/route_location.h"
 
 #include <QList>
 #include <QPair>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/routeur/route_location.h"
+#include "features/contrat/route_location.h"
 
 #include <QString>
 #include <QWidget>
@@ -10,9 +10,9 @@
 
 namespace brivo {
 
-// The screen factories of the routes: each feature plugs its screen in under the screen's
-// name ("HomeTab", "KanbanCardDetailScreen", ...). A name nobody registered yet shows a plain
-// page saying the screen is not available in this version.
+// The screen factories of the routes, by screen name ("HomeTab", "KanbanCardDetailScreen",
+// ...), filled from the features' registrations (RegistreApp::ecranRoute). A name nobody
+// registered yet shows a plain page saying the screen is not available in this version.
 class EcransRoutes final {
 public:
     using Fabrique = std::function<QWidget *(const RouteContext &context)>;

@@ -72,7 +72,7 @@ std::optional<std::pair<QString, QString>> demandeWeb(const QUrl &u, const QStri
 void nouvelAppareil(const QString &location)
 {
     if (!navigateurPret())
-        AppRouter::lienARejouer = location;
+        AppRouter::garderLien(location);
     else if (!connecte())
         AppRouter::go(location);
     else
@@ -85,7 +85,7 @@ void empilerOuGarder(const QString &location)
     if (connecte() && navigateurPret())
         (void)AppRouter::empiler(location);
     else
-        AppRouter::lienARejouer = location;
+        AppRouter::garderLien(location);
 }
 
 QSet<QString> &liaisonsOuvertes()
@@ -116,7 +116,7 @@ void AppRouter::ouvrirLien(const QString &adresse)
         if (connecte() && navigateurPret() && k.executerAction)
             k.executerAction(*action);
         else
-            lienARejouer = *action;
+            garderLien(*action);
         return;
     }
     if (u.scheme() == QLatin1String("vidorizo-didaviv")) {
@@ -175,11 +175,11 @@ void AppRouter::ouvrirLien(const QString &adresse)
     if (!location)
         return;
     if (!navigateurPret())
-        lienARejouer = *location;
+        garderLien(*location);
     else if (AppRoutes::estPublic(RouteLocation::pathOf(*location)))
         (void)push(*location);
     else if (!connecte())
-        lienARejouer = *location;
+        garderLien(*location);
     else if (AppRoutes::estOnglet(*location))
         go(*location);
     else
@@ -193,10 +193,10 @@ void AppRouter::ouvrirLiaison(QVariant demande, const QString &empreinte)
     liaisonsOuvertes().insert(empreinte);
     montrer();
     if (!pret()) {
-        liaisonEnAttente = demande;
+        garderLiaison(demande);
         return;
     }
-    liaisonCourante = demande;
+    setLiaisonCourante(demande);
     if (!connecte())
         go(QStringLiteral("/liaison"), demande);
     else

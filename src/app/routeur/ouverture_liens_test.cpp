@@ -51,12 +51,12 @@ protected:
 TEST_F(LiensTest, LinksBeforeTheAppCanShowThemWait)
 {
     AppRouter::ouvrirLien(QStringLiteral("dadididi://bureau"));
-    EXPECT_EQ(AppRouter::lienARejouer, QStringLiteral("/bureau"));
+    EXPECT_EQ(AppRouter::lienARejouer(), QStringLiteral("/bureau"));
     AppRouter::ouvrirLien(QStringLiteral("dadididi://action/creer?texte=Relancer+Marc"));
-    EXPECT_EQ(AppRouter::lienARejouer, QStringLiteral("/action/creer?texte=Relancer+Marc"));
+    EXPECT_EQ(AppRouter::lienARejouer(), QStringLiteral("/action/creer?texte=Relancer+Marc"));
     EXPECT_EQ(montre_, 1);
     AppRouter::ouvrirLien(QStringLiteral("https://a.brivo.fr/admin/activer/tok_12"));
-    EXPECT_EQ(AppRouter::lienARejouer, AppRoutes::activation(QStringLiteral("https://a.brivo.fr"), QStringLiteral("tok_12")));
+    EXPECT_EQ(AppRouter::lienARejouer(), AppRoutes::activation(QStringLiteral("https://a.brivo.fr"), QStringLiteral("tok_12")));
 }
 
 TEST_F(LiensTest, NewDeviceLinksAssistantAndActions)
@@ -102,7 +102,7 @@ TEST_F(LiensTest, DeviceLinksOpenOnceAndIncompleteOnesSaySo)
     AppRouter::ouvrirLien(QStringLiteral("dadididi://connecter?hote=https%3A%2F%2Fx.brivo.fr#k1"));
     EXPECT_EQ(lus.last(), QStringLiteral("https://x.brivo.fr/mobile/connecter/#k1"));
     EXPECT_EQ(AppRouter::location(), QStringLiteral("/liaison"));
-    EXPECT_EQ(AppRouter::liaisonCourante.toString(), QStringLiteral("k1"));
+    EXPECT_EQ(AppRouter::liaisonCourante().toString(), QStringLiteral("k1"));
 
     afficher(QStringLiteral("/"));
     AppRouter::ouvrirLien(QStringLiteral("https://x.brivo.fr/mobile/connecter/#k1"));

@@ -1,6 +1,7 @@
 // The route table: public and set-up routes, the four tab branches with the detail routes
 // under each, the same detail routes at root, then the root-only pages.
 #include "app/routeur/app_router.h"
+#include "features/contrat/ecrans.h"
 
 #include <QUrl>
 
@@ -10,9 +11,15 @@ namespace {
 
 using Redirect = std::function<std::optional<QString>(const RouteContext &)>;
 
-RouteDef route(const char *pattern, const char *ecran, Redirect redirect = {})
+RouteDef route(const char *pattern, NomEcran ecran, Redirect redirect = {})
 {
-    return RouteDef{QString::fromUtf8(pattern), QString::fromUtf8(ecran), std::move(redirect)};
+    return RouteDef{QString::fromUtf8(pattern), ecran, std::move(redirect)};
+}
+
+// A route whose own redirect always answers: it shows no page.
+RouteDef redirection(const char *pattern, Redirect redirect)
+{
+    return RouteDef{QString::fromUtf8(pattern), QString(), std::move(redirect)};
 }
 
 const QString kDiscussions = QStringLiteral("/messagerie?volet=discussions");
@@ -39,50 +46,50 @@ bool demandeValide(const RouteContext &c)
 const std::vector<RouteDef> &AppRouter::fiches()
 {
     static const std::vector<RouteDef> table = {
-        route("m/:id", "ModuleRoutePage"),
-        route("mes-agents", "", [](const RouteContext &) { return std::optional(kDiscussions); }),
-        route("mes-agents/reglages", "DeclencheursScreen"),
-        route("consommation/:onglet", "ConsommationScreen"),
-        route("profil", "ProfileScreen"),
-        route("reglages", "ReglagesScreen"),
-        route("reglages/:cle", "RubriqueReglagesPage"),
-        route("notifications", "NotificationsScreen"),
-        route("taches", "KanbanMyTasksScreen"),
-        route("personnage", "PersonnageScreen"),
-        route("bureau", "BureauScreen"),
-        route("kanban/carte/:id", "KanbanCardDetailScreen"),
-        route("commandes/:id", "OrderDetailScreen"),
-        route("reseaux/posts/nouveau", "PostReseauEditeurScreen"),
-        route("reseaux/posts/:id", "PostReseauEditeurScreen"),
-        route("reseaux/boite/:genre/:id", "FilReseauScreen"),
-        route("retours/:id", "FeedbackDetailScreen"),
-        route("dev", "DevCockpitScreen"),
-        route("dev/suivi", "DevSuiviScreen"),
-        route("dev/projet/:id/client", "DevClientScreen"),
-        route("dev/exploitation/:id", "ExploitationServiceScreen"),
-        route("dev/chantier/:id", "DevChantierScreen"),
-        route("crm/fiche/:entite/:id", "CrmFicheScreen"),
-        route("crm/:onglet", "CrmScreen"),
-        route("parc-robots/robot/:id", "FicheRobotScreen"),
-        route("parc-robots/proprietaire/:id", "FicheProprietaireScreen"),
-        route("parc-robots/:onglet", "LiveRobotsScreen"),
-        route("devis/:id", "DevisDetailScreen"),
-        route("fabrication/:id", "OrdreFabricationScreen"),
-        route("drive/fichier/:id", "DriveFichierOuvertureScreen"),
-        route("stock/nfc/:jeton", "PuceNfcOuvertureScreen"),
-        route("factures/:id", "FactureDetailScreen"),
-        route("facturation/catalogue", "CatalogueScreen"),
-        route("facturation/reglages", "ReglagesFacturationScreen"),
-        route("avoirs/:id", "AvoirDetailScreen"),
-        route("publications/:id", "PublicationDetailScreen"),
-        route("courriel/:uid", "MailOuvertureScreen"),
-        route("site-web/:id", "SiteEditeurScreen"),
-        route("studio/:slug", "StudioWebScreen"),
-        route("studio/:slug/atelier", "StudioAtelierScreen"),
-        route("atelier3d/profils", "ProfilsMachineScreen"),
-        route("atelier3d/:id", "Atelier3dProjetScreen"),
-        route("natif", "EcranAdminNatifPage"),
-        route("web", "EcranAdminNatifPage"),
+        route("m/:id", ecrans::ModuleRoutePage),
+        redirection("mes-agents", [](const RouteContext &) { return std::optional(kDiscussions); }),
+        route("mes-agents/reglages", ecrans::DeclencheursScreen),
+        route("consommation/:onglet", ecrans::ConsommationScreen),
+        route("profil", ecrans::ProfileScreen),
+        route("reglages", ecrans::ReglagesScreen),
+        route("reglages/:cle", ecrans::RubriqueReglagesPage),
+        route("notifications", ecrans::NotificationsScreen),
+        route("taches", ecrans::KanbanMyTasksScreen),
+        route("personnage", ecrans::PersonnageScreen),
+        route("bureau", ecrans::BureauScreen),
+        route("kanban/carte/:id", ecrans::KanbanCardDetailScreen),
+        route("commandes/:id", ecrans::OrderDetailScreen),
+        route("reseaux/posts/nouveau", ecrans::PostReseauEditeurScreen),
+        route("reseaux/posts/:id", ecrans::PostReseauEditeurScreen),
+        route("reseaux/boite/:genre/:id", ecrans::FilReseauScreen),
+        route("retours/:id", ecrans::FeedbackDetailScreen),
+        route("dev", ecrans::DevCockpitScreen),
+        route("dev/suivi", ecrans::DevSuiviScreen),
+        route("dev/projet/:id/client", ecrans::DevClientScreen),
+        route("dev/exploitation/:id", ecrans::ExploitationServiceScreen),
+        route("dev/chantier/:id", ecrans::DevChantierScreen),
+        route("crm/fiche/:entite/:id", ecrans::CrmFicheScreen),
+        route("crm/:onglet", ecrans::CrmScreen),
+        route("parc-robots/robot/:id", ecrans::FicheRobotScreen),
+        route("parc-robots/proprietaire/:id", ecrans::FicheProprietaireScreen),
+        route("parc-robots/:onglet", ecrans::LiveRobotsScreen),
+        route("devis/:id", ecrans::DevisDetailScreen),
+        route("fabrication/:id", ecrans::OrdreFabricationScreen),
+        route("drive/fichier/:id", ecrans::DriveFichierOuvertureScreen),
+        route("stock/nfc/:jeton", ecrans::PuceNfcOuvertureScreen),
+        route("factures/:id", ecrans::FactureDetailScreen),
+        route("facturation/catalogue", ecrans::CatalogueScreen),
+        route("facturation/reglages", ecrans::ReglagesFacturationScreen),
+        route("avoirs/:id", ecrans::AvoirDetailScreen),
+        route("publications/:id", ecrans::PublicationDetailScreen),
+        route("courriel/:uid", ecrans::MailOuvertureScreen),
+        route("site-web/:id", ecrans::SiteEditeurScreen),
+        route("studio/:slug", ecrans::StudioWebScreen),
+        route("studio/:slug/atelier", ecrans::StudioAtelierScreen),
+        route("atelier3d/profils", ecrans::ProfilsMachineScreen),
+        route("atelier3d/:id", ecrans::Atelier3dProjetScreen),
+        route("natif", ecrans::EcranAdminNatifPage),
+        route("web", ecrans::EcranAdminNatifPage),
     };
     return table;
 }
@@ -91,10 +98,10 @@ const std::vector<RouteDef> &AppRouter::tableRacine()
 {
     static const std::vector<RouteDef> table = [] {
         std::vector<RouteDef> t = {
-            route("/", "SplashPage"),
-            route("/installation", "SetupScreen"),
-            route("/instances", "ApiPickerScreen"),
-            route("/bascule", "BasculePage",
+            route("/", ecrans::SplashPage),
+            route("/installation", ecrans::SetupScreen),
+            route("/instances", ecrans::ApiPickerScreen),
+            route("/bascule", ecrans::BasculePage,
                   [](const RouteContext &c) -> std::optional<QString> {
                       const Crochets &k = crochets();
                       const bool demande = k.estDemandeBascule ? k.estDemandeBascule(c.extra)
@@ -104,48 +111,48 @@ const std::vector<RouteDef> &AppRouter::tableRacine()
                           return QStringLiteral("/");
                       return std::nullopt;
                   }),
-            route("/connexion", "LoginScreen"),
-            route("/liaison", "LiaisonScreen",
+            route("/connexion", ecrans::LoginScreen),
+            route("/liaison", ecrans::LiaisonScreen,
                   [](const RouteContext &c) -> std::optional<QString> {
-                      if (!c.extra.isValid() && !liaisonCourante.isValid())
+                      if (!c.extra.isValid() && !liaisonCourante().isValid())
                           return QStringLiteral("/installation");
                       return std::nullopt;
                   }),
-            route("/nouvelle-connexion", "NouvelleConnexionScreen"),
-            route("/invitation", "InvitationScreen",
-                  [](const RouteContext &c) -> std::optional<QString> {
-                      if (!demandeValide(c))
-                          return QStringLiteral("/installation");
-                      return std::nullopt;
-                  }),
-            route("/activation", "ActivationNativeScreen",
+            route("/nouvelle-connexion", ecrans::NouvelleConnexionScreen),
+            route("/invitation", ecrans::InvitationScreen,
                   [](const RouteContext &c) -> std::optional<QString> {
                       if (!demandeValide(c))
                           return QStringLiteral("/installation");
                       return std::nullopt;
                   }),
-            route("/bienvenue", "SuiteGuideeScreen"),
-            route("/visio-invite/:id", "VisioGuestJoinScreen"),
+            route("/activation", ecrans::ActivationNativeScreen,
+                  [](const RouteContext &c) -> std::optional<QString> {
+                      if (!demandeValide(c))
+                          return QStringLiteral("/installation");
+                      return std::nullopt;
+                  }),
+            route("/bienvenue", ecrans::SuiteGuideeScreen),
+            route("/visio-invite/:id", ecrans::VisioGuestJoinScreen),
         };
         // Detail routes at root, shown over the shell.
         for (const RouteDef &f : fiches())
             t.push_back(RouteDef{QLatin1Char('/') + f.pattern, f.ecran, f.redirect});
         const std::vector<RouteDef> racine = {
-            route("/visio/:id", "VisioPreJoinScreen"),
-            route("/compte-rendu/:id", "CompteRenduScreen"),
-            route("/discussion/:id", "RoomScreen"),
-            route("/groupe/:id", "RoomScreen"),
-            route("/document/:kind/:id", "DocumentPage"),
-            route("/assistant", "SivaneScreen"),
-            route("/creation-espace", "CreationEspaceScreen"),
-            route("/agent/:cle", "",
+            route("/visio/:id", ecrans::VisioPreJoinScreen),
+            route("/compte-rendu/:id", ecrans::CompteRenduScreen),
+            route("/discussion/:id", ecrans::RoomScreen),
+            route("/groupe/:id", ecrans::RoomScreen),
+            route("/document/:kind/:id", ecrans::DocumentPage),
+            route("/assistant", ecrans::SivaneScreen),
+            route("/creation-espace", ecrans::CreationEspaceScreen),
+            redirection("/agent/:cle",
                   [](const RouteContext &c) -> std::optional<QString> {
                       if (crochets().demanderAgent)
                           crochets().demanderAgent(c);
                       return kDiscussions;
                   }),
-            route("/ia-locale", "IALocaleScreen"),
-            route("/recherche-locale", "RechercheLocaleScreen"),
+            route("/ia-locale", ecrans::IALocaleScreen),
+            route("/recherche-locale", ecrans::RechercheLocaleScreen),
         };
         t.insert(t.end(), racine.begin(), racine.end());
         return t;
@@ -156,10 +163,10 @@ const std::vector<RouteDef> &AppRouter::tableRacine()
 const std::vector<RouteDef> &AppRouter::branches()
 {
     static const std::vector<RouteDef> table = {
-        route("/accueil", "HomeTab"),
-        route("/messagerie", "MessagingTab"),
-        route("/recherche", "RechercheTab"),
-        route("/applications", "AppsTab"),
+        route("/accueil", ecrans::HomeTab),
+        route("/messagerie", ecrans::MessagingTab),
+        route("/recherche", ecrans::RechercheTab),
+        route("/applications", ecrans::AppsTab),
     };
     return table;
 }

@@ -3,6 +3,7 @@
 #include "app/routeur/coque_navigation.h"
 #include "app/routeur/coque_onglets.h"
 #include "app/routeur/ecrans_routes.h"
+#include "features/contrat/ecrans.h"
 #include "design/kit/navigator.h"
 
 #include <QResizeEvent>
@@ -77,12 +78,12 @@ void RouterView::assurerCoque()
                 [garde](const QVariant &) -> QWidget * {
                     if (!garde)
                         return nullptr;
-                    if (EcransRoutes::estEnregistre(QStringLiteral("HomeShell"))) {
+                    if (EcransRoutes::estEnregistre(ecrans::HomeShell)) {
                         RouteContext ctx;
                         ctx.location = AppRouter::kOnglets.constFirst();
                         ctx.path = ctx.location;
                         ctx.extra = QVariant::fromValue(static_cast<QObject *>(garde.data()));
-                        return EcransRoutes::construire(QStringLiteral("HomeShell"), ctx);
+                        return EcransRoutes::construire(ecrans::HomeShell, ctx);
                     }
                     return new CoqueOnglets(garde);
                 },

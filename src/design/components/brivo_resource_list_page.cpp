@@ -3,6 +3,9 @@
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_kit_glyphs.h"
 #include "design/components/brivo_page.h"
+#include "design/components/brivo_painted_list.h"
+#include "design/components/brivo_list_row.h"
+#include "design/components/brivo_spinner.h"
 #include "design/components/brivo_tabs.h"
 #include "design/components/brivo_recherche.h"
 #include "design/components/brivo_states.h"
@@ -12,7 +15,6 @@
 #include "design/kit/screen_task.h"
 #include "design/theme/brivo_type.h"
 
-#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollBar>
@@ -40,200 +42,206 @@ bool sameId(const Json &a, const Json &b)
 
 }  // namespace
 
-// The scrolling rows (or grid cells): built when they come into view, laid out by hand, with
-// the footer (spinner or count line) after them.
-class BrivoResourceListPage::Rows final : public QAbstractScrollArea {
+// The widget of an itemBuilder row: rebuilt when it is bound to another record.
+class BrivoResourceListPage::Host final : public QWidget {
 public:
-    Rows(BrivoResourceListPage *page) : page_(page)
+    explicit Host(std::function<QWidget *(const Json &)> builder) : builder_(std::move(builder))
     {
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        viewport()->setAutoFillBackground(false);
-        setAutoFillBackground(false);
-        verticalScrollBar()->setSingleStep(24);
-        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this]() {
-            place();
-            page_->maybeLoadMore();
-        });
-        footer_ = new QWidget(viewport());
-        auto *f = new QVBoxLayout(footer_);
-        f->setContentsMargins(0, 12, 0, 16);
-        spinner_ = new BrivoSpinner;
-        spinner_->setFixedSize(20, 20);
-        f->addWidget(spinner_, 0, Qt::AlignHCenter);
-        const BrivoTokens t = BrivoTokens::of(page);
-        count_ = new BrivoTextLabel(QString(), BrivoType(t).body(t.text3, 0.8));
-        count_->setAlignment(Qt::AlignHCenter);
-        f->addWidget(count_, 0, Qt::AlignHCenter);
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
     }
-
-    // Takes the controller's items: appended rows keep their widgets, anything else rebuilds.
-    void sync(const std::vector<Json> &items)
+    void bind(const Json &record, bool selected)
     {
-        std::size_t keep = 0;
-        while (keep < shown_.size() && keep < items.size() && shown_[keep] == items[keep])
-            ++keep;
-        for (std::size_t i = keep; i < slots_.size(); ++i)
-            delete slots_[i].widget;
-        slots_.resize(keep);
-        shown_.assign(items.begin(), items.end());
-        slots_.resize(items.size());
-        place();
-    }
-
-    void setFooter(bool spinning, const QString &countLine)
-    {
-        spinner_->setVisible(spinning);
-        count_->setText(countLine);
-        count_->setVisible(!countLine.isEmpty());
-        place();
-    }
-
-    void setSelected(std::optional<Json> record)
-    {
-        selected_ = std::move(record);
-        for (std::size_t i = 0; i < slots_.size(); ++i)
-            if (slots_[i].widget)
-                slots_[i].widget->setProperty("selectionne", selected_ && sameId(shown_[i], *selected_));
-        viewport()->update();
-    }
-
-    [[nodiscard]] int built() const
-    {
-        int n = 0;
-        for (const Slot &s : slots_)
-            n += s.widget ? 1 : 0;
-        return n;
-    }
-    [[nodiscard]] QWidget *widgetAt(int i) const
-    {
-        return i >= 0 && std::size_t(i) < slots_.size() ? slots_[std::size_t(i)].widget.data() : nullptr;
-    }
-    [[nodiscard]] QString countText() const { return count_->isVisible() ? count_->text() : QString(); }
-
-    // Lays out the rows in view (and a screen more), building the missing ones.
-    void place()
-    {
-        const BrivoResourceListPage::Options &o = page_->o_;
-        const int side = o.inset || o.gridTileWidth ? 16 : 0;
-        const int width = viewport()->width() - 2 * side;
-        const int top = verticalScrollBar()->value();
-        const int bottom = top + viewport()->height() * 2;
-        const int gap = o.gridTileWidth ? 16 : (o.dividers ? 1 : 10);
-        const int columns = o.gridTileWidth ? gridColumns(width, *o.gridTileWidth) : 1;
-        const int cell = columns > 1 ? (width - 16 * (columns - 1)) / columns : width;
-        int y = o.inset ? 8 : 4;
-        for (std::size_t first = 0; first < slots_.size(); first += std::size_t(columns)) {
-            int rowHeight = 0;
-            const std::size_t last = std::min(slots_.size(), first + std::size_t(columns));
-            const bool inView = y < bottom && y + estimate() >= top - viewport()->height();
-            for (std::size_t i = first; i < last; ++i) {
-                Slot &s = slots_[i];
-                if (!s.widget && inView && o.itemBuilder) {
-                    s.widget = o.itemBuilder(shown_[i]);
-                    if (s.widget) {
-                        s.widget->setParent(viewport());
-                        s.widget->setProperty("selectionne", selected_ && sameId(shown_[i], *selected_));
-                    }
-                }
-                if (s.widget)
-                    s.height = s.widget->hasHeightForWidth() ? s.widget->heightForWidth(cell)
-                                                             : s.widget->sizeHint().height();
-                rowHeight = std::max(rowHeight, s.height >= 0 ? s.height : estimate());
-            }
-            for (std::size_t i = first; i < last; ++i) {
-                Slot &s = slots_[i];
-                if (!s.widget)
-                    continue;
-                const int x = side + int(i - first) * (cell + 16);
-                s.top = y;
-                s.widget->setGeometry(x, y - top, cell, s.height);
-                s.widget->setVisible(y < bottom && y + rowHeight >= top - viewport()->height());
-            }
-            y += rowHeight + (last < slots_.size() ? gap : 0);
+        if (!child_ || !(record_ == record)) {
+            delete child_;
+            record_ = record;
+            child_ = builder_(record);
+            if (child_)
+                layout()->addWidget(child_);
         }
-        contentEnd_ = y;
-        const int footerHeight = footer_->sizeHint().height();
-        footer_->setGeometry(0, y - top, viewport()->width(), footerHeight);
-        const int total = y + footerHeight;
-        verticalScrollBar()->setPageStep(viewport()->height());
-        verticalScrollBar()->setRange(0, std::max(0, total - viewport()->height()));
-        viewport()->update();
+        if (child_)
+            child_->setProperty("selectionne", selected);
     }
+    [[nodiscard]] QWidget *child() const { return child_; }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override
+    {
+        if (!child_)
+            return 0;
+        return child_->hasHeightForWidth() ? child_->heightForWidth(width) : child_->sizeHint().height();
+    }
+    [[nodiscard]] QSize sizeHint() const override { return child_ ? child_->sizeHint() : QSize(); }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override
+private:
+    std::function<QWidget *(const Json &)> builder_;
+    Json record_;
+    QPointer<QWidget> child_;
+};
+
+// The controller's records as rows of the painted list: painted from paintedRow, or hosting
+// the widget of itemBuilder.
+class BrivoResourceListPage::Records final : public BrivoPaintedListModel {
+public:
+    explicit Records(BrivoResourceListPage *page) : page_(page) {}
+
+    [[nodiscard]] bool painted() const { return bool(page_->o_.paintedRow); }
+    [[nodiscard]] const std::vector<Json> *items() const
     {
-        QAbstractScrollArea::resizeEvent(event);
-        place();
-        page_->maybeLoadMore();
+        return page_->controller_ ? &page_->controller_->items() : nullptr;
     }
-    void scrollContentsBy(int, int) override {}
-    void paintEvent(QPaintEvent *) override
+    [[nodiscard]] int count() const override { return items() ? int(items()->size()) : 0; }
+    [[nodiscard]] int heightFor(int row, int width) const override
     {
-        const BrivoResourceListPage::Options &o = page_->o_;
-        const BrivoTokens t = BrivoTokens::of(this);
-        QPainter p(viewport());
+        if (!painted())
+            return 0;
+        return painter_.height(page_->o_.paintedRow((*items())[std::size_t(row)]), width, BrivoTokens::of(page_),
+                               brivoEchelleTexte(page_));
+    }
+    void paint(QPainter &p, const BrivoPaintedRowState &s, const BrivoTokens &t) const override
+    {
         p.setRenderHint(QPainter::Antialiasing);
-        const int top = verticalScrollBar()->value();
-        if (o.inset && !slots_.empty()) {
-            const BrivoCardDecoration card = t.carte();
-            QRectF box(16, 4 - top, viewport()->width() - 32, contentEnd_ - 4 + 4);
-            p.setPen(QPen(card.border.qcolor(), card.borderWidth));
-            p.setBrush(card.color.qcolor());
-            p.drawRoundedRect(box, card.radius, card.radius);
+        const QRectF box = QRectF(s.rect).adjusted(4, 0, -4, 0);
+        p.setPen(Qt::NoPen);
+        if (s.selected && page_->open_) {
+            p.setBrush(t.brandSelection.qcolor());
+            p.drawRoundedRect(box, 10, 10);
+        } else if (s.hovered && painted()) {
+            p.setBrush(t.fill2.qcolor());
+            p.drawRoundedRect(box, 10, 10);
         }
-        for (std::size_t i = 0; i < slots_.size(); ++i) {
-            const Slot &s = slots_[i];
-            if (!s.widget || !s.widget->isVisible())
-                continue;
-            const QRect g = s.widget->geometry();
-            if (selected_ && sameId(shown_[i], *selected_)) {
-                p.setPen(Qt::NoPen);
-                p.setBrush(t.brandSelection.qcolor());
-                p.drawRoundedRect(QRectF(g).adjusted(4, 0, -4, 0), 10, 10);
-            }
-            if (o.dividers && !o.gridTileWidth && i + 1 < slots_.size()) {
-                p.setPen(QPen(t.line.qcolor(), 1));
-                p.drawLine(QPointF(g.left() + 16, g.bottom() + 1.5), QPointF(g.right(), g.bottom() + 1.5));
-            }
+        if (s.current && s.focused) {
+            p.setPen(QPen(t.brandLine.qcolor(), 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
         }
+        if (painted())
+            painter_.paint(p, page_->o_.paintedRow((*items())[std::size_t(s.row)]), s.rect, t,
+                           brivoEchelleTexte(page_));
+    }
+    [[nodiscard]] QString accessibleText(int row) const override
+    {
+        if (painted())
+            return page_->o_.paintedRow((*items())[std::size_t(row)]).accessibleText();
+        auto *host = static_cast<Host *>(page_->list_->rowWidget(row));
+        return host && host->child() ? host->child()->accessibleName() : idText((*items())[std::size_t(row)]);
+    }
+    [[nodiscard]] int widgetKind(int) const override { return painted() || !page_->o_.itemBuilder ? 0 : 1; }
+    [[nodiscard]] QWidget *createWidget(int) override { return new Host(page_->o_.itemBuilder); }
+    void bindWidget(QWidget *widget, int row) override
+    {
+        const Json &record = (*items())[std::size_t(row)];
+        static_cast<Host *>(widget)->bind(record, page_->open_ && sameId(record, *page_->open_));
+    }
+    [[nodiscard]] bool widgetGivesHeight(int) const override { return !painted(); }
+
+    // The controller's splice, told to the list as rows changed, inserted or removed.
+    void splice(int first, int removed, int inserted)
+    {
+        const int same = std::min(removed, inserted);
+        if (same > 0)
+            emit rowsChanged(first, same);
+        if (removed > same)
+            emit rowsRemoved(first + same, removed - same);
+        if (inserted > same)
+            emit rowsInserted(first + same, inserted - same);
     }
 
 private:
-    struct Slot {
-        QPointer<QWidget> widget;
-        int height = -1;
-        int top = 0;
-    };
-    [[nodiscard]] int estimate() const
-    {
-        for (const Slot &s : slots_)
-            if (s.height > 0)
-                return s.height;
-        return 56;
-    }
-
     BrivoResourceListPage *page_;
-    std::vector<Json> shown_;
-    std::vector<Slot> slots_;
-    std::optional<Json> selected_;
-    QWidget *footer_ = nullptr;
-    BrivoSpinner *spinner_ = nullptr;
-    BrivoTextLabel *count_ = nullptr;
-    int contentEnd_ = 0;
+    BrivoRowPainter painter_;
 };
 
 BrivoResourceListPage::BrivoResourceListPage(Options options, QWidget *parent)
     : QWidget(parent), o_(std::move(options)), controller_(o_.controller)
 {
     setupLayout();
-    if (controller_)
+    if (controller_) {
+        connect(controller_, &BrivoListController::spliced, this, [this](int first, int removed, int inserted) {
+            records_->splice(first, removed, inserted);
+        });
         connect(controller_, &BrivoListController::changed, this, [this]() { onChanged(); });
-    auto *down = new QShortcut(QKeySequence(Qt::Key_Down), this, [this]() { voisine(+1); });
-    auto *up = new QShortcut(QKeySequence(Qt::Key_Up), this, [this]() { voisine(-1); });
-    down->setContext(Qt::WidgetWithChildrenShortcut);
-    up->setContext(Qt::WidgetWithChildrenShortcut);
+    }
+    // In the split layout the arrows open the neighbours wherever the focus is in the page;
+    // otherwise they move the list's cursor.
+    down_ = new QShortcut(QKeySequence(Qt::Key_Down), this, [this]() { voisine(+1); });
+    up_ = new QShortcut(QKeySequence(Qt::Key_Up), this, [this]() { voisine(-1); });
+    down_->setContext(Qt::WidgetWithChildrenShortcut);
+    up_->setContext(Qt::WidgetWithChildrenShortcut);
+    down_->setEnabled(false);
+    up_->setEnabled(false);
+}
+
+void BrivoResourceListPage::setupList()
+{
+    records_ = std::make_unique<Records>(this);
+    list_ = new BrivoPaintedList;
+    const bool grid = o_.gridTileWidth.has_value();
+    const int side = o_.inset || grid ? 16 : 0;
+    list_->setMargins(QMargins(side, o_.inset ? 8 : 4, side, 0));
+    list_->setSpacing(grid ? 16 : (o_.dividers ? 1 : 10));
+    list_->setDividers(o_.dividers && !grid, 16);
+    list_->setGrid(o_.gridTileWidth, 16);
+    if (o_.inset && !grid)
+        list_->setBackground([](QPainter &p, const QRectF &rows, const BrivoTokens &t) {
+            const BrivoCardDecoration card = t.carte();
+            p.setPen(QPen(card.border.qcolor(), card.borderWidth));
+            p.setBrush(card.color.qcolor());
+            p.drawRoundedRect(rows.adjusted(0, -4, 0, 4), card.radius, card.radius);
+        });
+
+    // After the rows: the spinner of the next page, or the count once everything is loaded.
+    auto *footer = new QWidget;
+    auto *f = new QVBoxLayout(footer);
+    f->setContentsMargins(0, 12, 0, 16);
+    spinner_ = new BrivoSpinner;
+    spinner_->setFixedSize(20, 20);
+    f->addWidget(spinner_, 0, Qt::AlignHCenter);
+    const BrivoTokens t = BrivoTokens::of(this);
+    count_ = new BrivoTextLabel(QString(), BrivoType(t).body(t.text3, 0.8));
+    count_->setAlignment(Qt::AlignHCenter);
+    f->addWidget(count_, 0, Qt::AlignHCenter);
+    spinner_->hide();
+    count_->hide();
+    list_->setFooter(footer);
+    list_->setModel(records_.get());
+
+    connect(list_, &BrivoPaintedList::scrolled, this, [this]() { maybeLoadMore(); });
+    connect(list_, &BrivoPaintedList::activated, this, [this](int row) { openRow(row); });
+    // Beside the detail pane, the record under the cursor is the one shown.
+    connect(list_, &BrivoPaintedList::currentChanged, this, [this](int row) {
+        if (split_)
+            openRow(row);
+    });
+}
+
+void BrivoResourceListPage::openRow(int row)
+{
+    if (!controller_ || !o_.detailBuilder || row < 0 || std::size_t(row) >= controller_->items().size())
+        return;
+    launch([](QCoro::Task<QVariant> t) -> QCoro::Task<> { co_await std::move(t); }(
+        open(controller_->items()[std::size_t(row)])));
+}
+
+void BrivoResourceListPage::syncSelection(bool follow)
+{
+    int row = -1;
+    if (open_ && controller_) {
+        const std::vector<Json> &items = controller_->items();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (sameId(items[i], *open_)) {
+                row = int(i);
+                break;
+            }
+    }
+    if (follow && row >= 0)
+        list_->setCurrentRow(row);  // the cursor follows, and the row comes into view
+    else
+        list_->setSelectedRow(row);
+    const auto [first, last] = list_->visibleRows();
+    for (int i = std::max(0, first); i <= last; ++i)
+        if (auto *host = static_cast<Host *>(list_->rowWidget(i)); host && host->child())
+            host->child()->setProperty("selectionne", i == row);
 }
 
 BrivoResourceListPage::~BrivoResourceListPage() = default;
@@ -282,8 +290,8 @@ void BrivoResourceListPage::setupLayout()
     }
     bodyLayout_ = new QVBoxLayout;
     bodyLayout_->setContentsMargins(0, 0, 0, 0);
-    rows_ = new Rows(this);
-    bodyLayout_->addWidget(rows_);
+    setupList();
+    bodyLayout_->addWidget(list_);
     column->addLayout(bodyLayout_, 1);
 
     BrivoPage::Options page;
@@ -358,6 +366,8 @@ void BrivoResourceListPage::updateSplit()
         split_ = split;
         divider_->setVisible(split);
         pane_->setVisible(split);
+        up_->setEnabled(split);
+        down_->setEnabled(split);
     }
     if (split_) {
         listColumn_->setFixedWidth(int(listColumnWidth(width())));
@@ -397,11 +407,16 @@ void BrivoResourceListPage::onChanged()
         showBody(Corps::Vide);
     else
         showBody(Corps::Liste);
-    rows_->sync(c.items());
     QString line;
     if (c.count() && !c.items().empty() && !c.next())
         line = countText(*c.count());
-    rows_->setFooter(c.loadingMore(), line);
+    if (spinner_->isHidden() == c.loadingMore() || count_->text() != line || count_->isHidden() != line.isEmpty()) {
+        spinner_->setVisible(c.loadingMore());
+        count_->setText(line);
+        count_->setVisible(!line.isEmpty());
+        list_->footerChanged();
+    }
+    syncSelection();
     maybeLoadMore();
 }
 
@@ -418,7 +433,7 @@ void BrivoResourceListPage::showBody(Corps corps)
     stateKey_ = key;
     delete stateWidget_;
     stateWidget_ = nullptr;
-    rows_->setVisible(corps == Corps::Liste);
+    list_->setVisible(corps == Corps::Liste);
     if (corps == Corps::Liste)
         return;
     if (corps == Corps::Chargement) {
@@ -449,25 +464,25 @@ void BrivoResourceListPage::showBody(Corps corps)
 
 QWidget *BrivoResourceListPage::bodyWidget() const
 {
-    return corps_ == Corps::Liste ? static_cast<QWidget *>(rows_) : stateWidget_;
+    return corps_ == Corps::Liste ? static_cast<QWidget *>(list_) : stateWidget_;
 }
 
-QString BrivoResourceListPage::countLine() const { return rows_->countText(); }
+QString BrivoResourceListPage::countLine() const { return count_->isHidden() ? QString() : count_->text(); }
 
-int BrivoResourceListPage::builtRows() const { return rows_->built(); }
+int BrivoResourceListPage::builtRows() const { return list_->widgetCount(); }
 
-QWidget *BrivoResourceListPage::rowWidget(int index) const { return rows_->widgetAt(index); }
+QWidget *BrivoResourceListPage::rowWidget(int index) const { return list_->rowWidget(index); }
 
 void BrivoResourceListPage::scrollBy(int dy)
 {
-    rows_->verticalScrollBar()->setValue(rows_->verticalScrollBar()->value() + dy);
+    list_->scrollBy(dy);
 }
 
 void BrivoResourceListPage::maybeLoadMore()
 {
     if (!controller_ || corps_ != Corps::Liste || !controller_->next() || controller_->loadingMore())
         return;
-    const QScrollBar *bar = rows_->verticalScrollBar();
+    const QScrollBar *bar = list_->verticalScrollBar();
     if (bar->value() > bar->maximum() - kLoadMoreBeforeEnd)
         launch(controller_->loadMore());
 }
@@ -538,7 +553,7 @@ QCoro::Task<QVariant> BrivoResourceListPage::open(Json record)
     if (open_ && sameId(*open_, record))
         co_return QVariant();
     std::optional<Json> previous = std::exchange(open_, record);
-    rows_->setSelected(open_);
+    syncSelection(true);
     paneEmpty_->hide();
     paneStack_->show();
     auto builder = o_.detailBuilder;
@@ -554,7 +569,7 @@ QCoro::Task<QVariant> BrivoResourceListPage::open(Json record)
 void BrivoResourceListPage::fermer()
 {
     std::optional<Json> closed = std::exchange(open_, std::nullopt);
-    rows_->setSelected(std::nullopt);
+    syncSelection();
     paneStack_->hide();
     paneEmpty_->show();
     if (closed && o_.onDetailClosed)

@@ -3,9 +3,15 @@
 // The standard list screen: search, quick filters, rows or a grid over a BrivoListController
 // with skeleton, error and empty states, infinite scrolling and a total count; on wide
 // windows a detail pane beside the list, the arrow keys moving between records.
+//
+// Rows: give `paintedRow` for any list that can grow long; its rows are painted by a
+// BrivoPaintedList, measured and drawn only while in view. `itemBuilder` builds one widget
+// per row in view (rebuilt when a row comes back into view): keep it for short lists, a few
+// hundred records at most, whose rows need a widget of their own. With both, `paintedRow` wins.
 
 #include "design/components/brivo_glyphes_kit.h"
 #include "design/components/brivo_page.h"
+#include "design/components/brivo_painted_row.h"
 #include "design/kit/brivo_list_controller.h"
 
 #include <QPointer>
@@ -15,13 +21,19 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+class QShortcut;
+
 namespace brivo {
 
+class BrivoPaintedList;
 class BrivoRecherche;
 class BrivoSegmentedTabs;
+class BrivoSpinner;
+class BrivoTextLabel;
 class Navigator;
 
 struct BrivoQuickFilter {
@@ -35,7 +47,8 @@ public:
     struct Options {
         QString title;
         BrivoListController *controller = nullptr;  // owned by the caller
-        std::function<QWidget *(const Json &record)> itemBuilder;
+        std::function<BrivoPaintedRow(const Json &record)> paintedRow;  // long lists
+        std::function<QWidget *(const Json &record)> itemBuilder;         // short lists only
         std::vector<BrivoQuickFilter> quickFilters;
         QString searchPlaceholder = QStringLiteral("Rechercher");
         bool searchable = true;
@@ -83,8 +96,10 @@ public:
     [[nodiscard]] BrivoRecherche *searchField() const { return search_; }
     [[nodiscard]] QWidget *bodyWidget() const;
     [[nodiscard]] QString countLine() const;
-    // Rows built so far (rows are built as they scroll into view).
+    [[nodiscard]] BrivoPaintedList *list() const { return list_; }
+    // Row widgets alive (itemBuilder rows in view and a few idle ones); 0 with painted rows.
     [[nodiscard]] int builtRows() const;
+    // The widget of an itemBuilder row in view, or nullptr.
     [[nodiscard]] QWidget *rowWidget(int index) const;
     // Scrolls the list by dy points, as the wheel would.
     void scrollBy(int dy);
@@ -94,8 +109,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    class Rows;
+    class Records;
+    class Host;
     void setupLayout();
+    void setupList();
+    void syncSelection(bool follow = false);
+    void openRow(int row);
     void onChanged();
     void showBody(Corps corps);
     void updateSplit();
@@ -115,7 +134,12 @@ private:
     BrivoRecherche *search_ = nullptr;
     BrivoSegmentedTabs *tabs_ = nullptr;
     QWidget *listBody_ = nullptr;
-    Rows *rows_ = nullptr;
+    std::unique_ptr<Records> records_;
+    BrivoPaintedList *list_ = nullptr;
+    BrivoSpinner *spinner_ = nullptr;
+    BrivoTextLabel *count_ = nullptr;
+    QShortcut *up_ = nullptr;
+    QShortcut *down_ = nullptr;
     QWidget *stateWidget_ = nullptr;
     class QVBoxLayout *bodyLayout_ = nullptr;
     Corps corps_ = Corps::Chargement;

@@ -7,6 +7,7 @@
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_kit_glyphs.h"
 #include "design/components/brivo_list_row.h"
+#include "design/components/brivo_painted_list.h"
 #include "design/components/brivo_recherche.h"
 #include "design/components/brivo_states.h"
 #include "design/components/brivo_text_label.h"
@@ -16,6 +17,7 @@
 #include "design/kit/window_root.h"
 #include "design/kit/window_root_testing.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -77,6 +79,23 @@ protected:
             closed.emplace_back(asText(record["id"]), result.isValid());
         };
         o.detailPlaceholder = QStringLiteral("Choisis un élément de la liste pour l’afficher ici.");
+        return o;
+    }
+
+    // The same rows painted, as long lists draw them.
+    BrivoResourceListPage::Options paintedOptions()
+    {
+        BrivoResourceListPage::Options o = options();
+        o.itemBuilder = nullptr;
+        o.paintedRow = [](const Json &record) {
+            BrivoPaintedRow r;
+            r.title = asText(record["nom"]);
+            r.subtitle = asText(record["reference"]) + QStringLiteral(" · ") + asText(record["quantite"])
+                         + QStringLiteral(" en stock");
+            r.trailingText = asText(record["prix"]).replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" €");
+            r.chevron = true;
+            return r;
+        };
         return o;
     }
 
@@ -248,6 +267,83 @@ TEST_F(ResourceListPageTest, CountLineOnceEverythingIsLoaded)
     EXPECT_EQ(BrivoResourceListPage::countText(1), QStringLiteral("1 élément"));
 }
 
+TEST_F(ResourceListPageTest, PaintedRowsBesideTheDetailPane)
+{
+    show(QSize(1200, 760), paintedOptions());
+    waitList();
+    ASSERT_TRUE(page->split());
+    BrivoPaintedList *rows = page->list();
+    EXPECT_EQ(page->builtRows(), 0) << "painted rows need no widget";
+    test::saveScreenshot(window.get(), QStringLiteral("liste_ressources_peinte"));
+
+    // A click opens its record in the pane; the arrows in the list open the neighbours.
+    test::click(rows->viewport(), rows->rowRect(2).center());
+    test::pumpEvents();
+    ASSERT_TRUE(page->openRecord());
+    EXPECT_EQ((*page->openRecord())["id"], 3);
+    EXPECT_EQ(rows->selectedRow(), 2);
+    test::pressKey(rows, Qt::Key_Down);
+    test::pumpEvents();
+    EXPECT_EQ((*page->openRecord())["id"], 4);
+    EXPECT_EQ(rows->selectedRow(), 3);
+    EXPECT_EQ(rows->currentRow(), 3);
+    EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("detail-4")), nullptr);
+    test::saveScreenshot(window.get(), QStringLiteral("liste_ressources_peinte_detail"));
+    // Keys the page leaves to the list move its cursor, and the pane follows.
+    test::pressKey(rows, Qt::Key_Home);
+    test::pumpEvents();
+    EXPECT_EQ((*page->openRecord())["id"], 1);
+
+    // Assistive technologies read each row in view, the open one selected.
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(rows);
+    ASSERT_NE(node, nullptr);
+    ASSERT_GT(node->childCount(), 5);
+    EXPECT_EQ(node->child(0)->text(QAccessible::Name),
+              asText(list->items()[0]["nom"]) + QStringLiteral(", ") + asText(list->items()[0]["reference"])
+                  + QStringLiteral(" · ") + asText(list->items()[0]["quantite"]) + QStringLiteral(" en stock"));
+    EXPECT_TRUE(node->child(0)->state().selected);
+    EXPECT_FALSE(node->child(1)->state().selected);
+
+    // The controller's edits reach the rows: a record put in place, the open one dropped.
+    Json renamed = list->items()[1];
+    renamed["nom"] = "Charnière renommée";
+    list->replace(renamed);
+    EXPECT_TRUE(rows->model()->accessibleText(1).startsWith(QStringLiteral("Charnière renommée, ")));
+    list->remove(list->items()[0]["id"]);
+    test::pumpEvents();
+    EXPECT_EQ(rows->selectedRow(), -1) << "the open record is no longer in the list";
+    EXPECT_EQ(rows->model()->count(), 29);
+}
+
+TEST_F(ResourceListPageTest, PaintedRowsOpenAsPagesOnNarrowWindows)
+{
+    BrivoResourceListPage::Options o = paintedOptions();
+    o.inset = true;  // drawn as a card
+    show(QSize(700, 700), o);
+    waitList();
+    ASSERT_FALSE(page->split());
+    BrivoPaintedList *rows = page->list();
+    test::saveScreenshot(window.get(), QStringLiteral("liste_ressources_peinte_carte"));
+    rows->setFocus();
+    test::pressKey(rows, Qt::Key_Down);
+    test::pressKey(rows, Qt::Key_Down);
+    EXPECT_EQ(rows->currentRow(), 1);
+    EXPECT_FALSE(page->openRecord()) << "without the pane, moving the cursor opens nothing";
+    test::pressKey(rows, Qt::Key_Return);
+    window->navigator()->finishTransition();
+    test::pumpEvents();
+    ASSERT_NE(window->findChild<QWidget *>(QStringLiteral("detail-2")), nullptr);
+    window->navigator()->pop();
+    window->navigator()->finishTransition();
+    test::pumpEvents();
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0].first, QStringLiteral("2"));
+
+    // Scrolling near the end loads the next page, as with widget rows.
+    page->scrollBy(100000);
+    ASSERT_TRUE(waitUntil([this]() { return list->items().size() == 60u && !list->loadingMore(); }));
+}
+
 TEST(ResourceListPageLayout, GridCellsNeverWiderThanTheTile)
 {
     BrivoListController list([](BrivoFetchArgs) -> QCoro::Task<ApiPage> {
@@ -285,6 +381,49 @@ TEST(ResourceListPageLayout, GridCellsNeverWiderThanTheTile)
     EXPECT_EQ(lefts.size(), BrivoResourceListPage::gridColumns(page->bodyWidget()->width() - 32, 200));
     EXPECT_EQ(page->countLine(), QStringLiteral("10 éléments"));
     test::saveScreenshot(window.get(), QStringLiteral("liste_ressources_grille"));
+}
+
+TEST(ResourceListPageLayout, PaintedGridCellsNeverWiderThanTheTile)
+{
+    BrivoListController list([](BrivoFetchArgs) -> QCoro::Task<ApiPage> {
+        ApiPage page;
+        for (int i = 1; i <= 10; ++i)
+            page.items.push_back(Json{{"id", i}, {"nom", "Modèle " + std::to_string(i)}});
+        page.count = 10;
+        co_return page;
+    });
+    BrivoResourceListPage::Options o;
+    o.title = QStringLiteral("Modèles d’étiquettes");
+    o.controller = &list;
+    o.searchable = false;
+    o.gridTileWidth = 200;
+    o.paintedRow = [](const Json &record) {
+        BrivoPaintedRow r;
+        r.title = asText(record["nom"]);
+        r.subtitle = QStringLiteral("62 × 29 mm");
+        r.badge = record["id"] == 2 ? QStringLiteral("Par défaut") : QString();
+        r.badgeTone = BrivoTone::Primary;
+        return r;
+    };
+    auto window = test::fenetreAccueil(QSize(732, 520));
+    (void)window->navigator()->push(Route{QStringLiteral("grille"), [o](const QVariant &) { return new BrivoResourceListPage(o); }});
+    window->navigator()->finishTransition();
+    test::pumpEvents();
+    auto *page = window->findChild<BrivoResourceListPage *>();
+    ASSERT_TRUE(test::waitUntil([page]() { return page->corps() == BrivoResourceListPage::Corps::Liste; }));
+    test::pumpEvents();
+    BrivoPaintedList *cells = page->list();
+    ASSERT_EQ(cells->columns(), BrivoResourceListPage::gridColumns(cells->viewport()->width() - 32, 200));
+    QSet<int> lefts;
+    for (int i = 0; i < 10; ++i) {
+        const QRect cell = cells->rowRect(i);
+        ASSERT_FALSE(cell.isEmpty()) << i;
+        EXPECT_LE(cell.width(), 200);
+        lefts.insert(cell.x());
+    }
+    EXPECT_EQ(lefts.size(), cells->columns());
+    EXPECT_EQ(page->countLine(), QStringLiteral("10 éléments"));
+    test::saveScreenshot(window.get(), QStringLiteral("liste_ressources_grille_peinte"));
 }
 
 TEST(ResourceListPageLayout, GridColumnsAndListColumn)

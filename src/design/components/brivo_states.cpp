@@ -2,6 +2,7 @@
 
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_text_label.h"
+#include "design/theme/brivo_theme.h"
 #include "design/theme/brivo_type.h"
 
 #include <QHBoxLayout>
@@ -31,6 +32,8 @@ BrivoEmptyState::BrivoEmptyState(Options options, QWidget *parent) : QScrollArea
     v->addStretch(1);
 
     auto *glyph = new BrivoGlyphView(options.icon, compact ? 34 : 46, t.text3);
+    connect(&BrivoTheme::instance(), &BrivoTheme::changed, glyph,
+            [glyph]() { glyph->setColor(BrivoTokens::of(glyph).text3); });
     v->addWidget(glyph, 0, Qt::AlignHCenter);
     v->addSpacing(compact ? 10 : 14);
 

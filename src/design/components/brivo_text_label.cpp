@@ -1,5 +1,7 @@
 #include "design/components/brivo_text_label.h"
 
+#include "design/theme/brivo_theme.h"
+
 #include <QPainter>
 #include <QTextLayout>
 
@@ -14,6 +16,7 @@ BrivoTextLabel::BrivoTextLabel(const QString &text, const BrivoTextStyle &style,
     setTextFormat(Qt::PlainText);
     setText(text);
     setStyle(style);
+    connect(&BrivoTheme::instance(), &BrivoTheme::changed, this, &BrivoTextLabel::followTheme);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     if (maxLines_ > 1) {
         QSizePolicy sp = sizePolicy();
@@ -25,8 +28,17 @@ BrivoTextLabel::BrivoTextLabel(const QString &text, const BrivoTextStyle &style,
 void BrivoTextLabel::setStyle(const BrivoTextStyle &style)
 {
     style_ = style;
+    colorRole_ = BrivoTokens::of(this).role(style.color);
     setFont(style.font());
     updateGeometry();
+    update();
+}
+
+void BrivoTextLabel::followTheme()
+{
+    if (colorRole_ < 0)
+        return;
+    style_.color = BrivoTokens::of(this).ofRole(colorRole_);
     update();
 }
 

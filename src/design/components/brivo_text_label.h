@@ -6,7 +6,8 @@
 
 namespace brivo {
 
-// A label for outside text: always plain text (never HTML), in a finished text style.
+// A label for outside text: always plain text (never HTML), in a finished text style. A style
+// colour that is one of the theme's colours follows the theme when it changes.
 class BrivoTextLabel final : public QLabel {
     Q_OBJECT
 public:
@@ -25,7 +26,10 @@ protected:
 private:
     // The lines shown at width, the last one ending in an ellipsis when the text is longer.
     [[nodiscard]] QStringList lines(int width) const;
+    void followTheme();
+
     BrivoTextStyle style_;
+    int colorRole_ = -1;  // the style colour's role in the tokens, -1 for a colour of its own
     int maxLines_;
 };
 

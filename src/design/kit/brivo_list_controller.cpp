@@ -78,6 +78,12 @@ void BrivoListController::notify()
         emit changed();
 }
 
+void BrivoListController::splice(int first, int removed, int inserted)
+{
+    if (!disposed_ && (removed > 0 || inserted > 0))
+        emit spliced(first, removed, inserted);
+}
+
 void BrivoListController::start()
 {
     if (started_ || disposed_)
@@ -109,9 +115,11 @@ QCoro::Task<void> BrivoListController::refresh()
     if (!self || self->disposed_ || self->generation_ != mine)
         co_return;
     if (page) {
+        const int before = int(items_.size());
         items_ = std::move(page->items);
         count_ = page->count;
         next_ = page->next;
+        splice(0, before, int(items_.size()));
     } else {
         error_ = std::move(failure);
     }
@@ -139,9 +147,11 @@ QCoro::Task<void> BrivoListController::loadMore()
         co_return;
     loadingMore_ = false;
     if (page && generation_ == mine) {
+        const int before = int(items_.size());
         items_.insert(items_.end(), std::make_move_iterator(page->items.begin()),
                       std::make_move_iterator(page->items.end()));
         next_ = page->next;
+        splice(before, 0, int(items_.size()) - before);
     }
     notify();
 }
@@ -159,7 +169,9 @@ void BrivoListController::setSearch(const QString &text)
 void BrivoListController::setFilter(ApiQuery query)
 {
     query_ = std::move(query);
+    const int before = int(items_.size());
     items_.clear();
+    splice(0, before, 0);
     launch(refresh());
 }
 
@@ -168,10 +180,11 @@ void BrivoListController::replace(const Json &record)
     const Json *id = member(record, "id");
     if (!id)
         return;
-    for (Json &item : items_) {
-        const Json *itemId = member(item, "id");
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const Json *itemId = member(items_[i], "id");
         if (itemId && *itemId == *id) {
-            item = record;
+            items_[i] = record;
+            splice(int(i), 1, 1);
             notify();
             return;
         }
@@ -180,10 +193,23 @@ void BrivoListController::replace(const Json &record)
 
 void BrivoListController::remove(const Json &id)
 {
-    std::erase_if(items_, [&id](const Json &item) {
+    // Runs of matching items, removed from the back so that each splice's indexes hold.
+    auto matches = [&id](const Json &item) {
         const Json *itemId = member(item, "id");
         return itemId && *itemId == id;
-    });
+    };
+    for (std::size_t end = items_.size(); end > 0;) {
+        if (!matches(items_[end - 1])) {
+            --end;
+            continue;
+        }
+        std::size_t first = end - 1;
+        while (first > 0 && matches(items_[first - 1]))
+            --first;
+        items_.erase(items_.begin() + std::ptrdiff_t(first), items_.begin() + std::ptrdiff_t(end));
+        splice(int(first), int(end - first), 0);
+        end = first;
+    }
     notify();
 }
 

@@ -85,9 +85,14 @@ public:
 
 signals:
     void changed();
+    // The items changed in one place: `removed` items at `first` gave way to `inserted` ones
+    // (a refresh replaces all, a next page appends, replace and remove touch their items).
+    // Emitted right after the change, before changed().
+    void spliced(int first, int removed, int inserted);
 
 private:
     void notify();
+    void splice(int first, int removed, int inserted);
 
     BrivoFetch fetch_;
     QSet<QString> modules_;

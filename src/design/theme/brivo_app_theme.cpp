@@ -113,9 +113,12 @@ QString styleSheet(const BrivoTokens &t, const BrivoTextTheme &x)
              " %4 }\n"
              "QMenu::item { color: %5; padding: 6px 14px; border-radius: 8px; }\n"
              "QMenu::item:selected { background: %6; }\n"
+             "QMenu::item:disabled { color: %7; }\n"
+             "QMenu::item:disabled:selected { background: transparent; }\n"
+             "QMenuBar::item:disabled { color: %7; }\n"
              "QMenu::separator { height: 1px; background: %3; margin: 4px 0; }\n")
              .arg(css(t.surface), px(h), css(t.line), font(menuText), css(t.text),
-                  css(t.text.withAlpha(0.07)));
+                  css(t.text.withAlpha(0.07)), css(t.text3));
     s += QStringLiteral(
              "QDialog { background: %1; }\n"
              "QTabBar::tab { color: %2; padding: 8px 14px; background: transparent;"

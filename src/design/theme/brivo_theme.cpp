@@ -183,6 +183,35 @@ BrivoTokens BrivoTokens::of(const QWidget *widget)
     return BrivoTheme::instance().tokens();
 }
 
+namespace {
+// Text roles first: a colour shared by two roles is taken as text.
+constexpr BrivoColor BrivoTokens::*kRoles[] = {
+    &BrivoTokens::text,        &BrivoTokens::text2,      &BrivoTokens::text3,
+    &BrivoTokens::textSoft,    &BrivoTokens::brandText,  &BrivoTokens::onBrand,
+    &BrivoTokens::onDanger,    &BrivoTokens::onSuccess,  &BrivoTokens::onWarning,
+    &BrivoTokens::bg,          &BrivoTokens::surface,    &BrivoTokens::fill,
+    &BrivoTokens::fill2,       &BrivoTokens::line,       &BrivoTokens::line2,
+    &BrivoTokens::lineMid,     &BrivoTokens::brand,      &BrivoTokens::success,
+    &BrivoTokens::warning,     &BrivoTokens::danger,     &BrivoTokens::scrim,
+    &BrivoTokens::brandMuted,  &BrivoTokens::brandTint,  &BrivoTokens::brandWash,
+    &BrivoTokens::brandDeep,   &BrivoTokens::successTint, &BrivoTokens::warningTint,
+    &BrivoTokens::dangerTint,  &BrivoTokens::brandSoft,  &BrivoTokens::brandLine,
+    &BrivoTokens::brandSelection};
+}  // namespace
+
+int BrivoTokens::role(const BrivoColor &color) const
+{
+    for (int i = 0; i < int(std::size(kRoles)); ++i)
+        if (this->*kRoles[i] == color)
+            return i;
+    return -1;
+}
+
+BrivoColor BrivoTokens::ofRole(int role) const
+{
+    return role >= 0 && role < int(std::size(kRoles)) ? this->*kRoles[role] : BrivoColor{};
+}
+
 BrivoTheme::BrivoTheme() : tokens_(BrivoTokens::fallback(Brightness::Light)) {}
 
 BrivoTheme &BrivoTheme::instance()

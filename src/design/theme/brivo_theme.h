@@ -139,6 +139,11 @@ struct BrivoTokens {
     // current theme's.
     [[nodiscard]] static BrivoTokens of(const QWidget *widget);
 
+    // The colour roles, for widgets that keep a colour across theme changes: the role a
+    // colour plays in these tokens (-1 when none), and the colour of a role.
+    [[nodiscard]] int role(const BrivoColor &color) const;
+    [[nodiscard]] BrivoColor ofRole(int role) const;
+
     bool operator==(const BrivoTokens &) const = default;
 };
 

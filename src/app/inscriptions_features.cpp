@@ -1,0 +1,151 @@
+#include "app/inscriptions_features.h"
+
+#include <QDebug>
+#include <QHash>
+
+#include "app/bureau/plateau_mac.h"
+#include "app/deep_links.h"
+#include "app/demarrage/gestes_notifications.h"
+#include "app/description_menus.h"
+#include "app/ecrans_natifs.h"
+#include "app/modules/module_navigator.h"
+#include "app/modules/modules_natifs.h"
+#include "app/pages/pages_routes.h"
+#include "app/racine/verrou_app.h"
+#include "app/routeur/app_nav.h"
+#include "app/routeur/app_router.h"
+#include "app/routeur/ecrans_routes.h"
+#include "core/session/app_session.h"
+#include "features/editors/inscription_editors.h"
+
+namespace brivo {
+
+namespace {
+
+struct Contributions {
+    QHash<QString, RegistreApp::RegleRecherche> recherche;
+};
+
+Contributions &contributions()
+{
+    static Contributions c;
+    return c;
+}
+
+// The app shell registers like a feature: its route pages, and its own wiring between the
+// router, the links and the module registry.
+void inscrireApp(RegistreApp &registre)
+{
+    inscrirePagesRoutes(registre);
+    CrochetsApp &k = registre.crochets();
+    k.liens.cleNative = [](const QString &cle) { return ModulesNatifs::contient(cle); };
+    k.liens.modules = modulesDuTableau;
+    k.liens.moduleDe = ModuleNavigator::moduleOf;
+    k.routeur.basculeEnCours = []() { return GestesNotifications::basculeEnCours(); };
+    k.routeur.locationFor = [](const QString &location) -> std::optional<QString> {
+        return DeepLinks::locationFor(location, AppSession::instance().user());
+    };
+    k.shell.push = [](QString location) { return AppNav::push(std::move(location)); };
+    k.shell.goTab = AppNav::goTab;
+    k.shell.pop = [](QVariant valeur) { return AppRouter::pop(std::move(valeur)); };
+    k.shell.openAdminUrl = [](QString url, std::optional<QString> libelle) {
+        return AppNav::openAdminUrl(std::move(url), std::move(libelle));
+    };
+    k.shell.openModule = AppNav::openModule;
+    k.shell.rootContext = AppNav::rootContext;
+}
+
+}  // namespace
+
+void inscrireFeatures(RegistreApp &registre)
+{
+    registre.commencer(QStringLiteral("app"));
+    inscrireApp(registre);
+    registre.commencer(QStringLiteral("editors"));
+    editors::inscrire(registre);
+}
+
+void installerRegistre(const RegistreApp &registre)
+{
+    for (const QString &conflit : registre.conflits()) qWarning().noquote() << conflit;
+    for (auto it = registre.ecransRoute().constBegin(); it != registre.ecransRoute().constEnd();
+         ++it)
+        EcransRoutes::enregistrer(it.key(), it.value());
+    for (auto it = registre.ecransAdmin().constBegin(); it != registre.ecransAdmin().constEnd();
+         ++it)
+        EcransNatifs::inscrireFabrique(it.key(), it.value());
+    if (registre.blocAdminSaas()) {
+        EcransNatifs::setFournisseurSaas(registre.blocAdminSaas());
+        EcransNatifs::oublierTable();
+    }
+    for (const RegistreApp::EntreeModule &m : registre.modules())
+        if (!ModulesNatifs::ajouter(m.cle, EcranModule{m.ecran, m.arguments}))
+            qWarning().noquote()
+                << QStringLiteral("Module « %1 » déjà dans la table de l’app.").arg(m.cle);
+
+    Contributions &c = contributions();
+    for (auto it = registre.commandesMenu().constBegin(); it != registre.commandesMenu().constEnd();
+         ++it)
+        CommandesEcrans::inscrire(it.key(), it.value());
+    c.recherche.insert(registre.reglesRecherche());
+    if (!registre.creations().empty()) {
+        BureauMac::instance().setCreations(
+            [creations = registre.creations()](const UserModel &user) {
+                std::vector<CreationRapide> toutes;
+                for (const RegistreApp::Creations &creer : creations)
+                    for (CreationRapide &e : creer(user)) toutes.push_back(std::move(e));
+                return toutes;
+            });
+    }
+    if (const CrochetsVerrou &verrou = registre.crochets().verrou;
+        verrou.verrouille && verrou.ecran) {
+        VerrouApp::installer({verrou.verrouille, verrou.ecran});
+        if (verrou.suivre) verrou.suivre([]() { VerrouApp::signaler(); });
+    }
+    if (const CrochetsPoste &poste = registre.crochets().poste; poste.poste) {
+        BureauMac::instance().setPoste(poste.poste());
+        if (poste.suivre) poste.suivre([]() { BureauMac::instance().posteChange(); });
+    }
+    for (const RegistreApp::Service &s : registre.services())
+        if (s.demarrer) s.demarrer();
+}
+
+void inscrireEtInstallerFeatures()
+{
+    RegistreApp registre;
+    inscrireFeatures(registre);
+    installerRegistre(registre);
+}
+
+std::optional<RegistreApp::RegleRecherche> regleRechercheFeature(const QString &ressource)
+{
+    const auto it = contributions().recherche.constFind(ressource);
+    return it == contributions().recherche.constEnd() ? std::nullopt : std::optional(*it);
+}
+
+void desinstallerRegistre(const RegistreApp &registre)
+{
+    for (auto it = registre.ecransRoute().constBegin(); it != registre.ecransRoute().constEnd();
+         ++it)
+        EcransRoutes::retirer(it.key());
+    for (auto it = registre.ecransAdmin().constBegin(); it != registre.ecransAdmin().constEnd();
+         ++it)
+        EcransNatifs::retirerFabrique(it.key());
+    if (registre.blocAdminSaas()) {
+        EcransNatifs::setFournisseurSaas({});
+        EcransNatifs::oublierTable();
+    }
+    for (const RegistreApp::EntreeModule &m : registre.modules()) ModulesNatifs::retirer(m.cle);
+    for (auto it = registre.commandesMenu().constBegin(); it != registre.commandesMenu().constEnd();
+         ++it)
+        CommandesEcrans::inscrire(it.key(), {});
+    Contributions &c = contributions();
+    for (auto it = registre.reglesRecherche().constBegin();
+         it != registre.reglesRecherche().constEnd(); ++it)
+        c.recherche.remove(it.key());
+    if (!registre.creations().empty()) BureauMac::instance().setCreations(nullptr);
+    if (registre.crochets().verrou.verrouille) VerrouApp::installer({});
+    if (registre.crochets().poste.poste) BureauMac::instance().setPoste(nullptr);
+}
+
+}  // namespace brivo

@@ -1,0 +1,56 @@
+#include "features/contrat/navigation_app.h"
+
+#include "features/contrat/crochets_app.h"
+
+namespace brivo {
+
+namespace {
+
+const NavigationShell &shell()
+{
+    return CrochetsApp::instance().shell;
+}
+
+QCoro::Task<QVariant> aucuneValeur()
+{
+    co_return QVariant();
+}
+
+QCoro::Task<void> rien()
+{
+    co_return;
+}
+
+}  // namespace
+
+QCoro::Task<QVariant> NavigationApp::push(QString location)
+{
+    return shell().push ? shell().push(std::move(location)) : aucuneValeur();
+}
+
+void NavigationApp::goTab(const QString &location)
+{
+    if (shell().goTab) shell().goTab(location);
+}
+
+bool NavigationApp::pop(QVariant valeur)
+{
+    return shell().pop && shell().pop(std::move(valeur));
+}
+
+QCoro::Task<void> NavigationApp::openAdminUrl(QString url, std::optional<QString> libelle)
+{
+    return shell().openAdminUrl ? shell().openAdminUrl(std::move(url), std::move(libelle)) : rien();
+}
+
+void NavigationApp::openModule(QWidget *context, const QString &cle)
+{
+    if (shell().openModule) shell().openModule(context, cle);
+}
+
+QWidget *NavigationApp::rootContext()
+{
+    return shell().rootContext ? shell().rootContext() : nullptr;
+}
+
+}  // namespace brivo

@@ -1,0 +1,96 @@
+#pragma once
+
+// What a module of the stand-in service is given to plug itself in: the store, the tokens,
+// the route registry, the realtime hub, the clock and the service's options. A module is one
+// folder with a registration function:
+//
+//     namespace brivo::local {
+//     BRIVO_STAND_IN_MODULE(factures)
+//     {
+//         context.addResource({...});
+//         context.routes.add("GET", "/api/v1/factures/{id:int}/pdf/", Access::Workspace, ...);
+//         context.onDemo([&context]() { ... });
+//     }
+//     }
+//
+// and one line "brivo_stand_in_module(factures SOURCES ...)" in the folder's CMakeLists.txt.
+
+#include <functional>
+#include <list>
+#include <optional>
+#include <vector>
+
+#include "core/services/clock.h"
+#include "local_accounts_model.h"
+#include "local_http_server.h"
+#include "local_resources.h"
+#include "local_route_registry.h"
+#include "local_store.h"
+#include "local_tokens.h"
+
+namespace brivo::local {
+
+struct ServiceConfig {
+    QString dbPath;  // empty: in memory
+    bool demo = false;
+    bool control = false;
+};
+
+class ModuleContext final {
+public:
+    using Broadcast = std::function<void(const Json &frame)>;
+    using BaseUrl = std::function<QString(const HttpRequest &)>;
+
+    ModuleContext(Store &store, TokenService &tokens, RouteRegistry &routes,
+                  const ServiceConfig &config, Broadcast broadcast, BaseUrl baseUrl);
+
+    Store &store;
+    TokenService &tokens;
+    RouteRegistry &routes;
+    const ServiceConfig &config;
+
+    [[nodiscard]] Clock &clock() const;
+    // Sends a frame to every client of the realtime hub.
+    void broadcast(const Json &frame) const { broadcast_(frame); }
+    // "donnees.modifiees" for one module key.
+    void dataChanged(const QString &module) const;
+    // The origin for absolute links in answers (paging "next"...).
+    [[nodiscard]] QString baseUrl(const HttpRequest &req) const { return baseUrl_(req); }
+
+    // Declares a REST resource: its routes, OPTIONS schema and demo rows.
+    const ResourceSpec &addResource(ResourceSpec spec);
+    [[nodiscard]] const std::list<ResourceSpec> &resources() const { return resources_; }
+
+    // Seeds demo data with --demo, once every module is registered. A seed must leave data
+    // already in a kept database as it is.
+    void onDemo(std::function<void()> seed);
+    void seedDemo();
+
+private:
+    Broadcast broadcast_;
+    BaseUrl baseUrl_;
+    std::list<ResourceSpec> resources_;  // stable addresses: routes point at them
+    std::vector<std::function<void()>> demo_;
+};
+
+// Registration of one module; generated code calls every module's function in name order.
+using ModuleRegistration = void (*)(ModuleContext &);
+struct ModuleEntry {
+    const char *name;
+    ModuleRegistration registration;
+};
+// Every module linked into the service (generated).
+[[nodiscard]] const std::vector<ModuleEntry> &standInModules();
+
+// Helpers shared by the handlers.
+[[nodiscard]] HttpResponse detailError(int status, const char *detail, const char *code = nullptr);
+// The request's JSON body (an empty body is an empty object); nullopt when it is not JSON or
+// nests too deep.
+[[nodiscard]] std::optional<Json> jsonBody(const HttpRequest &req);
+// The request's body when it is a JSON object; nullopt otherwise.
+[[nodiscard]] std::optional<Json> jsonObjectBody(const HttpRequest &req);
+
+}  // namespace brivo::local
+
+// Defines the registration function of a module, inside namespace brivo::local.
+#define BRIVO_STAND_IN_MODULE(name) void brivoStandInModule_##name(ModuleContext &context)
