@@ -4,6 +4,7 @@
 
 #include "design/components/brivo_list_row.h"
 #include "design/components/brivo_resource_list_page.h"
+#include "design/kit/screen_task.h"
 
 #include <QApplication>
 #include <QImage>
@@ -49,7 +50,7 @@ std::unique_ptr<BrivoListController> loaded(int n)
     // here, so that the page does not load its first page again.
     c->start();
     while (c->next())
-        (void)c->loadMore();
+        launch(c.get(), c->loadMore());
     return c;
 }
 

@@ -9,6 +9,7 @@
 #include "core/session/app_session.h"
 #include "core/session/user_model.h"
 #include "design/components/brivo_toast.h"
+#include "design/kit/screen_task.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -212,8 +213,7 @@ void ActionsSysteme::executer(const QString &location)
     QWidget *contexte = AppNav::rootContext();
     const auto &user = AppSession::instance().user();
     if (contexte && user) {
-        auto t = jouer(contexte, *user, *action);
-        Q_UNUSED(t);
+        launch(contexte, jouer(contexte, *user, *action));
         return;
     }
     AppRouter::garderLien(location);

@@ -8,6 +8,7 @@
 #include "core/session/app_session.h"
 #include "core/workspaces/workspace_controller.h"
 #include "design/kit/brivo_raccourcis.h"
+#include "design/kit/screen_task.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -231,8 +232,7 @@ void BarreMenusApp::planifier()
             return;
         moi->planifie_ = false;
         ++moi->publications_;
-        auto t = BarreMenusNative::poser(construireMenus(lireEtatMenus(), agirMenu));
-        Q_UNUSED(t);
+        launch(moi, BarreMenusNative::poser(construireMenus(lireEtatMenus(), agirMenu)));
     });
 }
 

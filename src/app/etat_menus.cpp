@@ -10,7 +10,7 @@
 #include "core/storage/app_preferences.h"
 #include "core/session/app_session.h"
 #include "core/workspaces/workspace_controller.h"
-#include "design/components/brivo_feuille_raccourcis.h"
+#include "design/components/feuille_raccourcis.h"
 #include "design/kit/brivo_raccourcis.h"
 #include "design/kit/screen_task.h"
 
@@ -66,8 +66,7 @@ void editerLeChamp(const QString &commande)
 
 void pousser(const QString &location)
 {
-    auto tache = AppRouter::push(location);  // runs on; the menu does not wait for the page
-    Q_UNUSED(tache);
+    launch(nullptr, AppRouter::push(location));  // runs on; the menu does not wait for the page
 }
 }  // namespace
 
@@ -123,14 +122,11 @@ void agirMenu(const QString &commande, const QString &argument)
     } else if (commande == QLatin1String("allerOnglet")) {
         AppRouter::go(argument);
     } else if (commande == QLatin1String("notifications")) {
-        auto t = AppNav::openNotifications();
-        Q_UNUSED(t);
+        launch(nullptr, AppNav::openNotifications());
     } else if (commande == QLatin1String("profil")) {
-        auto t = AppNav::openProfile();
-        Q_UNUSED(t);
+        launch(nullptr, AppNav::openProfile());
     } else if (commande == QLatin1String("reglagesProjet")) {
-        auto t = AppNav::openReglages();
-        Q_UNUSED(t);
+        launch(nullptr, AppNav::openReglages());
     } else if (commande == QLatin1String("nouveau")) {
         r.lancerNouveau();
     } else if (commande == QLatin1String("imprimer")) {
@@ -149,11 +145,9 @@ void agirMenu(const QString &commande, const QString &argument)
         if (!r.lancerEdition(argument))
             editerLeChamp(argument);
     } else if (commande == QLatin1String("annulerPile")) {
-        auto t = BrivoAnnulation::instance().annuler();
-        Q_UNUSED(t);
+        launch(nullptr, BrivoAnnulation::instance().annuler());
     } else if (commande == QLatin1String("retablirPile")) {
-        auto t = BrivoAnnulation::instance().retablir();
-        Q_UNUSED(t);
+        launch(nullptr, BrivoAnnulation::instance().retablir());
     } else if (commande == QLatin1String("theme")) {
         for (ThemeMode m : {ThemeMode::System, ThemeMode::Light, ThemeMode::Dark})
             if (ThemeController::modeName(m) == argument)
@@ -163,20 +157,19 @@ void agirMenu(const QString &commande, const QString &argument)
     } else if (commande == QLatin1String("avancer")) {
         HistoriqueMac::instance().avancer();
     } else if (commande == QLatin1String("projet")) {
-        auto t = WorkspaceController::instance().select(
-            argument.isEmpty() ? std::nullopt : std::optional<std::int64_t>(argument.toLongLong()));
-        Q_UNUSED(t);
+        launch(nullptr, WorkspaceController::instance().select(
+            argument.isEmpty() ? std::nullopt : std::optional<std::int64_t>(argument.toLongLong())));
     } else if (commande == QLatin1String("fermer")) {
         if (!r.lancerEdition(QStringLiteral("fermerOnglet")))
             CanalMac::masquer();
     } else if (commande == QLatin1String("quitter")) {
         // Through the desktop integration: the workstation stops, then the window may close.
-        launch(BureauMac::instance().quitter());
+        launch(nullptr, BureauMac::instance().quitter());
     } else if (commande == QLatin1String("misesAJour")) {
         BureauMac::instance().rechercherMisesAJour();
     } else if (commande == QLatin1String("raccourcisClavier")) {
         if (QWidget *contexte = AppNav::rootContext())
-            launch(FeuilleRaccourcis::ouvrir(contexte));
+            launch(contexte, FeuilleRaccourcis::ouvrir(contexte));
     } else if (!CommandesEcrans::lancer(commande, argument)) {
         // Disabled in the menus until a feature registers the screen.
         qCInfo(lcMenus) << "commande de menu sans écran :" << commande << argument;

@@ -1,4 +1,5 @@
 #include "app/inscriptions_features.h"
+#include "core/erreurs/launch.h"
 
 #include <gtest/gtest.h>
 
@@ -224,7 +225,7 @@ TEST_F(ContratTest, HooksCommandsSearchRulesAndModulesReachTheApp)
     feature.module(QStringLiteral("configuration"), ecrans::ProfileScreen);
     installerRegistre(feature);
 
-    (void)AppRouter::empiler(QStringLiteral("/action/creer?quoi=tache"));
+    launch(nullptr, AppRouter::empiler(QStringLiteral("/action/creer?quoi=tache")));
     EXPECT_TRUE(lireEtatMenus().ecransPrets.contains(QStringLiteral("reglages")));
     agirMenu(QStringLiteral("reglages"), QStringLiteral("argument"));
     EXPECT_EQ(actions, (QStringList{QStringLiteral("/action/creer?quoi=tache"),

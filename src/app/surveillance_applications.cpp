@@ -11,6 +11,7 @@
 #include "core/session/app_session.h"
 #include "core/workspaces/workspace_controller.h"
 #include "design/components/brivo_toast.h"
+#include "design/kit/screen_task.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -110,22 +111,20 @@ std::optional<BrivoToastAction> actionDecouverte(const ModuleFermeSociete &refus
                                     QWidget *c = contexteMontre();
                                     if (!c)
                                         return;
-                                    auto t = [](auto ajouter, QWidget *c, QString cle) -> QCoro::Task<void> {
+                                    launch(c, [](auto ajouter, QWidget *c, QString cle) -> QCoro::Task<void> {
                                         auto ajout = ajouter(c, cle);
                                         if (co_await std::move(ajout)) {
                                             auto rafraichir = SurveillanceApplications::rafraichirSession();
                                             co_await std::move(rafraichir);
                                         }
-                                    }(ajouter, c, cle);
-                                    Q_UNUSED(t);
+                                    }(ajouter, c, cle));
                                 }};
     }
     if (!user->isSuperuser && d.demander) {
         auto demander = d.demander;
         return BrivoToastAction{QStringLiteral("Demander"), [demander, cle]() {
                                     if (QWidget *c = contexteMontre()) {
-                                        auto t = demander(c, cle);
-                                        Q_UNUSED(t);
+                                        launch(c, demander(c, cle));
                                     }
                                 }};
     }
@@ -157,8 +156,7 @@ void SurveillanceApplications::ecouterApplicationsSociete()
     etat().installe = true;
     WorkspaceController::setHookApresBascule([]() { return rafraichirSession(); });
     QObject::connect(&ApiClient::instance(), &ApiClient::moduleFermeChanged, &ApiClient::instance(), []() {
-        auto t = surModuleFerme();
-        Q_UNUSED(t);
+        launch(nullptr, surModuleFerme());
     });
 }
 
@@ -168,13 +166,12 @@ QCoro::Task<void> SurveillanceApplications::rafraichirSession()
     if (!enCours) {
         enCours = SharedPending<bool>::create();
         etat().enCours = enCours;
-        auto t = [](std::shared_ptr<SharedPending<bool>> fin) -> QCoro::Task<void> {
+        launch(nullptr, [](std::shared_ptr<SharedPending<bool>> fin) -> QCoro::Task<void> {
             co_await relire();
             if (etat().enCours == fin)
                 etat().enCours.reset();
             fin->complete(true);
-        }(enCours);
-        Q_UNUSED(t);
+        }(enCours));
     }
     if (!enCours->done())
         co_await enCours->wait();

@@ -8,6 +8,7 @@
 #include "core/channels/channel_errors.h"
 #include "core/channels/method_channel.h"
 #include "core/session/app_session.h"
+#include "design/kit/screen_task.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -137,8 +138,7 @@ void SystemeApple::indexerBloc(const Json &items)
     QPointer<SystemeApple> moi(this);
     minuterie_.start(kAttenteIndexMs, [moi]() {
         if (moi) {
-            auto t = moi->indexerMaintenant();
-            Q_UNUSED(t);
+            launch(moi, moi->indexerMaintenant());
         }
     });
 }
@@ -192,8 +192,7 @@ void SystemeApple::surSession()
     proprietaire_.reset();
     etat_.reset();
     ecriture_.stop();
-    auto t = effacerPuisVider(std::move(domaine));
-    Q_UNUSED(t);
+    launch(this, effacerPuisVider(std::move(domaine)));
 }
 
 EtatInstantane *SystemeApple::etatCourant()
@@ -215,8 +214,7 @@ void SystemeApple::planifierEcriture()
     QPointer<SystemeApple> moi(this);
     ecriture_.start(kAttenteEcritureMs, [moi]() {
         if (moi) {
-            auto t = moi->ecrireMaintenant();
-            Q_UNUSED(t);
+            launch(moi, moi->ecrireMaintenant());
         }
     });
 }

@@ -3,6 +3,7 @@
 #include "runner/main_window.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <memory>
@@ -72,8 +73,15 @@ void MainWindow::montrerAlerte(const ChannelValue &arguments, std::function<void
     auto *boite = new QMessageBox(this);
     boite->setAttribute(Qt::WA_DeleteOnClose);
     boite->setWindowModality(Qt::WindowModal);
+    // The texts come from outside (a server's message, say): shown as written, never as rich
+    // text with its links and images.
+    boite->setTextFormat(Qt::PlainText);
     boite->setText(arguments["titre"].toString());
     boite->setInformativeText(arguments["message"].toString());
+    if (auto *informatif = boite->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        informatif->setTextFormat(Qt::PlainText);
+        informatif->setOpenExternalLinks(false);
+    }
     if (critique)
         boite->setIcon(QMessageBox::Critical);
     else

@@ -1,5 +1,7 @@
 #include "runner/brivo_instantane.h"
 
+#include "core/json/brivo_json.h"
+
 #include <QRegularExpression>
 #include <QSettings>
 #include <stdexcept>
@@ -8,7 +10,6 @@ namespace brivo::runner {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
 using Instantane = BrivoInstantane;
 
 struct Illisible : std::runtime_error {
@@ -215,8 +216,8 @@ std::optional<BrivoInstantane> BrivoInstantane::lire()
 
 std::optional<BrivoInstantane> BrivoInstantane::depuisTexte(const QString &json)
 {
-    const Json j = Json::parse(json.toStdString(), nullptr, false);
-    if (j.is_discarded() || !j.is_object())
+    const Json j = parseJson(json.toUtf8()).value_or(Json());
+    if (!j.is_object())
         return std::nullopt;
     try {
         BrivoInstantane s;

@@ -8,7 +8,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
@@ -232,6 +234,23 @@ TEST(CanalMacAlerte, ReturnEscapeAndClicksAnswerTheRightIndex)
         ASSERT_TRUE(brivo::test::waitUntil([&app]() { return app.fenetre.alerteOuverte() == nullptr; }));
     }
     EXPECT_EQ(app.appeler("alerte", ChannelValue::map({{"boutons", ChannelList{}}})), ChannelValue(-1));
+
+    // Texts from outside are shown as written: no markup, no link.
+    std::optional<ChannelValue> reponse;
+    app.mac.invokeMethod("alerte",
+                         ChannelValue::map({{"titre", "<b>Alerte</b>"},
+                                            {"message", "<a href='https://exemple.invalid'>clic</a><img src='x'>"},
+                                            {"boutons", ChannelValue::list({"OK"})}}),
+                         &app.fenetre, [&reponse](ChannelValue v) { reponse = v; });
+    ASSERT_TRUE(brivo::test::waitUntil([&app]() { return app.fenetre.alerteOuverte() != nullptr; }));
+    QMessageBox *boite = app.fenetre.alerteOuverte();
+    EXPECT_EQ(boite->textFormat(), Qt::PlainText);
+    const QLabel *informatif = boite->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_TRUE(informatif);
+    EXPECT_EQ(informatif->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(informatif->openExternalLinks());
+    QTest::mouseClick(boite->buttons().at(0), Qt::LeftButton);
+    ASSERT_TRUE(brivo::test::waitUntil([&reponse]() { return reponse.has_value(); }));
 }
 
 TEST(PressePapiers, FilesInOrderImagesIntoAPrivateFolderTextNever)

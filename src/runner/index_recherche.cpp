@@ -1,5 +1,6 @@
 #include "runner/index_recherche.h"
 
+#include "core/json/brivo_json.h"
 #include "core/services/clock.h"
 #include "runner/dossier_prive.h"
 
@@ -238,8 +239,10 @@ std::vector<IndexRecherche::Element> IndexRecherche::lire(const QString &filtre,
         el.sousTitre = r.texte(3);
         if (const auto mots = r.texte(4)) {
             QStringList liste;
-            for (const QJsonValue &m : QJsonDocument::fromJson(mots->toUtf8()).array())
-                liste << m.toString();
+            const Json tableau = parseJson(mots->toUtf8()).value_or(Json());
+            if (tableau.is_array())
+                for (const Json &m : tableau)
+                    liste << (m.is_string() ? qs(m.get<std::string>()) : QString());
             el.motsCles = liste;
         }
         el.lien = r.texte(5).value_or(QString());

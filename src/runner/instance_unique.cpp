@@ -1,5 +1,6 @@
 #include "runner/instance_unique.h"
 
+#include "core/json/brivo_json.h"
 #include "runner/brivo_liens.h"
 #include "runner/dossier_prive.h"
 
@@ -15,7 +16,6 @@ namespace brivo::runner {
 
 namespace {
 Q_LOGGING_CATEGORY(lcInstance, "brivo.runner.instance")
-using Json = nlohmann::json;
 // A demand larger than this is not from Runner; it is dropped.
 constexpr qint64 kTailleMax = 1024 * 1024;
 }  // namespace
@@ -90,7 +90,7 @@ void InstanceUnique::lire(QLocalSocket *socket)
     }
     if (!socket->canReadLine())
         return;
-    const Json j = Json::parse(socket->readLine().toStdString(), nullptr, false);
+    const Json j = parseJson(socket->readLine()).value_or(Json());
     socket->disconnectFromServer();
     if (!j.is_object()) {
         qCWarning(lcInstance) << "demande illisible ignorée";

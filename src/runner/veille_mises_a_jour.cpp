@@ -1,5 +1,7 @@
 #include "runner/veille_mises_a_jour.h"
 
+#include "core/erreurs/launch.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -103,7 +105,7 @@ void VeilleMisesAJour::verifier()
         encore_ = true;
         return;
     }
-    (void)executer();
+    launch(this, executer());
 }
 
 QCoro::Task<void> VeilleMisesAJour::executer()

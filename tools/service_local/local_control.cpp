@@ -9,6 +9,7 @@
 #include <QWebSocket>
 
 #include <algorithm>
+#include <limits>
 
 namespace brivo::local {
 
@@ -20,7 +21,25 @@ HttpResponse badRequest(const std::string &detail) { return HttpResponse::json(4
 
 const QStringList kKinds = {QStringLiteral("expired_token"), QStringLiteral("unavailable"),
                             QStringLiteral("redirect"), QStringLiteral("slow"), QStringLiteral("drop"),
-                            QStringLiteral("refusal")};
+                            QStringLiteral("refusal"), QStringLiteral("deep_json"),
+                            QStringLiteral("endless_body"), QStringLiteral("drip"),
+                            QStringLiteral("lying_length"), QStringLiteral("huge_header")};
+const QStringList kBrokenAnswers = {QStringLiteral("deep_json"), QStringLiteral("endless_body"),
+                                    QStringLiteral("drip"), QStringLiteral("lying_length"),
+                                    QStringLiteral("huge_header")};
+
+// A JSON text nested `depth` arrays deep, inside {"detail": ...} when `inDetail`.
+QByteArray deepJson(std::int64_t depth, bool inDetail)
+{
+    QByteArray out;
+    out.reserve(qsizetype(2 * depth + 16));
+    if (inDetail)
+        out += "{\"detail\":";
+    out += QByteArray(qsizetype(depth), '[') + QByteArray(qsizetype(depth), ']');
+    if (inDetail)
+        out += '}';
+    return out;
+}
 
 }  // namespace
 
@@ -31,6 +50,8 @@ HttpResponse Service::control(const HttpRequest &req)
     const bool post = req.method == "POST";
     if (get && what == QLatin1String("requests"))
         return HttpResponse::json(200, {{"requests", requestLog_}});
+    if (get && what == QLatin1String("raw_sent"))
+        return HttpResponse::json(200, {{"bytes", http_->rawBytesWritten()}});
     if (get && what == QLatin1String("ws/received"))
         return HttpResponse::json(200, {{"frames", received_}});
     if (!post)
@@ -104,7 +125,20 @@ HttpResponse Service::addFault(const Json &body)
     if (intOf(body, "times").value_or(1) < 1)
         return badRequest("« times » doit être au moins 1.");
     f.times = int(std::min<std::int64_t>(intOf(body, "times").value_or(1), 1000000));
-    f.retryAfterS = int(std::clamp<std::int64_t>(intOf(body, "retry_after_s").value_or(1), 0, 86400));
+    f.retryAfterS = int(std::clamp<std::int64_t>(intOf(body, "retry_after_s").value_or(1), 0,
+                                                 std::numeric_limits<int>::max()));
+    // Broken answers: their sizes, bounded so that the stand-in itself stays small, are kept
+    // in the fault's body.
+    if (kBrokenAnswers.contains(f.kind)) {
+        f.status = int(std::clamp<std::int64_t>(intOf(body, "status").value_or(200), 100, 599));
+        const bool header = f.kind == QLatin1String("huge_header");
+        f.body = Json{
+            {"depth", std::clamp<std::int64_t>(intOf(body, "depth").value_or(100000), 1, 1000000)},
+            {"length", header ? std::clamp<std::int64_t>(intOf(body, "length").value_or(10 << 20), 1, 64 << 20)
+                              : std::clamp<std::int64_t>(intOf(body, "length").value_or(999999999), 0,
+                                                         std::int64_t(1) << 40)},
+            {"interval_ms", std::clamp<std::int64_t>(intOf(body, "interval_ms").value_or(1000), 1, 60000)}};
+    }
     f.delayMs = std::clamp<std::int64_t>(intOf(body, "delay_ms").value_or(0), 0, 3600 * 1000);
     if (f.kind == QLatin1String("redirect")) {
         f.status = int(intOf(body, "status").value_or(302));
@@ -167,6 +201,32 @@ bool Service::applyFault(const HttpRequest &req, const Responder &respond)
     }
     if (f.kind == QLatin1String("refusal")) {
         respond(refusalAnswer(f.status, f.body));
+        return true;
+    }
+    if (f.kind == QLatin1String("deep_json")) {
+        HttpResponse r;
+        r.status = f.status;
+        r.addHeader("Content-Type", "application/json");
+        r.body = deepJson(intOf(f.body, "depth").value_or(1), f.status >= 400);
+        respond(std::move(r));
+        return true;
+    }
+    if (f.kind == QLatin1String("endless_body") || f.kind == QLatin1String("drip")
+        || f.kind == QLatin1String("lying_length") || f.kind == QLatin1String("huge_header")) {
+        HttpResponse r;
+        r.addHeader("Content-Type", "application/json");
+        r.body = R"({"a":1})";
+        r.rawLength = intOf(f.body, "length").value_or(0);
+        r.rawIntervalMs = int(intOf(f.body, "interval_ms").value_or(1000));
+        if (f.kind == QLatin1String("endless_body"))
+            r.raw = RawAnswer::EndlessChunked;
+        else if (f.kind == QLatin1String("drip"))
+            r.raw = RawAnswer::Drip;
+        else if (f.kind == QLatin1String("lying_length"))
+            r.raw = RawAnswer::LyingLength;
+        else
+            r.raw = RawAnswer::HugeHeader;
+        respond(std::move(r));
         return true;
     }
     if (f.kind == QLatin1String("drop")) {

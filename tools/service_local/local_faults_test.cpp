@@ -4,6 +4,9 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
+
+#include <functional>
 
 namespace brivo::local::testing {
 namespace {
@@ -88,6 +91,57 @@ TEST_F(FaultsTest, DroppedConnectionIsANetworkError)
     EXPECT_EQ(r.networkError, int(QNetworkReply::RemoteHostClosedError));
     service.reset();
     EXPECT_EQ(getContacts().status, 200);
+}
+
+TEST_F(FaultsTest, BrokenAnswersAreWrittenAsAnnounced)
+{
+    // The raw bytes of one answer, read until the service closes or `limit` bytes came.
+    const auto rawAnswer = [this](qint64 limit) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(service.port()));
+        EXPECT_TRUE(socket.waitForConnected(5000));
+        socket.write("GET " + contacts.toUtf8() + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        QByteArray got;
+        while (got.size() < limit && (socket.bytesAvailable() > 0 || socket.waitForReadyRead(5000)))
+            got += socket.read(limit - got.size());
+        return got;
+    };
+    struct Row {
+        const char *name;
+        Json fault;
+        qint64 limit;
+        std::function<void(const QByteArray &)> check;
+    };
+    const std::vector<Row> rows = {
+        {"deep JSON", {{"kind", "deep_json"}, {"status", 400}, {"depth", 1000}}, 1 << 20,
+         [](const QByteArray &a) {
+             EXPECT_TRUE(a.startsWith("HTTP/1.1 400"));
+             EXPECT_TRUE(a.endsWith(R"({"detail":)" + QByteArray(1000, '[') + QByteArray(1000, ']') + "}"));
+         }},
+        {"lying length", {{"kind", "lying_length"}, {"length", 1000}}, 1 << 20,
+         [](const QByteArray &a) {
+             EXPECT_TRUE(a.contains("\r\nContent-Length: 1000\r\n"));
+             EXPECT_TRUE(a.endsWith("\r\n\r\n{\"a\":1}"));
+         }},
+        {"huge header", {{"kind", "huge_header"}, {"length", 300000}}, 1 << 20,
+         [](const QByteArray &a) {
+             EXPECT_TRUE(a.contains("\r\nX-Remplissage: " + QByteArray(300000, 'a') + "\r\n"));
+             EXPECT_TRUE(a.endsWith("{\"a\":1}"));
+         }},
+        {"endless body", {{"kind", "endless_body"}}, 4 << 20,
+         [](const QByteArray &a) {
+             EXPECT_TRUE(a.contains("\r\nTransfer-Encoding: chunked\r\n"));
+             EXPECT_EQ(a.size(), 4 << 20);  // still coming
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Json fault = row.fault;
+        fault["path_prefix"] = contacts.toStdString();
+        service.addFault(fault);
+        row.check(rawAnswer(row.limit));
+        service.reset();
+    }
 }
 
 TEST_F(FaultsTest, DroppedRealtimeSocketIsSeenByTheClient)

@@ -2,6 +2,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <QWebSocketServer>
 
@@ -185,6 +186,10 @@ private:
             socket_->abort();
             return;  // disconnected() cleans up
         }
+        if (response.raw != RawAnswer::None) {
+            answerRaw(response);
+            return;
+        }
         write(response, !keepAlive_);
         if (!keepAlive_) {
             socket_->disconnectFromHost();
@@ -213,6 +218,66 @@ private:
             out += r.body;
         socket_->write(out);
     }
+
+    // The connection is given over to the raw answer and closed after it.
+    void answerRaw(const HttpResponse &r)
+    {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status) + "\r\n";
+        if (r.raw == RawAnswer::HugeHeader)
+            head += "X-Remplissage: " + QByteArray(r.rawLength, 'a') + "\r\n";
+        for (const auto &h : r.headers)
+            head += h.first + ": " + h.second + "\r\n";
+        switch (r.raw) {
+        case RawAnswer::EndlessChunked:
+            head += "Transfer-Encoding: chunked\r\n";
+            break;
+        case RawAnswer::Drip:
+        case RawAnswer::LyingLength:
+            head += "Content-Length: " + QByteArray::number(r.rawLength) + "\r\n";
+            break;
+        default:
+            head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+        }
+        head += "Connection: close\r\n\r\n";
+        connect(socket_, &QTcpSocket::bytesWritten, this, [this](qint64 n) { server_->rawBytesWritten_ += n; });
+        if (r.raw == RawAnswer::EndlessChunked) {
+            // One chunk after another as the socket drains, until the client gives up.
+            const QByteArray chunk = QByteArray::number(kRawChunk, 16) + "\r\n" + QByteArray(kRawChunk, '[') + "\r\n";
+            socket_->write(head);
+            auto more = [this, chunk]() {
+                while (socket_ && socket_->bytesToWrite() < 4 * kRawChunk)
+                    socket_->write(chunk);
+            };
+            connect(socket_, &QTcpSocket::bytesWritten, this, more);
+            more();
+            return;
+        }
+        if (r.raw == RawAnswer::Drip) {
+            socket_->write(head);
+            auto *timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, [this]() {
+                if (socket_)
+                    socket_->write("x");
+            });
+            timer->start(r.rawIntervalMs);
+            return;
+        }
+        // Lying length and huge header: everything at once (in slices), then close.
+        pendingRaw_ = head + r.body;
+        auto more = [this]() {
+            while (socket_ && !pendingRaw_.isEmpty() && socket_->bytesToWrite() < 4 * kRawChunk) {
+                socket_->write(pendingRaw_.left(kRawChunk));
+                pendingRaw_.remove(0, kRawChunk);
+            }
+            if (socket_ && pendingRaw_.isEmpty() && socket_->bytesToWrite() == 0)
+                socket_->disconnectFromHost();
+        };
+        connect(socket_, &QTcpSocket::bytesWritten, this, more);
+        more();
+    }
+
+    static constexpr qsizetype kRawChunk = 64 * 1024;
+    QByteArray pendingRaw_;
 
     void upgrade(const HttpRequest &req)
     {

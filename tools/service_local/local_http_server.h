@@ -41,11 +41,23 @@ struct HttpRequest {
     }
 };
 
+// Answers that break HTTP on purpose (fault injection), written outside the usual framing.
+enum class RawAnswer {
+    None,
+    EndlessChunked,  // a chunked body that never ends
+    Drip,            // a long announced body sent one byte per interval
+    LyingLength,     // announces `rawLength` bytes, sends the body, closes
+    HugeHeader,      // a header line of `rawLength` bytes before the answer
+};
+
 struct HttpResponse {
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     bool dropConnection = false;  // close the TCP connection without answering
+    RawAnswer raw = RawAnswer::None;
+    qint64 rawLength = 0;
+    int rawIntervalMs = 1000;
 
     void addHeader(const QByteArray &name, const QByteArray &value) { headers.append(qMakePair(name, value)); }
 
@@ -71,6 +83,9 @@ public:
     [[nodiscard]] quint16 port() const;
     [[nodiscard]] QString errorString() const;
 
+    // Bytes written so far by raw answers, counted as the socket hands them to the system.
+    [[nodiscard]] qint64 rawBytesWritten() const { return rawBytesWritten_; }
+
     static constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
     static constexpr qsizetype kMaxBodyBytes = 32 * 1024 * 1024;
 
@@ -82,6 +97,7 @@ private:
     UpgradeCheck upgradeCheck_;
     QWebSocketServer *webSockets_;
     QTcpServer *tcp_;
+    qint64 rawBytesWritten_ = 0;
 };
 
 [[nodiscard]] QByteArray reasonPhrase(int status);

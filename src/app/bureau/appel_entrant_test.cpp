@@ -4,7 +4,7 @@
 #include "design/components/brivo_button.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/overlay_sheet.h"
-#include "design/kit/window_root_testing.h"
+#include "design/kit/window_root_test_support.h"
 #include "testing/brivo_test.h"
 
 #include <gtest/gtest.h>

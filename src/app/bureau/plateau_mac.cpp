@@ -6,6 +6,7 @@
 #include "core/storage/preferences_store.h"
 #include "core/session/app_session.h"
 #include "core/session/theme_controller.h"
+#include "design/kit/screen_task.h"
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -52,7 +53,6 @@ ChannelMap item(const QString &titre, const QString &id, bool actif = true)
 }
 ChannelMap separateur() { return ChannelMap{{QStringLiteral("separateur"), true}}; }
 
-void lancer(QCoro::Task<void> tache) { Q_UNUSED(tache); }
 }  // namespace
 
 BureauMac &BureauMac::instance()
@@ -79,7 +79,7 @@ void BureauMac::init()
             if (moi && appel.method == QLatin1String("action") && appel.arguments.isString())
                 moi->choisir(appel.arguments.toString());
             else if (moi && appel.method == QLatin1String("raccourci"))
-                lancer(moi->ouvrirAssistant());
+                launch(nullptr, moi->ouvrirAssistant());
             return MethodResult();
         });
     }
@@ -93,7 +93,7 @@ void BureauMac::init()
         if (barreEtat_)
             menu();
     });
-    CanalMac::setOuvrirTableauDeBord([]() { lancer(BureauMac::instance().ouvrirTableauDeBord()); });
+    CanalMac::setOuvrirTableauDeBord([]() { launch(nullptr, BureauMac::instance().ouvrirTableauDeBord()); });
     beta_ = PreferencesStore::instance().boolean(kPrefBeta).value_or(false);
     if (const std::optional<QString> texte = PreferencesStore::instance().string(kPrefRaccourci)) {
         // An unreadable stored key leaves the default in force.
@@ -243,9 +243,9 @@ void BureauMac::menu()
 void BureauMac::choisir(const QString &id)
 {
     if (id == QLatin1String("sivane")) {
-        lancer(ouvrirAssistant());
+        launch(nullptr, ouvrirAssistant());
     } else if (id == QLatin1String("journee")) {
-        lancer([]() -> QCoro::Task<void> {
+        launch(nullptr, []() -> QCoro::Task<void> {
             co_await BureauMac::instance().montrer();
             AppNav::goTab(QStringLiteral("/accueil"));
         }());
@@ -254,18 +254,18 @@ void BureauMac::choisir(const QString &id)
         if (i >= entrees_.size() || !entrees_[i].action)
             return;
         auto action = entrees_[i].action;
-        lancer([](std::function<QCoro::Task<void>(QWidget *)> action) -> QCoro::Task<void> {
+        launch(nullptr, [](std::function<QCoro::Task<void>(QWidget *)> action) -> QCoro::Task<void> {
             co_await BureauMac::instance().montrer();
             QPointer<QWidget> contexte(AppNav::rootContext());
             if (contexte && contexte->isVisible())
                 co_await action(contexte);
         }(std::move(action)));
     } else if (id == QLatin1String("ia-locale")) {
-        lancer(ouvrirTableauDeBord());
+        launch(nullptr, ouvrirTableauDeBord());
     } else if (id == QLatin1String("ouvrir")) {
-        lancer(montrer());
+        launch(nullptr, montrer());
     } else if (id == QLatin1String("quitter")) {
-        lancer(quitter());
+        launch(nullptr, quitter());
     } else if (poste_) {
         const EtatPoste e = poste_->etat();
         if (id == QLatin1String("interrompre") && e.courante)

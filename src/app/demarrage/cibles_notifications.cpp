@@ -4,6 +4,7 @@
 #include "app/routeur/app_routes.h"
 #include "core/api/api_client.h"
 #include "core/api/http_client.h"
+#include "design/kit/screen_task.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -75,11 +76,11 @@ void CiblesNotifications::handleNotificationTap(const QString &category, const s
 {
     if (const std::optional<QString> reunion = resolveMeetingId(category, meetingId, notificationType, location)) {
         if (user.canVisio())
-            (void)AppNav::push(AppRoutes::reunion(*reunion));
+            launch(nullptr, AppNav::push(AppRoutes::reunion(*reunion)));
         return;
     }
     if (!location.isEmpty() && location != QLatin1String("#"))
-        (void)AppNav::openAdminUrl(location);
+        launch(nullptr, AppNav::openAdminUrl(location));
 }
 
 void CiblesNotifications::flushPendingMeeting(const UserModel &user)
@@ -88,7 +89,7 @@ void CiblesNotifications::flushPendingMeeting(const UserModel &user)
         return;
     const QString id = *std::exchange(pendingMeetingId, std::nullopt);
     const std::optional<QString> titre = std::exchange(pendingMeetingTitle, std::nullopt);
-    (void)AppNav::push(AppRoutes::reunion(id, titre));
+    launch(nullptr, AppNav::push(AppRoutes::reunion(id, titre)));
 }
 
 void CiblesNotifications::reinitialiser()

@@ -8,6 +8,7 @@
 #include "core/crypto/e2ee_key_service.h"
 #include "core/session/app_session.h"
 #include "design/components/brivo_toast.h"
+#include "design/kit/screen_task.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -68,7 +69,7 @@ void GestesNotifications::onVisioCallkitAccept(QStringList instanceHotes, QStrin
         return;
     }
     if (AppRouter::pret() && AppSession::instance().user() && !encoreAuDemarrage()) {
-        (void)AppNav::push(AppRoutes::reunion(meetingId, meetingTitle));
+        launch(nullptr, AppNav::push(AppRoutes::reunion(meetingId, meetingTitle)));
         return;
     }
     CiblesNotifications::pendingMeetingId = meetingId;
@@ -136,7 +137,7 @@ void GestesNotifications::suivre(QCoro::Task<void> bascule)
 {
     GestesNotifications &g = instance();
     g.enCours_ = true;
-    (void)tenir(std::move(bascule), ++g.generation_);
+    launch(nullptr, tenir(std::move(bascule), ++g.generation_));
 }
 
 QCoro::Task<void> GestesNotifications::tenir(QCoro::Task<void> bascule, int generation)

@@ -11,6 +11,7 @@
 #include "core/session/app_session.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
+#include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
 #include "testing/brivo_test.h"
 
@@ -65,7 +66,7 @@ protected:
         racine_ = std::make_unique<WindowRoot>();
         racine_->resize(1000, 700);
         QPointer<QWidget> vue = AppRouter::instance().view();
-        (void)racine_->navigator()->push(Route{QStringLiteral("app"), [vue](const QVariant &) -> QWidget * { return vue; }});
+        launch(nullptr, racine_->navigator()->push(Route{QStringLiteral("app"), [vue](const QVariant &) -> QWidget * { return vue; }}));
         AppRouter::go(AppRoutes::kMessagerie);
     }
     void TearDown() override

@@ -8,6 +8,7 @@
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
 #include "design/kit/overlay_host.h"
+#include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
 #include "testing/brivo_test.h"
 
@@ -60,7 +61,7 @@ TEST(OuvertureSplashTest, SceneExitOnTheFakeClockAndReducedMotion)
         racine.resize(900, 600);
         racine.show();
         QPointer<QWidget> vue = AppRouter::instance().view();
-        (void)racine.navigator()->push(Route{QStringLiteral("app"), [vue](const QVariant &) -> QWidget * { return vue; }});
+        launch(nullptr, racine.navigator()->push(Route{QStringLiteral("app"), [vue](const QVariant &) -> QWidget * { return vue; }}));
         AppRouter::go(QStringLiteral("/"));
         test::pumpEvents();
         if (!reduit) {

@@ -11,6 +11,7 @@
 #include "design/components/brivo_sheet.h"
 #include "design/components/brivo_text_label.h"
 #include "design/components/brivo_toast.h"
+#include "design/kit/screen_task.h"
 #include "design/theme/brivo_theme.h"
 #include "design/theme/brivo_type.h"
 
@@ -193,11 +194,11 @@ QCoro::Task<bool> PremierLancement::ouvrirFeuilleNotifications(QPointer<QWidget>
         action.label = QStringLiteral("Continuer");
         action.onPressed = [](BrivoSheet &feuille) {
             QPointer<BrivoSheet> f(&feuille);
-            (void)[](QPointer<BrivoSheet> f) -> QCoro::Task<void> {
+            launch(f, [](QPointer<BrivoSheet> f) -> QCoro::Task<void> {
                 const AutorisationPush apres = co_await autorisation();
                 if (f)
                     f->close(apres == AutorisationPush::Accordee || apres == AutorisationPush::Provisoire);
-            }(f);
+            }(f));
         };
     }
     options.actions.push_back(std::move(action));

@@ -8,6 +8,7 @@
 #include "core/session/app_session.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
+#include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
 #include "testing/brivo_test.h"
 
@@ -43,7 +44,7 @@ protected:
         racine_->resize(1000, 700);
         racine_->show();
         QPointer<QWidget> vue = AppRouter::instance().view();
-        (void)racine_->navigator()->push(Route{QStringLiteral("app"), [vue](const QVariant &) -> QWidget * { return vue; }});
+        launch(nullptr, racine_->navigator()->push(Route{QStringLiteral("app"), [vue](const QVariant &) -> QWidget * { return vue; }}));
         RestaurationEcran::demarrer();
     }
     void TearDown() override

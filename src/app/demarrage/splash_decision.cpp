@@ -177,8 +177,8 @@ QCoro::Task<void> SplashDecision::decider()
         co_return;
     }
     std::optional<SavedServer> actif = AppPreferences::getActiveServer();
-    const bool sansChoix = basculeVue || AppRouter::lienARejouer().has_value() ||
-                           sources().reunionEnAttente() || sources().basculeParLien();
+    const bool sansChoix = basculeVue || AppRouter::lienARejouer().has_value()
+                           || sources().reunionEnAttente() || sources().basculeParLien();
     if (serveurs.size() > 1 && (premiere || !actif) && !sansChoix) {
         QList<SavedServer> avecSession;
         for (const SavedServer &s : serveurs) {
@@ -220,8 +220,8 @@ QCoro::Task<void> SplashDecision::decider()
 
 void SplashDecision::refuserTrousseau(const QString &message)
 {
-    qDebug().noquote() << QStringLiteral("Trousseau : lecture de la session refusée (") + message +
-                              QStringLiteral(")");
+    qDebug().noquote() << QStringLiteral("Trousseau : lecture de la session refusée (") + message
+                              + QStringLiteral(")");
     horsLigne_ = true;
     trousseauRefuse_ = true;
     changer();
@@ -298,11 +298,11 @@ QCoro::Task<void> SplashDecision::ouvrir(SavedServer serveur)
 
 void SplashDecision::choisir(SavedServer serveur, std::optional<std::int64_t> workspace)
 {
-    launch(choisirEtOuvrir(std::move(serveur), workspace));
+    launch(this, choisirEtOuvrir(std::move(serveur), workspace));
 }
 
 QCoro::Task<void> SplashDecision::choisirEtOuvrir(SavedServer serveur,
-                                              std::optional<std::int64_t> workspace)
+                                                  std::optional<std::int64_t> workspace)
 {
     QPointer<SplashDecision> self(this);
     if (workspace)
@@ -325,10 +325,13 @@ void SplashDecision::reessayer()
     horsLigne_ = false;
     trousseauRefuse_ = false;
     changer();
-    launch(decider());
+    launch(this, decider());
 }
 
-void SplashDecision::toutEffacer(QWidget *ancre) { launch(effacerTout(QPointer<QWidget>(ancre))); }
+void SplashDecision::toutEffacer(QWidget *ancre)
+{
+    launch(ancre, effacerTout(QPointer<QWidget>(ancre)));
+}
 
 QCoro::Task<void> SplashDecision::effacerTout(QPointer<QWidget> ancre)
 {

@@ -19,7 +19,7 @@ SplashPage::SplashPage(QWidget *parent)
     connect(decision_, &SplashDecision::sortie, this,
             [this](const SplashDecision::Sortie &s) { partir(s); });
     // After the first frame: the scene decision, then the start decision.
-    FrameScheduler::instance().afterFrame(this, [this]() { launch(decision_->demarrer()); });
+    FrameScheduler::instance().afterFrame(this, [this]() { launch(this, decision_->demarrer()); });
 }
 
 SplashPage::~SplashPage() = default;
@@ -80,12 +80,12 @@ void SplashPage::suivre()
 void SplashPage::partir(const SplashDecision::Sortie &sortie)
 {
     if (!sortie.route) {
-        launch(sortir([]() { AppRouter::entrerDansLApp(); }));
+        launch(this, sortir([]() { AppRouter::entrerDansLApp(); }));
         return;
     }
     const QString cible = *sortie.route;
     const QVariant extra = sortie.extra;
-    launch(sortir([cible, extra]() { AppRouter::go(cible, extra); }));
+    launch(this, sortir([cible, extra]() { AppRouter::go(cible, extra); }));
 }
 
 QCoro::Task<void> SplashPage::sortir(std::function<void()> action)

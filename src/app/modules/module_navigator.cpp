@@ -6,6 +6,7 @@
 #include "app/routeur/ecrans_routes.h"
 #include "features/contrat/ecrans.h"
 #include "design/components/brivo_toast.h"
+#include "design/kit/screen_task.h"
 
 #include <QStringList>
 
@@ -136,7 +137,7 @@ void ModuleNavigator::open(QWidget *context, const DashboardModule &module, cons
         return;
     }
     if (hasNativeScreen(module)) {
-        (void)AppNav::push(AppRoutes::module(module.id));
+        launch(nullptr, AppNav::push(AppRoutes::module(module.id)));
         return;
     }
     toast(context, module.label + kPasEncore, BrivoTone::Neutral);

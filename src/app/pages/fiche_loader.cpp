@@ -2,6 +2,7 @@
 
 #include "app/pages/page_message.h"
 #include "core/api/brivo_api_error.h"
+#include "design/kit/screen_task.h"
 
 #include <QVBoxLayout>
 
@@ -37,7 +38,7 @@ FicheLoader::FicheLoader(QString titre, Charger charger, QWidget *parent)
 void FicheLoader::recharger()
 {
     montrer(new PageChargement);
-    (void)charger(++generation_);
+    launch(this, charger(++generation_));
 }
 
 void FicheLoader::montrer(QWidget *page)

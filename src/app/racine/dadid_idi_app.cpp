@@ -1,5 +1,7 @@
 #include "app/racine/dadid_idi_app.h"
 
+#include "core/erreurs/launch.h"
+
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPalette>
@@ -70,11 +72,11 @@ DadidIdiApp::DadidIdiApp(WindowRoot *racine) : QObject(racine), racine_(racine)
     new BarreMenusApp(racine);
     fenetreTheme() = racine->window();
     QPointer<QWidget> vue = AppRouter::instance().view();
-    (void)racine->navigator()->push(
+    launch(racine, racine->navigator()->push(
         Route{QStringLiteral("app"),
               [vue](const QVariant &) -> QWidget * { return new VerrouAppGate(vue); },
               {},
-              true});
+              true}));
     AppRouter::go(QStringLiteral("/"));
 }
 

@@ -10,6 +10,7 @@
 #include "core/workspaces/workspace_controller.h"
 #include "design/components/brivo_tabs.h"
 #include "design/components/brivo_toast.h"
+#include "design/kit/screen_task.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -110,7 +111,7 @@ void AppNav::openModule(QWidget *context, const QString &cle)
         return;
     }
     if (cle == QLatin1String("kanban_tasks")) {
-        (void)push(QStringLiteral("/taches"));
+        launch(nullptr, push(QStringLiteral("/taches")));
         return;
     }
     const std::optional<DashboardModule> module = ModuleNavigator::moduleOf(*user, cle);
@@ -175,7 +176,7 @@ void AppNav::openAi(QWidget *context, OptionsIA options)
         return;
     }
     if (k.inviterEntreprise)
-        (void)inviterPuisOuvrir(QPointer<QWidget>(context), std::move(options));
+        launch(context, inviterPuisOuvrir(QPointer<QWidget>(context), std::move(options)));
 }
 
 bool AppNav::aAssistant(const std::optional<UserModel> &user)

@@ -7,6 +7,7 @@
 #include "design/components/brivo_toast.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
+#include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
 #include "testing/brivo_test.h"
 
@@ -35,7 +36,7 @@ protected:
         racine_ = std::make_unique<WindowRoot>();
         racine_->resize(900, 600);
         QPointer<QWidget> vue = AppRouter::instance().view();
-        (void)racine_->navigator()->push(Route{QStringLiteral("app"), [vue](const QVariant &) -> QWidget * { return vue; }});
+        launch(nullptr, racine_->navigator()->push(Route{QStringLiteral("app"), [vue](const QVariant &) -> QWidget * { return vue; }}));
         AppRouter::go(QStringLiteral("/recherche"));
         AppNav::crochets().ouvrirNavigateur = [this](const QUrl &u) { navigateur_ << u.toString(); };
     }

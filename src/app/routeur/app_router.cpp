@@ -5,6 +5,7 @@
 #include "app/routeur/router_view.h"
 #include "core/session/app_session.h"
 #include "design/kit/frame_scheduler.h"
+#include "design/kit/screen_task.h"
 
 #include <QDebug>
 
@@ -289,11 +290,11 @@ void AppRouter::rejouer(QString cible, bool apresImage)
     if (cible == AppRoutes::kAccueil || AppRoutes::estPublic(RouteLocation::pathOf(cible)))
         return;
     if (!apresImage) {
-        (void)empiler(cible);
+        launch(nullptr, empiler(cible));
         return;
     }
     // After the next frame, so that the home tab stands under the pushed page.
-    FrameScheduler::instance().afterFrame(&instance(), [cible]() { (void)empiler(cible); });
+    FrameScheduler::instance().afterFrame(&instance(), [cible]() { launch(nullptr, empiler(cible)); });
 }
 
 void AppRouter::reinitialiser()

@@ -8,6 +8,7 @@
 #include "core/session/app_session.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
+#include "design/kit/screen_task.h"
 #include "testing/brivo_test.h"
 
 #include <gtest/gtest.h>
@@ -186,7 +187,7 @@ TEST_F(RouterTest, PushCompletesWhenThePageClosesInsideTheTabOrAtRoot)
 TEST_F(RouterTest, TabStacksSurviveTabSwitches)
 {
     AppRouter::go(QStringLiteral("/accueil"));
-    (void)AppRouter::empiler(AppRoutes::carte(5));
+    launch(nullptr, AppRouter::empiler(AppRoutes::carte(5)));
     QWidget *carte = vue()->coque()->navigateur(0)->currentWidget();
     AppRouter::allerBranche(2);
     EXPECT_EQ(AppRouter::location(), QStringLiteral("/recherche"));
@@ -235,8 +236,8 @@ TEST_F(RouterTest, BackAndForwardFollowTheRouter)
     const QString a = QStringLiteral("/accueil");
     const QString b = QStringLiteral("/accueil/kanban/carte/1");
     const QString c = QStringLiteral("/visio/r2");
-    (void)AppRouter::empiler(AppRoutes::carte(1));
-    (void)AppRouter::empiler(AppRoutes::reunion(QStringLiteral("r2")));
+    launch(nullptr, AppRouter::empiler(AppRoutes::carte(1)));
+    launch(nullptr, AppRouter::empiler(AppRoutes::reunion(QStringLiteral("r2"))));
     EXPECT_EQ(AppRouter::location(), c);
 
     struct Pas {
@@ -254,11 +255,11 @@ TEST_F(RouterTest, BackAndForwardFollowTheRouter)
     // forward history.
     EXPECT_FALSE(h.peutReculer());
     AppRouter::go(a);
-    (void)AppRouter::empiler(AppRoutes::carte(1));
-    (void)AppRouter::empiler(AppRoutes::reunion(QStringLiteral("r2")));
+    launch(nullptr, AppRouter::empiler(AppRoutes::carte(1)));
+    launch(nullptr, AppRouter::empiler(AppRoutes::reunion(QStringLiteral("r2"))));
     h.reculer();
     EXPECT_TRUE(h.peutAvancer());
-    (void)AppRouter::empiler(AppRoutes::commande(4));
+    launch(nullptr, AppRouter::empiler(AppRoutes::commande(4)));
     EXPECT_EQ(AppRouter::location(), QStringLiteral("/accueil/commandes/4"));
     EXPECT_FALSE(h.peutAvancer());
 

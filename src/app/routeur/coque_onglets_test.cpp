@@ -11,6 +11,7 @@
 #include "core/session/app_session.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
+#include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
 #include "testing/brivo_test.h"
 
@@ -44,7 +45,7 @@ protected:
         racine_->resize(1180, 760);
         racine_->show();
         QPointer<QWidget> vue = AppRouter::instance().view();
-        (void)racine_->navigator()->push(Route{QStringLiteral("app"), [vue](const QVariant &) -> QWidget * { return vue; }});
+        launch(nullptr, racine_->navigator()->push(Route{QStringLiteral("app"), [vue](const QVariant &) -> QWidget * { return vue; }}));
     }
     void TearDown() override
     {
@@ -90,7 +91,7 @@ TEST_F(CoqueTest, TheFourTabsAndTheirPages)
 TEST_F(CoqueTest, DetailAndModulePages)
 {
     AppRouter::go(AppRoutes::kAccueil);
-    (void)AppRouter::empiler(AppRoutes::carte(12));
+    launch(nullptr, AppRouter::empiler(AppRoutes::carte(12)));
     EXPECT_EQ(AppRouter::location(), QStringLiteral("/accueil/kanban/carte/12"));
     test::pumpEvents();
     test::saveScreenshot(racine_.get(), QStringLiteral("coque_fiche"));
@@ -110,7 +111,7 @@ TEST_F(CoqueTest, DetailAndModulePages)
     };
     for (const Cas &c : cas) {
         AppRouter::go(AppRoutes::kApplications);
-        (void)AppRouter::empiler(AppRoutes::module(c.cle));
+        launch(nullptr, AppRouter::empiler(AppRoutes::module(c.cle)));
         ASSERT_NE(message(), nullptr) << c.cle.toStdString();
         EXPECT_EQ(message()->titre(), c.titre);
         EXPECT_EQ(message()->texte(), c.texte);

@@ -5,6 +5,7 @@
 #include "app/liens_systeme.h"
 #include "app/routeur/app_routes.h"
 #include "core/session/app_session.h"
+#include "design/kit/screen_task.h"
 
 #include <QSet>
 #include <QUrl>
@@ -76,14 +77,14 @@ void nouvelAppareil(const QString &location)
     else if (!connecte())
         AppRouter::go(location);
     else
-        (void)AppRouter::push(location);
+        launch(nullptr, AppRouter::push(location));
 }
 
 // Pushes the location when the app can show it, else keeps it for later.
 void empilerOuGarder(const QString &location)
 {
     if (connecte() && navigateurPret())
-        (void)AppRouter::empiler(location);
+        launch(nullptr, AppRouter::empiler(location));
     else
         AppRouter::garderLien(location);
 }
@@ -177,13 +178,13 @@ void AppRouter::ouvrirLien(const QString &adresse)
     if (!navigateurPret())
         garderLien(*location);
     else if (AppRoutes::estPublic(RouteLocation::pathOf(*location)))
-        (void)push(*location);
+        launch(nullptr, push(*location));
     else if (!connecte())
         garderLien(*location);
     else if (AppRoutes::estOnglet(*location))
         go(*location);
     else
-        (void)empiler(*location);
+        launch(nullptr, empiler(*location));
 }
 
 void AppRouter::ouvrirLiaison(QVariant demande, const QString &empreinte)
@@ -200,7 +201,7 @@ void AppRouter::ouvrirLiaison(QVariant demande, const QString &empreinte)
     if (!connecte())
         go(QStringLiteral("/liaison"), demande);
     else
-        (void)push(QStringLiteral("/liaison"), demande);
+        launch(nullptr, push(QStringLiteral("/liaison"), demande));
 }
 
 }  // namespace brivo

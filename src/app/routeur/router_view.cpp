@@ -5,6 +5,7 @@
 #include "app/routeur/ecrans_routes.h"
 #include "features/contrat/ecrans.h"
 #include "design/kit/navigator.h"
+#include "design/kit/screen_task.h"
 
 #include <QResizeEvent>
 
@@ -89,7 +90,7 @@ void RouterView::assurerCoque()
                 },
                 {},
                 true};
-    (void)racine_->resetTo(std::move(shell));
+    launch(racine_, racine_->resetTo(std::move(shell)));
 }
 
 Navigator *RouterView::branche(int index)
@@ -121,9 +122,9 @@ void RouterView::remplirBranche(int index, const RouteMatch &match)
     if (nav->depth() > 0 && nav->names().constFirst() == ctx.location)
         nav->popUntil([](const RouteInfo &) { return false; });
     else
-        (void)nav->resetTo(routePour(def, ctx));
+        launch(nav, nav->resetTo(routePour(def, ctx)));
     for (std::size_t i = 1; i < match.pages.size(); ++i)
-        (void)nav->push(routePour(match.pages[i].first, match.pages[i].second));
+        launch(nav, nav->push(routePour(match.pages[i].first, match.pages[i].second)));
     nav->finishTransition();
     coque_->bases_[std::size_t(index)] = {match.location, nav->depth()};
 }
@@ -139,7 +140,7 @@ void RouterView::montrer(const RouteMatch &match)
         coque_->selectionner(match.branch);
     } else {
         const auto &[def, ctx] = match.pages.front();
-        (void)racine_->resetTo(routePour(def, ctx));
+        launch(racine_, racine_->resetTo(routePour(def, ctx)));
     }
     racine_->finishTransition();
     --lot_;

@@ -16,6 +16,8 @@ namespace brivo {
 [[nodiscard]] QUrl resolveRedirectUri(const QUrl &requestUri, const QString &location);
 // The host is the service's own domain or one of its sub-domains.
 [[nodiscard]] bool shouldUseHttps(const QString &host);
+// Same scheme, host and port (default ports filled in).
+[[nodiscard]] bool sameOrigin(const QUrl &a, const QUrl &b);
 // A move from https to plain http, which would send the bearer token in the clear.
 [[nodiscard]] bool isHttpsDowngrade(const QUrl &from, const QUrl &to);
 

@@ -2,6 +2,7 @@
 
 #include "core/api/auth_interceptor.h"
 #include "core/adresses/server_address.h"
+#include "core/api/redirect_interceptor.h"
 #include "core/storage/active_server_state.h"
 
 #include <QLoggingCategory>
@@ -23,51 +24,6 @@ std::optional<QString> nonEmpty(const std::optional<QString> &s)
 }
 
 }  // namespace
-
-QCoro::Task<HttpInterceptor::ErrorOutcome> RedirectInterceptor::onError(std::shared_ptr<HttpClient> client,
-                                                                        HttpError error)
-{
-    const std::optional<HttpResponse> &answer = error.response();
-    const int status = answer ? answer->status : 0;
-    if (status != 301 && status != 302 && status != 307 && status != 308)
-        co_return error;
-    const QByteArray location = answer->header("location").value_or(QByteArray());
-    if (location.isEmpty())
-        co_return error;
-    const int count = error.request().extra.value(QStringLiteral("_redirectCount"), 0).toInt();
-    if (count >= 5)
-        co_return error;
-    const QUrl from = error.request().url();
-    const QUrl target = resolveRedirectUri(from, QString::fromUtf8(location));
-    if (!target.isValid() || target.host().isEmpty()
-        || (target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https")))
-        co_return error;
-    // The bearer token would go out in the clear.
-    if (isHttpsDowngrade(from, target)) {
-        qCWarning(lcApi) << "redirect from https to http refused:" << target.toString();
-        co_return error;
-    }
-    const QString origin = originFromUri(target);
-    ApiClient::persistCanonicalOrigin(origin);
-
-    HttpRequest again = error.request();
-    again.baseUrl = QUrl(origin);
-    again.path = target.path(QUrl::FullyEncoded);
-    if (again.path.isEmpty())
-        again.path = QStringLiteral("/");
-    if (target.hasQuery()) {
-        again.path += QLatin1Char('?') + target.query(QUrl::FullyEncoded);
-        again.query.clear();
-    } else if (QUrl(error.request().path).hasQuery()) {
-        again.path += QLatin1Char('?') + QUrl(error.request().path).query(QUrl::FullyEncoded);
-    }
-    again.extra.insert(QStringLiteral("_redirectCount"), count + 1);
-    try {
-        co_return co_await client->fetch(std::move(again));
-    } catch (...) {
-    }
-    co_return error;
-}
 
 ApiClient::ApiClient() : transport_(new QNetworkAccessManager(this)) {}
 
@@ -153,6 +109,12 @@ std::shared_ptr<HttpClient> ApiClient::pour(const SavedServer &server)
     auto client = build(address, server.id, false);
     self.autres_[server.id] = client;
     return client;
+}
+
+bool ApiClient::routeEntreprise(const QString &path)
+{
+    return path.startsWith(QLatin1String("/api/v1/ai/")) || path.startsWith(QLatin1String("/accounts/ai/"))
+           || path.startsWith(QLatin1String("/api/v1/assistant/"));
 }
 
 std::shared_ptr<HttpClient> ApiClient::clientPrincipal() { return instance().principal_; }

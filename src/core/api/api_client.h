@@ -4,6 +4,8 @@
 // saved servers, and the refusals of the service that the app shell listens to.
 
 #include "core/api/http_client.h"
+#include "core/api/module_ferme_societe.h"
+#include "core/api/refus_projet_gele.h"
 #include "core/api/shared_pending.h"
 #include "core/storage/app_preferences.h"
 
@@ -23,33 +25,6 @@ namespace brivo {
 struct FinSessionAppareil {
     std::optional<QString> serverId;
     QString code;
-};
-
-// A change refused because the project is frozen during its hand-over.
-struct RefusProjetGele {
-    QString message;
-    // Recognises the refusal (403, 409 or 423) and rewrites the error's body so that
-    // BrivoApiError shows the notice; nullopt when it is not one.
-    [[nodiscard]] static std::optional<RefusProjetGele> traduire(HttpError &error,
-                                                                 const std::optional<QString> &avis);
-    static inline const QString kAvisParDefaut = QStringLiteral(
-        "Ce projet est en lecture seule : il prend son envol vers sa propre instance. Rien ne peut y être modifié pendant ce temps.");
-};
-
-// A refusal because the application is not enabled in the project.
-struct ModuleFermeSociete {
-    QString message;
-    QString application;
-    [[nodiscard]] static std::optional<ModuleFermeSociete> depuis(const std::optional<Json> &body);
-    static inline const QString kMessageParDefaut =
-        QStringLiteral("Cette application n’est pas activée dans ce projet.");
-};
-
-// Follows a redirect answer of the principal client to the server's new origin (never from
-// https to http) and keeps that origin as the server's address.
-class RedirectInterceptor final : public HttpInterceptor {
-public:
-    QCoro::Task<ErrorOutcome> onError(std::shared_ptr<HttpClient> client, HttpError error) override;
 };
 
 class ApiClient final : public QObject {

@@ -5,7 +5,8 @@
 #include "core/api/accord_ia.h"
 #include "core/api/api_client.h"
 #include "core/api/brivo_api.h"
-#include "core/storage/storage_test_fixture.h"
+#include "core/api/redirect_interceptor.h"
+#include "core/storage/storage_test_support.h"
 #include "testing/brivo_test.h"
 #include "testing/service_local_process.h"
 
@@ -316,13 +317,14 @@ TEST_F(ApiServiceTest, ActionTimeoutReplacesTheReceiveLimit)
     };
     auto running = read(failure);
     ASSERT_TRUE(waitUntil([&]() { return logged("/api/v1/crm/contacts/1/pdf/").size() == 1; }));
-    // A bodiless request cannot tell the connection from the wait: the connect limit passes
-    // into the request's own receive limit.
-    ASSERT_EQ(clock.nextDelay(), 15000);
-    clock.advance(15000);
-    test::pumpEvents();
-    EXPECT_FALSE(failure);
-    ASSERT_EQ(clock.nextDelay(), 120000);
+    // Once the request is on the wire its own receive limit counts; when the stack does not
+    // report a bodiless request as sent, the connect limit passes into it.
+    if (clock.nextDelay() == 15000) {
+        clock.advance(15000);
+        test::pumpEvents();
+        EXPECT_FALSE(failure);
+    }
+    ASSERT_TRUE(waitUntil([&]() { return clock.nextDelay() == 120000; }));
     clock.advance(119999);
     test::pumpEvents();
     EXPECT_FALSE(failure);

@@ -19,6 +19,10 @@ public:
 
     [[nodiscard]] const std::optional<QString> &serverId() const { return serverId_; }
 
+    // The server's stored tokens; nullopt also when the keychain cannot be read.
+    static QCoro::Task<std::optional<QString>> storedAccessToken(std::optional<QString> serverId);
+    static QCoro::Task<std::optional<QString>> storedRefreshToken(std::optional<QString> serverId);
+
 private:
     [[nodiscard]] bool estActif() const;
     // The AI-consent step; nullopt when the error is not a consent refusal.

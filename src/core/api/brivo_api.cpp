@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace brivo {
@@ -79,8 +80,11 @@ QCoro::Task<HttpResponse> BrivoApi::run(std::function<QCoro::Task<HttpResponse>(
         }
         if (error->status() != 503 || !error->retryable() || retries >= kMaxRetries)
             throw *error;
-        const auto wait = error->retryAfter();
-        co_await delay(wait ? std::int64_t(wait->count()) * 1000 : kDefaultRetryMs);
+        // The server's delay, within reason: never negative, never more than a minute.
+        const auto asked = error->retryAfter();
+        const std::int64_t waitMs =
+            asked ? std::clamp<std::int64_t>(asked->count(), 0, kMaxRetryDelayS) * 1000 : kDefaultRetryMs;
+        co_await delay(waitMs);
         ++retries;
     }
 }

@@ -68,6 +68,7 @@ public:
 
     static constexpr int kMaxRetries = 2;
     static constexpr int kDefaultRetryMs = 2000;
+    static constexpr std::int64_t kMaxRetryDelayS = 60;
 
 private:
     BrivoApi() = default;

@@ -11,14 +11,24 @@ namespace brivo {
 
 namespace {
 
-// A member's value as text, absent when missing or null.
-std::optional<QString> presentText(const Json &obj, std::string_view key)
+// A text the server means for people: a string, number or boolean. Arrays and objects are
+// not shown raw: they make the text unreadable.
+struct ServerText {
+    std::optional<QString> text;
+    bool unreadable = false;
+};
+
+ServerText serverText(const Json *v)
 {
-    const Json *v = member(obj, key);
     if (!v || v->is_null())
-        return std::nullopt;
-    return asText(*v);
+        return {};
+    if (v->is_array() || v->is_object())
+        return {std::nullopt, true};
+    return {asText(*v), false};
 }
+
+// A member's value as text, absent when missing or null.
+ServerText presentText(const Json &obj, std::string_view key) { return serverText(member(obj, key)); }
 
 BrivoApiError::FieldErrors collectFieldErrors(const Json &data)
 {
@@ -32,8 +42,10 @@ BrivoApiError::FieldErrors collectFieldErrors(const Json &data)
         if (value.is_array()) {
             QStringList texts;
             for (const Json &item : value)
-                texts.append(asText(item));
-            out.emplace_back(qs(key), texts);
+                if (const ServerText t = serverText(&item); t.text)
+                    texts.append(*t.text);
+            if (!texts.isEmpty() || value.empty())
+                out.emplace_back(qs(key), texts);
         } else if (value.is_string()) {
             out.emplace_back(qs(key), QStringList{qs(value.get<std::string>())});
         }
@@ -41,20 +53,24 @@ BrivoApiError::FieldErrors collectFieldErrors(const Json &data)
     return out;
 }
 
-std::optional<QString> mainText(const Json &data)
+ServerText mainText(const Json &data)
 {
-    if (std::optional<QString> t = presentText(data, "detail"))
+    if (ServerText t = presentText(data, "detail"); t.text || t.unreadable)
         return t;
-    if (std::optional<QString> t = presentText(data, "error"))
+    if (ServerText t = presentText(data, "error"); t.text || t.unreadable)
         return t;
     const Json *nfe = member(data, "non_field_errors");
     if (nfe && nfe->is_array()) {
         QStringList parts;
-        for (const Json &item : *nfe)
-            parts.append(asText(item));
-        return parts.join(QLatin1Char(' '));
+        for (const Json &item : *nfe) {
+            const ServerText t = serverText(&item);
+            if (t.unreadable)
+                return t;
+            parts.append(t.text.value_or(QStringLiteral("null")));
+        }
+        return {parts.join(QLatin1Char(' ')), false};
     }
-    return std::nullopt;
+    return {};
 }
 
 BrivoApiError fromHttp(const HttpError &error)
@@ -68,12 +84,19 @@ BrivoApiError fromHttp(const HttpError &error)
         return BrivoApiError(status, QStringLiteral("erreur"), BrivoApiError::defaultMessage(status));
 
     BrivoApiError::FieldErrors fields = collectFieldErrors(*data);
-    const std::optional<QString> main = mainText(*data);
+    const ServerText main = mainText(*data);
     const Json *structured = member(*data, "brivo_erreur");
     if (structured && structured->is_object()) {
-        const QString code = presentText(*structured, "code").value_or(QStringLiteral("erreur"));
-        const QString message = main ? *main
-                                     : presentText(*structured, "message").value_or(QStringLiteral("Erreur"));
+        const QString code = presentText(*structured, "code").text.value_or(QStringLiteral("erreur"));
+        QString message;
+        if (main.text)
+            message = *main.text;
+        else if (const ServerText inner = presentText(*structured, "message"); inner.text && !main.unreadable)
+            message = *inner.text;
+        else if (main.unreadable || inner.unreadable)
+            message = BrivoApiError::defaultMessage(status);
+        else
+            message = QStringLiteral("Erreur");
         const Json *retry = member(*structured, "reessayable");
         const bool retryable = retry && retry->is_boolean() && retry->get<bool>();
         std::optional<std::chrono::seconds> after;
@@ -83,9 +106,11 @@ BrivoApiError fromHttp(const HttpError &error)
         return BrivoApiError(status, code, message, std::move(fields), retryable, after, *data);
     }
     QString message;
-    if (main)
-        message = *main;
-    else if (fields.empty())
+    if (main.text)
+        message = *main.text;
+    else if (main.unreadable)
+        message = BrivoApiError::defaultMessage(status);
+    else if (fields.empty() || fields.front().second.isEmpty())
         message = QStringLiteral("Erreur %1").arg(status);
     else
         message = fields.front().second.value(0);
@@ -175,7 +200,7 @@ QString BrivoApiError::codeMetier() const
 {
     if (!body_)
         return {};
-    return presentText(*body_, "code").value_or(QString());
+    return presentText(*body_, "code").text.value_or(QString());
 }
 
 QString BrivoApiError::toString() const
@@ -222,6 +247,16 @@ QString BrivoApiError::defaultMessage(int status)
     if (status < 500)
         return QStringLiteral("La demande n’a pas abouti (code %1). Réessaie dans un instant.").arg(status);
     return QStringLiteral("Le serveur a rencontré une erreur. L’équipe Brivo DAV a été prévenue ; réessaie dans un instant.");
+}
+
+QString codeDeRefus(const Json &body)
+{
+    if (const Json *code = member(body, "code"); code && !code->is_null())
+        return asText(*code);
+    if (const Json *inner = member(body, "brivo_erreur"))
+        if (const Json *code = member(*inner, "code"); code && !code->is_null())
+            return asText(*code);
+    return {};
 }
 
 const char *CommandeAnnulee::what() const noexcept { return "Travail annulé."; }

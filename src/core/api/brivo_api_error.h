@@ -66,6 +66,10 @@ private:
     std::string what_;
 };
 
+// The refusal code of an error body: its "code", else the "code" inside "brivo_erreur", as
+// text; empty when neither is there.
+[[nodiscard]] QString codeDeRefus(const Json &body);
+
 // Thrown by a long-running job when it is cancelled.
 class CommandeAnnulee final : public std::exception {
 public:

@@ -76,6 +76,18 @@ TEST(BrivoApiErrorTest, FromAnswersTable)
          "Le serveur a rencontré une erreur. L’équipe Brivo DAV a été prévenue ; réessaie dans un instant.", nullptr, ""},
         {"mixed field kinds", 400, R"({"a":1,"b":{"c":"d"},"e":null,"f":[1,true,"x"],"g":"y"})", 400, "erreur",
          "1", nullptr, "f=1|true|x;g=y"},
+        // Texts that are not scalars are never shown raw.
+        {"object as detail", 400, R"({"detail":{"a":[1,{"b":null}]},"error":"Caché."})", 400, "erreur",
+         "La demande n’a pas abouti (code 400). Réessaie dans un instant.", nullptr, "error=Caché."},
+        {"list code, object message", 409, R"({"brivo_erreur":{"code":[1,2],"message":{"a":[1,{"b":null}]}}})",
+         409, "erreur", "La demande n’a pas abouti (code 409). Réessaie dans un instant.", nullptr, ""},
+        {"object as top-level code", 409, R"({"code":{"x":1},"detail":"Conflit."})", 409, "erreur", "Conflit.",
+         nullptr, "", false, -1, ""},
+        {"objects among field texts", 400, R"({"nom":[{"x":1},"Trop court."],"age":[[2]]})", 400, "erreur",
+         "Trop court.", nullptr, "nom=Trop court."},
+        {"object among non field errors", 500, R"({"non_field_errors":["Un.",{"x":1}]})", 500, "erreur",
+         "Le serveur a rencontré une erreur. L’équipe Brivo DAV a été prévenue ; réessaie dans un instant.",
+         nullptr, ""},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -36,9 +37,21 @@ struct HttpClientOptions {
     QString baseUrl;
     int connectTimeoutMs = 15000;
     int receiveTimeoutMs = 30000;  // longest silence once the request is sent
-    int maxRedirects = 5;          // followed by the stack for GET and HEAD
+    int maxRedirects = 5;          // one limit for the whole chain of a request
     HeaderList defaultHeaders;
 };
+
+// Bounds of one exchange whatever the server sends.
+namespace http_limits {
+// Answer bodies kept in memory: JSON far below downloads.
+inline constexpr std::int64_t kMaxJsonBytes = 16LL << 20;
+inline constexpr std::int64_t kMaxDownloadBytes = 256LL << 20;
+// The status line and headers together.
+inline constexpr std::int64_t kMaxHeaderBytes = 256LL << 10;
+// The whole exchange, redirects included: plain calls, and transfers of files.
+inline constexpr std::int64_t kDeadlineMs = 3LL * 60 * 1000;
+inline constexpr std::int64_t kTransferDeadlineMs = 30LL * 60 * 1000;
+}  // namespace http_limits
 
 class HttpClient final : public std::enable_shared_from_this<HttpClient> {
 public:
@@ -65,8 +78,12 @@ public:
 
 private:
     HttpClient(HttpClientOptions options, QNetworkAccessManager *transport);
-    // One exchange on the wire, without interceptors; never throws.
+    // The exchange of a request without interceptors, following the redirects of GET and HEAD
+    // within its deadline; never throws.
     QCoro::Task<HttpInterceptor::ErrorOutcome> transmit(HttpRequest request);
+    // One request and answer on the wire.
+    QCoro::Task<HttpInterceptor::ErrorOutcome> exchange(HttpRequest request,
+                                                        std::int64_t deadlineAtMs);
 
     HttpClientOptions options_;
     QNetworkAccessManager *transport_;

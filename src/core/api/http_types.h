@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
@@ -64,6 +65,8 @@ struct HttpRequest {
     HttpBody body;
     ResponseType responseType = ResponseType::Json;
     std::optional<int> receiveTimeoutMs;  // replaces the client's for this request
+    std::optional<std::int64_t> deadlineMs;  // whole exchange, redirects included
+    std::optional<std::int64_t> maxBytes;    // largest answer body accepted
     QVariantMap extra;                    // in-memory values of interceptors
 
     [[nodiscard]] bool isMultipart() const { return std::holds_alternative<MultipartForm>(body); }
@@ -92,6 +95,9 @@ enum class HttpErrorKind {
     BadResponse,     // the server answered with an error status
     ConnectTimeout,  // no connection within the connect time-out
     ReceiveTimeout,  // the answer stalled longer than the receive time-out
+    Deadline,        // the whole exchange took longer than its deadline
+    TooLarge,        // the answer's body or headers passed their cap
+    Truncated,       // the answer ended before its announced end
     Cancelled,
     Connection,      // refused, reset, unreachable, TLS, refused redirect...
     Unknown,

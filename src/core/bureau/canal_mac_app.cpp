@@ -1,6 +1,7 @@
 #include "core/bureau/canal_mac_app.h"
 
 #include "core/bureau/depot_finder.h"
+#include "core/erreurs/launch.h"
 #include "core/services/clock.h"
 
 #include <QPointer>
@@ -184,8 +185,7 @@ void CanalMac::ecouter()
         } else if (m == QLatin1String("depotSorti")) {
             DepotFinder::instance().recevoirDuSysteme(m, {});
         } else if (m == QLatin1String("fichiersDock")) {
-            auto t = DepotFinder::instance().lireDock();
-            Q_UNUSED(t);
+            launch(nullptr, DepotFinder::instance().lireDock());
         }
         return MethodResult();
     });

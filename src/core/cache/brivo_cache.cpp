@@ -1,5 +1,7 @@
 #include "core/cache/brivo_cache.h"
 
+#include "core/storage/fichiers_prives.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -134,11 +136,13 @@ std::optional<QDateTime> BrivoCache::write(const QString &key, const Json &value
     content["key"] = js(key);
     content["data"] = value;
     const QByteArray bytes = toBytes(content);
-    // Temporary file, flushed, renamed over the old one: a crash leaves one whole file.
-    QDir().mkpath(QFileInfo(*path).absolutePath());
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        qCWarning(lcCache) << "cache entry kept in memory only:" << file.errorString();
+    // Private folders and file (the answers were fetched with the token); a temporary file
+    // renamed over the old one: a crash leaves one whole file.
+    QString error;
+    if (!creerDossierPrive(root(), QFileInfo(*path).absolutePath()))
+        qCWarning(lcCache) << "cache entry kept in memory only: no private folder";
+    else if (!ecrireFichierPrive(*path, bytes, &error))
+        qCWarning(lcCache) << "cache entry kept in memory only:" << error;
     return now;
 }
 

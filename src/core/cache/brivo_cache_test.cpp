@@ -4,7 +4,9 @@
 #include <QDirIterator>
 #include <QFile>
 
-#include "core/storage/storage_test_fixture.h"
+#include <sys/stat.h>
+
+#include "core/storage/storage_test_support.h"
 #include "testing/brivo_test.h"
 
 namespace brivo {
@@ -79,6 +81,26 @@ TEST_F(BrivoCacheTest, ScopeAndKeysMapToDistinctFilesInsideTheRoot)
     for (int i = 0; i < keys.size(); ++i)
         EXPECT_EQ(cache().read(keys[i])->data, Json(i)) << keys[i].toStdString();
     EXPECT_EQ(cache().read("home")->savedAt, clock_.now());
+}
+
+TEST_F(BrivoCacheTest, FoldersAndFilesAreTheUsersAlone)
+{
+    signIn(42);
+    ActiveServerState::instance().setActiveServerId(QStringLiteral("srv-1"));
+    // A root left open by an older version is closed on the next write.
+    ASSERT_TRUE(QDir().mkpath(root()));
+    ASSERT_TRUE(QFile::setPermissions(root(), QFile::Permissions(0x7755)));
+    ASSERT_TRUE(cache().write("home", Json::object({{"jeton", "x"}})));
+    const auto mode = [](const QString &path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+        return info.st_mode & 0777;
+    };
+    EXPECT_EQ(mode(root()), 0700u);
+    EXPECT_EQ(mode(root() + "/srv-1"), 0700u);
+    EXPECT_EQ(mode(root() + "/srv-1/42"), 0700u);
+    EXPECT_EQ(mode(root() + "/srv-1/42/defaut"), 0700u);
+    EXPECT_EQ(mode(root() + "/srv-1/42/defaut/home.json"), 0600u);
 }
 
 TEST_F(BrivoCacheTest, DamagedOrForeignFilesReadAsAbsentAndAreReplaced)

@@ -1,6 +1,7 @@
 #include "core/crypto/e2ee_helper.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -10,6 +11,7 @@
 #include <openssl/kdf.h>
 #include <openssl/params.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace brivo {
@@ -41,7 +43,14 @@ using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
 QString E2eeHelper::toBase64(QByteArrayView bytes)
 {
-    return QString::fromLatin1(bytes.toByteArray().toBase64());
+    ensureSodium();
+    // Encoded straight from the caller's bytes into a buffer that wipes itself: a key never
+    // lingers in an intermediate copy.
+    const std::size_t length = sodium_base64_ENCODED_LEN(std::size_t(bytes.size()), sodium_base64_VARIANT_ORIGINAL);
+    SecretBytes text(length);
+    sodium_bin2base64(reinterpret_cast<char *>(text.data()), length, u(bytes), std::size_t(bytes.size()),
+                      sodium_base64_VARIANT_ORIGINAL);
+    return QString::fromLatin1(reinterpret_cast<const char *>(text.data()), qsizetype(length - 1));
 }
 
 QString E2eeHelper::_normB64(const QString &text)
@@ -76,10 +85,42 @@ QByteArray E2eeHelper::fromBase64(const QString &text)
 
 SecretBytes E2eeHelper::fromBase64Secret(const QString &text)
 {
-    QByteArray raw = fromBase64(text);
-    SecretBytes secret(raw);
-    SecretBytes::wipe(raw);
-    return secret;
+    ensureSodium();
+    // The same rules as fromBase64, worked out in buffers that wipe themselves.
+    const qsizetype padded = text.size() + (text.size() % 4 == 2 ? 2 : text.size() % 4 == 3 ? 1 : 0);
+    SecretBytes ascii(std::size_t(std::max<qsizetype>(padded, 1)));
+    for (qsizetype i = 0; i < padded; ++i) {
+        const char16_t c = i < text.size() ? text.at(i).unicode() : u'=';
+        if (c > 0x7f)
+            throw E2eeError("base64 invalide");
+        ascii.data()[i] = c == u'-' ? '+' : c == u'_' ? '/' : static_cast<unsigned char>(c);
+    }
+    SecretBytes out(std::size_t(padded / 4 * 3 + 3));
+    size_t len = 0;
+    const char *end = nullptr;
+    const char *begin = reinterpret_cast<const char *>(ascii.data());
+    if (sodium_base642bin(out.data(), out.size(), begin, size_t(padded), nullptr, &len, &end,
+                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
+        end != begin + padded)
+        throw E2eeError("base64 invalide");
+    return out.left(len);
+}
+
+SecretBytes E2eeHelper::utf8Secret(const QString &text)
+{
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    SecretBytes buffer(std::size_t(std::max<qsizetype>(encoder.requiredSpace(text.size()), 1)));
+    char *begin = reinterpret_cast<char *>(buffer.data());
+    const char *end = encoder.appendToBuffer(begin, text);
+    return buffer.left(std::size_t(end - begin));
+}
+
+void E2eeHelper::wipe(QString &text)
+{
+    // Only a copy of our own: a shared one still belongs to its other holders.
+    if (text.isDetached() && !text.isEmpty())
+        sodium_memzero(text.data(), std::size_t(text.size()) * sizeof(QChar));
+    text.clear();
 }
 
 Sealed E2eeHelper::secretboxEncrypt(QByteArrayView plain, QByteArrayView key)
@@ -191,7 +232,7 @@ SecretBytes E2eeHelper::deriveAesKeyBlocking(QByteArrayView passwordUtf8, QByteA
 
 QCoro::Task<SecretBytes> E2eeHelper::deriveAesKey(QString password, QByteArray salt)
 {
-    SecretBytes pw(password.toUtf8());
+    SecretBytes pw = utf8Secret(password);
     // The worker owns its copies; the future hands back a buffer that wipes itself.
     // The future is made outside the co_await: GCC 12 destroys the captures of a lambda
     // temporary inside a co_await expression twice.
@@ -305,7 +346,9 @@ SecretBytes E2eeHelper::aesDecrypt(QByteArrayView key, QByteArrayView envelope)
 
 std::optional<QString> E2eeHelper::decodeUtf8(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    // Stateless: a sequence cut at the end is an error, not a state kept for more bytes.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;

@@ -59,6 +59,10 @@ public:
     // Standard or URL-safe alphabet, padded or not; throws E2eeError on anything else.
     static QByteArray fromBase64(const QString &text);
     static SecretBytes fromBase64Secret(const QString &text);
+    // The UTF-8 bytes of a secret text (a password), in a buffer that wipes itself.
+    static SecretBytes utf8Secret(const QString &text);
+    // Wipes a text that held a secret, when no one else shares its data.
+    static void wipe(QString &text);
     static QString _normB64(const QString &text);
 
     static Sealed secretboxEncrypt(QByteArrayView plain, QByteArrayView key);

@@ -145,8 +145,9 @@ QCoro::Task<std::optional<SecretBytes>> ouvrirEnveloppe(QString secret, QString 
     } catch (const E2eeError &) {
         throw E2eeStateError("Enregistrement de clés illisible (base64 invalide)");
     }
+    // Too short to hold a nonce and a tag: it cannot open, as with a wrong password.
     if (envelope.size() < E2eeHelper::kAesNonceBytes + E2eeHelper::kAesTagBytes)
-        throw E2eeStateError("Enregistrement de clés illisible (enveloppe tronquée)");
+        co_return std::nullopt;
     const SecretBytes key = co_await E2eeHelper::deriveAesKey(secret, salt);
     try {
         SecretBytes plain = E2eeHelper::aesDecrypt(key.view(), envelope);

@@ -157,8 +157,6 @@ TEST_F(E2eeKeyServiceTest, UnreadableRecordsGiveClearErrors)
     const Row rows[] = {
         {"missing envelope", {{"salt", "c2FsdA=="}}, "Enregistrement de clés incomplet"},
         {"number salt", {{"encrypted_private_key", "eA=="}, {"salt", 4}}, "Enregistrement de clés incomplet"},
-        {"truncated envelope", {{"encrypted_private_key", ss(E2eeHelper::toBase64(QByteArray(27, 'x')))}, {"salt", "c2FsdA=="}},
-         "Enregistrement de clés illisible (enveloppe tronquée)"},
         {"not base64", {{"encrypted_private_key", "@@@@"}, {"salt", "c2FsdA=="}},
          "Enregistrement de clés illisible (base64 invalide)"},
     };

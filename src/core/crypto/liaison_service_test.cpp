@@ -3,7 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/crypto/liaison_service.h"
 #include "core/services/clock.h"
-#include "core/storage/storage_test_fixture.h"
+#include "core/storage/storage_test_support.h"
 #include "testing/brivo_test.h"
 #include "testing/service_local_process.h"
 

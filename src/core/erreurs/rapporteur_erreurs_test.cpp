@@ -3,7 +3,7 @@
 
 #include "core/erreurs/rapporteur_erreurs.h"
 
-#include "core/realtime/stand_in_session_fixture.h"
+#include "core/realtime/stand_in_session_test_support.h"
 
 namespace brivo {
 namespace {

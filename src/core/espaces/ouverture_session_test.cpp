@@ -5,7 +5,7 @@
 
 #include "core/crypto/e2ee_key_service.h"
 #include "core/espaces/resumes_espaces.h"
-#include "core/realtime/stand_in_session_fixture.h"
+#include "core/realtime/stand_in_session_test_support.h"
 
 namespace brivo {
 namespace {

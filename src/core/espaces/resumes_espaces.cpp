@@ -156,8 +156,8 @@ QCoro::Task<ResumeEspace> ResumesEspaces::lire(SavedServer server)
     ResumeEspace result = base.avecEtat(EtatSessionEspace::horsLigne);
     bool cle = base.chiffrementOuvert;
     try {
-        const std::optional<ChatPrivKey> privee = co_await SecureStorage::chatPrivKeyDeServeur(id);
-        cle = privee.has_value();
+        // Presence only: the private key itself stays in the keychain.
+        cle = co_await SecureStorage::aChatPrivKey(id);
         const std::optional<QString> token = co_await SecureStorage::getAccessToken(id);
         if (!token) {
             result = base.avecEtat(EtatSessionEspace::aReconnecter);

@@ -3,7 +3,7 @@
 
 #include "core/espaces/resumes_espaces.h"
 
-#include "core/realtime/stand_in_session_fixture.h"
+#include "core/realtime/stand_in_session_test_support.h"
 
 namespace brivo {
 namespace {
@@ -60,6 +60,17 @@ TEST_F(ResumesEspacesTest, SharedRefreshReadsTheSummaryAndCachesIt)
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen.front(), EtatSessionEspace::inconnu);
     EXPECT_EQ(seen.back(), EtatSessionEspace::connecte);
+}
+
+TEST_F(ResumesEspacesTest, KeyPresenceIsKnownWithoutReadingTheKey)
+{
+    // As with the Secret Service: no listing, and any read of the private key fails loudly.
+    runTask(SecureStorage::saveChatPrivKeyPour(serverId, 1, QStringLiteral("Y2xlLXByaXZlZQ==")));
+    keychain_->setListingSupported(false);
+    keychain_->setFailingKeys({QStringLiteral("chat_priv_key_") + serverId + QStringLiteral("_1")});
+    const ResumeEspace r = runTask(resumes.rafraichir(active));
+    EXPECT_TRUE(r.chiffrementOuvert);
+    EXPECT_EQ(r.etat, EtatSessionEspace::connecte);
 }
 
 TEST_F(ResumesEspacesTest, SessionStates)

@@ -91,6 +91,14 @@ const Json *member(const Json &obj, std::string_view key)
     return it == obj.end() ? nullptr : &*it;
 }
 
+const Json *firstMember(const Json &obj, std::initializer_list<std::string_view> keys)
+{
+    for (std::string_view key : keys)
+        if (const Json *v = member(obj, key); v && !v->is_null())
+            return v;
+    return nullptr;
+}
+
 std::optional<QString> textOf(const Json &obj, std::string_view key)
 {
     const Json *v = member(obj, key);

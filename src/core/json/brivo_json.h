@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 namespace brivo {
@@ -36,6 +37,9 @@ QString asText(const Json &value);
 
 // The member `key` of an object, or nullptr when `obj` is not an object or has no such member.
 const Json *member(const Json &obj, std::string_view key);
+
+// The first member among `keys` that is present and not null; nullptr when none is.
+const Json *firstMember(const Json &obj, std::initializer_list<std::string_view> keys);
 
 // Member readers that never throw. "Absent" covers a missing member, null, and a value of
 // another kind.

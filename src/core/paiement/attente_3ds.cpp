@@ -1,5 +1,7 @@
 #include "core/paiement/attente_3ds.h"
 
+#include "core/erreurs/launch.h"
+
 #include <QPointer>
 
 namespace brivo {
@@ -32,7 +34,7 @@ Attente3DS::Attente3DS(QString adresse, Verification verification, QObject *pare
 void Attente3DS::demarrer()
 {
     debutMs_ = Clock::instance().elapsedMs();
-    timer_.startPeriodic(kIntervalleMs, [this]() { verifier(); });
+    timer_.startPeriodic(kIntervalleMs, [this]() { launch(this, verifier()); });
 }
 
 void Attente3DS::fermer(std::optional<bool> resultat)

@@ -136,6 +136,8 @@ QCoro::Task<void> RealtimeHub::connectAttempt()
     detach();
 
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
+    socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
     auto handshake = std::make_shared<detail::Handshake>();
     channel_ = socket;
     handshake_ = handshake;

@@ -52,6 +52,8 @@ public:
     static constexpr std::int64_t kEtatDelayMs = 2000;
     static constexpr std::int64_t kCloseGiveUpMs = 3000;
     static constexpr int kMaxBackoffS = 30;
+    // Largest incoming message: a bigger one closes the socket (and the hub reconnects).
+    static constexpr quint64 kMaxMessageBytes = 4 << 20;
 
     // Completes when the first attempt (if one was started) has ended.
     QCoro::Task<void> start();

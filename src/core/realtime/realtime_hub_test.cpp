@@ -4,7 +4,7 @@
 #include "core/api/api_client.h"
 #include "core/realtime/donnees_modifiees.h"
 #include "core/realtime/realtime_hub.h"
-#include "core/storage/storage_test_fixture.h"
+#include "core/storage/storage_test_support.h"
 #include "testing/brivo_test.h"
 #include "testing/service_local_process.h"
 
@@ -258,6 +258,24 @@ TEST_F(RealtimeHubTest, DataChangedFramesReachTheBusDebounced)
     clock.advance(1);
     EXPECT_EQ(crm, 1);
     sub.cancel();
+}
+
+
+TEST_F(RealtimeHubTest, OversizedMessageClosesTheSocketAndTheHubComesBack)
+{
+    std::vector<std::string> seen;
+    QObject context;
+    QObject::connect(&hub, &RealtimeHub::evenement, &context,
+                     [&seen](const Json &f) { seen.push_back(f["type"].get<std::string>()); });
+    runTask(hub.start());
+    ASSERT_TRUE(hub.connecte());
+    service->pushFrame({{"type", "enorme"}, {"contenu", std::string(RealtimeHub::kMaxMessageBytes, 'x')}});
+    ASSERT_TRUE(waitUntil([this]() { return !hub.connecte(); }));
+    clock.advance(1000);  // first retry
+    ASSERT_TRUE(waitUntil([this]() { return hub.connecte(); }));
+    service->pushFrame({{"type", "petit"}});
+    ASSERT_TRUE(waitUntil([&seen]() { return !seen.empty(); }));
+    EXPECT_EQ(seen, std::vector<std::string>{"petit"});
 }
 
 }  // namespace

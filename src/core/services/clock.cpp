@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 #include <unordered_map>
 
@@ -29,6 +30,13 @@ struct SystemClock::Impl {
     QElapsedTimer elapsed;
     std::unordered_map<TimerId, std::unique_ptr<QTimer>> timers;
     TimerId nextId = 1;
+
+    // QTimer counts in int milliseconds: a longer wait is made of several shots.
+    static void arm(QTimer *timer, std::int64_t remainingMs)
+    {
+        const std::int64_t shot = std::clamp<std::int64_t>(remainingMs, 0, std::numeric_limits<int>::max());
+        timer->start(int(shot));
+    }
 };
 
 SystemClock::SystemClock() : d(std::make_unique<Impl>()) { d->elapsed.start(); }
@@ -45,12 +53,17 @@ Clock::TimerId SystemClock::schedule(std::int64_t delayMs, std::function<void()>
     timer->setTimerType(Qt::PreciseTimer);
     timer->setSingleShot(true);
     QTimer *raw = timer.get();
-    QObject::connect(raw, &QTimer::timeout, raw, [this, id, raw, periodMs, fn = std::move(fn)]() {
+    // Due time on the monotonic scale, in 64 bits whatever the delay.
+    auto due = std::make_shared<std::int64_t>(elapsedMs() + std::max<std::int64_t>(0, delayMs));
+    QObject::connect(raw, &QTimer::timeout, raw, [this, id, raw, due, periodMs, fn = std::move(fn)]() {
+        const std::int64_t now = elapsedMs();
+        if (now < *due) {  // one shot of a long wait
+            Impl::arm(raw, *due - now);
+            return;
+        }
         if (periodMs > 0) {
-            if (raw->isSingleShot()) {  // first shot done: continue with the period
-                raw->setSingleShot(false);
-                raw->start(int(periodMs));
-            }
+            *due += periodMs * std::max<std::int64_t>(1, (now - *due) / periodMs + 1);
+            Impl::arm(raw, *due - now);
             fn();
             return;
         }
@@ -60,7 +73,7 @@ Clock::TimerId SystemClock::schedule(std::int64_t delayMs, std::function<void()>
         fn();
         self.release()->deleteLater();
     });
-    raw->start(int(std::max<std::int64_t>(0, delayMs)));
+    Impl::arm(raw, *due - elapsedMs());
     d->timers.emplace(id, std::move(timer));
     return id;
 }

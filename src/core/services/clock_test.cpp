@@ -160,3 +160,20 @@ TEST(SystemClockTest, RunsTimersOnTheEventLoopAndCancels)
     brivo::test::pumpEvents();
     EXPECT_EQ(fired, 1);
 }
+
+TEST(SystemClockTest, DelaysBeyondTheRangeOfAnIntWaitTheirWholeLength)
+{
+    // 2^32 ms would wrap to 0 in 32 bits and fire at once; 3e9 ms would turn negative.
+    SystemClock clock;
+    bool early = false, soon = false;
+    const auto far = clock.schedule(std::int64_t(1) << 32, [&]() { early = true; });
+    const auto negative = clock.schedule(3'000'000'000LL, [&]() { early = true; });
+    clock.schedule(20, [&]() { soon = true; });
+    ASSERT_TRUE(brivo::test::waitUntil([&]() { return soon; }));
+    brivo::test::pumpEvents();
+    EXPECT_FALSE(early);
+    EXPECT_TRUE(clock.isPending(far));
+    EXPECT_TRUE(clock.isPending(negative));
+    clock.cancel(far);
+    clock.cancel(negative);
+}

@@ -5,7 +5,7 @@
 #include "core/session/theme_controller.h"
 #include "core/storage/active_server_state.h"
 #include "core/storage/preferences_store.h"
-#include "core/storage/storage_test_fixture.h"
+#include "core/storage/storage_test_support.h"
 
 namespace brivo {
 namespace {
@@ -31,16 +31,17 @@ protected:
         PreferencesStore::instance().setString(AppPreferences::workspaceKey(QStringLiteral("b")),
                                                QStringLiteral("12"));
         ThemeController::instance();  // created before the switch, as at start-up
-        connection_ = QObject::connect(&ApiClient::instance(), &ApiClient::activeServerChanged, [this]() {
-            const std::shared_ptr<HttpClient> client = ApiClient::clientPrincipal();
-            const std::optional<SavedServer> &active = ApiClient::instance().activeServer();
-            seen_.push_back({AppPreferences::getActiveServerId(),
-                             ActiveServerState::instance().activeServerId(),
-                             ActiveServerState::instance().workspace(),
-                             client ? client->baseUrl() : QString(),
-                             active ? std::optional<QString>(active->id) : std::nullopt,
-                             ThemeController::instance().brand()});
-        });
+        connection_ =
+            QObject::connect(&ApiClient::instance(), &ApiClient::activeServerChanged, [this]() {
+                const std::shared_ptr<HttpClient> client = ApiClient::clientPrincipal();
+                const std::optional<SavedServer> &active = ApiClient::instance().activeServer();
+                seen_.push_back({AppPreferences::getActiveServerId(),
+                                 ActiveServerState::instance().activeServerId(),
+                                 ActiveServerState::instance().workspace(),
+                                 client ? client->baseUrl() : QString(),
+                                 active ? std::optional<QString>(active->id) : std::nullopt,
+                                 ThemeController::instance().brand()});
+            });
     }
     void TearDown() override
     {
@@ -106,7 +107,8 @@ TEST_F(ActiveServerSwitchTest, ARedirectMovesTheActiveServerRecordWithoutASwitch
     ApiClient::persistCanonicalOrigin(QStringLiteral("https://alpha2.example.com"));
     EXPECT_EQ(seen_.size(), 1u);
     ASSERT_TRUE(ApiClient::instance().activeServer());
-    EXPECT_EQ(ApiClient::instance().activeServer()->url, QStringLiteral("https://alpha2.example.com"));
+    EXPECT_EQ(ApiClient::instance().activeServer()->url,
+              QStringLiteral("https://alpha2.example.com"));
     EXPECT_EQ(AppPreferences::getActiveServer()->url, QStringLiteral("https://alpha2.example.com"));
 }
 

@@ -1,6 +1,6 @@
 #include "core/session/theme_controller.h"
 
-#include "core/storage/storage_test_fixture.h"
+#include "core/storage/storage_test_support.h"
 
 namespace brivo {
 namespace {

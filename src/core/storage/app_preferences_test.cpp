@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "core/adresses/server_address.h"
-#include "core/storage/storage_test_fixture.h"
+#include "core/storage/storage_test_support.h"
 
 namespace brivo {
 namespace {

@@ -238,6 +238,15 @@ QCoro::Task<std::optional<ChatPrivKey>> SecureStorage::chatPrivKeyDeServeur(QStr
     co_return std::nullopt;
 }
 
+QCoro::Task<bool> SecureStorage::aChatPrivKey(QString serverId)
+{
+    const QString prefix = kChatPrefix + serverId + QLatin1Char('_');
+    const QStringList keys = co_await indexedKeys();
+    for (const QString &key : keys)
+        if (key.startsWith(prefix) && isDecimal(key.mid(prefix.size()))) co_return true;
+    co_return false;
+}
+
 QCoro::Task<std::optional<QString>> SecureStorage::getE2eePassword(std::int64_t userId)
 {
     return backend().read(kPassPrefix + QString::number(userId));

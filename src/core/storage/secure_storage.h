@@ -64,6 +64,8 @@ public:
     static QCoro::Task<void> deleteChatPrivKey(std::int64_t userId);
     static QCoro::Task<void> deleteChatPrivKeysForServer(QString serverId);
     static QCoro::Task<std::optional<ChatPrivKey>> chatPrivKeyDeServeur(QString serverId);
+    // Whether a server has an end-to-end private key, from the index alone: no key is read.
+    static QCoro::Task<bool> aChatPrivKey(QString serverId);
 
     static QCoro::Task<std::optional<QString>> getE2eePassword(std::int64_t userId);
     static QCoro::Task<void> deleteE2eePassword(std::int64_t userId);

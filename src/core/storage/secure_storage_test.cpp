@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/storage/storage_test_fixture.h"
+#include "core/storage/storage_test_support.h"
 #include "testing/brivo_test.h"
 
 namespace brivo {

@@ -1,6 +1,7 @@
 list(APPEND BRIVO_CORE_SOURCES
   storage/active_server_state.cpp
   storage/app_preferences.cpp
+  storage/fichiers_prives.cpp
   storage/in_memory_keychain.cpp
   storage/preferences_store.cpp
   storage/qt_keychain_backend.cpp

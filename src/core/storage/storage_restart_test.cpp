@@ -8,7 +8,7 @@
 #include <csignal>
 
 #include "core/storage/app_preferences.h"
-#include "core/storage/storage_test_fixture.h"
+#include "core/storage/storage_test_support.h"
 
 namespace brivo {
 namespace {

@@ -1,6 +1,7 @@
 #include "core/transcription/whisper_transcription_service.h"
 
 #include "core/api/shared_pending.h"
+#include "core/erreurs/launch.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -115,7 +116,7 @@ QCoro::Task<> WhisperTranscriptionService::ensureReady()
 {
     if (!telechargement_) {
         telechargement_ = SharedPending<std::optional<QString>>::create();
-        telecharger(telechargement_);
+        launch(this, telecharger(telechargement_));
     }
     auto issue = telechargement_;
     const std::optional<QString> erreur = co_await issue->wait();

@@ -4,7 +4,7 @@
 #include "core/workspaces/workspace_controller.h"
 
 #include "core/realtime/donnees_modifiees.h"
-#include "core/realtime/stand_in_session_fixture.h"
+#include "core/realtime/stand_in_session_test_support.h"
 
 namespace brivo {
 namespace {

@@ -49,7 +49,7 @@ QCoro::Task<bool> BrivoAnnulable::executer(QWidget *context, GesteAnnulable::Act
         options.durationMs = BrivoToast::kActionDurationMs;
         options.action = BrivoToastAction{kAnnuler, [geste, overlay]() {
                                               QCoro::Task<> task = annulerDepuisToast(geste, overlay);
-                                              launch(std::move(task));
+                                              launch(overlay, std::move(task));
                                           }};
         BrivoToast::show(ctx, messageSucces, std::move(options));
     }

@@ -6,7 +6,7 @@
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
 #include "design/kit/window_root.h"
-#include "design/kit/window_root_testing.h"
+#include "design/kit/window_root_test_support.h"
 #include "testing/brivo_test.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/kit/brivo_image_distante.h"
+#include "design/kit/image_distante.h"
 #include "design/theme/brivo_color.h"
 
 #include <QString>

@@ -8,7 +8,7 @@
 #include "design/kit/overlay_sheet.h"
 #include "design/kit/window_root.h"
 
-#include "design/kit/window_root_testing.h"
+#include "design/kit/window_root_test_support.h"
 #include "testing/brivo_test.h"
 
 #include <QLabel>

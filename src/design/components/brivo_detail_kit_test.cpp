@@ -10,8 +10,9 @@
 #include "design/components/brivo_list_section.h"
 #include "design/components/brivo_toast.h"
 #include "design/kit/brivo_motion.h"
-#include "design/kit/list_stand_in_fixture.h"
-#include "design/kit/window_root_testing.h"
+#include "design/kit/list_stand_in_test_support.h"
+#include "design/kit/screen_task.h"
+#include "design/kit/window_root_test_support.h"
 #include "testing/brivo_test.h"
 
 #include <QClipboard>
@@ -214,7 +215,7 @@ TEST(DetailKit, DetailPageScreenshot)
     o.title = QStringLiteral("Article");
     o.header = header;
     o.sections = sections;
-    (void)window->navigator()->push(Route{QStringLiteral("article"), [o](const QVariant &) { return new BrivoDetailPage(o); }});
+    launch(nullptr, window->navigator()->push(Route{QStringLiteral("article"), [o](const QVariant &) { return new BrivoDetailPage(o); }}));
     window->navigator()->finishTransition();
     test::pumpEvents();
     EXPECT_FALSE(header->factsWrap());
@@ -251,7 +252,7 @@ TEST(States, EmptyErrorAndSkeletons)
             widths << s->width();
     EXPECT_EQ(widths, (QList<int>{120, 180, 157, 233, 194, 206}));
 
-    (void)window->navigator()->push(Route{QStringLiteral("etats"), [row](const QVariant &) { return row; }});
+    launch(nullptr, window->navigator()->push(Route{QStringLiteral("etats"), [row](const QVariant &) { return row; }}));
     window->navigator()->finishTransition();
     test::pumpEvents();
     ASSERT_TRUE(blocks.front()->reflet().has_value()) << "shimmering while shown";

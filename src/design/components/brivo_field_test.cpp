@@ -12,7 +12,7 @@
 #include "design/kit/frame_scheduler.h"
 #include "design/kit/overlay_sheet.h"
 #include "design/kit/screen_task.h"
-#include "design/kit/window_root_testing.h"
+#include "design/kit/window_root_test_support.h"
 
 #include <QAbstractAnimation>
 #include <QLineEdit>
@@ -207,7 +207,7 @@ TEST(Fields, AutofocusWaitsForTheSheetToStandInPlace)
     for (const bool autreChamp : {false, true}) {
         auto window = test::fenetreAccueil(QSize(720, 560));
         HorlogeAnimations horloge;
-        launch(ouvrirFeuille(window.get(), [autreChamp](BrivoSheet &) -> QWidget * {
+        launch(window.get(), ouvrirFeuille(window.get(), [autreChamp](BrivoSheet &) -> QWidget * {
             auto *column = new QWidget;
             auto *v = new QVBoxLayout(column);
             if (autreChamp)

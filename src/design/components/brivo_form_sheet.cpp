@@ -159,7 +159,7 @@ BrivoSchemaForm::BrivoSchemaForm(BrivoFormSheetOptions options, BrivoSheet *shee
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     build();
-    launch(load());
+    launch(this, load());
 }
 
 BrivoSchemaForm::~BrivoSchemaForm() = default;
@@ -249,7 +249,7 @@ void BrivoSchemaForm::build()
         s.variant = BrivoButtonVariant::Primary;
         s.size = BrivoButtonSize::Md;
         s.expand = true;
-        save_ = new BrivoButton(s, [this]() { launch(enregistrer()); });
+        save_ = new BrivoButton(s, [this]() { launch(this, enregistrer()); });
         footer.push_back(save_);
     }
     body_ = new BrivoSheetBody(content, footer, scrollable, QMargins(), sheet_);
@@ -373,7 +373,7 @@ QWidget *BrivoSchemaForm::dateField(const BrivoFieldSpec &s, const QString &labe
     const QString key = s.key;
     const bool required = s.required;
     auto *box = new PickBox(
-        label, GlypheKit::Calendrier, [this, key, time]() { launch(pickDate(key, time)); },
+        label, GlypheKit::Calendrier, [this, key, time]() { launch(this, pickDate(key, time)); },
         [this, key]() { setValue(key, Json(nullptr)); });
     box->set(dateText(key, time), !required && !dateText(key, time).isEmpty());
     box->setError(error);
@@ -431,7 +431,7 @@ QWidget *BrivoSchemaForm::refField(const BrivoFieldSpec &s, const BrivoRef &ref,
 {
     const QString key = s.key;
     auto *box = new PickBox(
-        label, GlyphePath{glyphe::loupe()}, [this, key, ref, label]() { launch(pickRef(key, ref, label)); },
+        label, GlyphePath{glyphe::loupe()}, [this, key, ref, label]() { launch(this, pickRef(key, ref, label)); },
         []() {});
     box->set(refText(key), false);
     box->setError(error);
@@ -624,7 +624,7 @@ void BrivoSchemaForm::updateButton()
     s.loading = saving_;
     save_->setState(s);
     const bool enabled = !saving_ && scope_->valid();
-    save_->setOnPressed(enabled ? std::function<void()>([this]() { launch(enregistrer()); }) : std::function<void()>());
+    save_->setOnPressed(enabled ? std::function<void()>([this]() { launch(this, enregistrer()); }) : std::function<void()>());
 }
 
 QCoro::Task<std::optional<Json>> showBrivoFormSheet(QWidget *context, BrivoFormSheetOptions options)

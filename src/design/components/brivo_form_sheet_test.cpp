@@ -8,9 +8,9 @@
 #include "design/components/brivo_select.h"
 #include "design/components/brivo_sheet.h"
 #include "design/components/brivo_toast.h"
-#include "design/kit/list_stand_in_fixture.h"
+#include "design/kit/list_stand_in_test_support.h"
 #include "design/kit/window_root.h"
-#include "design/kit/window_root_testing.h"
+#include "design/kit/window_root_test_support.h"
 
 #include <QLineEdit>
 

@@ -1,13 +1,13 @@
-#include "design/components/brivo_termes.h"
+#include "design/components/brivo_terme.h"
 
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_sheet.h"
 #include "design/components/brivo_text_label.h"
-#include "design/components/design_marks_testing.h"
+#include "design/components/design_marks_test_support.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/overlay_host.h"
 #include "design/kit/overlay_sheet.h"
-#include "design/kit/window_root_testing.h"
+#include "design/kit/window_root_test_support.h"
 
 #include <QHBoxLayout>
 #include <QRegularExpression>

@@ -125,25 +125,4 @@ void paintGlyph(QPainter &p, const QRectF &rect, const BrivoGlyph &glyph, const 
         glyphe::dessiner(p, rect, std::get<GlyphePath>(glyph).path, color);
 }
 
-BrivoGlyphView::BrivoGlyphView(BrivoGlyph glyph, double size, BrivoColor color, QWidget *parent)
-    : QWidget(parent), glyph_(std::move(glyph)), size_(size), color_(color)
-{
-    setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void BrivoGlyphView::setColor(const BrivoColor &color)
-{
-    color_ = color;
-    update();
-}
-
-QSize BrivoGlyphView::sizeHint() const { return {int(std::ceil(size_)), int(std::ceil(size_))}; }
-
-void BrivoGlyphView::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    paintGlyph(p, QRectF(rect()), glyph_, color_);
-}
-
 }  // namespace brivo

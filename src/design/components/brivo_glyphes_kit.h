@@ -6,7 +6,6 @@
 #include "design/components/brivo_icon.h"
 
 #include <QRectF>
-#include <QWidget>
 
 #include <variant>
 
@@ -25,22 +24,5 @@ struct GlyphePath {
 using BrivoGlyph = std::variant<GlypheKit, BrivoSymbole, GlyphePath>;
 
 void paintGlyph(QPainter &p, const QRectF &rect, const BrivoGlyph &glyph, const BrivoColor &color);
-
-// A glyph drawn at a fixed size; hidden from assistive technologies unless given a label.
-class BrivoGlyphView final : public QWidget {
-    Q_OBJECT
-public:
-    BrivoGlyphView(BrivoGlyph glyph, double size, BrivoColor color, QWidget *parent = nullptr);
-    void setColor(const BrivoColor &color);
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    BrivoGlyph glyph_;
-    double size_;
-    BrivoColor color_;
-};
 
 }  // namespace brivo

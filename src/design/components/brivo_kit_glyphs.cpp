@@ -1,7 +1,6 @@
 #include "design/components/brivo_kit_glyphs.h"
 
 #include "design/components/brivo_icon.h"
-#include "design/theme/brivo_theme.h"
 
 #include <QPainter>
 
@@ -80,56 +79,3 @@ void dessiner(QPainter &p, const QRectF &rect, const QString &path, const BrivoC
 }
 
 }  // namespace brivo::glyphe
-
-namespace brivo {
-
-BrivoGlyphe::BrivoGlyphe(QString path, double size, Couleur couleur, QWidget *parent)
-    : QWidget(parent), path_(std::move(path)), size_(size), box_(size), couleur_(std::move(couleur))
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&BrivoTheme::instance(), &BrivoTheme::changed, this, [this]() { update(); });
-}
-
-void BrivoGlyphe::setCouleur(Couleur couleur)
-{
-    couleur_ = std::move(couleur);
-    update();
-}
-
-void BrivoGlyphe::setBox(double side)
-{
-    box_ = side;
-    updateGeometry();
-}
-
-void BrivoGlyphe::setTuile(std::optional<BrivoColor> fill, double radius)
-{
-    tuile_ = fill;
-    tuileRadius_ = radius;
-    update();
-}
-
-QSize BrivoGlyphe::sizeHint() const
-{
-    const int side = static_cast<int>(std::ceil(box_));
-    return {side, side};
-}
-
-void BrivoGlyphe::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const BrivoTokens t = BrivoTokens::of(this);
-    const QRectF r(rect());
-    if (tuile_) {
-        const QRectF tile(r.center().x() - box_ / 2, r.center().y() - box_ / 2, box_, box_);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(*tuile_));
-        p.drawRoundedRect(tile, tuileRadius_, tuileRadius_);
-    }
-    const QRectF g(r.center().x() - size_ / 2, r.center().y() - size_ / 2, size_, size_);
-    glyphe::dessiner(p, g, path_, couleur_ ? couleur_(t) : t.text);
-}
-
-}  // namespace brivo

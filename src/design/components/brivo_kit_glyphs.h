@@ -4,10 +4,6 @@
 
 #include <QRectF>
 #include <QString>
-#include <QWidget>
-
-#include <functional>
-#include <optional>
 
 class QPainter;
 
@@ -30,30 +26,5 @@ namespace glyphe {
 // Draws a glyph tinted into rect (kept square and centred).
 void dessiner(QPainter &p, const QRectF &rect, const QString &path, const BrivoColor &color);
 }  // namespace glyphe
-
-struct BrivoTokens;
-
-// One glyph drawn in a box, its colour taken from the tokens at paint time; optionally on a
-// rounded tile.
-class BrivoGlyphe final : public QWidget {
-public:
-    using Couleur = std::function<BrivoColor(const BrivoTokens &)>;
-    BrivoGlyphe(QString path, double size, Couleur couleur, QWidget *parent = nullptr);
-    void setCouleur(Couleur couleur);
-    void setBox(double side);
-    void setTuile(std::optional<BrivoColor> fill, double radius);
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString path_;
-    double size_;
-    double box_;
-    Couleur couleur_;
-    std::optional<BrivoColor> tuile_;
-    double tuileRadius_ = 0;
-};
 
 }  // namespace brivo

@@ -1,5 +1,6 @@
 #include "design/components/brivo_list_row.h"
 
+#include "design/components/brivo_glyph_view.h"
 #include "design/components/brivo_icon.h"
 #include "design/components/brivo_kit_glyphs.h"
 #include "design/components/brivo_pressable.h"
@@ -131,7 +132,7 @@ BrivoListRow::BrivoListRow(Options options, QWidget *parent) : QWidget(parent), 
     }
     if (o_.chevron) {
         row->addSpacing(6);
-        row->addWidget(new BrivoGlyphe(glyphe::chevronDroite(), 14,
+        row->addWidget(new BrivoGlyphView(GlyphePath{glyphe::chevronDroite()}, 14,
                                        [](const BrivoTokens &k) { return k.text3; }),
                        0, Qt::AlignVCenter);
     }
@@ -282,7 +283,7 @@ BrivoLigne::BrivoLigne(Options options, QWidget *parent) : QWidget(parent), o_(s
     QWidget *lead = o_.leading;
     if (!lead && !o_.icon.isEmpty()) {
         const bool danger = o_.danger;
-        auto *g = new BrivoGlyphe(cheminIcone(o_.icon), o_.iconColor ? 12.4 : 14.4,
+        auto *g = new BrivoGlyphView(GlyphePath{cheminIcone(o_.icon)}, o_.iconColor ? 12.4 : 14.4,
                                   [danger](const BrivoTokens &k) { return danger ? k.danger : k.brandText; });
         g->setBox(tailleIcone);
         if (o_.iconColor) {
@@ -325,7 +326,7 @@ BrivoLigne::BrivoLigne(Options options, QWidget *parent) : QWidget(parent), o_(s
     if (o_.chevron) {
         row->addSpacing(6);
         const bool selected = o_.selected;
-        row->addWidget(new BrivoGlyphe(glyphe::chevronDroite(), 12,
+        row->addWidget(new BrivoGlyphView(GlyphePath{glyphe::chevronDroite()}, 12,
                                        [selected](const BrivoTokens &k) {
                                            return selected ? k.onBrand.withAlpha(0.85) : k.text3;
                                        }),

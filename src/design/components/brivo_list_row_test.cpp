@@ -1,4 +1,5 @@
 #include "design/components/brivo_button.h"
+#include "design/components/brivo_glyph_view.h"
 #include "design/components/brivo_kit_glyphs.h"
 #include "design/components/brivo_list_row.h"
 #include "design/components/brivo_list_section.h"
@@ -346,7 +347,7 @@ std::unique_ptr<QWidget> rowsScreen()
     column->setSpacing(0);
     column->addWidget(new BrivoRecherche(QStringLiteral("Rechercher")));
     auto avatar = []() {
-        auto *g = new BrivoGlyphe(BrivoIcon::path(QStringLiteral("crm")), 18,
+        auto *g = new BrivoGlyphView(GlyphePath{BrivoIcon::path(QStringLiteral("crm"))}, 18,
                                   [](const BrivoTokens &t) { return t.brandText; });
         g->setBox(36);
         g->setTuile(BrivoTheme::instance().tokens().brandSoft, 18);

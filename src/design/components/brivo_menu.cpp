@@ -3,6 +3,7 @@
 #include "design/components/brivo_confirm.h"
 #include "design/components/brivo_glass.h"
 #include "design/components/brivo_kit_glyphs.h"
+#include "design/kit/screen_task.h"
 #include "design/theme/brivo_type.h"
 
 #include <QAbstractButton>
@@ -524,7 +525,7 @@ bool BrivoClicDroit::eventFilter(QObject *, QEvent *event)
         return false;
     const QPoint global = mouse->globalPosition().toPoint();
     QWidget *context = target_;
-    (void)ouvrirMenuContextuel(std::move(actions), context, global);
+    launch(context, ouvrirMenuContextuel(std::move(actions), context, global));
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "design/components/brivo_menu_bouton.h"
 
 #include "design/components/brivo_kit_glyphs.h"
+#include "design/kit/screen_task.h"
 #include "design/theme/brivo_type.h"
 
 #include <QKeyEvent>
@@ -102,14 +103,14 @@ QSize BrivoMenuBouton::sizeHint() const
 void BrivoMenuBouton::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        (void)ouvrir();
+        launch(this, ouvrir());
 }
 
 void BrivoMenuBouton::keyPressEvent(QKeyEvent *event)
 {
     const int k = event->key();
     if (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Down)
-        (void)ouvrir();
+        launch(this, ouvrir());
     else
         QWidget::keyPressEvent(event);
 }

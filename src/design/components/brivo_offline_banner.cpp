@@ -3,6 +3,7 @@
 #include "core/services/clock.h"
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_glass.h"
+#include "design/components/brivo_glyph_view.h"
 #include "design/components/brivo_kit_glyphs.h"
 #include "design/components/brivo_text_label.h"
 #include "design/format/brivo_format.h"
@@ -54,7 +55,7 @@ BrivoOfflineBanner::BrivoOfflineBanner(std::optional<CacheStatus> status, std::f
     auto *row = new QHBoxLayout(glass);
     row->setContentsMargins(14, 6, 6, 6);
     row->setSpacing(0);
-    auto *glyph = new BrivoGlyphe(glyphe::nuageBarre(), 16, [](const BrivoTokens &k) { return k.text2; });
+    auto *glyph = new BrivoGlyphView(GlyphePath{glyphe::nuageBarre()}, 16, [](const BrivoTokens &k) { return k.text2; });
     row->addWidget(glyph, 0, Qt::AlignVCenter);
     row->addSpacing(8);
     row->addWidget(new BrivoTextLabel(text, BrivoType(t).body(t.text2, 0.8, 600), 2), 1);

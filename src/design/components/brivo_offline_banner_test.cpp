@@ -7,6 +7,7 @@
 #include "design/kit/navigator.h"
 #include "design/kit/overlay_host.h"
 #include "design/kit/overlay_sheet.h"
+#include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
 #include "design/theme/brivo_type.h"
 #include "design/components/brivo_text_label.h"
@@ -133,7 +134,7 @@ TEST(SheetChrome, Screenshots)
         const QString mode = b == Brightness::Light ? QStringLiteral("clair") : QStringLiteral("sombre");
         auto root = std::make_unique<WindowRoot>();
         root->resize(760, 520);
-        (void)root->navigator()->push(Route{QStringLiteral("accueil"), [](const QVariant &) -> QWidget * {
+        launch(nullptr, root->navigator()->push(Route{QStringLiteral("accueil"), [](const QVariant &) -> QWidget * {
             auto *page = new QWidget;
             auto *column = new QVBoxLayout(page);
             column->setContentsMargins(24, 24, 24, 24);
@@ -145,7 +146,7 @@ TEST(SheetChrome, Screenshots)
             column->addWidget(new BrivoOfflineBanner(down));
             column->addStretch();
             return page;
-        }});
+        }}));
         root->show();
         test::pumpEvents();
         test::saveScreenshot(root.get(), QStringLiteral("bandeau-hors-ligne-") + mode);

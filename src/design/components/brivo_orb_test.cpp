@@ -3,7 +3,7 @@
 #include "design/components/brivo_orb.h"
 #include "design/components/brivo_orbe_mini.h"
 #include "design/components/brivo_button.h"
-#include "design/components/design_marks_testing.h"
+#include "design/components/design_marks_test_support.h"
 #include "design/kit/brivo_horloge.h"
 #include "design/kit/brivo_motion.h"
 

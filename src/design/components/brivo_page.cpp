@@ -109,7 +109,8 @@ BrivoPage::BrivoPage(Options options, QWidget *parent) : QWidget(parent), o_(std
         };
     } else if (o_.onRefresh) {
         const BrivoRappelActualiser refresh = o_.onRefresh;
-        commandes.actualiser = [refresh]() { launch(refresh()); };
+        const QPointer<BrivoPage> self(this);
+        commandes.actualiser = [self, refresh]() { launch(self, refresh()); };
     }
     commandes.rechercher = o_.onSearch;
     commandes.raccourcis = o_.shortcuts;

@@ -9,6 +9,7 @@
 #include "design/kit/brivo_motion.h"
 #include "design/kit/brivo_raccourcis.h"
 #include "design/kit/navigator.h"
+#include "design/kit/screen_task.h"
 #include "design/mac/brivo_mac_chrome.h"
 #include "testing/brivo_test.h"
 
@@ -180,20 +181,20 @@ TEST_F(Page, BackButtonAndBarColours)
     auto pageRoute = [](QString name) {
         return Route{name, [name](const QVariant &) -> QWidget * { return new BrivoPage({.title = name}); }};
     };
-    (void)nav.push(pageRoute(QStringLiteral("racine")));
+    launch(nullptr, nav.push(pageRoute(QStringLiteral("racine"))));
     nav.finishTransition();
     test::pumpEvents();
     auto *root = qobject_cast<BrivoPage *>(nav.currentWidget());
     ASSERT_NE(root, nullptr);
     EXPECT_FALSE(root->barre()->backShown());
-    (void)nav.push(pageRoute(QStringLiteral("fiche")));
+    launch(nullptr, nav.push(pageRoute(QStringLiteral("fiche"))));
     nav.finishTransition();
     test::pumpEvents();
     auto *detail = qobject_cast<BrivoPage *>(nav.currentWidget());
     EXPECT_TRUE(detail->barre()->backShown());
     // The sidebar's root route shows no back button even when the navigator can pop.
     MacChrome::setRouteRacine(detail);
-    (void)nav.push(pageRoute(QStringLiteral("autre")));
+    launch(nullptr, nav.push(pageRoute(QStringLiteral("autre"))));
     nav.finishTransition();
     nav.pop();
     nav.finishTransition();

@@ -157,24 +157,22 @@ void BrivoRafraichissement::declencher()
 {
     if (running_ || !onRefresh_)
         return;
-    launch(executer());
+    launch(this, executer());
 }
 
 QCoro::Task<void> BrivoRafraichissement::executer()
 {
-    QPointer<BrivoRafraichissement> self(this);
+    ScreenGuard guard(this);
     running_ = true;
     pull_ = 0;
     spin_->start();
     placer();
     const BrivoRappelActualiser refresh = onRefresh_;
     try {
-        co_await refresh();
-    } catch (...) {
+        co_await guard(refresh());
+    } catch (const std::exception &) {
         // The screen reports its own failures; the indicator still goes away.
     }
-    if (!self)
-        co_return;
     running_ = false;
     spin_->stop();
     placer();

@@ -59,7 +59,7 @@ public:
         v->setSpacing(0);
         search_ = new BrivoRecherche(texts::kRechercher, [this](const QString &text) {
             search_text_ = text;
-            launch(load());
+            launch(this, load());
         });
         v->addWidget(search_);
         v->addSpacing(8);
@@ -69,7 +69,7 @@ public:
         v->addWidget(list_, 1);
         const QWidget *top = sheet ? sheet->window() : nullptr;
         setFixedHeight(int((top ? top->height() : 700) * 0.6));
-        launch(load());
+        launch(this, load());
     }
     void showEvent(QShowEvent *e) override
     {
@@ -139,7 +139,7 @@ public:
             QPointer<ChoixFiche> self(this);
             debounce_.start(250, [self]() {
                 if (self)
-                    launch(self->chercher());
+                    launch(self, self->chercher());
             });
         });
         v->addWidget(search_);
@@ -150,7 +150,7 @@ public:
         v->addWidget(list_, 1);
         const QWidget *top = sheet ? sheet->window() : nullptr;
         setFixedHeight(int((top ? top->height() : 700) * 0.6));
-        launch(chercher());
+        launch(this, chercher());
     }
 
 private:
@@ -206,7 +206,7 @@ private:
         QPointer<ChoixFiche> self(this);
         creer.onTap = [self]() {
             if (self)
-                launch(self->creer());
+                launch(self, self->creer());
         };
         list_->add(new BrivoListRow(creer));
     }

@@ -7,8 +7,8 @@
 #include "design/components/brivo_pressable.h"
 #include "design/components/brivo_recherche.h"
 #include "design/components/brivo_text_label.h"
-#include "design/kit/list_stand_in_fixture.h"
-#include "design/kit/window_root_testing.h"
+#include "design/kit/list_stand_in_test_support.h"
+#include "design/kit/window_root_test_support.h"
 
 #include <QLineEdit>
 #include <QUrlQuery>

@@ -219,8 +219,7 @@ void BrivoResourceListPage::openRow(int row)
 {
     if (!controller_ || !o_.detailBuilder || row < 0 || std::size_t(row) >= controller_->items().size())
         return;
-    launch([](QCoro::Task<QVariant> t) -> QCoro::Task<> { co_await std::move(t); }(
-        open(controller_->items()[std::size_t(row)])));
+    launch(this, open(controller_->items()[std::size_t(row)]));
 }
 
 void BrivoResourceListPage::syncSelection(bool follow)
@@ -302,7 +301,7 @@ void BrivoResourceListPage::setupLayout()
     QPointer<BrivoListController> c = controller_;
     page.onRefresh = [c]() {
         if (c)
-            launch(c->refresh());
+            launch(c, c->refresh());
     };
     if (search_) {
         QPointer<BrivoRecherche> field(search_);
@@ -442,7 +441,7 @@ void BrivoResourceListPage::showBody(Corps corps)
         QPointer<BrivoListController> c = controller_;
         stateWidget_ = brivoErrorState(controller_->error()->display(), [c]() {
             if (c)
-                launch(c->refresh());
+                launch(c, c->refresh());
         });
     } else {
         BrivoEmptyState::Options e;
@@ -484,7 +483,7 @@ void BrivoResourceListPage::maybeLoadMore()
         return;
     const QScrollBar *bar = list_->verticalScrollBar();
     if (bar->value() > bar->maximum() - kLoadMoreBeforeEnd)
-        launch(controller_->loadMore());
+        launch(controller_, controller_->loadMore());
 }
 
 void BrivoResourceListPage::selectFilter(int index)
@@ -559,7 +558,7 @@ QCoro::Task<QVariant> BrivoResourceListPage::open(Json record)
     auto builder = o_.detailBuilder;
     Route route{QStringLiteral("detail-") + idText(record),
                 [builder, record](const QVariant &) { return builder(record); }};
-    launch([](QCoro::Task<QVariant> t) -> QCoro::Task<> { co_await std::move(t); }(paneStack_->resetTo(std::move(route))));
+    launch(this, paneStack_->resetTo(std::move(route)));
     paneStack_->finishTransition();  // the pane swaps records in place
     if (previous && o_.onDetailClosed)
         o_.onDetailClosed(*previous, QVariant());
@@ -590,7 +589,7 @@ void BrivoResourceListPage::voisine(int step)
             }
     const int target = std::clamp(current + step, 0, int(items.size()) - 1);
     if (target != current)
-        launch([](QCoro::Task<QVariant> t) -> QCoro::Task<> { co_await std::move(t); }(open(items[std::size_t(target)])));
+        launch(this, open(items[std::size_t(target)]));
 }
 
 }  // namespace brivo

@@ -11,11 +11,12 @@
 #include "design/components/brivo_recherche.h"
 #include "design/components/brivo_states.h"
 #include "design/components/brivo_text_label.h"
-#include "design/kit/list_stand_in_fixture.h"
+#include "design/kit/list_stand_in_test_support.h"
 #include "design/kit/brivo_raccourcis.h"
 #include "design/kit/navigator.h"
+#include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
-#include "design/kit/window_root_testing.h"
+#include "design/kit/window_root_test_support.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -104,10 +105,10 @@ protected:
         window = std::make_unique<WindowRoot>();
         window->resize(size);
         BrivoResourceListPage::Options opts = o ? std::move(*o) : options();
-        (void)window->navigator()->push(Route{QStringLiteral("articles"), [this, opts](const QVariant &) {
+        launch(nullptr, window->navigator()->push(Route{QStringLiteral("articles"), [this, opts](const QVariant &) {
                                                   page = new BrivoResourceListPage(opts);
                                                   return page;
-                                              }});
+                                              }}));
         window->show();
         test::pumpEvents();
     }
@@ -195,9 +196,9 @@ TEST_F(ResourceListPageTest, SearchCommandGoesThroughTheShortcutsRegistry)
     EXPECT_EQ(window->focusWidget(), page->searchField()->champ());
 
     // A page pushed over the list takes it out of the front: the command finds no screen.
-    (void)window->navigator()->push(Route{QStringLiteral("autre"), [](const QVariant &) {
+    launch(nullptr, window->navigator()->push(Route{QStringLiteral("autre"), [](const QVariant &) {
                                               return new QLabel(QStringLiteral("Autre"));
-                                          }});
+                                          }}));
     test::pumpEvents();
     EXPECT_EQ(registre.rechercher(), nullptr);
     EXPECT_FALSE(registre.lancerRecherche());
@@ -365,7 +366,7 @@ TEST(ResourceListPageLayout, GridCellsNeverWiderThanTheTile)
         return new BrivoListRow(r);
     };
     auto window = test::fenetreAccueil(QSize(732, 520));
-    (void)window->navigator()->push(Route{QStringLiteral("grille"), [o](const QVariant &) { return new BrivoResourceListPage(o); }});
+    launch(nullptr, window->navigator()->push(Route{QStringLiteral("grille"), [o](const QVariant &) { return new BrivoResourceListPage(o); }}));
     window->navigator()->finishTransition();
     test::pumpEvents();
     auto *page = window->findChild<BrivoResourceListPage *>();
@@ -406,7 +407,7 @@ TEST(ResourceListPageLayout, PaintedGridCellsNeverWiderThanTheTile)
         return r;
     };
     auto window = test::fenetreAccueil(QSize(732, 520));
-    (void)window->navigator()->push(Route{QStringLiteral("grille"), [o](const QVariant &) { return new BrivoResourceListPage(o); }});
+    launch(nullptr, window->navigator()->push(Route{QStringLiteral("grille"), [o](const QVariant &) { return new BrivoResourceListPage(o); }}));
     window->navigator()->finishTransition();
     test::pumpEvents();
     auto *page = window->findChild<BrivoResourceListPage *>();

@@ -235,7 +235,7 @@ void BrivoSelect::keyPressEvent(QKeyEvent *event)
 void BrivoSelect::ouvrir()
 {
     if (o_.onChanged)
-        launch(choisir());
+        launch(this, choisir());
 }
 
 QCoro::Task<> BrivoSelect::choisir()

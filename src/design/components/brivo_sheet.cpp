@@ -8,6 +8,7 @@
 #include "design/kit/brivo_interpolation.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/overlay_sheet.h"
+#include "design/kit/screen_task.h"
 #include "design/theme/brivo_type.h"
 
 #include <QHBoxLayout>
@@ -381,17 +382,14 @@ void BrivoSheet::pop(QVariant value)
         close(std::move(value));
         return;
     }
-    (void)demanderAbandon(std::move(value));
+    launch(this, demanderAbandon(std::move(value)));
 }
 
 QCoro::Task<void> BrivoSheet::demanderAbandon(QVariant value)
 {
-    QPointer<BrivoSheet> self(this);
+    ScreenGuard guard(this);
     confirming_ = true;
-    QCoro::Task<bool> question = brivoConfirmerAbandon(this);
-    const bool abandon = co_await std::move(question);
-    if (!self)
-        co_return;
+    const bool abandon = co_await guard(brivoConfirmerAbandon(this));
     confirming_ = false;
     if (abandon)
         close(std::move(value));

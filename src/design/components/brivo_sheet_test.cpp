@@ -10,6 +10,7 @@
 #include "design/kit/brivo_plateforme.h"
 #include "design/kit/navigator.h"
 #include "design/kit/overlay_sheet.h"
+#include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
 
 #include "testing/brivo_test.h"
@@ -74,9 +75,9 @@ public:
         BrivoMotion::setReduced(true);
         root = std::make_unique<WindowRoot>();
         root->resize(820, 560);
-        (void)root->navigator()->push(Route{QStringLiteral("accueil"), [](const QVariant &) {
+        launch(nullptr, root->navigator()->push(Route{QStringLiteral("accueil"), [](const QVariant &) {
                                                 return page();
-                                            }});
+                                            }}));
         root->show();
         test::pumpEvents();
     }

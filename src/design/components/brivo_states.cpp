@@ -1,6 +1,7 @@
 #include "design/components/brivo_states.h"
 
 #include "design/components/brivo_button.h"
+#include "design/components/brivo_glyph_view.h"
 #include "design/components/brivo_text_label.h"
 #include "design/theme/brivo_theme.h"
 #include "design/theme/brivo_type.h"

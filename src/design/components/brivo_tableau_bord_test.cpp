@@ -4,7 +4,7 @@
 #include "design/components/brivo_icon.h"
 #include "design/components/brivo_list_row.h"
 #include "design/components/brivo_text_label.h"
-#include "design/components/design_marks_testing.h"
+#include "design/components/design_marks_test_support.h"
 
 #include "testing/brivo_test.h"
 

@@ -7,6 +7,7 @@
 #include "design/kit/brivo_motion.h"
 #include "design/kit/brivo_visite.h"
 #include "design/kit/navigator.h"
+#include "design/kit/screen_task.h"
 #include "design/theme/brivo_type.h"
 
 #include <QAbstractScrollArea>
@@ -569,7 +570,7 @@ void BrivoHubTabs::ouvrir(const BrivoHubTab &tab)
     if (!nav || !tab.builder)
         return;
     const auto builder = tab.builder;
-    (void)nav->replace(Route{tab.key, [builder](const QVariant &) { return builder(); }});
+    launch(this, nav->replace(Route{tab.key, [builder](const QVariant &) { return builder(); }}));
     nav->finishTransition();  // hub tabs switch without animation
 }
 

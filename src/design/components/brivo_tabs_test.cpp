@@ -4,6 +4,7 @@
 #include "design/kit/brivo_motion.h"
 #include "design/kit/brivo_visite.h"
 #include "design/kit/navigator.h"
+#include "design/kit/screen_task.h"
 #include "design/theme/brivo_theme.h"
 #include "testing/brivo_test.h"
 
@@ -238,10 +239,10 @@ TEST_F(Tabs, HubOpensTheChosenPageInPlace)
         const QString key = t.key;
         t.builder = [&hubPage, key]() { return hubPage(key); };
     }
-    (void)nav.push(Route{QStringLiteral("liste"), [](const QVariant &) -> QWidget * { return new QLabel("liste"); }});
-    (void)nav.push(Route{QStringLiteral("a_faire"), [&tabs](const QVariant &) -> QWidget * {
+    launch(nullptr, nav.push(Route{QStringLiteral("liste"), [](const QVariant &) -> QWidget * { return new QLabel("liste"); }}));
+    launch(nullptr, nav.push(Route{QStringLiteral("a_faire"), [&tabs](const QVariant &) -> QWidget * {
                              return new BrivoHubTabs(tabs, QStringLiteral("a_faire"));
-                         }});
+                         }}));
     nav.finishTransition();
     test::pumpEvents();
     auto *hub = qobject_cast<BrivoHubTabs *>(nav.currentWidget());

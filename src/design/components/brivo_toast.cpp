@@ -1,5 +1,6 @@
 #include "design/components/brivo_toast.h"
 
+#include "core/erreurs/launch.h"
 #include "core/services/clock.h"
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_glass.h"
@@ -20,6 +21,19 @@
 namespace brivo {
 
 namespace {
+
+// A launched coroutine without an error handler of its own shows its failure in an error
+// toast over its owner, or over the nearest widget its owner belongs to (a screen's controller).
+[[maybe_unused]] const bool kToastForLaunchedFailures = []() {
+    setLaunchErrorPresenter([](QObject *owner, const BrivoApiError &error) {
+        for (QObject *o = owner; o; o = o->parent())
+            if (auto *widget = qobject_cast<QWidget *>(o)) {
+                BrivoToast::error(widget, error.display());
+                return;
+            }
+    });
+    return true;
+}();
 
 constexpr int kMaxWidth = 480;
 constexpr int kEdge = 16;

@@ -7,7 +7,7 @@
 #include "design/kit/overlay_host.h"
 #include "design/kit/window_root.h"
 
-#include "design/kit/window_root_testing.h"
+#include "design/kit/window_root_test_support.h"
 #include "testing/brivo_test.h"
 
 #include <QLabel>

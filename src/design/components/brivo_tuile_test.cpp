@@ -3,7 +3,7 @@
 #include "core/services/clock.h"
 #include "design/components/brivo_icon.h"
 #include "design/components/brivo_text_label.h"
-#include "design/components/design_marks_testing.h"
+#include "design/components/design_marks_test_support.h"
 #include "design/kit/brivo_horloge.h"
 #include "design/kit/brivo_motion.h"
 

@@ -1,5 +1,6 @@
 #include "design/components/brivo_workspace_switcher.h"
 
+#include "design/components/brivo_glyph_view.h"
 #include "design/components/brivo_kit_glyphs.h"
 #include "design/components/brivo_list_row.h"
 #include "design/components/brivo_pressable.h"
@@ -7,6 +8,7 @@
 #include "design/components/brivo_sheet.h"
 #include "design/components/brivo_text_label.h"
 #include "design/components/brivo_toast.h"
+#include "design/kit/screen_task.h"
 #include "design/theme/brivo_type.h"
 
 #include <QHBoxLayout>
@@ -79,7 +81,7 @@ QWidget *marqueProjet(double glyphSize, double badgeSize, bool filledBox)
     const BrivoProjets &p = projets();
     const std::optional<BrivoProjet> &current = p.courant;
     if (p.racine || !current) {
-        auto *glyph = new BrivoGlyphe(kImmeuble, glyphSize,
+        auto *glyph = new BrivoGlyphView(GlyphePath{kImmeuble}, glyphSize,
                                       [](const BrivoTokens &t) { return t.brandText; });
         if (filledBox)
             glyph->setBox(badgeSize);
@@ -301,7 +303,7 @@ void BrivoWorkspaceSwitcher::rebuild()
         s.color = t.text;
         row->addWidget(new BrivoTextLabel(libelle(), s), 1);
         row->addSpacing(4);
-        row->addWidget(new BrivoGlyphe(glyphe::chevronBas(), 16, [](const BrivoTokens &k) { return k.text; }));
+        row->addWidget(new BrivoGlyphView(GlyphePath{glyphe::chevronBas()}, 16, [](const BrivoTokens &k) { return k.text; }));
     } else {
         coque->setFixedHeight(36);
         row->setContentsMargins(5, 0, 10, 0);
@@ -316,7 +318,7 @@ void BrivoWorkspaceSwitcher::rebuild()
         auto *label = new BrivoTextLabel(libelle(), BrivoType(t).body(t.text, 0.82, 600));
         label->setMaximumWidth(140);
         row->addWidget(label);
-        row->addWidget(new BrivoGlyphe(glyphe::chevronBas(), 18, [](const BrivoTokens &k) { return k.text3; }));
+        row->addWidget(new BrivoGlyphView(GlyphePath{glyphe::chevronBas()}, 18, [](const BrivoTokens &k) { return k.text3; }));
     }
     BrivoPressable::Options o;
     o.label = libelleAccessible(large_);
@@ -325,7 +327,7 @@ void BrivoWorkspaceSwitcher::rebuild()
     QPointer<BrivoWorkspaceSwitcher> self(this);
     o.onTap = [self]() {
         if (self)
-            ouvrir(self);
+            launch(self, ouvrir(self));
     };
     pressable_ = new BrivoPressable(coque, o);
     layout()->addWidget(pressable_);
@@ -358,11 +360,11 @@ QCoro::Task<void> BrivoWorkspaceSwitcher::ouvrir(QWidget *context)
         column->setSpacing(0);
         QPointer<BrivoSheet> s(&sheet);
         auto check = []() {
-            return new BrivoGlyphe(glyphe::coche(), 18, [](const BrivoTokens &t) { return t.brand; });
+            return new BrivoGlyphView(GlyphePath{glyphe::coche()}, 18, [](const BrivoTokens &t) { return t.brand; });
         };
         if (c.peutRacine) {
             BrivoListRow::Options row;
-            row.leading = new BrivoGlyphe(kImmeuble, 22, [](const BrivoTokens &t) { return t.brandText; });
+            row.leading = new BrivoGlyphView(GlyphePath{kImmeuble}, 22, [](const BrivoTokens &t) { return t.brandText; });
             row.title = c.nomGroupe;
             row.subtitle = QStringLiteral("Vue consolidée de tous les projets");
             row.selected = c.racine;
@@ -459,7 +461,7 @@ void BrivoSocietePastille::rebuild()
     label->setMaximumWidth(espace && workspaces ? 64 : 88);
     row->addWidget(label);
     row->addSpacing(4);
-    row->addWidget(new BrivoGlyphe(glyphe::chevronBas(), 12, [](const BrivoTokens &k) { return k.text3; }));
+    row->addWidget(new BrivoGlyphView(GlyphePath{glyphe::chevronBas()}, 12, [](const BrivoTokens &k) { return k.text3; }));
     auto *hit = new QWidget;
     auto *centre = new QVBoxLayout(hit);
     centre->setContentsMargins(0, 0, 0, 0);
@@ -471,7 +473,7 @@ void BrivoSocietePastille::rebuild()
     QPointer<BrivoSocietePastille> self(this);
     o.onTap = [self]() {
         if (self)
-            BrivoWorkspaceSwitcher::ouvrir(self);
+            launch(self, BrivoWorkspaceSwitcher::ouvrir(self));
     };
     pressable_ = new BrivoPressable(hit, o);
     layout()->addWidget(pressable_);

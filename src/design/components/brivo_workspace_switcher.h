@@ -2,7 +2,7 @@
 
 #include "core/json/brivo_json.h"
 #include "design/components/brivo_workspace_model.h"
-#include "design/kit/brivo_image_distante.h"
+#include "design/kit/image_distante.h"
 #include "design/theme/brivo_color.h"
 
 #include <QList>

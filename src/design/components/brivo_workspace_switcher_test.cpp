@@ -3,7 +3,7 @@
 #include "design/components/brivo_workspace_switcher.h"
 
 #include "core/api/api_client.h"
-#include "core/realtime/stand_in_session_fixture.h"
+#include "core/realtime/stand_in_session_test_support.h"
 #include "core/storage/active_server_state.h"
 #include "core/workspaces/workspace_controller.h"
 #include "design/components/brivo_avatar.h"
@@ -11,11 +11,11 @@
 #include "design/components/brivo_pressable.h"
 #include "design/components/brivo_text_label.h"
 #include "design/components/brivo_toast.h"
-#include "design/components/design_marks_testing.h"
+#include "design/components/design_marks_test_support.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/overlay_host.h"
 #include "design/kit/overlay_sheet.h"
-#include "design/kit/window_root_testing.h"
+#include "design/kit/window_root_test_support.h"
 
 #include <QHBoxLayout>
 #include <QSignalSpy>

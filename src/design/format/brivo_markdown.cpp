@@ -2,7 +2,7 @@
 
 #include "design/components/brivo_toast.h"
 #include "design/kit/brivo_image_cache.h"
-#include "design/kit/brivo_image_distante.h"
+#include "design/kit/image_distante.h"
 
 #include <QDesktopServices>
 #include <QPainter>

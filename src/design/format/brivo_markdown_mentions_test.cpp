@@ -1,6 +1,6 @@
 #include "design/format/brivo_markdown.h"
 
-#include "design/components/design_marks_testing.h"
+#include "design/components/design_marks_test_support.h"
 #include "testing/brivo_test.h"
 
 #include <QVBoxLayout>

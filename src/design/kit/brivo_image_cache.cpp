@@ -23,6 +23,8 @@
 #include "core/api/api_client.h"
 #include "core/api/brivo_api_error.h"
 #include "core/services/clock.h"
+#include "core/storage/fichiers_prives.h"
+#include "design/kit/screen_task.h"
 
 namespace brivo {
 
@@ -80,13 +82,15 @@ BrivoImageCache::Resultat lireDisque(QString fichier, BrivoImageCache::Limites l
     return r;
 }
 
-// Whole file or nothing: a failed write leaves no partial file behind.
-void ecrireDisque(const QString &fichier, const QByteArray &octets)
+// Whole file or nothing, in a private folder and file (the images were fetched with the
+// token): a failed write leaves no partial file behind.
+void ecrireDisque(const QString &dossier, const QString &fichier, const QByteArray &octets)
 {
-    QDir().mkpath(QFileInfo(fichier).absolutePath());
-    QSaveFile f(fichier);
-    if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
-        qCWarning(lcImages) << "disk cache not written:" << f.errorString();
+    QString erreur;
+    if (!creerDossierPrive(dossier, QFileInfo(fichier).absolutePath()))
+        qCWarning(lcImages) << "disk cache not written: no private folder";
+    else if (!ecrireFichierPrive(fichier, octets, &erreur))
+        qCWarning(lcImages) << "disk cache not written:" << erreur;
 }
 
 int portDe(const QUrl &url)
@@ -185,7 +189,7 @@ void BrivoImageCache::charger(const QString &adresse, QObject *contexte, Rappel 
         return;
     }
     enCours_[adresse].push_back(std::move(attente));
-    telecharger(adresse);  // runs on its own; ends in terminer()
+    launch(this, telecharger(adresse));  // runs on its own; ends in terminer()
 }
 
 QCoro::Task<QImage> BrivoImageCache::image(QString adresse)
@@ -267,9 +271,10 @@ QCoro::Task<BrivoImageCache::Resultat> BrivoImageCache::depuisReseau(QString adr
     if (octets.size() > maxOctets) co_return Resultat{{}, kTropGrande};
     const Limites limites = limites_;
     const QString fichier = fichierDe(adresse);
-    QFuture<Resultat> decodage = enFond([octets, limites, fichier]() {
+    const QString dossier = dossier_;
+    QFuture<Resultat> decodage = enFond([octets, limites, dossier, fichier]() {
         Resultat r = decoder(octets, limites);
-        if (r.ok()) ecrireDisque(fichier, octets);
+        if (r.ok()) ecrireDisque(dossier, fichier, octets);
         return r;
     });
     Resultat r = co_await decodage;

@@ -5,8 +5,8 @@
 
 #include "core/api/api_client.h"
 #include "core/api/brivo_api_error.h"
-#include "core/storage/storage_test_fixture.h"
-#include "design/kit/image_stand_in_server.h"
+#include "core/storage/storage_test_support.h"
+#include "design/kit/image_stand_in_test_support.h"
 #include "testing/brivo_test.h"
 
 namespace brivo {
@@ -81,6 +81,12 @@ TEST_F(ImageCacheTest, SharesOneDownloadAndReadsTheDiskCacheBack)
         EXPECT_TRUE(now);
         const QString file = cache.fichierDe(url);
         EXPECT_TRUE(QFileInfo::exists(file));
+        // Fetched with the token: the user's alone.
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther;
+        EXPECT_FALSE(QFile::permissions(file) & others);
+        EXPECT_FALSE(QFile::permissions(QFileInfo(file).absolutePath()) & others);
+        EXPECT_FALSE(QFile::permissions(folder()) & others);
         EXPECT_FALSE(file.contains(QStringLiteral("photo")));
         EXPECT_FALSE(file.contains(QStringLiteral("127.0.0.1")));
     }

@@ -2,6 +2,7 @@
 
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
+#include "design/kit/screen_task.h"
 #include "testing/brivo_test.h"
 
 #include <QLabel>
@@ -18,10 +19,10 @@ TEST(Immersif, RoutesMarkedAfterTheFrameAndPassedOn)
     nav.resize(400, 300);
     nav.show();
     QSignalSpy spy(&RegistreImmersif::instance(), &RegistreImmersif::changed);
-    (void)nav.push(Route{QStringLiteral("liste"), [](const QVariant &) -> QWidget * { return new QLabel("liste"); }});
-    (void)nav.push(Route{QStringLiteral("atelier"), [](const QVariant &) -> QWidget * {
+    launch(nullptr, nav.push(Route{QStringLiteral("liste"), [](const QVariant &) -> QWidget * { return new QLabel("liste"); }}));
+    launch(nullptr, nav.push(Route{QStringLiteral("atelier"), [](const QVariant &) -> QWidget * {
                              return new BrivoImmersif(new QLabel("atelier 3D"), true);
-                         }});
+                         }}));
     nav.finishTransition();
     QWidget *atelier = nav.currentWidget();
     EXPECT_FALSE(BrivoImmersif::estImmersive(atelier));  // not before the frame ends
@@ -44,13 +45,13 @@ TEST(Immersif, RoutesMarkedAfterTheFrameAndPassedOn)
     QWidget routeA, routeB;
     auto *wrapper = new BrivoImmersif(new QLabel("salle"), false);
     Navigator other;
-    (void)other.push(Route{QStringLiteral("a"), [](const QVariant &) -> QWidget * { return new QWidget; }});
+    launch(nullptr, other.push(Route{QStringLiteral("a"), [](const QVariant &) -> QWidget * { return new QWidget; }}));
     other.finishTransition();
     wrapper->setParent(other.currentWidget());
     test::pumpEvents();
     EXPECT_TRUE(BrivoImmersif::estImmersive(other.currentWidget()));
     EXPECT_FALSE(BrivoImmersif::estTransmise(other.currentWidget()));
-    (void)other.push(Route{QStringLiteral("b"), [](const QVariant &) -> QWidget * { return new QWidget; }});
+    launch(nullptr, other.push(Route{QStringLiteral("b"), [](const QVariant &) -> QWidget * { return new QWidget; }}));
     other.finishTransition();
     QWidget *first = other.widgetAt(0);
     wrapper->setParent(other.currentWidget());

@@ -92,9 +92,9 @@ void BrivoListController::start()
     QPointer<BrivoListController> self(this);
     subscription_ = DonneesModifiees::instance().ecouter(modules_, [self]() {
         if (self)
-            launch(self->refresh());
+            launch(self, self->refresh());
     });
-    launch(refresh());
+    launch(this, refresh());
 }
 
 QCoro::Task<void> BrivoListController::refresh()
@@ -162,7 +162,7 @@ void BrivoListController::setSearch(const QString &text)
     QPointer<BrivoListController> self(this);
     searchTimer_.start(kSearchDebounceMs, [self]() {
         if (self)
-            launch(self->refresh());
+            launch(self, self->refresh());
     });
 }
 
@@ -172,7 +172,7 @@ void BrivoListController::setFilter(ApiQuery query)
     const int before = int(items_.size());
     items_.clear();
     splice(0, before, 0);
-    launch(refresh());
+    launch(this, refresh());
 }
 
 void BrivoListController::replace(const Json &record)

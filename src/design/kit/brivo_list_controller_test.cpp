@@ -3,7 +3,7 @@
 
 #include "design/kit/brivo_list_controller.h"
 
-#include "design/kit/list_stand_in_fixture.h"
+#include "design/kit/list_stand_in_test_support.h"
 
 #include <QUrlQuery>
 

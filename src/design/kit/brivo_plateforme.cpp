@@ -2,6 +2,7 @@
 
 #include "core/channels/method_channel.h"
 #include "core/services/clock.h"
+#include "design/kit/screen_task.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -80,8 +81,8 @@ void BrivoPlateforme::ecouter()
                 instance().setContraste(on);
             return MethodResult::success(ChannelValue(false));
         });
-    (void)reduireTransparence();
-    (void)lireContraste();
+    launch(this, reduireTransparence());
+    launch(this, lireContraste());
 }
 
 QCoro::Task<bool> BrivoPlateforme::reduireTransparence()

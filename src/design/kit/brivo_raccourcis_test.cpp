@@ -2,6 +2,7 @@
 
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
+#include "design/kit/screen_task.h"
 #include "testing/brivo_test.h"
 
 #include <QApplication>
@@ -94,11 +95,11 @@ TEST(Raccourcis, ACoveredRouteAnswersOnlyOnceUncovered)
     nav.resize(400, 300);
     nav.show();
     int fiche = 0;
-    (void)nav.push(Route{QStringLiteral("liste"), [&fiche](const QVariant &) -> QWidget * {
+    launch(nullptr, nav.push(Route{QStringLiteral("liste"), [&fiche](const QVariant &) -> QWidget * {
                              return new RaccourcisEcran(new QLabel("liste"), avecNouveau(fiche));
-                         }});
-    (void)nav.push(Route{QStringLiteral("dessus"), [](const QVariant &) -> QWidget * { return new QLabel("dessus"); },
-                         {}, false});
+                         }}));
+    launch(nullptr, nav.push(Route{QStringLiteral("dessus"), [](const QVariant &) -> QWidget * { return new QLabel("dessus"); },
+                         {}, false}));
     nav.finishTransition();
     test::pumpEvents();
     auto &reg = RegistreRaccourcis::instance();

@@ -3,7 +3,7 @@
 
 #include "design/kit/brouillon_saisie.h"
 
-#include "core/storage/storage_test_fixture.h"
+#include "core/storage/storage_test_support.h"
 #include "testing/brivo_test.h"
 
 #include <QLineEdit>

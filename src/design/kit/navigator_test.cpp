@@ -2,6 +2,7 @@
 
 #include "design/kit/brivo_motion.h"
 #include "design/kit/overlay_host.h"
+#include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
 
 #include "testing/brivo_test.h"
@@ -41,7 +42,7 @@ public:
         root = std::make_unique<WindowRoot>();
         root->resize(400, 300);
         nav = root->navigator();
-        (void)nav->push(page(QStringLiteral("accueil")));
+        launch(nullptr, nav->push(page(QStringLiteral("accueil"))));
     }
     void TearDown() override
     {
@@ -109,19 +110,19 @@ TEST_F(NavigatorTest, RoutesThatLeaveWithoutAValueGiveTheirCallerAnInvalidValue)
     };
     const Row rows[] = {
         {"pop without value", [](NavigatorTest &t) { t.nav->pop(); }},
-        {"replaced", [](NavigatorTest &t) { (void)t.nav->replace(page("autre")); }},
+        {"replaced", [](NavigatorTest &t) { launch(nullptr, t.nav->replace(page("autre"))); }},
         {"removed by popUntil",
          [](NavigatorTest &t) {
-             (void)t.nav->push(page("dessus"));
+             launch(nullptr, t.nav->push(page("dessus")));
              t.nav->popUntil([](const RouteInfo &r) { return r.name == "accueil"; });
          }},
         {"removed from under the top",
          [](NavigatorTest &t) {
-             (void)t.nav->push(page("dessus"));
+             launch(nullptr, t.nav->push(page("dessus")));
              EXPECT_TRUE(t.nav->removeRoute(t.nav->widgetAt(1)));
              EXPECT_EQ(t.nav->names(), (QStringList{"accueil", "dessus"}));
          }},
-        {"removed by resetTo", [](NavigatorTest &t) { (void)t.nav->resetTo(page("neuf")); }},
+        {"removed by resetTo", [](NavigatorTest &t) { launch(nullptr, t.nav->resetTo(page("neuf"))); }},
         {"widget deleted from outside", [](NavigatorTest &t) { delete t.nav->currentWidget(); }},
         {"navigator destroyed", [](NavigatorTest &t) { t.root.reset(); }},
     };
@@ -148,12 +149,12 @@ TEST_F(NavigatorTest, RootRouteCannotBePopped)
 
 TEST_F(NavigatorTest, ReplaceAndPopUntilReshapeTheStack)
 {
-    (void)nav->push(page("a"));
-    (void)nav->push(page("b"));
+    launch(nullptr, nav->push(page("a")));
+    launch(nullptr, nav->push(page("b")));
     Pushed c = watch(nav->replace(page("c")));
     EXPECT_EQ(nav->names(), (QStringList{"accueil", "a", "c"}));
-    (void)nav->push(page("d"));
-    (void)nav->push(page("e"));
+    launch(nullptr, nav->push(page("d")));
+    launch(nullptr, nav->push(page("e")));
 
     nav->popUntil([](const RouteInfo &r) { return r.name == "a"; });
     EXPECT_EQ(nav->names(), (QStringList{"accueil", "a"}));
@@ -163,7 +164,7 @@ TEST_F(NavigatorTest, ReplaceAndPopUntilReshapeTheStack)
     nav->popUntil([](const RouteInfo &) { return false; });
     EXPECT_EQ(nav->names(), (QStringList{"accueil"}));
 
-    (void)nav->resetTo(page("connexion"));
+    launch(nullptr, nav->resetTo(page("connexion")));
     EXPECT_EQ(nav->names(), (QStringList{"connexion"}));
     EXPECT_FALSE(nav->canPop());
 }
@@ -173,7 +174,7 @@ TEST_F(NavigatorTest, RoutesReceiveTheirArguments)
     Route route{QStringLiteral("fiche"),
                 [](const QVariant &args) { return new QLabel(args.toString()); },
                 QStringLiteral("client 7"), true};
-    (void)nav->push(route);
+    launch(nullptr, nav->push(route));
     auto *label = qobject_cast<QLabel *>(nav->currentWidget());
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), "client 7");
@@ -191,9 +192,9 @@ TEST_F(NavigatorTest, ARouteThatBuildsNothingIsRefusedAndChangesNothing)
 TEST_F(NavigatorTest, OnlyTheTopOpaqueRouteAndWhatIsAboveItAreVisible)
 {
     root->show();
-    (void)nav->push(page("liste"));
-    (void)nav->push(page("fiche"));
-    (void)nav->push(page("dialogue", /*opaque=*/false));
+    launch(nullptr, nav->push(page("liste")));
+    launch(nullptr, nav->push(page("fiche")));
+    launch(nullptr, nav->push(page("dialogue", /*opaque=*/false)));
     test::pumpEvents();
     EXPECT_FALSE(nav->widgetAt(0)->isVisible());
     EXPECT_FALSE(nav->widgetAt(1)->isVisible());
@@ -210,7 +211,7 @@ TEST_F(NavigatorTest, OnlyTheTopOpaqueRouteAndWhatIsAboveItAreVisible)
 TEST_F(NavigatorTest, ReducedMotionMakesTransitionsInstant)
 {
     QPointer<QWidget> fiche;
-    (void)nav->push(page("fiche"));
+    launch(nullptr, nav->push(page("fiche")));
     fiche = nav->currentWidget();
     EXPECT_FALSE(nav->isTransitioning());
     EXPECT_EQ(fiche->geometry(), nav->rect());
@@ -227,7 +228,7 @@ TEST_F(NavigatorTest, AnimatedTransitionsAndCallsDuringThem)
     root->show();
     QPointer<QWidget> home = nav->currentWidget();
 
-    (void)nav->push(page("fiche"));
+    launch(nullptr, nav->push(page("fiche")));
     QPointer<QWidget> fiche = nav->currentWidget();
     ASSERT_TRUE(nav->isTransitioning());
     // Entering: below its place and transparent, the page under it still shown.
@@ -238,7 +239,7 @@ TEST_F(NavigatorTest, AnimatedTransitionsAndCallsDuringThem)
     EXPECT_TRUE(home->isVisible());
 
     // A push during the transition finishes it at once.
-    (void)nav->push(page("detail"));
+    launch(nullptr, nav->push(page("detail")));
     QPointer<QWidget> detail = nav->currentWidget();
     EXPECT_EQ(fiche->geometry(), nav->rect());
     EXPECT_EQ(fiche->graphicsEffect(), nullptr);
@@ -266,7 +267,7 @@ TEST_F(NavigatorTest, AnimatedTransitionsAndCallsDuringThem)
     EXPECT_EQ(nav->names(), (QStringList{"accueil"}));
 
     // A transition left to run ends on its own.
-    (void)nav->push(page("fin"));
+    launch(nullptr, nav->push(page("fin")));
     QPointer<QWidget> fin = nav->currentWidget();
     ASSERT_TRUE(test::waitUntil([this]() { return !nav->isTransitioning(); }));
     EXPECT_EQ(fin->geometry(), nav->rect());
@@ -274,7 +275,7 @@ TEST_F(NavigatorTest, AnimatedTransitionsAndCallsDuringThem)
 
 TEST_F(NavigatorTest, OfFindsTheNavigatorFromRoutesAndFromTheOverlay)
 {
-    (void)nav->push(page("fiche"));
+    launch(nullptr, nav->push(page("fiche")));
     auto *inner = new QLabel(nav->currentWidget());
     EXPECT_EQ(Navigator::of(inner), nav);
 

@@ -2,6 +2,7 @@
 
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
+#include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
 
 #include "testing/brivo_test.h"
@@ -41,12 +42,12 @@ protected:
         BrivoMotion::setReduced(true);
         root = std::make_unique<WindowRoot>();
         root->resize(400, 300);
-        (void)root->navigator()->push(Route{QStringLiteral("accueil"), [this](const QVariant &) {
+        launch(nullptr, root->navigator()->push(Route{QStringLiteral("accueil"), [this](const QVariant &) {
                                                 auto *button = new QPushButton(QStringLiteral("Page"));
                                                 QObject::connect(button, &QPushButton::clicked,
                                                                  [this]() { ++pageClicks; });
                                                 return button;
-                                            }});
+                                            }}));
         root->show();
         host = root->overlay();
     }

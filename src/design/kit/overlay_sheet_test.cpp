@@ -2,6 +2,7 @@
 
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
+#include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
 #include "design/theme/brivo_theme.h"
 
@@ -69,9 +70,9 @@ protected:
         BrivoMotion::setReduced(false);
         root = std::make_unique<WindowRoot>();
         root->resize(720, 480);
-        (void)root->navigator()->push(Route{QStringLiteral("accueil"), [](const QVariant &) {
+        launch(nullptr, root->navigator()->push(Route{QStringLiteral("accueil"), [](const QVariant &) {
                                                 return new QLabel(QStringLiteral("Accueil"));
-                                            }});
+                                            }}));
         root->show();
     }
     void TearDown() override
@@ -185,8 +186,8 @@ TEST_F(OverlaySheetTest, ScreenshotOfANavigatorWithASheetAndAToast)
                                QStringLiteral("Atelier Dumas · Boulangerie Lefèvre · Studio Nord"),
                                120));
     layout->addStretch();
-    (void)root->navigator()->push(
-        Route{QStringLiteral("clients"), [page](const QVariant &) { return page; }});
+    launch(nullptr, root->navigator()->push(
+        Route{QStringLiteral("clients"), [page](const QVariant &) { return page; }}));
     root->navigator()->finishTransition();
 
     OverlaySheet *sheet = OverlaySheet::open(

@@ -21,7 +21,8 @@ public:
     {
         QString resource = resource_;
         if (id)
-            co_return co_await BrivoApi::instance().update(std::move(resource), *id, std::move(body));
+            co_return co_await BrivoApi::instance().update(std::move(resource), *id,
+                                                           std::move(body));
         co_return co_await BrivoApi::instance().create(std::move(resource), std::move(body));
     }
 

@@ -1,6 +1,10 @@
 #pragma once
 
-// Keeping a screen's coroutines from touching the screen after it has closed.
+// One way for a screen to run its coroutines: started with launch(), guarded with ScreenGuard.
+//
+// launch() (core/erreurs/launch.h) runs a coroutine to its end without anyone awaiting it and
+// owns its failure: the failure reaches the error reporter and the screen's error path (its
+// onError, else an error toast over the screen), never the void.
 //
 // A member coroutine of a widget or controller may be suspended when its object is deleted
 // (the user closed the screen). ScreenGuard wraps each co_await: when the object is gone by
@@ -12,10 +16,13 @@
 //         const Client client = co_await guard(controller_->fetch(id_));  // ends if closed
 //         title_->setText(client.name);                                   // alive here
 //     }
-//     // started from the screen:  brivo::launch(load());
+//     // started from the screen:  brivo::launch(this, load());
 //
 // Rules: wrap every co_await of the coroutine; keep no scope guard that touches members
-// (the unwinding runs after the object died); catch ScreenGone nowhere but in launch().
+// (the unwinding runs after the object died); catch ScreenGone nowhere but in launch();
+// never drop a task (`(void)task()` or a bare call): scripts/check_tasks refuses it.
+
+#include "core/erreurs/launch.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,14 +30,11 @@
 #include <qcoro/qcorotask.h>
 
 #include <concepts>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
 namespace brivo {
-
-// Thrown into a guarded coroutine whose owner was deleted while it waited. Deliberately not a
-// std::exception, so that handlers of ordinary errors let it through.
-struct ScreenGone final {};
 
 namespace detail {
 
@@ -70,8 +74,8 @@ public:
     explicit operator bool() const { return alive(); }
     [[nodiscard]] Owner *get() const { return owner_.data(); }
 
-    // co_await guard(awaitable): the awaitable's value, or ScreenGone when the owner was
-    // deleted meanwhile (also when it was deleted before the call).
+    // co_await guard(awaitable): the awaitable's value or failure, or ScreenGone when the owner
+    // was deleted meanwhile (also when it was deleted before the call).
     template <typename Awaitable>
     auto operator()(Awaitable awaitable) const -> QCoro::Task<detail::AwaitResult<Awaitable>>
     {
@@ -84,24 +88,35 @@ private:
     static auto guarded(QPointer<Owner> owner, Awaitable awaitable)
         -> QCoro::Task<detail::AwaitResult<Awaitable>>
     {
+        // A failure that arrives after the owner died ends the coroutine as well: no handler of
+        // the coroutine may run into the dead owner.
         using Result = detail::AwaitResult<Awaitable>;
         if constexpr (std::is_void_v<Result>) {
-            co_await std::move(awaitable);
+            try {
+                co_await std::move(awaitable);
+            } catch (...) {
+                if (!owner)
+                    throw ScreenGone{};
+                throw;
+            }
             if (!owner)
                 throw ScreenGone{};
         } else {
-            Result value = co_await std::move(awaitable);
+            std::optional<Result> value;
+            try {
+                value.emplace(co_await std::move(awaitable));
+            } catch (...) {
+                if (!owner)
+                    throw ScreenGone{};
+                throw;
+            }
             if (!owner)
                 throw ScreenGone{};
-            co_return value;
+            co_return std::move(*value);
         }
     }
 
     QPointer<Owner> owner_;
 };
-
-// Runs a guarded coroutine to its end without anyone awaiting it: a ScreenGone ending is
-// quiet; any other failure is logged (a screen shows its own errors before they get here).
-QCoro::Task<> launch(QCoro::Task<> task);
 
 }  // namespace brivo

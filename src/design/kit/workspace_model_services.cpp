@@ -9,10 +9,7 @@
 namespace brivo {
 namespace {
 
-BrivoProjet projet(const Workspace &w)
-{
-    return {w.id, w.name, w.initials, w.color, w.logoUrl};
-}
+BrivoProjet projet(const Workspace &w) { return {w.id, w.name, w.initials, w.color, w.logoUrl}; }
 
 BrivoProjets lire()
 {
@@ -39,8 +36,11 @@ BrivoWorkspaceModel &BrivoWorkspaceModel::instance()
         m->setEspacesParDefaut([]() -> EspacesAppareilVue {
             return {AppPreferences::getServers(), AppPreferences::getActiveServer()};
         });
-        m->setAdresseLogo([](const std::optional<QString> &address) { return urlLogoSociete(address); });
-        m->setChoix([](std::optional<std::int64_t> id) { return WorkspaceController::instance().select(id); });
+        m->setAdresseLogo(
+            [](const std::optional<QString> &address) { return urlLogoSociete(address); });
+        m->setChoix([](std::optional<std::int64_t> id) {
+            return WorkspaceController::instance().select(id);
+        });
         QObject::connect(&WorkspaceController::instance(), &WorkspaceController::changed, m,
                          [m]() { m->setProjets(lire()); });
         QObject::connect(&ApiClient::instance(), &ApiClient::activeServerChanged, m,

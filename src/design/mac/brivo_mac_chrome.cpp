@@ -3,6 +3,7 @@
 #include "core/channels/method_channel.h"
 #include "design/kit/brivo_plateforme.h"
 #include "design/kit/navigator.h"
+#include "design/kit/screen_task.h"
 
 #include <QMouseEvent>
 #include <QPointingDevice>
@@ -93,7 +94,7 @@ bool ZoneBarreMac::appui(std::uint64_t timestampMs)
     if (dernier_ && timestampMs >= *dernier_ && timestampMs - *dernier_ < std::uint64_t(kDoubleClicMs)) {
         dernier_.reset();
         ++doubleClics_;
-        (void)MacChrome::doubleClicBarre();
+        launch(this, MacChrome::doubleClicBarre());
         return true;
     }
     dernier_ = timestampMs;

@@ -5,6 +5,7 @@
 #include "design/kit/brivo_motion.h"
 #include "design/kit/brivo_plateforme.h"
 #include "design/kit/navigator.h"
+#include "design/kit/screen_task.h"
 #include "testing/brivo_test.h"
 
 #include <QApplication>
@@ -104,8 +105,8 @@ TEST(MacChrome, SidebarInsetAndRootRoute)
 
     BrivoMotion::setReduced(true);
     Navigator nav;
-    (void)nav.push(Route{QStringLiteral("a"), [](const QVariant &) -> QWidget * { return new QLabel("a"); }});
-    (void)nav.push(Route{QStringLiteral("b"), [](const QVariant &) -> QWidget * { return new QLabel("b"); }});
+    launch(nullptr, nav.push(Route{QStringLiteral("a"), [](const QVariant &) -> QWidget * { return new QLabel("a"); }}));
+    launch(nullptr, nav.push(Route{QStringLiteral("b"), [](const QVariant &) -> QWidget * { return new QLabel("b"); }}));
     nav.finishTransition();
     QWidget *top = nav.currentWidget();
     EXPECT_FALSE(MacChrome::estRacineSidebar(top->findChild<QWidget *>() ? top->findChild<QWidget *>() : top));

@@ -25,7 +25,9 @@ QCoro::Task<void> rien()
 
 QCoro::Task<QVariant> NavigationApp::push(QString location)
 {
-    return shell().push ? shell().push(std::move(location)) : aucuneValeur();
+    if (shell().push)
+        return shell().push(std::move(location));
+    return aucuneValeur();
 }
 
 void NavigationApp::goTab(const QString &location)
@@ -40,7 +42,9 @@ bool NavigationApp::pop(QVariant valeur)
 
 QCoro::Task<void> NavigationApp::openAdminUrl(QString url, std::optional<QString> libelle)
 {
-    return shell().openAdminUrl ? shell().openAdminUrl(std::move(url), std::move(libelle)) : rien();
+    if (shell().openAdminUrl)
+        return shell().openAdminUrl(std::move(url), std::move(libelle));
+    return rien();
 }
 
 void NavigationApp::openModule(QWidget *context, const QString &cle)

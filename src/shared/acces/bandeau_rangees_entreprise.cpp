@@ -3,6 +3,7 @@
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_text_label.h"
 #include "design/components/brivo_toast.h"
+#include "design/kit/screen_task.h"
 #include "design/theme/brivo_theme.h"
 #include "design/theme/brivo_type.h"
 
@@ -22,12 +23,12 @@ BandeauRangeesEntreprise::BandeauRangeesEntreprise(QString page, QWidget *parent
     BrivoButton::State action;
     action.variant = BrivoButtonVariant::Secondary;
     action.size = BrivoButtonSize::Sm;
-    action_ = new BrivoButton(action, [this]() { etat_->demander(); }, this);
+    action_ = new BrivoButton(action, [this]() { launch(this, etat_->demander()); }, this);
     BrivoButton::State fermer;
     fermer.variant = BrivoButtonVariant::Ghost;
     fermer.size = BrivoButtonSize::Sm;
     fermer.label = textes_rangees::kFermer;
-    fermer_ = new BrivoButton(fermer, [this]() { etat_->fermer(); }, this);
+    fermer_ = new BrivoButton(fermer, [this]() { launch(this, etat_->fermer()); }, this);
 
     auto *boutons = new QHBoxLayout;
     boutons->setSpacing(8);
@@ -49,7 +50,7 @@ BandeauRangeesEntreprise::BandeauRangeesEntreprise(QString page, QWidget *parent
                     BrivoToast::error(this, message);
             });
     appliquer();
-    etat_->charger();
+    launch(this, etat_->charger());
 }
 
 QString BandeauRangeesEntreprise::texte() const { return texte_->text(); }

@@ -10,6 +10,7 @@
 #include "design/kit/navigator.h"
 #include "design/kit/overlay_host.h"
 #include "design/kit/overlay_sheet.h"
+#include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
 #include "testing/brivo_test.h"
 
@@ -41,8 +42,8 @@ protected:
         root = std::make_unique<WindowRoot>();
         root->resize(640, 560);
         QWidget *contenu = ecran;
-        (void)root->navigator()->push(
-            Route{QStringLiteral("achat"), [contenu](const QVariant &) { return contenu; }});
+        launch(nullptr, root->navigator()->push(
+            Route{QStringLiteral("achat"), [contenu](const QVariant &) { return contenu; }}));
         root->show();
         avancer(1000);
     }

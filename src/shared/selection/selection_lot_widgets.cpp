@@ -439,7 +439,7 @@ void SelectionLotBarre::appliquer()
             const int index = int(i);
             boutons_[i]->setOnPressed([self, index]() {
                 if (self)
-                    launch(self->lancer(index));
+                    launch(self, self->lancer(index));
             });
         } else {
             boutons_[i]->setOnPressed({});

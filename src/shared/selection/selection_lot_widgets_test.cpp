@@ -8,6 +8,7 @@
 #include "design/kit/brivo_haptique.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
+#include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
 #include "testing/brivo_test.h"
 
@@ -83,8 +84,8 @@ struct Ecran {
         root = std::make_unique<WindowRoot>();
         root->resize(420, 380);
         QWidget *contenu = page;
-        (void)root->navigator()->push(
-            Route{QStringLiteral("factures"), [contenu](const QVariant &) { return contenu; }});
+        launch(nullptr, root->navigator()->push(
+            Route{QStringLiteral("factures"), [contenu](const QVariant &) { return contenu; }}));
         root->show();
         pumpEvents();
     }

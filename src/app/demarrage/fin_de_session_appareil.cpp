@@ -1,4 +1,4 @@
-#include "app/demarrage/fin_session_appareil.h"
+#include "app/demarrage/fin_de_session_appareil.h"
 
 #include "app/routeur/app_router.h"
 #include "core/api/api_client.h"
@@ -9,6 +9,7 @@
 #include "core/storage/secure_storage.h"
 #include "core/session/app_session.h"
 #include "design/kit/pending_result.h"
+#include "design/kit/screen_task.h"
 
 #include <memory>
 
@@ -31,7 +32,7 @@ QCoro::Task<void> auPlus(std::function<QCoro::Task<void>()> travail, std::int64_
 {
     const std::shared_ptr<PendingResult> fin = PendingResult::create();
     const Clock::TimerId limite = Clock::instance().schedule(ms, [fin]() { fin->complete(); });
-    (void)jusquAuBout(std::move(travail), fin);
+    launch(nullptr, jusquAuBout(std::move(travail), fin));
     co_await PendingResult::wait(fin);
     Clock::instance().cancel(limite);
 }
@@ -58,7 +59,7 @@ void FinDeSessionAppareil::ecouter()
         return;
     ecoute = true;
     QObject::connect(&ApiClient::instance(), &ApiClient::sessionTermineeChanged, &ApiClient::instance(),
-                     []() { (void)surFin(); });
+                     []() { launch(nullptr, surFin()); });
 }
 
 QCoro::Task<void> FinDeSessionAppareil::surFin()

@@ -1,4 +1,4 @@
-#include "design/kit/brivo_image_distante.h"
+#include "design/kit/image_distante.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,8 @@
-#include "design/components/brivo_termes.h"
+#include "design/components/brivo_terme.h"
 
 #include "design/components/brivo_sheet.h"
 #include "design/components/brivo_text_label.h"
+#include "design/kit/screen_task.h"
 #include "design/theme/brivo_type.h"
 
 #include <QKeyEvent>
@@ -79,14 +80,14 @@ void BrivoTerme::mouseReleaseEvent(QMouseEvent *event)
     down_ = false;
     update();
     if (was && rect().contains(event->position().toPoint()))
-        (void)expliquer(this, cle_);
+        launch(this, expliquer(this, cle_));
     event->accept();
 }
 
 void BrivoTerme::keyPressEvent(QKeyEvent *event)
 {
     if (terme_ && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return)) {
-        (void)expliquer(this, cle_);
+        launch(this, expliquer(this, cle_));
         return;
     }
     QWidget::keyPressEvent(event);

@@ -1,4 +1,4 @@
-#include "app/bureau/touche_espace.h"
+#include "app/bureau/touche_espace_lecture.h"
 
 #include "core/medias/medias_systeme.h"
 

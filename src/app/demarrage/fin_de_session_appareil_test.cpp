@@ -1,4 +1,4 @@
-#include "app/demarrage/fin_session_appareil.h"
+#include "app/demarrage/fin_de_session_appareil.h"
 
 #include "app/routeur/app_router.h"
 #include "app/routeur/ecrans_routes.h"

@@ -1,10 +1,11 @@
-#include "design/components/brivo_termes.h"
+#include "design/components/brivo_terme.h"
 
 #include "design/components/brivo_sheet.h"
 #include "design/components/brivo_text_label.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
 #include "design/kit/overlay_sheet.h"
+#include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
 
 #include "testing/brivo_test.h"
@@ -46,9 +47,9 @@ TEST(BrivoTermes, ExplanationOpensASheetWithOnlyAWayOut)
     BrivoMotion::setReduced(true);
     WindowRoot root;
     root.resize(720, 480);
-    (void)root.navigator()->push(Route{QStringLiteral("accueil"), [](const QVariant &) {
+    launch(nullptr, root.navigator()->push(Route{QStringLiteral("accueil"), [](const QVariant &) {
                                            return new QLabel(QStringLiteral("Accueil"));
-                                       }});
+                                       }}));
     root.show();
     test::pumpEvents();
 

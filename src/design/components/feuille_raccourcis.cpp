@@ -1,4 +1,4 @@
-#include "design/components/brivo_feuille_raccourcis.h"
+#include "design/components/feuille_raccourcis.h"
 
 #include "design/components/brivo_list_row.h"
 #include "design/components/brivo_list_section.h"

@@ -1,4 +1,4 @@
-#include "design/kit/brivo_image_distante.h"
+#include "design/kit/image_distante.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,12 +9,12 @@
 #include <QVBoxLayout>
 
 #include "core/api/api_client.h"
-#include "core/storage/storage_test_fixture.h"
+#include "core/storage/storage_test_support.h"
 #include "design/components/brivo_avatar.h"
 #include "design/components/brivo_workspace_switcher.h"
 #include "design/format/brivo_markdown.h"
 #include "design/kit/brivo_image_cache.h"
-#include "design/kit/image_stand_in_server.h"
+#include "design/kit/image_stand_in_test_support.h"
 #include "design/theme/brivo_theme.h"
 #include "testing/brivo_test.h"
 

@@ -5,7 +5,7 @@
 #include "core/api/api_client.h"
 #include "core/crypto/e2ee_key_service.h"
 #include "core/crypto/recovery_phrase.h"
-#include "core/storage/storage_test_fixture.h"
+#include "core/storage/storage_test_support.h"
 #include "testing/brivo_test.h"
 #include "testing/service_local_process.h"
 

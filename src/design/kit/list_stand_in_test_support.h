@@ -6,7 +6,7 @@
 // system's connection banner.)
 
 #include "core/api/api_client.h"
-#include "core/storage/storage_test_fixture.h"
+#include "core/storage/storage_test_support.h"
 #include "testing/brivo_test.h"
 #include "testing/service_local_process.h"
 

@@ -1,4 +1,4 @@
-#include "design/components/brivo_feuille_raccourcis.h"
+#include "design/components/feuille_raccourcis.h"
 
 #include "design/components/brivo_list_row.h"
 #include "design/components/brivo_pressable.h"
@@ -8,6 +8,7 @@
 #include "design/kit/navigator.h"
 #include "design/kit/overlay_host.h"
 #include "design/kit/overlay_sheet.h"
+#include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
 #include "testing/brivo_test.h"
 
@@ -39,7 +40,7 @@ protected:
     }
     void push(std::function<QWidget *()> build)
     {
-        (void)root->navigator()->push(Route{QStringLiteral("ecran"), [build](const QVariant &) { return build(); }});
+        launch(nullptr, root->navigator()->push(Route{QStringLiteral("ecran"), [build](const QVariant &) { return build(); }}));
         root->navigator()->finishTransition();
         test::pumpEvents();
     }

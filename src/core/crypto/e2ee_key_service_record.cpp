@@ -110,16 +110,19 @@ QCoro::Task<void> E2eeKeyService::_loadSession(std::int64_t userId, SecretBytes 
     if (privateKey.size() != std::size_t(E2eeHelper::kKeyBytes))
         throw E2eeError("Clé privée invalide (32 octets attendus)");
     QString encoded = E2eeHelper::toBase64(privateKey.view());
-    co_await SecureStorage::saveChatPrivKey(userId, std::move(encoded));
+    QString forKeychain = encoded;
+    co_await SecureStorage::saveChatPrivKey(userId, std::move(forKeychain));
+    E2eeHelper::wipe(encoded);
     chargerEnMemoire(privateKey);
 }
 
 QCoro::Task<void> E2eeKeyService::restoreFromStorage(std::int64_t userId)
 {
-    const std::optional<QString> stored = co_await SecureStorage::getChatPrivKey(userId);
+    std::optional<QString> stored = co_await SecureStorage::getChatPrivKey(userId);
     if (!stored || stored->isEmpty())
         throw E2eeStateError(e2ee_texts::kClePriveeAbsente.toStdString());
     const SecretBytes privateKey = E2eeHelper::fromBase64Secret(*stored);
+    E2eeHelper::wipe(*stored);
     chargerEnMemoire(privateKey);
 }
 
