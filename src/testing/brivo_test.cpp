@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QtTest/QTest>
+
+#include <algorithm>
+#include <cmath>
 
 namespace brivo::test {
 
@@ -43,6 +47,36 @@ QString buildDir()
 {
     const QByteArray dir = qgetenv("BRIVO_BUILD_DIR");
     return dir.isEmpty() ? QStringLiteral(BRIVO_DEFAULT_BUILD_DIR) : QString::fromLocal8Bit(dir);
+}
+
+bool paintsColour(QWidget *widget, const QColor &colour, int tolerance)
+{
+    const QImage image = widget->grab().toImage();
+    if (image.isNull())
+        return false;
+    // A pixel in colour laid over the background (the corner) at a coverage of 60 % or more.
+    const QColor fond = image.pixelColor(0, 0);
+    const double d[3] = {double(colour.red() - fond.red()), double(colour.green() - fond.green()),
+                         double(colour.blue() - fond.blue())};
+    const double n = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() == 0)
+                continue;
+            const double p[3] = {double(c.red() - fond.red()), double(c.green() - fond.green()),
+                                 double(c.blue() - fond.blue())};
+            const double dot = p[0] * d[0] + p[1] * d[1] + p[2] * d[2];
+            const double a = n > 0 ? std::clamp(dot / n, 0.0, 1.0) : 1.0;
+            if (a < 0.6)
+                continue;
+            double ecart = 0;
+            for (int k = 0; k < 3; ++k)
+                ecart += std::abs(p[k] - a * d[k]);
+            if (ecart <= tolerance)
+                return true;
+        }
+    return false;
 }
 
 QString saveScreenshot(QWidget *widget, const QString &name)

@@ -2,6 +2,7 @@
 
 // Helpers shared by every test executable.
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -83,6 +84,11 @@ bool waitUntil(Pred pred, int timeoutMs = kTaskTimeoutMs)
 void click(QWidget *widget, QPoint pos = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
 void pressKey(QWidget *widget, int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
 void typeText(QWidget *widget, const QString &text);
+
+// Whether the widget's rendered pixels include the colour, or the colour laid over the
+// background (the top-left pixel) at 60 % or more, as anti-aliased text is; the three channels
+// within tolerance in sum.
+[[nodiscard]] bool paintsColour(QWidget *widget, const QColor &colour, int tolerance = 8);
 
 // Renders the widget and writes <build>/screenshots/<name>.png; returns the file path.
 QString saveScreenshot(QWidget *widget, const QString &name);

@@ -5,10 +5,12 @@
 #include "core/storage/preferences_store.h"
 #include "core/session/theme_controller.h"
 #include "design/components/brivo_button.h"
+#include "design/components/brivo_icon.h"
 #include "design/components/brivo_sheet.h"
 #include "design/components/brivo_text_label.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/window_root.h"
+#include "design/theme/brivo_theme.h"
 #include "testing/brivo_test.h"
 
 #include <QTcpServer>
@@ -186,6 +188,36 @@ TEST_F(PremierLancementTest, TheSheetForRefusedAndForGrantedNotifications)
     etat_ = AutorisationPush::Provisoire;
     test::click(fenetre_.findChild<BrivoSheet *>()->footerButtons().back());
     EXPECT_TRUE(test::runTask(std::move(accord)));
+}
+
+// Left open while the theme changes, the explanation takes the new palette.
+TEST_F(PremierLancementTest, TheExplanationFollowsThemeChanges)
+{
+    const BrivoTokens saved = BrivoTheme::instance().tokens();
+    const BrivoTokens clair = BrivoTokens::fallback(Brightness::Light);
+    const BrivoTokens sombre = BrivoTokens::fallback(Brightness::Dark);
+    BrivoTheme::instance().setTokens(clair);
+    ExplicationNotifications vue(false);
+    vue.resize(420, 640);
+    vue.show();
+    test::pumpEvents();
+    for (const BrivoTokens *t : {&sombre, &clair}) {
+        BrivoTheme::instance().setTokens(*t);
+        test::pumpEvents();
+        const BrivoTextLabel *titre = nullptr;
+        for (const BrivoTextLabel *l : vue.findChildren<BrivoTextLabel *>())
+            if (l->text() == QStringLiteral("Ne manque plus rien"))
+                titre = l;
+        ASSERT_NE(titre, nullptr);
+        EXPECT_EQ(titre->textStyle().color, t->text);
+        const auto icones = vue.findChildren<BrivoIcon *>();
+        ASSERT_FALSE(icones.empty());
+        for (BrivoIcon *icone : icones)
+            EXPECT_TRUE(test::paintsColour(icone, t->brand.qcolor()));
+        if (t == &sombre)
+            test::saveScreenshot(&vue, QStringLiteral("premier_lancement_explication_sombre"));
+    }
+    BrivoTheme::instance().setTokens(saved);
 }
 
 TEST_F(PremierLancementTest, TheStyleChoiceIsRecordedAndReported)

@@ -123,7 +123,11 @@ BrivoButton::BrivoButton(State state, std::function<void()> onPressed, QWidget *
     spin_.setDuration(1000);
     spin_.setLoopCount(-1);
     connect(&spin_, &QVariantAnimation::valueChanged, this, [this]() { update(); });
-    connect(&BrivoTheme::instance(), &BrivoTheme::changed, this, [this]() { update(); });
+    connect(&BrivoTheme::instance(), &BrivoTheme::changed, this, [this]() {
+        if (state_.ink && inkRole_ >= 0)
+            state_.ink = BrivoTokens::of(this).ofRole(inkRole_);
+        update();
+    });
     boxFrom_ = targetLook();
     apply();
 }
@@ -182,6 +186,7 @@ void BrivoButton::apply()
     setCursor(isActive() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setToolTip(state_.tooltip);
     setAccessibleName(!state_.label.isEmpty() ? state_.label : state_.tooltip);
+    inkRole_ = state_.ink ? BrivoTokens::of(this).role(*state_.ink) : -1;
     QSizePolicy policy(state_.expand ? QSizePolicy::Expanding
                        : state_.label.isEmpty() ? QSizePolicy::Fixed
                                                 : QSizePolicy::Maximum,
@@ -513,9 +518,13 @@ BrivoAlert::BrivoAlert(QString message, BrivoTone tone, QString title,
     row->addWidget(glyph, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
-    if (!title.isEmpty())
-        column->addWidget(new BrivoTextLabel(title, type.body(c.text, 0.92, 700), 3));
-    column->addWidget(new BrivoTextLabel(message, type.body(c.text, 0.9), 8));
+    BrivoTextLabel *titre = nullptr;
+    if (!title.isEmpty()) {
+        titre = new BrivoTextLabel(title, type.body(c.text, 0.92, 700), 3);
+        column->addWidget(titre);
+    }
+    auto *texte = new BrivoTextLabel(message, type.body(c.text, 0.9), 8);
+    column->addWidget(texte);
     if (action) {
         column->addSpacing(8);
         column->addWidget(action, 0, Qt::AlignLeft);
@@ -529,6 +538,16 @@ BrivoAlert::BrivoAlert(QString message, BrivoTone tone, QString title,
         row->addWidget(close_, 0, Qt::AlignTop);
     }
     setAccessibleName(title.isEmpty() ? message : title + QStringLiteral(" : ") + message);
+    // The tone's text colour is a mix, not a role of its own: it is taken again on a change.
+    connect(&BrivoTheme::instance(), &BrivoTheme::changed, this, [this, titre, texte]() {
+        const BrivoColor ink = BrivoTokens::of(this).tone(tone_).text;
+        for (BrivoTextLabel *l : {titre, texte})
+            if (l)
+                l->setStyle(l->textStyle().withColor(ink));
+        if (close_)
+            static_cast<BrivoSymbol *>(close_)->setColor(ink.withAlpha(ink.a * 0.5));
+        update();
+    });
 }
 
 BrivoSymbole BrivoAlert::glyphFor(BrivoTone tone)

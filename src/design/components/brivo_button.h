@@ -100,6 +100,7 @@ private:
     Look boxFrom_;
     QVariantAnimation spin_;
     bool down_ = false;
+    int inkRole_ = -1;  // the ink's role in the tokens, followed when the theme changes
 };
 
 // A small status pill coloured by tone, or by a module colour.

@@ -89,16 +89,20 @@ private:
     std::function<void()> onPress_;
 };
 
-// A one-pixel rule in a colour.
+// A one-pixel rule in a colour of the tokens, taken at paint time.
 class Filet final : public QWidget {
 public:
-    explicit Filet(BrivoColor colour) : colour_(colour) { setFixedHeight(1); }
+    using Couleur = BrivoColor (*)(const BrivoTokens &);
+    explicit Filet(Couleur colour) : colour_(colour) { setFixedHeight(1); }
 
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), colour_.qcolor()); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), colour_(BrivoTokens::of(this)).qcolor());
+    }
 
 private:
-    BrivoColor colour_;
+    Couleur colour_;
 };
 
 BrivoGlass *card(double radius)
@@ -314,7 +318,9 @@ QCoro::Task<QVariant> brivoFeuilleActions(QWidget *context, std::vector<BrivoCho
     column->addLayout(header);
 
     auto sheet = std::make_shared<QPointer<OverlaySheet>>();
-    const BrivoColor divider = t.text.withAlpha(t.dark() ? 0.09 : 0.07);
+    const Filet::Couleur divider = [](const BrivoTokens &k) {
+        return k.text.withAlpha(k.dark() ? 0.09 : 0.07);
+    };
     for (const BrivoChoixAction &c : choix) {
         column->addWidget(new Filet(divider));
         const QVariant value = c.value;
@@ -325,7 +331,7 @@ QCoro::Task<QVariant> brivoFeuilleActions(QWidget *context, std::vector<BrivoCho
                     (*sheet)->close(value);
             }));
     }
-    column->addWidget(new Filet(BrivoGlass::filet(t)));
+    column->addWidget(new Filet([](const BrivoTokens &k) { return BrivoGlass::filet(k); }));
     column->addWidget(new LigneAction(annuler, type.body(t.brandText, 1.0, 700), [sheet]() {
         if (*sheet)
             (*sheet)->close();

@@ -338,6 +338,10 @@ BrivoDateRelative::BrivoDateRelative(QVariant date, BrivoTextStyle style, QStrin
                                      QWidget *parent)
     : QWidget(parent), date_(std::move(date)), style_(std::move(style)), prefix_(std::move(prefix))
 {
+    brivoSuivreCouleur(this, style_.color, [this](const BrivoColor &c) {
+        style_.color = c;
+        update();
+    });
     QPointer<BrivoDateRelative> self(this);
     timer_ = Clock::instance().schedule(
         kRefreshMs,

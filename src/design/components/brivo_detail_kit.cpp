@@ -31,9 +31,11 @@ QLabel *plainLabel(const QString &text, const BrivoTextStyle &style)
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     l->setFont(style.font());
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, style.color.qcolor());
-    l->setPalette(pal);
+    brivoSuivreCouleur(l, style.color, [l](const BrivoColor &c) {
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, c.qcolor());
+        l->setPalette(pal);
+    });
     return l;
 }
 

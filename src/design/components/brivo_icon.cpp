@@ -1,5 +1,7 @@
 #include "design/components/brivo_icon.h"
 
+#include "design/theme/brivo_theme.h"
+
 #include <QCache>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -125,6 +127,7 @@ BrivoIcon::BrivoIcon(QString name, double size, BrivoColor color, QWidget *paren
     : QWidget(parent), name_(std::move(name)), size_(size), color_(color)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    brivoSuivreCouleur(this, color_, [this](const BrivoColor &c) { color_ = c; update(); });
 }
 
 QString BrivoIcon::path(const QString &name)
@@ -206,6 +209,7 @@ BrivoSymbol::BrivoSymbol(BrivoSymbole symbole, double size, BrivoColor color, QW
     : QWidget(parent), symbole_(symbole), size_(size), color_(color)
 {
     setFixedSize(sizeHint());
+    brivoSuivreCouleur(this, color_, [this](const BrivoColor &c) { color_ = c; update(); });
 }
 
 void BrivoSymbol::setColor(const BrivoColor &color)

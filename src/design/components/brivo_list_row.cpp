@@ -150,7 +150,13 @@ BrivoListRow::BrivoListRow(Options options, QWidget *parent) : QWidget(parent), 
         outer->addWidget(content_);
     }
     setAccessibleName(o_.subtitle.isEmpty() ? o_.title : o_.title + QStringLiteral(", ") + o_.subtitle);
-    connect(&BrivoTheme::instance(), &BrivoTheme::changed, this, [this]() { refresh(); });
+    if (o_.titleColor)
+        titleRole_ = t.role(*o_.titleColor);
+    connect(&BrivoTheme::instance(), &BrivoTheme::changed, this, [this]() {
+        if (o_.titleColor && titleRole_ >= 0)
+            o_.titleColor = BrivoTokens::of(this).ofRole(titleRole_);
+        refresh();
+    });
     refresh();
 }
 

@@ -88,6 +88,7 @@ private:
     BrivoTextLabel *subtitle_ = nullptr;
     BrivoFondAnime *fond_ = nullptr;
     bool hovered_ = false;
+    int titleRole_ = -1;  // the title colour's role in the tokens, followed on a theme change
 };
 
 // A switch in the desktop style, drawn at 70 % of the phone size, brand track when on.

@@ -316,9 +316,11 @@ void BrivoResourceListPage::setupLayout()
     divider_ = new QWidget;
     divider_->setFixedWidth(1);
     divider_->setAutoFillBackground(true);
-    QPalette pal = divider_->palette();
-    pal.setColor(QPalette::Window, t.line.qcolor());
-    divider_->setPalette(pal);
+    brivoSuivreCouleur(divider_, t.line, [d = divider_](const BrivoColor &c) {
+        QPalette pal = d->palette();
+        pal.setColor(QPalette::Window, c.qcolor());
+        d->setPalette(pal);
+    });
     row->addWidget(divider_);
 
     pane_ = new QWidget;

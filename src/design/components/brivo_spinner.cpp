@@ -5,6 +5,7 @@
 #include "design/components/brivo_icon.h"
 #include "design/components/brivo_text_label.h"
 #include "design/kit/brivo_motion.h"
+#include "design/theme/brivo_theme.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -34,6 +35,8 @@ BrivoSpinner::BrivoSpinner(std::optional<double> value, std::optional<BrivoColor
     connect(&spin_, &QVariantAnimation::valueChanged, this, [this]() { update(); });
     if (!value_ && !BrivoMotion::reduced())
         spin_.start();
+    if (color_)
+        brivoSuivreCouleur(this, *color_, [this](const BrivoColor &c) { color_ = c; update(); });
 }
 
 void BrivoSpinner::setValue(std::optional<double> value)

@@ -277,4 +277,17 @@ void BrivoTheme::setSubtreeTokens(QWidget *root, std::optional<BrivoTokens> toke
     emit instance().changed();
 }
 
+void brivoSuivreCouleur(QWidget *widget, const BrivoColor &color,
+                        std::function<void(const BrivoColor &)> apply)
+{
+    apply(color);
+    const int role = BrivoTokens::of(widget).role(color);
+    if (role < 0)
+        return;
+    QObject::connect(&BrivoTheme::instance(), &BrivoTheme::changed, widget,
+                     [widget, role, apply = std::move(apply)]() {
+                         apply(BrivoTokens::of(widget).ofRole(role));
+                     });
+}
+
 }  // namespace brivo

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -174,6 +175,11 @@ private:
     BrivoTokens tokens_;
     bool installed_ = false;  // the application theme has been set from tokens_
 };
+
+// For a widget that keeps a colour: applies color now and, while the widget lives, the colour
+// of the same role each time the theme changes (a colour of no role is applied once).
+void brivoSuivreCouleur(QWidget *widget, const BrivoColor &color,
+                        std::function<void(const BrivoColor &)> apply);
 
 }  // namespace brivo
 

@@ -41,6 +41,8 @@ struct Noeud {
     Genre genre = Genre::Nombre;
     // What a call node is, and its implementation, resolved on first use (sorteAppel).
     mutable std::int8_t sorte = -1;
+    // Which running aggregate a call of one range answers from the grid's cumuls (0: none).
+    mutable std::int8_t agregat = -1;
     bool booleen = false;
     double valeur = 0;
     mutable const void *fonction = nullptr;

@@ -43,8 +43,12 @@ Grille::Grille(const SourceClasseur &source) {
 
 int Grille::ajouterFeuille(const QString &id, const QString &nom) {
     if (auto i = indexFeuille(id)) return *i;
-    index_.pret = false;  // a reference by name may now resolve
-    feuilles_.push_back(Feuille{id, nom, {}, -1, -1, false, true, {}});
+    if (index_.numero > 0) {
+        // A reference by name may now resolve.
+        index_.pret = false;
+        index_.reconstruire = true;
+    }
+    feuilles_.push_back(Feuille{id, nom, {}, -1, -1, false, true, {}, {}, false});
     parId_.insert(id, int(feuilles_.size() - 1));
     return int(feuilles_.size() - 1);
 }
@@ -71,6 +75,7 @@ const CelluleGrille *Grille::at(int feuille, int ligne, int col) const {
 
 void Grille::placer(int feuille, int ligne, int col, CelluleGrille c) {
     Feuille &f = feuilles_[feuille];
+    couperCumuls(feuille, ligne, col);
     c.ordre = ordre_++;
     const auto it = f.cellules.find(positionCellule(ligne, col));
     CelluleGrille *posee = nullptr;
@@ -87,11 +92,20 @@ void Grille::placer(int feuille, int ligne, int col, CelluleGrille c) {
             oublierLectures(ancienne);
         }
         if (ancienne.formuleEgal != c.formuleEgal) f.indexSale = true;
+        nbFormules_ = nbFormules_ + (c.aFormule ? 1 : 0) - (ancienne.aFormule ? 1 : 0);
         it->second = std::move(c);
         posee = &it->second;
     } else {
         if (c.formuleEgal) f.indexSale = true;
+        if (c.aFormule) ++nbFormules_;
         posee = &f.cellules.emplace(positionCellule(ligne, col), std::move(c)).first->second;
+        if (f.lignesPretes) {
+            // Rows added at the end of a column stay indexed; others rebuild the index when next
+            // read, so that filling a column upwards costs no quadratic moves.
+            auto &ls = f.lignes[col];
+            if (ls.empty() || ls.back() < ligne) ls.push_back(ligne);
+            else f.lignesPretes = false;
+        }
     }
     f.maxLigne = std::max(f.maxLigne, ligne);
     f.maxCol = std::max(f.maxCol, col);
@@ -129,9 +143,16 @@ void Grille::retirer(int feuille, int ligne, int col) {
     Feuille &f = feuilles_[feuille];
     const auto it = f.cellules.find(positionCellule(ligne, col));
     if (it == f.cellules.end()) return;
+    couperCumuls(feuille, ligne, col);
     oublierLectures(it->second);
     if (it->second.formuleEgal) f.indexSale = true;
+    if (it->second.aFormule) --nbFormules_;
     f.cellules.erase(it);
+    if (f.lignesPretes) {
+        auto &ls = f.lignes[col];
+        const auto l = std::lower_bound(ls.begin(), ls.end(), ligne);
+        if (l != ls.end() && *l == ligne) ls.erase(l);
+    }
     f.etendueSale = true;
 }
 
@@ -159,6 +180,17 @@ const std::map<int, std::vector<int>> &Grille::formulesParColonne(int feuille) c
         f.indexSale = false;
     }
     return f.parColonne;
+}
+
+const std::map<int, std::vector<int>> &Grille::lignesParColonne(int feuille) const {
+    const Feuille &f = feuilles_[feuille];
+    if (!f.lignesPretes) {
+        f.lignes.clear();
+        for (const auto &[p, c] : f.cellules) f.lignes[colDePosition(p)].push_back(ligneDePosition(p));
+        for (auto &[col, lignes] : f.lignes) std::sort(lignes.begin(), lignes.end());
+        f.lignesPretes = true;
+    }
+    return f.lignes;
 }
 
 std::vector<CleCellule> Grille::cellulesFormules() const {
@@ -365,6 +397,12 @@ std::uint32_t prochainCalcul = 0;
 
 Calcul::Calcul(Grille &grille) : grille_(grille), ev_(*this), numero_(++prochainCalcul) {}
 
+Calcul::~Calcul() {
+    // The first computation leaves the reverse index complete, so that the first edit costs
+    // what later ones do.
+    if (aIndexe_) grille_.finirIndex();
+}
+
 bool Calcul::aCalculer(CleCellule k, const CelluleGrille &c) const {
     return c.formuleEgal && (!c.aV || aRecalculer.count(k));
 }
@@ -428,8 +466,18 @@ void Calcul::dependancesDirectes(const Noeud &n, int feuille, std::vector<CleCel
         const auto &index = grille_.formulesParColonne(f);
         for (auto it = index.lower_bound(clo); it != index.end() && it->first <= chi; ++it) {
             const auto &ls = it->second;
-            for (auto l = std::lower_bound(ls.begin(), ls.end(), rlo); l != ls.end() && *l <= rhi; ++l)
-                trouvees.emplace_back(*l, it->first);
+            // Formula cells of the column up to the first one still to compute are skipped, so
+            // that growing ranges over computed columns do not list their whole past again.
+            std::size_t &fait = faites_[(std::uint64_t(std::uint32_t(f)) << 32) | std::uint32_t(it->first)];
+            while (fait < ls.size()) {
+                const CelluleGrille *c = grille_.at(f, ls[fait], it->first);
+                const CleCellule kc = cle(f, ls[fait], it->first);
+                if (c && !(c->calcul == numero_ && !c->enCours) && aCalculer(kc, *c)) break;
+                ++fait;
+            }
+            auto l = std::lower_bound(ls.begin(), ls.end(), rlo);
+            if (std::size_t(l - ls.begin()) < fait) l = ls.begin() + std::ptrdiff_t(fait);
+            for (; l != ls.end() && *l <= rhi; ++l) trouvees.emplace_back(*l, it->first);
         }
         std::sort(trouvees.begin(), trouvees.end());
         for (const auto &[l, c] : trouvees) out.push_back(cle(f, l, c));
@@ -498,6 +546,7 @@ Valeur Calcul::calculerCellule(CleCellule k, const CelluleGrille *racine) {
             bool arret = false;
             dependancesDirectes(*arbre, feuilleDeCle(c), deps, arret);
         }
+        if (grille_.indexerCalculee(c, *cel)) aIndexe_ = true;
         cel->calcul = numero_;
         cel->enCours = true;
         pile.push_back(Cadre{c, cel, debut, debut, deps.size()});
@@ -545,7 +594,22 @@ std::vector<std::pair<CleCellule, Valeur>> Calcul::recalculer(const std::vector<
             ordre.push_back(k);
         }
     }
-    for (CleCellule k : dependants(ecrites))
+    // A write on the last row or column may have moved the sheet's extent, and with it what
+    // whole columns and rows read.
+    std::vector<CleCellule> departs = ecrites;
+    std::vector<std::pair<int, int>> bords;  // (sheet, 1 rows | 2 columns) already taken
+    for (CleCellule k : ecrites) {
+        const int f = feuilleDeCle(k);
+        const auto [lignes, cols] = grille_.etendue(f);
+        const int bord = (ligneDeCle(k) >= lignes - 1 ? 1 : 0) | (colDeCle(k) >= cols - 1 ? 2 : 0);
+        if (!bord || std::find(bords.begin(), bords.end(), std::make_pair(f, bord)) != bords.end()) continue;
+        bords.emplace_back(f, bord);
+        for (CleCellule l : grille_.lecteursEntiers(f, bord & 1, bord & 2)) {
+            if (aRecalculer.insert(l).second) ordre.push_back(l);
+            departs.push_back(l);
+        }
+    }
+    for (CleCellule k : dependants(departs))
         if (aRecalculer.insert(k).second) ordre.push_back(k);
     plages_.clear();  // read before these cells became stale
     valeursRetenues_ = 0;

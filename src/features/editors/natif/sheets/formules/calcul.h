@@ -97,7 +97,8 @@ struct IndexLectures {
         std::vector<Lecteur> lecteurs;
         std::uint32_t vu = 0;
     };
-    bool pret = false;
+    bool pret = false;          // every formula indexed, parCellule sorted
+    bool reconstruire = false;  // stale entries or a new sheet: index everything again
     std::vector<std::pair<CleCellule, Lecteur>> parCellule;  // sorted by cell read
     std::unordered_map<CleCellule, std::vector<Lecteur>> ajouts;  // added since the last build
     std::vector<Groupe> groupes;
@@ -107,6 +108,24 @@ struct IndexLectures {
     std::size_t vivantes = 0, perimees = 0;
     std::uint32_t numero = 0, recherche = 0;
     Lectures tampon;  // reads of the cell being indexed
+};
+
+// Running aggregates of one column from an anchor row down, kept with the grid so that
+// growing ranges (A$1:A5, A$1:A6...) and whole columns reuse what was read: a write into the
+// column cuts them at its row.
+struct Cumul {
+    struct Etat {
+        int ligne;
+        double somme, min, max;  // the numbers, summed from 0 in row order
+        std::int64_t nombres, nonVides;  // numbers; values neither empty nor the empty text
+    };
+    int ancre = 0;
+    int jusqua = -1;        // rows [ancre, jusqua] are taken
+    int jusquaStable = -1;  // ... of which [ancre, jusquaStable] from stored values only
+    std::uint32_t calcul = 0;  // the computation whose own results the rows after it hold
+    std::vector<Etat> etats;   // after each stored cell, rows ascending
+    std::optional<std::pair<int, ErreurF>> erreur;  // the first error and its row
+    void couper(int ligne);    // forgets rows from `ligne` on
 };
 
 // The workbook's cells for one operation.
@@ -136,10 +155,27 @@ public:
 
     // Formula cells ("=...") of a sheet by column, rows ascending.
     [[nodiscard]] const std::map<int, std::vector<int>> &formulesParColonne(int feuille) const;
+    // Every stored cell of a sheet by column, rows ascending.
+    [[nodiscard]] const std::map<int, std::vector<int>> &lignesParColonne(int feuille) const;
     // Every cell with a formula text, in snapshot order.
     [[nodiscard]] std::vector<CleCellule> cellulesFormules() const;
     // Formula cells reading any of the keys, directly or not, through the reverse index.
     [[nodiscard]] std::vector<CleCellule> dependants(const std::vector<CleCellule> &cles) const;
+    // Indexes the reads of a formula cell being computed, so that the index is built with the
+    // first computation; true when it did.
+    bool indexerCalculee(CleCellule k, const CelluleGrille &c) const;
+    // Completes the reverse index (cells not computed yet) when it is not ready.
+    void finirIndex() const;
+
+    // Formula cells reading whole columns (`colonnes`) or whole rows of a sheet: what they
+    // read grows and shrinks with the sheet's extent.
+    [[nodiscard]] std::vector<CleCellule> lecteursEntiers(int feuille, bool colonnes, bool lignes) const;
+
+    // The running aggregate of a column from an anchor row, created when missing; nullptr
+    // when the column already keeps too many.
+    [[nodiscard]] Cumul *cumul(int feuille, int col, int ancre) const;
+    // Cuts the column's running aggregates at the row (a cell there changed).
+    void couperCumuls(int feuille, int ligne, int col) const;
 
 private:
     struct Feuille {
@@ -150,6 +186,8 @@ private:
         mutable bool etendueSale = false;
         mutable bool indexSale = true;
         mutable std::map<int, std::vector<int>> parColonne;
+        mutable std::map<int, std::vector<int>> lignes;
+        mutable bool lignesPretes = false;
     };
     void placer(int feuille, int ligne, int col, CelluleGrille c);
     void oublierLectures(const CelluleGrille &c);
@@ -158,8 +196,10 @@ private:
 
     std::vector<Feuille> feuilles_;
     mutable IndexLectures index_;
+    mutable std::unordered_map<std::uint64_t, std::vector<Cumul>> cumuls_;  // by (sheet, column)
     QHash<QString, int> parId_;
     std::uint64_t ordre_ = 0;
+    std::size_t nbFormules_ = 0;  // cells with a formula text
 };
 
 // Parse cache shared by the process (emptied above 5000 entries).
@@ -180,6 +220,9 @@ void ajouterLectures(const Noeud &arbre, int feuille, const Grille &grille, Lect
 class Calcul final {
 public:
     explicit Calcul(Grille &grille);
+    Calcul(const Calcul &) = delete;
+    Calcul &operator=(const Calcul &) = delete;
+    ~Calcul();
 
     [[nodiscard]] Valeur calculer(CleCellule k);
     [[nodiscard]] Valeur valeur(int feuille, int ligne, int col);
@@ -206,6 +249,13 @@ public:
     [[nodiscard]] PlagePtr plageLue(const ClePlage &cle) const;
     void retenirPlage(const ClePlage &cle, const PlagePtr &plage);
     [[nodiscard]] std::uint64_t cyclesRencontres() const { return cycles_; }
+    // The running aggregate of rows [r1, r2] of a column, as of this computation; nothing
+    // when the grid keeps none for it.
+    struct EtatCumule {
+        Cumul::Etat etat;
+        std::optional<ErreurF> erreur;  // the first error of the rows
+    };
+    [[nodiscard]] std::optional<EtatCumule> cumul(int feuille, int col, int r1, int r2);
 
 private:
     bool aCalculer(CleCellule k, const CelluleGrille &c) const;
@@ -225,6 +275,11 @@ private:
     std::unordered_map<ClePlage, PlagePtr, HashPlage> plages_;
     std::int64_t valeursRetenues_ = 0;
     std::uint64_t cycles_ = 0;
+    bool cumulsCoupes_ = false;  // cumuls cut at the stale cells
+    // By (sheet, column): how many formula cells of the column, rows ascending, need nothing
+    // more from this computation.
+    mutable std::unordered_map<std::uint64_t, std::size_t> faites_;
+    bool aIndexe_ = false;       // reads of computed cells went into the grid's index
 };
 
 }  // namespace brivo::editors::sheets

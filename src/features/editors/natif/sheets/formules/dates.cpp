@@ -92,7 +92,7 @@ double serieDeDate(std::int64_t an, std::int64_t mois, std::int64_t jour) {
 }
 
 DateUtc dateDeSerie(double serie) {
-    if (!std::isfinite(serie) || std::fabs(serie) > 1e12) serie = 0;
+    if (!serieDansPlage(serie)) serie = 0;
     const double a = std::floor(serie);
     const double s = std::round((serie - a) * 86400.0);
     std::int64_t jours = std::int64_t(a) + (a < 61 ? 1 : 0);

@@ -24,7 +24,13 @@ struct DateUtc {
 [[nodiscard]] DateUtc civilDeJours(std::int64_t joursOrigine);
 [[nodiscard]] int joursDansMois(std::int64_t an, int mois);
 
+// Serials the calendar covers: 100,000,000 days either side of 1970-01-01.
+inline constexpr double kSerieMin = -100'000'000.0 + 25569.0;
+inline constexpr double kSerieMax = 100'000'000.0 + 25569.0;
+[[nodiscard]] inline bool serieDansPlage(double serie) { return serie >= kSerieMin && serie <= kSerieMax; }
+
 [[nodiscard]] double serieDeDate(std::int64_t an, std::int64_t mois, std::int64_t jour);
+// A serial outside the covered range (or not finite) reads as 0: callers check serieDansPlage.
 [[nodiscard]] DateUtc dateDeSerie(double serie);
 [[nodiscard]] double serieDeDateTime(const QDateTime &t);
 [[nodiscard]] std::optional<double> lireDate(const QString &texte);

@@ -4,6 +4,7 @@
 #include "features/editors/natif/sheets/formules/calcul.h"
 #include "features/editors/natif/sheets/formules/fonctions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -231,6 +232,8 @@ Valeur Evaluateur::appel(const Noeud &n, const Ctx &ctx) {
     }
     case SorteAppel::fonction: break;
     }
+    if (n.agregat != 0)
+        if (auto v = agregatCumule(n, ctx)) return std::move(*v);
     const auto impl = reinterpret_cast<Implementation>(n.fonction);
     Args args;
     args.reserve(n.args.size());
@@ -239,6 +242,56 @@ Valeur Evaluateur::appel(const Noeud &n, const Ctx &ctx) {
         return impl(args, ContexteFonction{*this});
     } catch (const ExceptionF &e) {
         return e.erreur;
+    }
+}
+
+namespace {
+enum Agregat : std::int8_t { aucun, somme, nombre, nonVides, vides, moyenne, minimum, maximum };
+
+std::int8_t genreAgregat(const Noeud &appel) {
+    if (appel.args.size() != 1 || appel.args[0]->genre != Genre::Plage) return aucun;
+    static const QHash<QString, std::int8_t> genres = {{"SUM", somme},       {"COUNT", nombre},   {"COUNTA", nonVides},
+                                                       {"COUNTBLANK", vides}, {"AVERAGE", moyenne}, {"MIN", minimum},
+                                                       {"MAX", maximum}};
+    return genres.value(appel.texte, aucun);
+}
+}  // namespace
+
+std::optional<Valeur> Evaluateur::agregatCumule(const Noeud &n, const Ctx &ctx) {
+    if (n.agregat < 0) n.agregat = genreAgregat(n);
+    if (n.agregat == aucun) return std::nullopt;
+    const Noeud &p = *n.args[0];
+    int feuille = ctx.feuille;
+    if (p.ref.nomFeuille) {
+        const auto id = calcul_.idFeuille(*p.ref.nomFeuille);
+        if (!id) lever(erreurs::ref);
+        feuille = *id;
+    }
+    const auto [lignes, cols] = calcul_.etendue(feuille);
+    int r1 = p.ref.ligne, r2 = p.fin.ligne, c1 = p.ref.col, c2 = p.fin.col;
+    if (r1 < 0 || r2 < 0) r1 = 0, r2 = std::max(lignes - 1, 0);
+    if (c1 < 0 || c2 < 0) c1 = 0, c2 = std::max(cols - 1, 0);
+    if (c1 != c2) return std::nullopt;
+    const int rlo = std::min(r1, r2), rhi = std::max(r1, r2);
+    if (rhi - rlo + 1 < kCumulLignesMin) return std::nullopt;
+    const auto cumul = calcul_.cumul(feuille, c1, rlo, rhi);
+    if (!cumul) return std::nullopt;
+    const Cumul::Etat &e = cumul->etat;
+    const double positions = double(rhi - rlo + 1);
+    switch (n.agregat) {
+    case nombre: return double(e.nombres);
+    case nonVides: return double(e.nonVides);
+    case vides: return positions - double(e.nonVides);
+    default: break;
+    }
+    // The others give the first error of the range.
+    if (cumul->erreur) return Valeur(*cumul->erreur);
+    switch (n.agregat) {
+    case somme: return e.somme;
+    case moyenne: return e.nombres ? Valeur(e.somme / double(e.nombres)) : Valeur(erreurs::div0);
+    case minimum: return e.nombres ? e.min : 0.0;
+    case maximum: return e.nombres ? e.max : 0.0;
+    default: return std::nullopt;
     }
 }
 
@@ -256,18 +309,40 @@ PlagePtr Evaluateur::plage(const Noeud &p, int feuilleCtx) {
     const int rlo = std::min(r1, r2), rhi = std::max(r1, r2);
     const int clo = std::min(c1, c2), chi = std::max(c1, c2);
     const int nl = rhi - rlo + 1, nc = chi - clo + 1;
-    if (std::int64_t(nl) * nc > kPositionsMax) lever(erreurs::num);
     const Calcul::ClePlage cle{feuille, rlo, clo, rhi, chi};
     if (PlagePtr deja = calcul_.plageLue(cle)) return deja;
     const std::uint64_t cycles = calcul_.cyclesRencontres();
     // Cells past the used extent are empty: only the part inside it is read.
     const int bl = std::clamp(lignes - rlo, 0, nl);
     const int bc = std::clamp(cols - clo, 0, nc);
-    std::vector<Valeur> bloc;
-    bloc.reserve(std::size_t(bl) * bc);
-    for (int i = 0; i < bl; ++i)
-        for (int j = 0; j < bc; ++j) bloc.push_back(calcul_.valeur(feuille, rlo + i, clo + j));
-    auto resultat = std::make_shared<const Plage>(nl, nc, bl, bc, std::move(bloc));
+    PlagePtr resultat;
+    if (std::int64_t(bl) * bc > kBlocDenseMax) {
+        // A large block: its stored cells, found by column, when they fill little of it.
+        const auto &parColonne = calcul_.grille().lignesParColonne(feuille);
+        std::vector<std::pair<int, int>> stockees;  // (column, row)
+        for (auto it = parColonne.lower_bound(clo); it != parColonne.end() && it->first < clo + bc; ++it) {
+            const auto &ls = it->second;
+            for (auto l = std::lower_bound(ls.begin(), ls.end(), rlo); l != ls.end() && *l < rlo + bl; ++l)
+                stockees.emplace_back(it->first, *l);
+        }
+        if (std::int64_t(stockees.size()) * 4 < std::int64_t(bl) * bc) {
+            std::vector<std::pair<std::int64_t, Valeur>> creux;
+            creux.reserve(stockees.size());
+            for (const auto &[c, l] : stockees) {
+                Valeur v = calcul_.valeur(feuille, l, c);
+                if (!estVide(v)) creux.emplace_back(std::int64_t(l - rlo) * nc + (c - clo), std::move(v));
+            }
+            std::sort(creux.begin(), creux.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+            resultat = std::make_shared<const Plage>(nl, nc, std::move(creux));
+        }
+    }
+    if (!resultat) {
+        std::vector<Valeur> bloc;
+        bloc.reserve(std::size_t(bl) * bc);
+        for (int i = 0; i < bl; ++i)
+            for (int j = 0; j < bc; ++j) bloc.push_back(calcul_.valeur(feuille, rlo + i, clo + j));
+        resultat = std::make_shared<const Plage>(nl, nc, bl, bc, std::move(bloc));
+    }
     if (calcul_.cyclesRencontres() == cycles) calcul_.retenirPlage(cle, resultat);
     return resultat;
 }

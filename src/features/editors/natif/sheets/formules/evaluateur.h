@@ -30,8 +30,10 @@ public:
     [[nodiscard]] QDateTime maintenant() const { return horloge_(); }
     void setHorloge(std::function<QDateTime()> horloge) { horloge_ = std::move(horloge); }
 
-    // Largest number of positions one range may span (huge explicit ranges give #NUM!).
-    static constexpr std::int64_t kPositionsMax = 20'000'000;
+    // Blocks larger than this are kept sparse when their stored cells fill little of them.
+    static constexpr std::int64_t kBlocDenseMax = 4096;
+    // Column ranges shorter than this are read cell by cell rather than from running aggregates.
+    static constexpr int kCumulLignesMin = 64;
 
 private:
     struct Ctx {
@@ -41,6 +43,9 @@ private:
     Valeur appel(const Noeud &n, const Ctx &ctx);
     Valeur binaire(const Noeud &n, const Ctx &ctx);
     int feuilleDe(const NRef &ref, const Ctx &ctx) const;
+    // SUM, COUNT, COUNTA, COUNTBLANK, AVERAGE, MIN or MAX of one long column range, from the
+    // grid's running aggregates; nothing when the call is read the ordinary way.
+    std::optional<Valeur> agregatCumule(const Noeud &appel, const Ctx &ctx);
 
     Calcul &calcul_;
     std::function<QDateTime()> horloge_;

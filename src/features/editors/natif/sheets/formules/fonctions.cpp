@@ -1,6 +1,7 @@
 #include "features/editors/natif/sheets/formules/fonctions.h"
 
 #include "features/editors/natif/sheets/formules/dates.h"
+#include "features/editors/natif/sheets/formules/index_plage.h"
 
 #include <cmath>
 #include <cstdio>
@@ -74,7 +75,11 @@ bool b(const Args &a, std::size_t i, bool defaut) { return i < a.size() ? versBo
 double date(const Args &a, std::size_t i) {
     const Valeur v = valeur(a, i);
     verifier(v);
-    if (estNombre(v)) return std::get<double>(v);
+    if (estNombre(v)) {
+        // Beyond the calendar a serial names no date.
+        if (!serieDansPlage(std::get<double>(v))) lever(erreurs::num);
+        return std::get<double>(v);
+    }
     if (estVide(v)) return 0;
     if (estTexte(v))
         if (auto d = lireDate(std::get<QString>(v))) return *d;
@@ -88,7 +93,7 @@ std::vector<double> nombres(const Args &a, std::size_t debut, std::size_t fin) {
     for (std::size_t i = debut; i < a.size() && i < fin; ++i) {
         const Valeur &v = a[i];
         if (estPlage(v)) {
-            std::get<PlagePtr>(v)->pourChaque([&out](const Valeur &x) {
+            std::get<PlagePtr>(v)->pourChaqueStockee([&out](std::int64_t, const Valeur &x) {
                 verifier(x);
                 if (estNombre(x)) out.push_back(std::get<double>(x));
                 return true;
@@ -135,27 +140,6 @@ bool egauxAsciiSansCasse(const QString &a, const QString &b) {
 bool egalEnMinuscules(const QString &a, const QString &bas, bool basAscii) {
     if (basAscii && ascii(a)) return egauxAsciiSansCasse(a, bas);
     return a.toLower() == bas;
-}
-
-QString texteCandidat(const Valeur &v) {
-    switch (v.index()) {
-    case 0: return {};
-    case 1: return nombreEnTexte(std::get<double>(v));
-    case 2: return std::get<QString>(v);
-    case 3: return std::get<bool>(v) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case 4: return std::get<ErreurF>(v).code;
-    default: return {};
-    }
-}
-
-std::optional<double> numerique(const Valeur &v) {
-    if (estNombre(v)) return std::get<double>(v);
-    if (estTexte(v)) {
-        const QString &t = std::get<QString>(v);
-        if (t.trimmed().isEmpty()) return std::nullopt;
-        return lireDecimal(t);
-    }
-    return std::nullopt;
 }
 
 // Wildcard pattern: '*' any run, '?' one character, '~*' and '~?' literal.
@@ -205,6 +189,27 @@ struct Motif {
 };
 
 }  // namespace
+
+QString texteCandidat(const Valeur &v) {
+    switch (v.index()) {
+    case 0: return {};
+    case 1: return nombreEnTexte(std::get<double>(v));
+    case 2: return std::get<QString>(v);
+    case 3: return std::get<bool>(v) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case 4: return std::get<ErreurF>(v).code;
+    default: return {};
+    }
+}
+
+std::optional<double> numerique(const Valeur &v) {
+    if (estNombre(v)) return std::get<double>(v);
+    if (estTexte(v)) {
+        const QString &t = std::get<QString>(v);
+        if (t.trimmed().isEmpty()) return std::nullopt;
+        return lireDecimal(t);
+    }
+    return std::nullopt;
+}
 
 Critere critere(const Valeur &brut) {
     const Valeur c = scalaire(brut);
@@ -269,18 +274,44 @@ Critere critere(const Valeur &brut) {
 std::vector<std::size_t> correspondances(const Args &a, std::size_t premier) {
     std::vector<PlagePtr> plages;
     std::vector<Critere> criteres;
+    std::optional<std::size_t> indexee;  // a pair whose matches an index of its range gives
+    std::optional<CibleCritere> cible;
     for (std::size_t i = premier; i + 1 < a.size(); i += 2) {
         plages.push_back(arg::plage(a[i]));
         criteres.push_back(critere(scalaire(a[i + 1])));
+        if (!indexee && plages.back()->taille() >= kIndexTailleMin)
+            if (auto c = cibleCritere(a[i + 1]); c && !c->negation) {
+                indexee = plages.size() - 1;
+                cible = std::move(c);
+            }
     }
     std::vector<std::size_t> out;
     if (plages.empty()) return out;
-    for (std::int64_t p = 0; p < plages[0]->taille(); ++p) {
-        bool ok = true;
-        for (std::size_t k = 0; k < plages.size() && ok; ++k)
-            ok = p < plages[k]->taille() && criteres[k](plages[k]->position(p));
-        if (ok) out.push_back(std::size_t(p));
+    auto retenue = [&](std::int64_t p, std::size_t sauf) {
+        for (std::size_t k = 0; k < plages.size(); ++k)
+            if (p >= plages[k]->taille() || (k != sauf && !criteres[k](plages[k]->position(p)))) return false;
+        return true;
+    };
+    if (indexee) {
+        // Only the positions holding the indexed key can match.
+        const Plage &plage = *plages[*indexee];
+        if (const auto *ps = plage.index().positions(plage, *cible))
+            for (std::int64_t p : *ps)
+                if (retenue(p, *indexee)) out.push_back(std::size_t(p));
+        return out;
     }
+    for (std::size_t k = 0; k < plages.size(); ++k) {
+        if (criteres[k](Valeur{})) continue;
+        // Empty cells never match this pair: only its stored values can.
+        plages[k]->pourChaqueStockee([&](std::int64_t p, const Valeur &) {
+            if (retenue(p, SIZE_MAX)) out.push_back(std::size_t(p));
+            return true;
+        });
+        return out;
+    }
+    if (plages[0]->taille() > kPositionsMax) lever(erreurs::num);
+    for (std::int64_t p = 0; p < plages[0]->taille(); ++p)
+        if (retenue(p, SIZE_MAX)) out.push_back(std::size_t(p));
     return out;
 }
 

@@ -32,6 +32,11 @@ namespace arg {
 [[nodiscard]] std::vector<double> nombres(const Args &a, std::size_t debut = 0, std::size_t fin = SIZE_MAX);
 }  // namespace arg
 
+// The text form a criterion compares a value by (empty "", numbers, error codes, TRUE/FALSE).
+[[nodiscard]] QString texteCandidat(const Valeur &v);
+// A number, or a non-blank text that reads as one.
+[[nodiscard]] std::optional<double> numerique(const Valeur &v);
+
 // A compiled criterion.
 using Critere = std::function<bool(const Valeur &)>;
 [[nodiscard]] Critere critere(const Valeur &critere);

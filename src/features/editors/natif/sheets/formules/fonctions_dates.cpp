@@ -23,8 +23,14 @@ std::int64_t entier(double x) {
 
 double fraction(double x) { return x - std::floor(x); }
 
+// A date result, #NUM! beyond the calendar.
+double serie(double x) {
+    if (!serieDansPlage(x)) lever(erreurs::num);
+    return x;
+}
+
 Valeur date(A a, C) {
-    return serieDeDate(entier(arg::n(a, 0)), entier(arg::n(a, 1)), entier(arg::n(a, 2)));
+    return serie(serieDeDate(entier(arg::n(a, 0)), entier(arg::n(a, 1)), entier(arg::n(a, 2))));
 }
 Valeur time(A a, C) {
     const double s = (arg::n(a, 0) * 3600 + arg::n(a, 1) * 60 + arg::n(a, 2)) / 86400;
@@ -64,11 +70,11 @@ Valeur edate(A a, C) {
     const std::int64_t m = d.mois + entier(arg::n(a, 1));
     const std::int64_t an = d.an + (m - 1 >= 0 ? (m - 1) / 12 : (m - 12) / 12);
     const int mois = int(((m - 1) % 12 + 12) % 12 + 1);
-    return serieDeDate(an, mois, std::min(d.jour, joursDansMois(an, mois)));
+    return serie(serieDeDate(an, mois, std::min(d.jour, joursDansMois(an, mois))));
 }
 Valeur eomonth(A a, C) {
     const DateUtc d = dateDeSerie(arg::date(a, 0));
-    return serieDeDate(d.an, d.mois + entier(arg::n(a, 1)) + 1, 0);
+    return serie(serieDeDate(d.an, d.mois + entier(arg::n(a, 1)) + 1, 0));
 }
 Valeur days(A a, C) { return std::floor(arg::date(a, 0)) - std::floor(arg::date(a, 1)); }
 Valeur datedif(A a, C) {
@@ -126,6 +132,7 @@ Valeur workday(A a, C) {
     const int pas = n > 0 ? 1 : -1;
     for (std::int64_t reste = std::abs(n); reste > 0;) {
         d += pas;
+        if (!serieDansPlage(d)) lever(erreurs::num);
         if (ouvre(d) && !f.count(d)) --reste;
     }
     return d;

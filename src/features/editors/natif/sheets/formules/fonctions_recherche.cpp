@@ -1,4 +1,5 @@
 #include "features/editors/natif/sheets/formules/fonctions.h"
+#include "features/editors/natif/sheets/formules/index_plage.h"
 
 #include <cmath>
 
@@ -20,6 +21,13 @@ int entier(double x) {
     return int(std::clamp(t, -2e9, 2e9));
 }
 
+// A search over every value of the range row by row, without copying them.
+long chercherDansPlage(const Valeur &v, const Plage &l, int mode) {
+    if (l.taille() > kPositionsMax) lever(erreurs::num);
+    return chercherIndexDans(
+        v, long(l.taille()), [&l](long p) -> const Valeur & { return l.position(p); }, mode);
+}
+
 bool approche(A a) { return a.size() > 3 ? versBooleen(scalaire(a[3])) : true; }
 
 Valeur vlookup(A a, C) {
@@ -29,6 +37,8 @@ Valeur vlookup(A a, C) {
     const int col = entier(arg::n(a, 2));
     const bool approx = approche(a);
     if (col < 1 || col > t->nbColonnes()) return erreurs::ref;
+    if (!approx)
+        if (const auto r = chercherExact(*t, 1, v)) return *r < 0 ? Valeur(erreurs::na) : t->at(int(*r), col - 1);
     const long r = chercherIndexDans(
         v, t->nbLignes(), [&t](long i) -> const Valeur & { return t->at(int(i), 0); }, approx ? 1 : 0);
     if (r < 0) return erreurs::na;
@@ -41,6 +51,8 @@ Valeur hlookup(A a, C) {
     const int ligne = entier(arg::n(a, 2));
     const bool approx = approche(a);
     if (ligne < 1 || ligne > t->nbLignes()) return erreurs::ref;
+    if (!approx)
+        if (const auto c = chercherExact(*t, 2, v)) return *c < 0 ? Valeur(erreurs::na) : t->at(ligne - 1, int(*c));
     const long c = chercherIndexDans(
         v, t->nbColonnes(), [&t](long j) -> const Valeur & { return t->at(0, int(j)); }, approx ? 1 : 0);
     if (c < 0) return erreurs::na;
@@ -70,7 +82,8 @@ Valeur match(A a, C) {
     const PlagePtr l = plageRequise(a, 1);
     const double type = std::trunc(arg::n(a, 2, 1));
     const int mode = type > 0 ? 1 : type < 0 ? -1 : 0;
-    const long p = chercherIndex(v, l->valeurs(), mode);
+    const std::optional<std::int64_t> exact = mode == 0 ? chercherExact(*l, 0, v) : std::nullopt;
+    const long p = exact ? long(*exact) : chercherDansPlage(v, *l, mode);
     if (p < 0) return erreurs::na;
     return double(p + 1);
 }
@@ -91,7 +104,8 @@ Valeur xlookup(A a, C) {
     const Valeur v = arg::valeur(a, 0);
     const PlagePtr l = plageRequise(a, 1);
     const PlagePtr r = plageRequise(a, 2);
-    const long p = chercherIndex(v, l->valeurs(), 0);
+    const std::optional<std::int64_t> exact = chercherExact(*l, 0, v);
+    const long p = exact ? long(*exact) : chercherDansPlage(v, *l, 0);
     if (p < 0) return a.size() < 4 ? Valeur(erreurs::na) : arg::valeur(a, 3);
     if (r->nbLignes() != 1) return p < r->nbLignes() ? r->at(int(p), 0) : Valeur{};
     return p < r->nbColonnes() ? r->at(0, int(p)) : Valeur{};

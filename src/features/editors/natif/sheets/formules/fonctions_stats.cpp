@@ -1,7 +1,9 @@
 #include "features/editors/natif/sheets/formules/fonctions.h"
+#include "features/editors/natif/sheets/formules/index_plage.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace brivo::editors::sheets {
@@ -26,16 +28,32 @@ double variance(const std::vector<double> &n, bool echantillon) {
     return s / double(echantillon ? n.size() - 1 : n.size());
 }
 
+double moyenneDe(const Agregat &g) {
+    if (g.nombres == 0) lever(erreurs::div0);
+    return g.somme / double(g.nombres);
+}
+
 Valeur average(A a, C) { return moyenne(arg::nombres(a)); }
+// Every non-empty value of the arguments, ranges row by row (their empty cells skipped).
+void pourChaqueNonVide(A a, const std::function<void(const Valeur &)> &fn) {
+    for (const Valeur &v : a) {
+        if (estPlage(v)) {
+            std::get<PlagePtr>(v)->pourChaqueStockee([&fn](std::int64_t, const Valeur &x) {
+                if (!estVide(x)) fn(x);
+                return true;
+            });
+        } else if (!estVide(v)) {
+            fn(v);
+        }
+    }
+}
 Valeur averagea(A a, C) {
     std::vector<double> n;
-    aplatir(a, [&n](const Valeur &v) {
+    pourChaqueNonVide(a, [&n](const Valeur &v) {
         verifier(v);
-        if (estVide(v)) return true;
         if (estNombre(v)) n.push_back(std::get<double>(v));
         else if (estBooleen(v)) n.push_back(std::get<bool>(v) ? 1 : 0);
         else n.push_back(0);
-        return true;
     });
     return moyenne(n);
 }
@@ -51,7 +69,7 @@ Valeur count(A a, C) {
     double c = 0;
     for (const Valeur &v : a) {
         if (estPlage(v)) {
-            std::get<PlagePtr>(v)->pourChaque([&c](const Valeur &x) {
+            std::get<PlagePtr>(v)->pourChaqueStockee([&c](std::int64_t, const Valeur &x) {
                 if (estNombre(x)) ++c;
                 return true;
             });
@@ -65,17 +83,17 @@ Valeur count(A a, C) {
 }
 Valeur counta(A a, C) {
     double c = 0;
-    aplatir(a, [&c](const Valeur &v) {
-        if (!estVide(v) && !estTexteVide(v)) ++c;
-        return true;
+    pourChaqueNonVide(a, [&c](const Valeur &v) {
+        if (!estTexteVide(v)) ++c;
     });
     return c;
 }
 Valeur countblank(A a, C) {
+    // Positions minus the values that are neither empty nor the empty text.
     double c = 0;
-    aplatir(a, [&c](const Valeur &v) {
-        if (estVide(v) || estTexteVide(v)) ++c;
-        return true;
+    for (const Valeur &v : a) c += estPlage(v) ? double(std::get<PlagePtr>(v)->taille()) : 1;
+    pourChaqueNonVide(a, [&c](const Valeur &v) {
+        if (!estTexteVide(v)) --c;
     });
     return c;
 }
@@ -132,7 +150,37 @@ double centile(A a, double k) {
 }
 Valeur percentile(A a, C) { return centile(a, arg::n(a, 1)); }
 Valeur quartile(A a, C) { return centile(a, arg::n(a, 1) / 4); }
-Valeur countif(A a, C) { return double(correspondances(a, 0).size()); }
+// The one pair (range, criterion) through the range's index when the criterion has an
+// indexed form: the count of matching positions.
+std::optional<double> compteIndexe(const Valeur &plageV, const Valeur &critereV) {
+    if (!estPlage(plageV)) return std::nullopt;
+    const Plage &plage = *std::get<PlagePtr>(plageV);
+    if (plage.taille() < kIndexTailleMin) return std::nullopt;
+    const auto cible = cibleCritere(critereV);
+    if (!cible) return std::nullopt;
+    const auto *ps = plage.index().positions(plage, *cible);
+    const double n = ps ? double(ps->size()) : 0;
+    return cible->negation ? double(plage.taille()) - n : n;
+}
+// The same for the numbers of a value range at the matching positions.
+std::optional<Agregat> agregatIndexe(const Valeur &plageV, const Valeur &critereV, const Valeur &valeursV) {
+    if (!estPlage(plageV) || !estPlage(valeursV)) return std::nullopt;
+    const Plage &plage = *std::get<PlagePtr>(plageV);
+    if (plage.taille() < kIndexTailleMin) return std::nullopt;
+    const auto cible = cibleCritere(critereV);
+    if (!cible || cible->negation) return std::nullopt;
+    return plage.index().agregat(plage, *cible, std::get<PlagePtr>(valeursV));
+}
+// Arguments (values, range, criterion) of the *IFS functions with exactly one pair.
+std::optional<Agregat> agregatIfs(A a) {
+    if (a.size() != 3 && a.size() != 4) return std::nullopt;
+    return agregatIndexe(a[1], a[2], a[0]);
+}
+Valeur countif(A a, C) {
+    if (a.size() == 2 || a.size() == 3)
+        if (const auto n = compteIndexe(a[0], a[1])) return *n;
+    return double(correspondances(a, 0).size());
+}
 
 // Numbers of the value range at the selected positions.
 std::vector<double> selection(const Valeur &plageValeurs, const std::vector<std::size_t> &positions) {
@@ -151,6 +199,8 @@ Args paire(A a) {
     return p;
 }
 Valeur sumif(A a, C) {
+    if (a.size() >= 2)
+        if (const auto g = agregatIndexe(a[0], a[1], a.size() > 2 ? a[2] : a[0])) return g->somme;
     const auto pos = correspondances(paire(a), 0);
     double s = 0;
     for (double x : selection(a.size() > 2 ? a[2] : a[0], pos)) s += x;
@@ -158,25 +208,31 @@ Valeur sumif(A a, C) {
 }
 Valeur sumifs(A a, C) {
     if (a.empty()) lever(erreurs::valeur);
+    if (const auto g = agregatIfs(a)) return g->somme;
     double s = 0;
     for (double x : selection(a[0], correspondances(a, 1))) s += x;
     return s;
 }
 Valeur averageif(A a, C) {
     if (a.empty()) lever(erreurs::valeur);
+    if (a.size() >= 2)
+        if (const auto g = agregatIndexe(a[0], a[1], a.size() > 2 ? a[2] : a[0])) return moyenneDe(*g);
     return moyenne(selection(a.size() > 2 ? a[2] : a[0], correspondances(paire(a), 0)));
 }
 Valeur averageifs(A a, C) {
     if (a.empty()) lever(erreurs::valeur);
+    if (const auto g = agregatIfs(a)) return moyenneDe(*g);
     return moyenne(selection(a[0], correspondances(a, 1)));
 }
 Valeur maxifs(A a, C) {
     if (a.empty()) lever(erreurs::valeur);
+    if (const auto g = agregatIfs(a)) return g->nombres ? g->max : 0.0;
     const auto n = selection(a[0], correspondances(a, 1));
     return n.empty() ? 0.0 : *std::max_element(n.begin(), n.end());
 }
 Valeur minifs(A a, C) {
     if (a.empty()) lever(erreurs::valeur);
+    if (const auto g = agregatIfs(a)) return g->nombres ? g->min : 0.0;
     const auto n = selection(a[0], correspondances(a, 1));
     return n.empty() ? 0.0 : *std::min_element(n.begin(), n.end());
 }

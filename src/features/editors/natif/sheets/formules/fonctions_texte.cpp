@@ -198,9 +198,14 @@ Valeur text(A a, C) {
     const Valeur v = arg::valeur(a, 0);
     verifier(v);
     const QString format = arg::s(a, 1);
-    if (estNombre(v)) return formaterNombre(format, std::get<double>(v));
+    auto formater = [&format](double x) -> Valeur {
+        // A date code names no date beyond the calendar.
+        if (!serieDansPlage(x) && estFormatDate(format)) lever(erreurs::num);
+        return formaterNombre(format, x);
+    };
+    if (estNombre(v)) return formater(std::get<double>(v));
     if (estTexte(v) && !std::get<QString>(v).trimmed().isEmpty())
-        if (auto d = lireDecimal(std::get<QString>(v))) return formaterNombre(format, *d);
+        if (auto d = lireDecimal(std::get<QString>(v))) return formater(*d);
     return versTexte(v);
 }
 

@@ -25,7 +25,10 @@ bool avantParCle(const std::pair<CleCellule, IndexLectures::Lecteur> &a, CleCell
 void Grille::oublierLectures(const CelluleGrille &c) {
     if (!c.indexee) return;
     --index_.vivantes;
-    if (++index_.perimees > index_.vivantes + kPerimeesMax) index_.pret = false;
+    if (++index_.perimees > index_.vivantes + kPerimeesMax) {
+        index_.pret = false;
+        index_.reconstruire = true;
+    }
 }
 
 void Grille::indexer(CleCellule k, const CelluleGrille &c) const {
@@ -61,19 +64,48 @@ void Grille::indexer(CleCellule k, const CelluleGrille &c) const {
 
 void Grille::construireIndex() const {
     IndexLectures &ix = index_;
-    const std::uint32_t numero = ix.numero, recherche = ix.recherche;
-    ix = IndexLectures{};
-    ix.numero = numero;  // numbers keep growing, so no old entry can match again
-    ix.recherche = recherche;
-    std::size_t n = 0;
-    for (const Feuille &f : feuilles_) n += f.cellules.size();
-    ix.parCellule.reserve(n);
-    for (std::size_t i = 0; i < feuilles_.size(); ++i)
-        for (const auto &[p, c] : feuilles_[i].cellules)
-            if (c.aFormule) indexer(cle(int(i), ligneDePosition(p), colDePosition(p)), c);
+    const bool tout = ix.reconstruire;
+    if (tout) {
+        const std::uint32_t numero = ix.numero, recherche = ix.recherche;
+        ix = IndexLectures{};
+        ix.numero = numero;  // numbers keep growing, so no old entry can match again
+        ix.recherche = recherche;
+    }
+    // Cells indexed while they were computed are kept; the others are indexed now.
+    if (tout || ix.vivantes != nbFormules_) {
+        std::size_t n = 0;
+        for (const Feuille &f : feuilles_) n += f.cellules.size();
+        ix.parCellule.reserve(n);
+        for (std::size_t i = 0; i < feuilles_.size(); ++i)
+            for (const auto &[p, c] : feuilles_[i].cellules)
+                if (c.aFormule && (tout || !c.indexee)) indexer(cle(int(i), ligneDePosition(p), colDePosition(p)), c);
+    }
     std::sort(ix.parCellule.begin(), ix.parCellule.end(),
               [](const auto &a, const auto &b) { return a.first < b.first; });
     ix.pret = true;
+}
+
+bool Grille::indexerCalculee(CleCellule k, const CelluleGrille &c) const {
+    if (c.indexee || index_.reconstruire || index_.pret || !c.aFormule) return false;
+    indexer(k, c);
+    return true;
+}
+
+void Grille::finirIndex() const {
+    if (!index_.pret) construireIndex();
+}
+
+std::vector<CleCellule> Grille::lecteursEntiers(int feuille, bool colonnes, bool lignes) const {
+    if (!index_.pret) construireIndex();
+    std::vector<CleCellule> out;
+    for (const IndexLectures::Groupe &g : index_.groupes) {
+        if (g.p.feuille != feuille || !((colonnes && g.p.r1 < 0) || (lignes && g.p.c1 < 0))) continue;
+        for (const auto &l : g.lecteurs) {
+            const CelluleGrille *c = at(feuilleDeCle(l.cle), ligneDeCle(l.cle), colDeCle(l.cle));
+            if (c && c->indexee == l.numero) out.push_back(l.cle);
+        }
+    }
+    return out;
 }
 
 std::vector<CleCellule> Grille::dependants(const std::vector<CleCellule> &cles) const {

@@ -1,5 +1,8 @@
 #include "features/editors/natif/sheets/formules/valeurs.h"
 
+#include "features/editors/natif/sheets/formules/index_plage.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,11 @@ Plage::Plage(int lignes, int colonnes, int blocLignes, int blocColonnes, std::ve
     : lignes_(lignes), colonnes_(colonnes), blocLignes_(blocLignes), blocColonnes_(blocColonnes),
       bloc_(std::move(bloc)) {}
 
+Plage::Plage(int lignes, int colonnes, std::vector<std::pair<std::int64_t, Valeur>> creux)
+    : lignes_(lignes), colonnes_(colonnes), creuse_(true), creux_(std::move(creux)) {}
+
+Plage::~Plage() = default;
+
 PlagePtr Plage::unique(Valeur v) {
     if (estPlage(v)) return std::get<PlagePtr>(v);
     std::vector<Valeur> bloc;
@@ -32,11 +40,35 @@ PlagePtr Plage::unique(Valeur v) {
 }
 
 const Valeur &Plage::at(int i, int j) const {
+    if (creuse_) {
+        if (i < 0 || j < 0 || i >= lignes_ || j >= colonnes_) return kVide;
+        return position(std::int64_t(i) * colonnes_ + j);
+    }
     if (i < 0 || j < 0 || i >= blocLignes_ || j >= blocColonnes_) return kVide;
     return bloc_[std::size_t(i) * blocColonnes_ + j];
 }
 
+const Valeur &Plage::position(std::int64_t p) const {
+    if (!creuse_) return at(int(p / colonnes_), int(p % colonnes_));
+    const auto it = std::lower_bound(creux_.begin(), creux_.end(), p,
+                                     [](const auto &e, std::int64_t q) { return e.first < q; });
+    return it != creux_.end() && it->first == p ? it->second : kVide;
+}
+
 void Plage::pourChaque(const std::function<bool(const Valeur &)> &fn) const {
+    if (taille() > kPositionsMax) lever(erreurs::num);
+    if (creuse_) {
+        std::int64_t p = 0;
+        for (const auto &[q, v] : creux_) {
+            for (; p < q; ++p)
+                if (!fn(kVide)) return;
+            if (!fn(v)) return;
+            p = q + 1;
+        }
+        for (; p < taille(); ++p)
+            if (!fn(kVide)) return;
+        return;
+    }
     for (int i = 0; i < lignes_; ++i) {
         if (i >= blocLignes_) {
             // Rows past the stored cells: all empty.
@@ -50,7 +82,19 @@ void Plage::pourChaque(const std::function<bool(const Valeur &)> &fn) const {
     }
 }
 
+void Plage::pourChaqueStockee(const std::function<bool(std::int64_t, const Valeur &)> &fn) const {
+    if (creuse_) {
+        for (const auto &[p, v] : creux_)
+            if (!fn(p, v)) return;
+        return;
+    }
+    for (int i = 0; i < blocLignes_; ++i)
+        for (int j = 0; j < blocColonnes_; ++j)
+            if (!fn(std::int64_t(i) * colonnes_ + j, bloc_[std::size_t(i) * blocColonnes_ + j])) return;
+}
+
 std::vector<Valeur> Plage::valeurs() const {
+    if (taille() > kPositionsMax) lever(erreurs::num);
     std::vector<Valeur> out;
     out.reserve(std::size_t(taille()));
     pourChaque([&out](const Valeur &v) {

@@ -56,33 +56,52 @@ struct ExceptionF {
 // Raised when a call names a function missing from the table.
 struct FonctionInconnue {};
 
-// A rectangular block of values. Only the top-left part that holds stored cells is kept;
-// positions outside it are empty, so a huge range over a small sheet stays small.
+// Largest number of positions a function walks one by one (empty cells included); ranges
+// themselves may be larger, functions that skip empty cells visit the stored ones only.
+inline constexpr std::int64_t kPositionsMax = 20'000'000;
+
+struct IndexPlage;
+
+// A rectangular block of values. Only the top-left part that holds stored cells is kept, and
+// a block mostly empty keeps its non-empty values alone; other positions are empty, so a huge
+// range over a small sheet stays small.
 class Plage final {
 public:
     Plage(int lignes, int colonnes, int blocLignes, int blocColonnes, std::vector<Valeur> bloc);
+    // Sparse: the non-empty values with their row-by-row positions, ascending.
+    Plage(int lignes, int colonnes, std::vector<std::pair<std::int64_t, Valeur>> creux);
+    ~Plage();
     static PlagePtr unique(Valeur v);
 
     [[nodiscard]] int nbLignes() const { return lignes_; }
     [[nodiscard]] int nbColonnes() const { return lignes_ == 0 ? 0 : colonnes_; }
     [[nodiscard]] std::int64_t taille() const { return std::int64_t(lignes_) * colonnes_; }
-    [[nodiscard]] std::int64_t nbValeursStockees() const { return std::int64_t(bloc_.size()); }
+    [[nodiscard]] std::int64_t nbValeursStockees() const {
+        return std::int64_t(creuse_ ? creux_.size() : bloc_.size());
+    }
     [[nodiscard]] const Valeur &at(int i, int j) const;
     // The p-th value row by row (0 <= p < taille()).
-    [[nodiscard]] const Valeur &position(std::int64_t p) const {
-        return at(int(p / colonnes_), int(p % colonnes_));
-    }
-    // Every value row by row; fn returns false to stop.
+    [[nodiscard]] const Valeur &position(std::int64_t p) const;
+    // Every value row by row; fn returns false to stop. #NUM! beyond kPositionsMax positions.
     void pourChaque(const std::function<bool(const Valeur &)> &fn) const;
+    // The stored values with their positions, row by row; positions skipped are empty.
+    void pourChaqueStockee(const std::function<bool(std::int64_t, const Valeur &)> &fn) const;
     // Values row by row, as a list (functions that index or sort).
     [[nodiscard]] std::vector<Valeur> valeurs() const;
+
+    // Indexes of the range built by the functions that search it, kept as long as the range
+    // (one computation when the range is shared through the computation's cache).
+    [[nodiscard]] IndexPlage &index() const;
 
 private:
     int lignes_;
     int colonnes_;
-    int blocLignes_;
-    int blocColonnes_;
+    int blocLignes_ = 0;
+    int blocColonnes_ = 0;
+    bool creuse_ = false;
     std::vector<Valeur> bloc_;
+    std::vector<std::pair<std::int64_t, Valeur>> creux_;
+    mutable std::unique_ptr<IndexPlage> index_;
 };
 
 // Number to text: integers below 1e21 plainly, others with 15 significant digits.

@@ -5,6 +5,7 @@
 
 #include "core/crdt/y_doc.h"
 #include "features/editors/natif/sheets/formules/calcul.h"
+#include "features/editors/natif/sheets/formules/resultats.h"
 #include "testing/brivo_test.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,45 @@ TEST_F(ClasseurDocument, TwoDocumentsExchangingUpdatesConverge) {
     const Valeur v = calcul.calculer(cle(s1, 1, 0));
     ASSERT_TRUE(estNombre(v));
     EXPECT_EQ(std::get<double>(v), b1.get<double>());
+}
+
+TEST_F(ClasseurDocument, AnEditWritesOnlyChangedResultsInOneTransaction) {
+    YDoc doc;
+    doc.transact({YOp::mapSet("meta", "__meta__", Json{{"sheets", feuillesParDefaut()}}),
+                  YOp::mapSet("cells", cleCellule("sheet1", 0, 0), Json{{"v", 1}}),
+                  YOp::mapSet("cells", cleCellule("sheet1", 0, 1), Json{{"f", "=A1*0"}}),
+                  YOp::mapSet("cells", cleCellule("sheet1", 0, 2), Json{{"f", "=A1*2"}}),
+                  YOp::mapSet("cells", cleCellule("sheet1", 0, 3), Json{{"f", "=TEXT(A1,\"0.0\")"}})});
+    Grille g(Classeur::lire(doc));
+    const int f = *g.indexFeuille("sheet1");
+    {
+        // Formulas without a stored value: all three are written.
+        Calcul calcul(g);
+        std::vector<std::pair<CleCellule, Valeur>> calcules;
+        for (CleCellule k : g.cellulesFormules()) calcules.emplace_back(k, calcul.calculer(k));
+        ecrireResultats(doc, g, {}, resultatsChanges(g, calcules, calcul.inconnues()));
+    }
+    (void)doc.prendreLocales();
+
+    g.poserValeur(f, 0, 0, 5.0);
+    Calcul calcul(g);
+    const auto calcules = calcul.recalculer({cle(f, 0, 0)});
+    ASSERT_EQ(calcules.size(), 3u);
+    const auto changes = resultatsChanges(g, calcules, calcul.inconnues());
+    std::vector<int> colonnes;
+    for (const ResultatEcrit &r : changes) colonnes.push_back(colDeCle(r.cle));
+    EXPECT_EQ(colonnes, (std::vector<int>{2, 3}));  // B1 still 0
+    ecrireResultats(doc, g, {ResultatEcrit{cle(f, 0, 0), Json{{"v", 5}}}}, changes);
+    EXPECT_EQ(doc.prendreLocales().size(), 1);
+    const Classeur c = Classeur::lire(doc);
+    EXPECT_EQ(c.cellule("sheet1", 0, 0)->at("v"), 5);
+    EXPECT_EQ(c.cellule("sheet1", 0, 1)->at("v"), 0);
+    EXPECT_EQ(c.cellule("sheet1", 0, 2)->at("v"), 10);
+    EXPECT_EQ(c.cellule("sheet1", 0, 3)->at("m"), "5.0");
+    EXPECT_EQ(std::get<double>(g.at(f, 0, 2)->stockee), 10);
+    // Nothing changed: nothing to write.
+    Calcul encore(g);
+    EXPECT_TRUE(resultatsChanges(g, encore.recalculer({cle(f, 0, 0)}), encore.inconnues()).empty());
 }
 
 TEST_F(ClasseurDocument, ReadsTheWorkbookWrittenByAYjsPeer) {

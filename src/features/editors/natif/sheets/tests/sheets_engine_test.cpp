@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace brivo::editors::sheets {
 namespace {
 
@@ -122,7 +124,29 @@ TEST(SheetsEvaluator, OperatorsFollowTheLooseRules) {
         {"=A2:B3", "5"}, {"=A2:B3+1", "6"}, {"=ROW()", "1"}, {"=COLUMN(B1:D1)", "2"}, {"=ROW(A:A)", "0"},
         {"=ROW(1+1)", "#VALUE!"}, {"=Nope!A1", "#REF!"}, {"=IFERROR(Nope!A1,0)", "#REF!"}, {"=#N/A+1", "#N/A"},
         {"=#REF!&#N/A", "#REF!"}, {"=foo", "#NAME?"}, {"=10^400", "Infinity"}, {"=1+", "#ERROR!"},
-        {"=SUM(A:A)", "#REF!"}, {"=SUM(A2:A9)", "5"}, {"=A1:ZZ1000000", "#NUM!"},
+        {"=SUM(A:A)", "#REF!"}, {"=SUM(A2:A9)", "5"},
+        // Huge ranges over few cells: the stored cells are what counts.
+        {"=SUM(A2:U1000000)", "5"}, {"=SUM(A2:ZZ1000000)", "6"}, {"=COUNT(A2:ZZ1000000)", "2"},
+        {"=AVERAGE(A2:ZZ1000000)", "3"}, {"=COUNTA(B2:ZZ1000000)", "1"},
+        {"=COUNTBLANK(A2:ZZ1000000)", "701999296"}, {"=MAX(A2:XFD1048576)", "5"},
+        {"=COUNTIF(A2:U1000000,5)", "1"}, {"=COUNTIF(A2:U1000000,\"<>5\")", "20999978"},
+        {"=MATCH(5,A1:A1000000,0)", "2"}, {"=VLOOKUP(5,A1:B1000000,2,FALSE)", "<vide>"},
+        {"=COUNTIF(A2:U1000000,\">4\")", "1"}, {"=COUNTIFS(A2:U1000000,\"<>4\",A2:U1000000,\"<>3\")", "#NUM!"}, {"=A2:ZZ1000000", "5"},
+    };
+    for (const auto &[f, attendu] : cas) EXPECT_EQ(texte(eval(f)), attendu) << f;
+}
+
+TEST(SheetsDates, SerialsBeyondTheCalendarAreNumErrors) {
+    const std::pair<const char *, const char *> cas[] = {
+        {"=YEAR(1E+15)", "#NUM!"}, {"=MONTH(-1E+9)", "#NUM!"}, {"=DAY(1E+300)", "#NUM!"},
+        {"=HOUR(1E+15)", "#NUM!"}, {"=MINUTE(-1E+15)", "#NUM!"}, {"=SECOND(1E+15)", "#NUM!"},
+        {"=WEEKDAY(1E+15)", "#NUM!"}, {"=WEEKNUM(1E+15)", "#NUM!"}, {"=EDATE(1E+15,1)", "#NUM!"},
+        {"=EOMONTH(100025500,12)", "#NUM!"}, {"=DAYS(1E+15,0)", "#NUM!"}, {"=DATEDIF(0,1E+15,\"D\")", "#NUM!"},
+        {"=NETWORKDAYS(0,1E+15)", "#NUM!"}, {"=WORKDAY(100025560,10)", "#NUM!"}, {"=DATE(999999,1,1)", "#NUM!"},
+        {"=TEXT(1E+15,\"yyyy\")", "#NUM!"}, {"=TEXT(1E+15,\"0\")", "\"1000000000000000\""},
+        // The edges of the calendar and ordinary dates still work.
+        {"=YEAR(-1)", "1899"}, {"=YEAR(100025569)", "275760"}, {"=YEAR(-99974431)", "-271821"},
+        {"=DATE(9999,12,31)", "2958465"}, {"=YEAR(2958465)", "9999"}, {"=EDATE(45322,1)", "45351"},
     };
     for (const auto &[f, attendu] : cas) EXPECT_EQ(texte(eval(f)), attendu) << f;
 }
@@ -174,6 +198,30 @@ TEST(SheetsRecalculation, DependantsFollowWritesMadeAfterASearch) {
     EXPECT_EQ(lecteurs(s.f, "E1"), "B1");
     const int f2 = s.g.ajouterFeuille("s2", "Feuil2");
     EXPECT_EQ(lecteurs(f2, "A1"), "D1");
+}
+
+TEST(SheetsRecalculation, WholeColumnReadersFollowTheSheetExtent) {
+    // A cell written on a new last row lengthens every whole column: blank counts change even
+    // though the cell lies in no column they read.
+    Feuille1 s{{"A1", 1.0}, {"A2", 2.0}, {"B1", QStringLiteral("=COUNTBLANK(A:A)")}, {"B2", QStringLiteral("=ROWS(A:A)")}};
+    const std::pair<const char *, std::pair<QString, QString>> ecritures[] = {
+        {"C10", {"8", "10"}}, {"C12", {"10", "12"}}, {"A11", {"9", "12"}}};
+    for (const auto &[a, attendu] : ecritures) {
+        const auto p = *lireAdresse(QString::fromLatin1(a));
+        s.g.poserValeur(s.f, p.first, p.second, 7.0);
+        Calcul c(s.g);
+        std::map<QString, QString> vus;
+        for (const auto &[k, v] : c.recalculer({cle(s.f, p.first, p.second)}))
+            vus[adresse(ligneDeCle(k), colDeCle(k))] = texte(v);
+        EXPECT_EQ(vus["B1"], attendu.first) << a;
+        EXPECT_EQ(vus["B2"], attendu.second) << a;
+    }
+    // Removing the last row shortens them again.
+    s.g.retirer(s.f, 11, 2);
+    Calcul c(s.g);
+    std::map<QString, QString> vus;
+    for (const auto &[k, v] : c.recalculer({cle(s.f, 11, 2)})) vus[adresse(ligneDeCle(k), colDeCle(k))] = texte(v);
+    EXPECT_EQ(vus["B2"], "11");
 }
 
 TEST(SheetsRecalculation, ARangeReadInsideACycleIsReadAgainLater) {
