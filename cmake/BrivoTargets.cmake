@@ -7,18 +7,52 @@ set(BRIVO_WARNINGS -Wall -Wextra -Wno-missing-field-initializers -Wno-maybe-unin
 set(BRIVO_QT_PCH <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets> <QtNetwork/QtNetwork>
     <nlohmann/json.hpp> <qcoro/qcorotask.h> <string> <vector> <functional> <memory>)
 
-# brivo_library(<target> [QT] SOURCES ... DEPS ...)
-# A static library of one folder, compiled with the project warnings. QT adds the
-# precompiled Qt headers.
+# brivo_library(<target> [QT] [PCH_FROM <target>] SOURCES ... DEPS ...)
+# A static library of one folder (or one layer of folders), compiled with the project warnings.
+# QT adds the precompiled Qt headers, or reuses those of PCH_FROM (same flags and definitions).
 function(brivo_library target)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "PCH_FROM" "SOURCES;DEPS" ${ARGN})
   add_library(${target} STATIC ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${BRIVO_WARNINGS})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  if(ARG_QT)
+  if(ARG_QT AND ARG_PCH_FROM)
+    target_precompile_headers(${target} REUSE_FROM ${ARG_PCH_FROM})
+  elseif(ARG_QT)
     target_precompile_headers(${target} PRIVATE ${BRIVO_QT_PCH})
   endif()
+endfunction()
+
+# brivo_layer_check(<name> ROOT <src> PREFIX <area> LAYERS <layer>... [BELOW <folder>...]
+#                   [FORBIDDEN <area>...] FOLDERS_VAR <prefix> SOURCES_VAR <prefix> TARGETS <t>...)
+# Before the TARGETS compile, checks that no file of a layer includes a header of a higher layer
+# of the same area (nor of a FORBIDDEN area). The folders of layer L are in ${<FOLDERS_VAR>L},
+# its sources (relative to the area) in ${<SOURCES_VAR>L}; BELOW folders sit under every layer.
+function(brivo_layer_check name)
+  cmake_parse_arguments(ARG "" "ROOT;PREFIX;FOLDERS_VAR;SOURCES_VAR"
+    "LAYERS;BELOW;FORBIDDEN;TARGETS" ${ARGN})
+  set(config "${CMAKE_CURRENT_BINARY_DIR}/${name}.cmake")
+  set(text "set(ROOT \"${ARG_ROOT}\")\nset(PREFIX ${ARG_PREFIX})\n")
+  string(APPEND text "set(LAYERS ${ARG_LAYERS})\nset(BELOW ${ARG_BELOW})\n")
+  string(APPEND text "set(FORBIDDEN ${ARG_FORBIDDEN})\n")
+  foreach(layer IN LISTS ARG_LAYERS)
+    string(APPEND text "set(LAYER_${layer} ${${ARG_FOLDERS_VAR}${layer}})\n")
+    string(APPEND text "set(SOURCES_${layer} ${${ARG_SOURCES_VAR}${layer}})\n")
+  endforeach()
+  file(CONFIGURE OUTPUT "${config}" CONTENT "${text}")
+  file(GLOB_RECURSE watched CONFIGURE_DEPENDS
+    "${ARG_ROOT}/${ARG_PREFIX}/*.h" "${ARG_ROOT}/${ARG_PREFIX}/*.cpp")
+  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${name}.stamp")
+  add_custom_command(OUTPUT "${stamp}"
+    COMMAND "${CMAKE_COMMAND}" -DCONFIG=${config} -P "${PROJECT_SOURCE_DIR}/cmake/brivo_layer_check.cmake"
+    COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
+    DEPENDS ${watched} "${config}" "${PROJECT_SOURCE_DIR}/cmake/brivo_layer_check.cmake"
+    COMMENT "Checking the layers of ${ARG_PREFIX}"
+    VERBATIM)
+  add_custom_target(${name} ALL DEPENDS "${stamp}")
+  foreach(target IN LISTS ARG_TARGETS)
+    add_dependencies(${target} ${name})
+  endforeach()
 endfunction()
 
 # brivo_test(<executable> SOURCES ... DEPS ...)

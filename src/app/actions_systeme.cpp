@@ -6,8 +6,8 @@
 #include "app/routeur/app_routes.h"
 #include "core/medias/medias_systeme.h"
 #include "core/services/clock.h"
-#include "core/theme/app_session.h"
-#include "core/theme/user_model.h"
+#include "core/session/app_session.h"
+#include "core/session/user_model.h"
 #include "design/components/brivo_toast.h"
 #include "design/kit/screen_task.h"
 

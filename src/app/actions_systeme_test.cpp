@@ -3,7 +3,7 @@
 #include "app/routeur/app_nav.h"
 #include "app/routeur/app_router.h"
 #include "core/services/clock.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "app/toast_test_support.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/window_root.h"

@@ -5,7 +5,7 @@
 #include "core/annulation/brivo_annulation.h"
 #include "core/bureau/canal_mac_app.h"
 #include "core/channels/standard_codec.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "core/workspaces/workspace_controller.h"
 #include "design/kit/brivo_raccourcis.h"
 #include "design/kit/screen_task.h"

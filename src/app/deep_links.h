@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/theme/user_model.h"
+#include "core/session/user_model.h"
 #include "features/contrat/crochets_app.h"
 
 namespace brivo {

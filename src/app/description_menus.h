@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/theme/theme_controller.h"
+#include "core/session/theme_controller.h"
 
 namespace brivo {
 

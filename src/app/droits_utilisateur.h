@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "core/theme/user_model.h"
+#include "core/session/user_model.h"
 
 namespace brivo {
 

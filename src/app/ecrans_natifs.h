@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/json/brivo_json.h"
-#include "core/theme/user_model.h"
+#include "core/session/user_model.h"
 #include "features/contrat/chemin_admin.h"
 #include "features/contrat/ecran_cible.h"
 #include "features/contrat/ecran_natif.h"

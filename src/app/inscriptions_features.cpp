@@ -15,7 +15,7 @@
 #include "app/routeur/app_nav.h"
 #include "app/routeur/app_router.h"
 #include "app/routeur/ecrans_routes.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "features/editors/inscription_editors.h"
 
 namespace brivo {

@@ -21,7 +21,7 @@
 #include "app/routeur/coque_navigation.h"
 #include "app/routeur/ecrans_routes.h"
 #include "app/routeur/router_view.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
 #include "features/contrat/ecrans_a_venir.h"

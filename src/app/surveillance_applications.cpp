@@ -8,7 +8,7 @@
 #include "core/api/http_client.h"
 #include "core/api/shared_pending.h"
 #include "core/services/clock.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "core/workspaces/workspace_controller.h"
 #include "design/components/brivo_toast.h"
 #include "design/kit/screen_task.h"

@@ -8,7 +8,7 @@
 #include "core/storage/active_server_state.h"
 #include "core/storage/preferences_store.h"
 #include "core/storage/secure_storage.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "app/toast_test_support.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/window_root.h"

@@ -7,7 +7,7 @@
 #include "core/bureau/canal_mac_app.h"
 #include "core/channels/channel_errors.h"
 #include "core/channels/method_channel.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "design/kit/screen_task.h"
 
 #include <QLoggingCategory>

@@ -3,7 +3,7 @@
 #include "core/bureau/canal_mac_app.h"
 #include "core/channels/binary_messenger.h"
 #include "core/channels/fake_method_handler.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "testing/brivo_test.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "core/bureau/canal_mac_app.h"
 #include "core/channels/binary_messenger.h"
 #include "core/storage/preferences_store.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "runner/main_window.h"
 #include "runner/plateau_bureau.h"
 #include "runner/plateau_test_support.h"

@@ -3,7 +3,7 @@
 #include "app/systeme_apple.h"
 #include "core/bureau/canal_mac_app.h"
 #include "core/channels/binary_messenger.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "runner/brivo_instantane.h"
 #include "runner/brivo_systeme.h"
 #include "runner/index_recherche.h"

@@ -4,8 +4,8 @@
 #include "core/bureau/canal_mac_app.h"
 #include "core/channels/method_channel.h"
 #include "core/storage/preferences_store.h"
-#include "core/theme/app_session.h"
-#include "core/theme/theme_controller.h"
+#include "core/session/app_session.h"
+#include "core/session/theme_controller.h"
 #include "design/kit/screen_task.h"
 
 #include <QCoreApplication>

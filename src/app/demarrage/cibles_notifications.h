@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/theme/user_model.h"
+#include "core/session/user_model.h"
 
 #include <QString>
 #include <QStringList>

@@ -7,7 +7,7 @@
 #include "core/storage/active_server_state.h"
 #include "core/storage/app_preferences.h"
 #include "core/storage/secure_storage.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "design/kit/pending_result.h"
 #include "design/kit/screen_task.h"
 

@@ -8,7 +8,7 @@
 #include "core/storage/in_memory_keychain.h"
 #include "core/storage/preferences_store.h"
 #include "core/storage/secure_storage.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "design/kit/brivo_motion.h"
 #include "testing/brivo_test.h"
 #include "testing/service_local_process.h"

@@ -6,7 +6,7 @@
 #include "app/routeur/app_routes.h"
 #include "core/api/api_client.h"
 #include "core/crypto/e2ee_key_service.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "design/components/brivo_toast.h"
 #include "design/kit/screen_task.h"
 
@@ -105,7 +105,6 @@ std::optional<SavedServer> GestesNotifications::serveurPour(const QStringList &h
 void GestesNotifications::basculer(const SavedServer &serveur)
 {
     ApiClient::updateBaseUrl(serveur.url, serveur.id);
-    AppPreferences::setActiveServerId(serveur.id);
 }
 
 QCoro::Task<void> GestesNotifications::ouvrirSurSonInstance(QStringList hotes, QString location,

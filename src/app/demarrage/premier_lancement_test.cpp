@@ -3,7 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/services/clock.h"
 #include "core/storage/preferences_store.h"
-#include "core/theme/theme_controller.h"
+#include "core/session/theme_controller.h"
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_icon.h"
 #include "design/components/brivo_sheet.h"

@@ -6,7 +6,7 @@
 #include "features/contrat/route_location.h"
 #include "core/storage/active_server_state.h"
 #include "core/storage/preferences_store.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "design/kit/frame_scheduler.h"
 
 #include <QGuiApplication>

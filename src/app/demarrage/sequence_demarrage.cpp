@@ -18,7 +18,7 @@
 #include "core/medias/medias_systeme.h"
 #include "core/crdt/y_doc.h"
 #include "core/erreurs/rapporteur_erreurs.h"
-#include "core/theme/theme_controller.h"
+#include "core/session/theme_controller.h"
 #include "design/kit/window_root.h"
 
 #include <QDebug>

@@ -10,7 +10,7 @@
 #include "core/storage/in_memory_keychain.h"
 #include "core/storage/preferences_store.h"
 #include "core/storage/secure_storage.h"
-#include "core/theme/theme_controller.h"
+#include "core/session/theme_controller.h"
 #include "design/theme/brivo_theme.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/demarrage/splash_decision.h"
 #include "core/services/clock.h"
 #include "core/storage/app_preferences.h"
-#include "core/theme/user_model.h"
-#include "features/contrat/crochets_app.h"
+#include "core/session/user_model.h"
 
 #include <QList>
 #include <QPointer>
@@ -20,31 +20,30 @@ namespace brivo {
 class BrivoButton;
 class BrivoTextLabel;
 
-// The page of "/" (and of every location that matches no route): decides where the user
-// goes at each start, shows the first-launch logo scene, the launch chooser and the offline
-// block, and plays the opening overlay as it leaves.
+// The page of "/" (and of every location that matches no route): shows what its
+// SplashDecision decides at each start (the first-launch logo scene, the launch chooser, the
+// offline block) and plays the opening overlay as it leaves.
 class SplashPage final : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString kLogoVu = QStringLiteral("brivo-lancement-logo-vu");
+    static inline const QString kLogoVu = SplashDecision::kLogoVu;
     static constexpr std::int64_t kSceneMinMs = 1500;
     static constexpr std::int64_t kEntreeMs = 1100;
     static constexpr std::int64_t kEntreeDelaiMs = 180;
-    static constexpr std::int64_t kOrbePoseeMs = 560;
+    static constexpr std::int64_t kOrbePoseeMs = SplashDecision::kOrbePoseeMs;
     static constexpr std::int64_t kGlisseMs = 520;
     static constexpr std::int64_t kChoixFonduMs = 420;
 
-    // What the decision reads from subsystems that own it (in the app's hook slots); each
-    // has a neutral default.
-    using Sources = SourcesDemarrage;
-    static Sources &sources();
-    static void reinitialiserSources();
-    // Whether a decision already ran in this process.
-    static bool &dejaDecide();
+    // The decision's sources, as the decision reads them.
+    using Sources = SplashDecision::Sources;
+    static Sources &sources() { return SplashDecision::sources(); }
+    static void reinitialiserSources() { SplashDecision::reinitialiserSources(); }
+    static bool &dejaDecide() { return SplashDecision::dejaDecide(); }
 
     explicit SplashPage(QWidget *parent = nullptr);
     ~SplashPage() override;
 
+    [[nodiscard]] SplashDecision &decision() const { return *decision_; }
     [[nodiscard]] bool scene() const { return scene_; }
     [[nodiscard]] bool horsLigne() const { return horsLigne_; }
     [[nodiscard]] bool trousseauRefuse() const { return trousseauRefuse_; }
@@ -58,10 +57,13 @@ public:
     [[nodiscard]] double halo() const;
 
     // The offline block's buttons.
-    void reessayer();
-    void toutEffacer(QWidget *ancre);
+    void reessayer() { decision_->reessayer(); }
+    void toutEffacer(QWidget *ancre) { decision_->toutEffacer(ancre); }
     // The chooser's pick.
-    void choisir(SavedServer serveur, std::optional<std::int64_t> workspace = std::nullopt);
+    void choisir(SavedServer serveur, std::optional<std::int64_t> workspace = std::nullopt)
+    {
+        decision_->choisir(std::move(serveur), workspace);
+    }
 
 signals:
     void etatChange();
@@ -71,15 +73,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QCoro::Task<void> demarrer();
-    QCoro::Task<void> deciderScene();
-    QCoro::Task<void> decider();
-    QCoro::Task<void> ouvrir(SavedServer serveur);
-    QCoro::Task<void> choisirEtOuvrir(SavedServer serveur, std::optional<std::int64_t> workspace);
-    QCoro::Task<void> effacerTout(QPointer<QWidget> ancre);
-    void go(const QString &path, QVariant extra = {});
+    void suivre();
+    void partir(const SplashDecision::Sortie &sortie);
     QCoro::Task<void> sortir(std::function<void()> action);
-    void refuserTrousseau(const QString &message);
     void changer();
     void tick();
     void construireBlocHorsLigne();
@@ -87,15 +83,17 @@ private:
     void placer();
     void peindreScene(QPainter &p);
 
+    SplashDecision *decision_;
     std::int64_t debutMs_;
     std::optional<std::int64_t> entreeDebutMs_;
     std::optional<std::int64_t> choixDebutMs_;
+    // What the decision shows, as last drawn.
     bool scene_ = false;
-    bool sortie_ = false;
     bool horsLigne_ = false;
     bool trousseauRefuse_ = false;
     std::optional<QList<SavedServer>> choix_;
     bool orbePosee_ = false;
+    bool sortie_ = false;
     Timer anim_;
     QPointer<QWidget> bloc_;
     QPointer<BrivoTextLabel> blocTitre_;

@@ -9,7 +9,7 @@
 #include "core/storage/in_memory_keychain.h"
 #include "core/storage/preferences_store.h"
 #include "core/storage/secure_storage.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
 #include "testing/brivo_test.h"
@@ -182,6 +182,36 @@ TEST_F(DecisionTest, ServersSessionsAndTheChooser)
             ASSERT_TRUE(AppSession::instance().user());
             EXPECT_EQ(AppSession::instance().user()->id, 1);
         }
+        TearDown();
+    }
+}
+
+TEST_F(DecisionTest, TheDecisionRunsWithoutThePage)
+{
+    // No widget: the decision says where to go, the page would only play the way out.
+    for (const bool avecServeur : {false, true}) {
+        SCOPED_TRACE(avecServeur ? "un serveur connecté" : "aucun serveur");
+        SetUp();
+        if (avecServeur) {
+            AppPreferences::saveServers({serveur(QStringLiteral("a"), url())});
+            connecter(QStringLiteral("a"));
+        }
+        const QString avant = AppRouter::location();
+        SplashDecision decision;
+        std::vector<SplashDecision::Sortie> sorties;
+        QObject::connect(&decision, &SplashDecision::sortie,
+                         [&sorties](const SplashDecision::Sortie &s) { sorties.push_back(s); });
+        test::runTask(decision.demarrer());
+        ASSERT_TRUE(test::waitUntil([&sorties]() { return !sorties.empty(); }));
+        ASSERT_EQ(sorties.size(), 1u);
+        if (avecServeur) {
+            EXPECT_EQ(sorties[0].route, std::nullopt) << "into the app";
+            EXPECT_EQ(ouvertes_, QList<std::int64_t>{1});
+            EXPECT_EQ(ApiClient::instance().activeServer()->id, QStringLiteral("a"));
+        } else {
+            EXPECT_EQ(sorties[0].route, QStringLiteral("/installation"));
+        }
+        EXPECT_EQ(AppRouter::location(), avant) << "the decision navigates nowhere";
         TearDown();
     }
 }

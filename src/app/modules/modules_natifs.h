@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/theme/user_model.h"
+#include "core/session/user_model.h"
 
 #include <optional>
 

@@ -8,7 +8,7 @@
 #include "app/routeur/app_router.h"
 #include "app/routeur/app_routes.h"
 #include "app/routeur/ecrans_routes.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "features/contrat/registre_app.h"
 
 #include <QDesktopServices>

@@ -10,7 +10,7 @@
 #include "app/racine/transition_theme.h"
 #include "app/racine/verrou_app.h"
 #include "app/routeur/app_router.h"
-#include "core/theme/theme_controller.h"
+#include "core/session/theme_controller.h"
 #include "design/kit/brivo_plateforme.h"
 #include "design/kit/navigator.h"
 #include "design/kit/window_root.h"

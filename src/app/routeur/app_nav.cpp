@@ -6,7 +6,7 @@
 #include "app/routeur/app_routes.h"
 #include "core/api/api_client.h"
 #include "core/api/http_client.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "core/workspaces/workspace_controller.h"
 #include "design/components/brivo_tabs.h"
 #include "design/components/brivo_toast.h"

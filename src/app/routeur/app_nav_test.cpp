@@ -3,7 +3,7 @@
 #include "app/routeur/app_router.h"
 #include "core/api/api_client.h"
 #include "core/services/clock.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "design/components/brivo_toast.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"

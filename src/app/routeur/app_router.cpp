@@ -3,7 +3,7 @@
 #include "app/routeur/app_routes.h"
 #include "features/contrat/ecrans.h"
 #include "app/routeur/router_view.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "design/kit/frame_scheduler.h"
 #include "design/kit/screen_task.h"
 

@@ -5,7 +5,7 @@
 #include "app/routeur/app_routes.h"
 #include "app/routeur/historique_mac.h"
 #include "app/routeur/router_view.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
 #include "design/kit/screen_task.h"

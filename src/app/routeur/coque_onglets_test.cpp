@@ -8,7 +8,7 @@
 #include "app/routeur/ecrans_routes.h"
 #include "app/routeur/router_view.h"
 #include "core/storage/preferences_store.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
 #include "design/kit/screen_task.h"

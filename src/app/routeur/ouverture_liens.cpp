@@ -4,7 +4,7 @@
 #include "app/deep_links.h"
 #include "app/liens_systeme.h"
 #include "app/routeur/app_routes.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "design/kit/screen_task.h"
 
 #include <QSet>

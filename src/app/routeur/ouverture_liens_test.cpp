@@ -2,7 +2,7 @@
 
 #include "app/routeur/app_routes.h"
 #include "app/routeur/ecrans_routes.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "design/kit/brivo_motion.h"
 #include "testing/brivo_test.h"
 

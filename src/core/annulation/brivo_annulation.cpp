@@ -1,7 +1,7 @@
 #include "core/annulation/brivo_annulation.h"
 
 #include "core/storage/active_server_state.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 
 #include <QPointer>
 

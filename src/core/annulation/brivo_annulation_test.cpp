@@ -5,7 +5,7 @@
 
 #include "core/services/clock.h"
 #include "core/storage/active_server_state.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 #include "testing/brivo_test.h"
 
 #include <QSignalSpy>

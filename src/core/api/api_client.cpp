@@ -1,10 +1,9 @@
 #include "core/api/api_client.h"
 
 #include "core/api/auth_interceptor.h"
+#include "core/adresses/server_address.h"
 #include "core/api/redirect_interceptor.h"
-#include "core/api/server_address.h"
 #include "core/storage/active_server_state.h"
-#include "core/theme/theme_controller.h"
 
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -51,7 +50,6 @@ void ApiClient::init()
 {
     ApiClient &self = instance();
     const std::optional<SavedServer> active = AppPreferences::getActiveServer();
-    ActiveServerState::instance().setActiveServerId(active ? std::optional<QString>(active->id) : std::nullopt);
     const QString address =
         normalizeServerUrl(active ? active->url : AppPreferences::getApiUrl().value_or(QString()));
     try {
@@ -62,33 +60,40 @@ void ApiClient::init()
     } catch (const std::exception &e) {
         qCWarning(lcApi) << "could not store the server address:" << e.what();
     }
-    const std::optional<QString> id = ActiveServerState::instance().activeServerId();
-    ActiveServerState::instance().setWorkspace(ActiveServerState::projetMemorise(id));
-    self.principal_ = build(address, id, true);
-    ThemeController::instance().setBrand(active ? std::optional<QString>(active->primaryColor) : std::nullopt);
+    self.activer(address, active ? std::optional<QString>(active->id) : std::nullopt,
+                 active ? std::optional<SavedServer>(active->withUrl(address)) : std::nullopt);
 }
 
 void ApiClient::updateBaseUrl(const QString &address, const std::optional<QString> &serverId)
 {
     ApiClient &self = instance();
     const QString normalized = normalizeServerUrl(address);
-    try {
-        AppPreferences::setApiUrl(normalized);
-    } catch (const std::exception &e) {
-        qCWarning(lcApi) << "could not store the server address:" << e.what();
-    }
-    const std::optional<QString> remembered = ActiveServerState::projetMemorise(serverId);
-    ActiveServerState::instance().setActiveServerId(serverId);
-    ActiveServerState::instance().setWorkspace(remembered);
-    self.principal_ = build(normalized, serverId, true);
-    std::optional<QString> color;
+    std::optional<SavedServer> saved;
     if (serverId)
         for (const SavedServer &s : AppPreferences::getServers())
             if (s.id == *serverId) {
-                color = s.primaryColor;
+                saved = s;
                 break;
             }
-    ThemeController::instance().setBrand(color);
+    try {
+        AppPreferences::setApiUrl(normalized);
+        if (serverId)
+            AppPreferences::setActiveServerId(*serverId);
+    } catch (const std::exception &e) {
+        qCWarning(lcApi) << "could not store the active server:" << e.what();
+    }
+    self.activer(normalized, serverId, std::move(saved));
+}
+
+void ApiClient::activer(const QString &address, std::optional<QString> serverId,
+                        std::optional<SavedServer> saved)
+{
+    const std::optional<QString> remembered = ActiveServerState::projetMemorise(serverId);
+    ActiveServerState::instance().setActiveServerId(serverId);
+    ActiveServerState::instance().setWorkspace(remembered);
+    principal_ = build(address, std::move(serverId), true);
+    activeServer_ = std::move(saved);
+    emit activeServerChanged();
 }
 
 std::shared_ptr<HttpClient> ApiClient::pour(const SavedServer &server)
@@ -131,6 +136,8 @@ void ApiClient::persistCanonicalOrigin(const QString &origin)
             for (const SavedServer &s : AppPreferences::getServers())
                 if (s.id == *id) {
                     AppPreferences::replaceServer(s.withUrl(normalized));
+                    if (self.activeServer_ && self.activeServer_->id == s.id)
+                        self.activeServer_ = s.withUrl(normalized);
                     break;
                 }
     } catch (const std::exception &e) {
@@ -212,6 +219,7 @@ void ApiClient::reset()
 {
     ApiClient &self = instance();
     self.principal_.reset();
+    self.activeServer_.reset();
     self.autres_.clear();
     self.enCours_.clear();
     self.sessionTerminee_.reset();

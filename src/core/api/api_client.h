@@ -38,10 +38,15 @@ public:
     static inline const QString kDeviceTokenPrefix = QStringLiteral("dvc_");
     static inline const QString kRefreshPath = QStringLiteral("/accounts/refresh/");
 
-    // Reads the active server and builds the principal client.
+    // Reads the active server and builds the principal client; emits activeServerChanged.
     static void init();
-    // Makes a server active (nullopt id: an address without a saved server).
+    // The one switch of the active server (nullopt id: an address without a saved server):
+    // stores the address and the active id, sets ActiveServerState (id and the workspace
+    // remembered for it), rebuilds the principal client, then emits activeServerChanged once.
     static void updateBaseUrl(const QString &address, const std::optional<QString> &serverId);
+    // The saved server made active by the last init or switch; nullopt when the address has
+    // no saved server.
+    [[nodiscard]] const std::optional<SavedServer> &activeServer() const { return activeServer_; }
     // The client of a saved server (the principal one for the active server).
     [[nodiscard]] static std::shared_ptr<HttpClient> pour(const SavedServer &server);
     // The principal client; nullptr before init.
@@ -79,6 +84,8 @@ public:
     static void reset();
 
 signals:
+    // After init and after each switch, once everything above is in place.
+    void activeServerChanged();
     void sessionTermineeChanged();
     void projetGeleChanged();
     void moduleFermeChanged();
@@ -87,12 +94,15 @@ private:
     ApiClient();
     static std::shared_ptr<HttpClient> build(const QString &address, std::optional<QString> serverId,
                                              bool principal);
+    void activer(const QString &address, std::optional<QString> serverId,
+                 std::optional<SavedServer> saved);
     static QCoro::Task<void> finDeSessionAppareil(std::optional<QString> serverId, QString code);
     static QCoro::Task<std::optional<QString>> runRefresh(std::shared_ptr<HttpClient> client,
                                                           std::optional<QString> serverId);
 
     QNetworkAccessManager *transport_;
     std::shared_ptr<HttpClient> principal_;
+    std::optional<SavedServer> activeServer_;
     std::map<QString, std::shared_ptr<HttpClient>> autres_;
     std::map<QString, std::shared_ptr<SharedPending<std::optional<QString>>>> enCours_;
     std::optional<FinSessionAppareil> sessionTerminee_;

@@ -2,7 +2,7 @@
 
 #include "core/api/accord_ia.h"
 #include "core/api/api_client.h"
-#include "core/api/server_address.h"
+#include "core/adresses/server_address.h"
 #include "core/services/clock.h"
 #include "core/storage/active_server_state.h"
 #include "core/storage/secure_storage.h"

@@ -23,7 +23,6 @@ struct ApiPage {
 };
 
 using ApiQuery = QList<QPair<QString, QString>>;
-using FieldSchema = std::vector<std::pair<QString, BrivoFieldSpec>>;  // in the server's order
 
 struct ListOptions {
     ApiQuery query;

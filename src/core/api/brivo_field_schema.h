@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace brivo {
@@ -30,5 +31,7 @@ struct BrivoFieldSpec {
     // Throws std::invalid_argument when "help_text" is not a text or "max_length" not a number.
     [[nodiscard]] static BrivoFieldSpec fromJson(const QString &key, const Json &entry);
 };
+
+using FieldSchema = std::vector<std::pair<QString, BrivoFieldSpec>>;  // in the server's order
 
 }  // namespace brivo

@@ -8,7 +8,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 
-#include "core/api/server_address.h"
+#include "core/adresses/server_address.h"
 #include "core/services/clock.h"
 
 namespace brivo {

@@ -5,7 +5,7 @@
 #include <QLoggingCategory>
 
 #include "core/api/api_client.h"
-#include "core/api/server_address.h"
+#include "core/adresses/server_address.h"
 
 namespace brivo {
 

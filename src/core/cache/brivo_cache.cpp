@@ -11,7 +11,8 @@
 #include <QStandardPaths>
 
 #include "core/storage/active_server_state.h"
-#include "core/theme/app_session.h"
+#include "core/storage/secure_storage.h"
+#include "core/session/app_session.h"
 
 Q_LOGGING_CATEGORY(lcCache, "brivo.cache")
 
@@ -41,6 +42,17 @@ BrivoCache &BrivoCache::instance()
     static BrivoCache cache;
     return cache;
 }
+
+BrivoCache::BrivoCache()
+{
+    SecureStorage::setFileCache({[](std::optional<QString> serverId) { instance().clearServer(serverId); },
+                                 []() { instance().clearAll(); }});
+}
+
+namespace {
+// Registered at load, not on first use: a sign-out must clear files written by an earlier run.
+[[maybe_unused]] const bool kCacheRegistered = (BrivoCache::instance(), true);
+}  // namespace
 
 void BrivoCache::setRoot(QString root)
 {

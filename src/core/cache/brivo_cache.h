@@ -69,7 +69,7 @@ public:
     void dropMemory() { memory_.clear(); }
 
 private:
-    BrivoCache() = default;
+    BrivoCache();
     QString root_;
     std::map<QString, CacheEntry> memory_;
 };

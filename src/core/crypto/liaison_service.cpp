@@ -1,7 +1,7 @@
 #include "core/crypto/liaison_service.h"
 
 #include "core/api/api_client.h"
-#include "core/api/server_address.h"
+#include "core/adresses/server_address.h"
 #include "core/services/clock.h"
 #include "core/storage/secure_storage.h"
 

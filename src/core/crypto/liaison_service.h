@@ -7,7 +7,7 @@
 #include "core/api/http_client.h"
 #include "core/json/brivo_json.h"
 #include "core/storage/app_preferences.h"
-#include "core/theme/user_model.h"
+#include "core/session/user_model.h"
 
 #include <QString>
 

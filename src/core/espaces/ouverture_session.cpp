@@ -5,7 +5,7 @@
 #include "core/realtime/realtime_hub.h"
 #include "core/storage/active_server_state.h"
 #include "core/storage/secure_storage.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 
 #include <QLoggingCategory>
 

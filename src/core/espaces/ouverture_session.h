@@ -3,7 +3,7 @@
 // Opening the signed-in user's session, the start of the user's live services, and the
 // background hooks of mobile platforms, which answer without effect on this platform.
 
-#include "core/theme/user_model.h"
+#include "core/session/user_model.h"
 
 #include <qcoro/qcorotask.h>
 

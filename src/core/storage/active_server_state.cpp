@@ -15,9 +15,7 @@ ActiveServerState &ActiveServerState::instance()
 void ActiveServerState::setActiveServerId(std::optional<QString> id)
 {
     SecureStorage::setCurrentServerId(id);
-    if (id == activeServerId_) return;
     activeServerId_ = std::move(id);
-    emit activeServerIdChanged();
 }
 
 void ActiveServerState::setWorkspace(std::optional<QString> workspace)

@@ -7,7 +7,8 @@
 namespace brivo {
 
 // Which saved server is active, which workspace of it is chosen and the last access token
-// obtained for it. Readable before any HTTP client exists; the HTTP client sets them.
+// obtained for it. Readable before any HTTP client exists; the HTTP client sets them. A switch
+// of server is announced by ApiClient::activeServerChanged, once the client follows it.
 class ActiveServerState final : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +32,6 @@ public:
     void reset();
 
 signals:
-    void activeServerIdChanged();
     void workspaceChanged();
     void accessTokenChanged();
 

@@ -1,6 +1,6 @@
 #include "core/storage/app_preferences.h"
 
-#include "core/api/server_address.h"
+#include "core/adresses/server_address.h"
 #include "core/storage/preferences_store.h"
 
 namespace brivo {

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "core/api/server_address.h"
+#include "core/adresses/server_address.h"
 #include "core/storage/storage_test_support.h"
 
 namespace brivo {

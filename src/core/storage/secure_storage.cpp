@@ -4,7 +4,6 @@
 #include <QRegularExpression>
 #include <vector>
 
-#include "core/cache/brivo_cache.h"
 #include "core/json/brivo_json.h"
 #include "core/storage/qt_keychain_backend.h"
 #include "core/storage/storage_async.h"
@@ -22,6 +21,7 @@ struct State {
     std::shared_ptr<KeychainBackend> backend;
     std::optional<QString> currentServerId;
     std::vector<SecureStorage::ClearTokensCallback> callbacks;
+    SecureStorage::FileCache fileCache;
     // Serialises the read-change-write of the index.
     AsyncMutex indexLock;
 };
@@ -283,6 +283,8 @@ void SecureStorage::clearClearTokensCallbacks()
     state().callbacks.clear();
 }
 
+void SecureStorage::setFileCache(FileCache cache) { state().fileCache = std::move(cache); }
+
 QCoro::Task<void> SecureStorage::clearTokens(std::optional<QString> serverId)
 {
     const std::optional<QString> current = state().currentServerId;
@@ -300,7 +302,7 @@ QCoro::Task<void> SecureStorage::clearTokens(std::optional<QString> serverId)
             }
         }
     }
-    BrivoCache::instance().clearServer(s);
+    if (state().fileCache.clearServer) state().fileCache.clearServer(s);
     std::vector<QCoro::Task<void>> deletes;
     deletes.push_back(trousseauDelete(kLegacyAccessKey));
     deletes.push_back(trousseauDelete(kLegacyRefreshKey));
@@ -315,7 +317,7 @@ QCoro::Task<void> SecureStorage::clearTokens(std::optional<QString> serverId)
 
 QCoro::Task<void> SecureStorage::clearAll()
 {
-    BrivoCache::instance().clearAll();
+    if (state().fileCache.clearAll) state().fileCache.clearAll();
     co_await trousseauDeleteAll();
 }
 

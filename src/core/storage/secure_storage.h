@@ -78,6 +78,14 @@ public:
     static void addClearTokensCallback(ClearTokensCallback callback);
     static void clearClearTokensCallbacks();  // tests
 
+    // The file cache of server data, which sits above storage: it registers itself here so
+    // that clearing a server's tokens also forgets what was cached for it.
+    struct FileCache {
+        std::function<void(std::optional<QString>)> clearServer;
+        std::function<void()> clearAll;
+    };
+    static void setFileCache(FileCache cache);
+
     // Forgets a server's tokens and cached files (nullopt: the current server). Runs the
     // callbacks when no id is given or the id is the current server's.
     static QCoro::Task<void> clearTokens(std::optional<QString> serverId = std::nullopt);

@@ -152,6 +152,7 @@ private:
 BrivoSchemaForm::BrivoSchemaForm(BrivoFormSheetOptions options, BrivoSheet *sheet, QWidget *parent)
     : QWidget(parent), o_(std::move(options)), sheet_(sheet)
 {
+    source_ = o_.source ? o_.source : BrivoFormSource::ressource(o_.resource);
     values_ = o_.initial.is_object() ? o_.initial : Json::object();
     scope_ = new BrivoFormulaire(this);
     connect(scope_, &BrivoFormulaire::validChanged, this, [this]() { updateButton(); });
@@ -176,10 +177,9 @@ bool BrivoSchemaForm::looksLong(const QString &key)
 QCoro::Task<> BrivoSchemaForm::load()
 {
     ScreenGuard guard(this);
-    QString resource = o_.resource;
-    QString method = o_.id ? QStringLiteral("PUT") : QStringLiteral("POST");
+    const std::shared_ptr<BrivoFormSource> source = source_;
     try {
-        FieldSchema schema = co_await guard(BrivoApi::instance().describe(std::move(resource), std::move(method)));
+        FieldSchema schema = co_await guard(source->describe(o_.id.has_value()));
         schema_ = std::move(schema);
         etat_ = Etat::Pret;
     } catch (const BrivoApiError &e) {
@@ -578,20 +578,14 @@ QCoro::Task<> BrivoSchemaForm::enregistrer()
     if (saving_ || etat_ != Etat::Pret)
         co_return;
     ScreenGuard guard(this);
-    HttpBody body = corps();
+    Json body = corps();
     fieldErrors_.clear();
     showErrors();
     saving_ = true;
     updateButton();
-    QString resource = o_.resource;
+    const std::shared_ptr<BrivoFormSource> source = source_;
     try {
-        Json record;
-        if (o_.id) {
-            QString id = *o_.id;
-            record = co_await guard(BrivoApi::instance().update(std::move(resource), std::move(id), std::move(body)));
-        } else {
-            record = co_await guard(BrivoApi::instance().create(std::move(resource), std::move(body)));
-        }
+        Json record = co_await guard(source->save(o_.id, std::move(body)));
         saving_ = false;
         emit saved();
         if (sheet_)

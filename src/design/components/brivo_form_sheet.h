@@ -4,7 +4,8 @@
 // one control per field, and a create (POST) or update (PATCH) on save whose field errors
 // appear beside their fields.
 
-#include "core/api/brivo_api.h"
+#include "core/api/brivo_api_error.h"
+#include "design/components/brivo_form_source.h"
 #include "design/components/brivo_glyphes_kit.h"
 #include "design/components/brivo_ref_picker.h"
 
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace brivo {
@@ -41,6 +43,8 @@ struct BrivoFieldHint {
 struct BrivoFormSheetOptions {
     QStringList fields;  // keys, in display order
     QString resource;    // e.g. "emails/contacts"
+    // Where the schema is read and the record saved; none: the REST resource above.
+    std::shared_ptr<BrivoFormSource> source;
     QString title;
     std::function<QWidget *()> entete;  // block above the fields
     Json fixed = Json::object();        // always sent; a visible field of the same key wins
@@ -106,6 +110,7 @@ private:
     [[nodiscard]] QString dateText(const QString &key, bool time) const;
 
     BrivoFormSheetOptions o_;
+    std::shared_ptr<BrivoFormSource> source_;
     QPointer<BrivoSheet> sheet_;
     Etat etat_ = Etat::Chargement;
     std::optional<FieldSchema> schema_;

@@ -205,6 +205,68 @@ TEST_F(FormSheetTest, SchemaFailureReplacesTheForm)
     EXPECT_EQ(form->saveButton(), nullptr);
 }
 
+// Records kept elsewhere than a REST resource: the form reads and saves through its source.
+class MemoryFormSource final : public BrivoFormSource {
+public:
+    std::vector<bool> described;
+    std::vector<std::pair<std::optional<QString>, Json>> saves;
+    std::optional<BrivoApiError> refusal;
+
+    QCoro::Task<FieldSchema> describe(bool editing) override
+    {
+        described.push_back(editing);
+        BrivoFieldSpec nom;
+        nom.key = QStringLiteral("nom");
+        nom.label = QStringLiteral("Nom");
+        nom.required = true;
+        co_return FieldSchema{{nom.key, nom}};
+    }
+    QCoro::Task<Json> save(std::optional<QString> id, Json body) override
+    {
+        saves.emplace_back(id, body);
+        if (refusal)
+            throw *refusal;
+        body["id"] = 9;
+        co_return body;
+    }
+};
+
+TEST_F(FormSheetTest, AnotherSourceFeedsAndReceivesTheForm)
+{
+    for (const bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "edit" : "create");
+        auto source = std::make_shared<MemoryFormSource>();
+        source->refusal = BrivoApiError(400, QStringLiteral("invalide"), QStringLiteral("Refusé"),
+                                        {{QStringLiteral("nom"), {QStringLiteral("Déjà pris.")}}});
+        BrivoFormSheetOptions o;
+        o.fields = {"nom"};
+        o.source = source;
+        if (editing) {
+            o.id = QStringLiteral("4");
+            o.initial = {{"nom", "Atelier"}};
+        }
+        *result = std::nullopt;
+        open(o);
+        ASSERT_EQ(form->etat(), BrivoSchemaForm::Etat::Pret);
+        EXPECT_EQ(source->described, std::vector<bool>{editing});
+        type("nom", QStringLiteral("Atelier Nord"));
+        save();
+        ASSERT_TRUE(waitUntil([&]() { return source->saves.size() == 1 && !form->saving(); }));
+        EXPECT_EQ(form->errorText("nom"), QStringLiteral("Déjà pris."));
+        source->refusal.reset();
+        save();
+        ASSERT_TRUE(waitUntil([this]() { return result->has_value(); }));
+        ASSERT_EQ(source->saves.size(), 2u);
+        EXPECT_EQ(source->saves[1].first, o.id);
+        EXPECT_EQ(source->saves[1].second, (Json{{"nom", "Atelier Nord"}}));
+        ASSERT_TRUE(result->value().has_value());
+        EXPECT_EQ((*result->value())["id"], 9);
+        EXPECT_TRUE(logged("/api/v1/", "").empty()) << "nothing went to the service";
+        window.reset();
+        test::pumpEvents();
+    }
+}
+
 TEST(FormSheetKeys, DatesAreStoredAsDaysOrUtcMoments)
 {
     const QByteArray savedTz = qgetenv("TZ");

@@ -1,5 +1,3 @@
-#include "core/storage/active_server_state.h"
-#include "core/workspaces/workspace_controller.h"
 #include "design/components/brivo_glass.h"
 #include "design/components/brivo_kit_glyphs.h"
 #include "design/components/brivo_page.h"
@@ -286,9 +284,7 @@ BrivoPageBarre::BrivoPageBarre(Options options, QWidget *parent) : QWidget(paren
         chip_ = new BrivoSocietePastille(this);
         chip_->hide();
         // Whether the pill shows follows the workspaces and the active server.
-        connect(&WorkspaceController::instance(), &WorkspaceController::changed, this, [this]() { relayout(); });
-        connect(&ActiveServerState::instance(), &ActiveServerState::activeServerIdChanged, this,
-                [this]() { relayout(); });
+        connect(&BrivoWorkspaceModel::instance(), &BrivoWorkspaceModel::changed, this, [this]() { relayout(); });
     }
     if (o_.leading) {
         o_.leading->setParent(this);

@@ -1,7 +1,5 @@
 #include "design/components/brivo_workspace_switcher.h"
 
-#include "core/storage/active_server_state.h"
-#include "core/workspaces/workspace_controller.h"
 #include "design/components/brivo_glyph_view.h"
 #include "design/components/brivo_kit_glyphs.h"
 #include "design/components/brivo_list_row.h"
@@ -32,38 +30,20 @@ const QString kImmeuble = QStringLiteral(
     "V21zM6.8 6v1.8h2V6zM10.8 6v1.8h2V6zM6.8 10v1.8h2V10zM10.8 10v1.8h2V10zM16 12v1.8h2V12zM6.8 "
     "14v1.8h2V14zM10.8 14v1.8h2V14zM16 16v1.8h2V16zM9 21h3v-3H9z");
 
-// Saved servers and workspaces notify through this one object.
-class Notifieur final : public QObject {
-    Q_OBJECT
-public:
-    static Notifieur &instance()
-    {
-        static Notifieur n;
-        return n;
-    }
-signals:
-    void espacesChanges();
-};
-
 BrivoWorkspaceSwitcher::Selecteur &selecteur()
 {
     static BrivoWorkspaceSwitcher::Selecteur hook;
     return hook;
 }
 
-std::function<EspacesAppareilVue()> &sourceEspaces()
-{
-    static std::function<EspacesAppareilVue()> source;
-    return source;
-}
+BrivoWorkspaceModel &modele() { return BrivoWorkspaceModel::instance(); }
+
+const BrivoProjets &projets() { return modele().projets(); }
 
 // Calls fn whenever the workspaces, the active server or the saved servers change.
 void suivre(QWidget *owner, std::function<void()> fn)
 {
-    QObject::connect(&WorkspaceController::instance(), &WorkspaceController::changed, owner, fn);
-    QObject::connect(&ActiveServerState::instance(), &ActiveServerState::activeServerIdChanged,
-                     owner, fn);
-    QObject::connect(&Notifieur::instance(), &Notifieur::espacesChanges, owner, fn);
+    QObject::connect(&modele(), &BrivoWorkspaceModel::changed, owner, fn);
 }
 
 // The space shown beside the project: the active server, only with two servers or more.
@@ -98,9 +78,9 @@ void peindrePastille(QPainter &p, const QRectF &r, const QString &letters, const
 
 QWidget *marqueProjet(double glyphSize, double badgeSize, bool filledBox)
 {
-    const WorkspaceController &ws = WorkspaceController::instance();
-    const std::optional<Workspace> current = ws.current();
-    if (ws.isRoot() || !current) {
+    const BrivoProjets &p = projets();
+    const std::optional<BrivoProjet> &current = p.courant;
+    if (p.racine || !current) {
         auto *glyph = new BrivoGlyphView(GlyphePath{kImmeuble}, glyphSize,
                                       [](const BrivoTokens &t) { return t.brandText; });
         if (filledBox)
@@ -157,7 +137,7 @@ BrivoWorkspacePastille::BrivoWorkspacePastille(QString letters, std::optional<QS
 {
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    logo_.demander(this, urlLogoSociete(logo));
+    logo_.demander(this, modele().adresseLogo(logo));
 }
 
 BrivoColor BrivoWorkspacePastille::couleur() const
@@ -274,29 +254,29 @@ void BrivoSocietePastille::showEvent(QShowEvent *event)
 
 bool BrivoWorkspaceSwitcher::visible()
 {
-    return !WorkspaceController::instance().workspaces().isEmpty() || espaces().serveurs.size() >= 2;
+    return !projets().liste.isEmpty() || espaces().serveurs.size() >= 2;
 }
 
 QString BrivoWorkspaceSwitcher::libelle()
 {
-    const WorkspaceController &ws = WorkspaceController::instance();
+    const BrivoProjets &p = projets();
     const EspacesAppareilVue v = espaces();
-    if (ws.workspaces().isEmpty() && v.actif)
+    if (p.liste.isEmpty() && v.actif)
         return v.actif->name;
-    return ws.label();
+    return p.libelle;
 }
 
 QString BrivoWorkspaceSwitcher::libelleAccessible(bool large)
 {
-    const WorkspaceController &ws = WorkspaceController::instance();
+    const BrivoProjets &p = projets();
     const std::optional<SavedServer> espace = espaceAffiche();
     if (!espace) {
-        return large ? QStringLiteral("Projet ") + ws.label() + QStringLiteral(". Changer de projet")
+        return large ? QStringLiteral("Projet ") + p.libelle + QStringLiteral(". Changer de projet")
                      : QStringLiteral("Changer de projet");
     }
     QString text = QStringLiteral("Espace ") + espace->name;
-    if (!ws.workspaces().isEmpty())
-        text += QStringLiteral(", projet ") + ws.label();
+    if (!p.liste.isEmpty())
+        text += QStringLiteral(", projet ") + p.libelle;
     return text + QStringLiteral(". Changer d’espace ou de projet");
 }
 
@@ -305,7 +285,7 @@ void BrivoWorkspaceSwitcher::rebuild()
     if (!vider(this, pressable_))
         return;
     const BrivoTokens t = BrivoTokens::of(this);
-    const bool workspaces = !WorkspaceController::instance().workspaces().isEmpty();
+    const bool workspaces = !projets().liste.isEmpty();
     const std::optional<SavedServer> espace = espaceAffiche();
     auto *coque = new Coque(14, !large_);
     auto *row = new QHBoxLayout(coque);
@@ -357,18 +337,12 @@ void BrivoWorkspaceSwitcher::setSelecteur(Selecteur s) { selecteur() = std::move
 
 void BrivoWorkspaceSwitcher::setEspaces(std::function<EspacesAppareilVue()> source)
 {
-    sourceEspaces() = std::move(source);
-    espacesModifies();
+    modele().setEspaces(std::move(source));
 }
 
-EspacesAppareilVue BrivoWorkspaceSwitcher::espaces()
-{
-    if (sourceEspaces())
-        return sourceEspaces()();
-    return {AppPreferences::getServers(), AppPreferences::getActiveServer()};
-}
+EspacesAppareilVue BrivoWorkspaceSwitcher::espaces() { return modele().espaces(); }
 
-void BrivoWorkspaceSwitcher::espacesModifies() { emit Notifieur::instance().espacesChanges(); }
+void BrivoWorkspaceSwitcher::espacesModifies() { modele().espacesModifies(); }
 
 QCoro::Task<void> BrivoWorkspaceSwitcher::ouvrir(QWidget *context)
 {
@@ -378,9 +352,8 @@ QCoro::Task<void> BrivoWorkspaceSwitcher::ouvrir(QWidget *context)
         co_return;
     }
     QPointer<QWidget> ctx(context);
-    WorkspaceController &ws = WorkspaceController::instance();
     std::function<QWidget *(BrivoSheet &)> builder = [](BrivoSheet &sheet) -> QWidget * {
-        WorkspaceController &c = WorkspaceController::instance();
+        const BrivoProjets &c = projets();
         auto *list = new QWidget;
         auto *column = new QVBoxLayout(list);
         column->setContentsMargins(0, 0, 0, 0);
@@ -389,12 +362,12 @@ QCoro::Task<void> BrivoWorkspaceSwitcher::ouvrir(QWidget *context)
         auto check = []() {
             return new BrivoGlyphView(GlyphePath{glyphe::coche()}, 18, [](const BrivoTokens &t) { return t.brand; });
         };
-        if (c.canRoot()) {
+        if (c.peutRacine) {
             BrivoListRow::Options row;
             row.leading = new BrivoGlyphView(GlyphePath{kImmeuble}, 22, [](const BrivoTokens &t) { return t.brandText; });
-            row.title = c.nomGroupe();
+            row.title = c.nomGroupe;
             row.subtitle = QStringLiteral("Vue consolidée de tous les projets");
-            row.selected = c.isRoot();
+            row.selected = c.racine;
             if (row.selected)
                 row.trailing = check();
             row.onTap = [s]() {
@@ -403,11 +376,11 @@ QCoro::Task<void> BrivoWorkspaceSwitcher::ouvrir(QWidget *context)
             };
             column->addWidget(new BrivoListRow(row));
         }
-        for (const Workspace &w : c.workspaces()) {
+        for (const BrivoProjet &w : c.liste) {
             BrivoListRow::Options row;
             row.leading = new BrivoWorkspacePastille(w.initials, w.color, w.logoUrl, 32);
             row.title = w.name;
-            row.selected = !c.isRoot() && c.currentId() == w.id;
+            row.selected = !c.racine && c.courantId == w.id;
             if (row.selected)
                 row.trailing = check();
             const qlonglong id = w.id;
@@ -430,12 +403,13 @@ QCoro::Task<void> BrivoWorkspaceSwitcher::ouvrir(QWidget *context)
     if (chosen.toString() != QStringLiteral("root"))
         target = chosen.toLongLong();
     // Already there: the selected workspace, or the company level while at it.
-    const bool deja = target ? (!ws.isRoot() && ws.currentId() == target) : ws.isRoot();
+    const BrivoProjets &p = projets();
+    const bool deja = target ? (!p.racine && p.courantId == target) : p.racine;
     if (deja)
         co_return;
-    co_await ws.select(target);
+    co_await modele().choisir(target);
     if (ctx)
-        BrivoToast::success(ctx, QStringLiteral("Tu travailles maintenant dans ") + ws.label() +
+        BrivoToast::success(ctx, QStringLiteral("Tu travailles maintenant dans ") + projets().libelle +
                                      QStringLiteral("."));
 }
 
@@ -450,17 +424,17 @@ BrivoSocietePastille::BrivoSocietePastille(QWidget *parent) : QWidget(parent)
 
 QString BrivoSocietePastille::libelleAccessible()
 {
-    const WorkspaceController &ws = WorkspaceController::instance();
+    const BrivoProjets &p = projets();
     const std::optional<SavedServer> espace = espaceAffiche();
     if (!espace) {
-        return (ws.isRoot() ? QStringLiteral("Entreprise") : QStringLiteral("Projet")) +
-               QStringLiteral(" : ") + ws.label() + QStringLiteral(". Toucher pour changer de projet.");
+        return (p.racine ? QStringLiteral("Entreprise") : QStringLiteral("Projet")) +
+               QStringLiteral(" : ") + p.libelle + QStringLiteral(". Toucher pour changer de projet.");
     }
     QString text = QStringLiteral("Espace ") + espace->name;
-    if (!ws.workspaces().isEmpty())
+    if (!p.liste.isEmpty())
         text += QStringLiteral(", ") +
-                (ws.isRoot() ? QStringLiteral("entreprise") : QStringLiteral("projet")) +
-                QStringLiteral(" ") + ws.label();
+                (p.racine ? QStringLiteral("entreprise") : QStringLiteral("projet")) +
+                QStringLiteral(" ") + p.libelle;
     return text + QStringLiteral(". Toucher pour changer d’espace ou de projet.");
 }
 
@@ -469,7 +443,7 @@ void BrivoSocietePastille::rebuild()
     if (!vider(this, pressable_))
         return;
     const BrivoTokens t = BrivoTokens::of(this);
-    const bool workspaces = !WorkspaceController::instance().workspaces().isEmpty();
+    const bool workspaces = !projets().liste.isEmpty();
     const std::optional<SavedServer> espace = espaceAffiche();
     auto *coque = new Coque(99, true);
     auto *row = new QHBoxLayout(coque);
@@ -507,8 +481,8 @@ void BrivoSocietePastille::rebuild()
 
 bool ChoixProjetChamp::aPoser()
 {
-    const WorkspaceController &ws = WorkspaceController::instance();
-    return !ws.workspaces().isEmpty() && ws.scope() == WorkspaceController::kRoot;
+    const BrivoProjets &p = projets();
+    return !p.liste.isEmpty() && p.racine;
 }
 
 std::optional<Json> ChoixProjetChamp::poste(std::optional<std::int64_t> value)
@@ -535,7 +509,7 @@ ChoixProjetChamp::ChoixProjetChamp(std::optional<std::int64_t> value,
     o.label = QStringLiteral("Pour quel projet ?");
     o.value = Json(value.value_or(0));
     o.options.push_back({Json(0), QStringLiteral("L’Entreprise"), {}, {}});
-    for (const Workspace &w : WorkspaceController::instance().workspaces()) {
+    for (const BrivoProjet &w : projets().liste) {
         BrivoOption option;
         option.value = Json(w.id);
         option.label = w.name;
@@ -554,4 +528,3 @@ ChoixProjetChamp::ChoixProjetChamp(std::optional<std::int64_t> value,
 
 }  // namespace brivo
 
-#include "brivo_workspace_switcher.moc"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/json/brivo_json.h"
-#include "core/storage/app_preferences.h"
+#include "design/components/brivo_workspace_model.h"
 #include "design/kit/image_distante.h"
 #include "design/theme/brivo_color.h"
 
@@ -18,12 +18,6 @@
 namespace brivo {
 
 class BrivoPressable;
-
-// The device's saved servers as the switcher sees them, and the active one.
-struct EspacesAppareilVue {
-    QList<SavedServer> serveurs;
-    std::optional<SavedServer> actif;
-};
 
 // A rounded square with initials (or "•") in the readable ink of its colour; the brand colour
 // when the colour text does not parse. A logo, once loaded, covers the square.
@@ -84,7 +78,7 @@ public:
 };
 
 // Where the user works: the chip of the top bar (or its header form) and the company pill of
-// page bars. Both follow the workspaces and the saved servers; a tap opens the project picker.
+// page bars. Both show BrivoWorkspaceModel::instance(); a tap opens the project picker.
 class BrivoWorkspaceSwitcher final : public QWidget {
     Q_OBJECT
 public:

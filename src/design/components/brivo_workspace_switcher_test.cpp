@@ -2,6 +2,7 @@
 
 #include "design/components/brivo_workspace_switcher.h"
 
+#include "core/api/api_client.h"
 #include "core/realtime/stand_in_session_test_support.h"
 #include "core/storage/active_server_state.h"
 #include "core/workspaces/workspace_controller.h"
@@ -17,6 +18,7 @@
 #include "design/kit/window_root_test_support.h"
 
 #include <QHBoxLayout>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -153,6 +155,62 @@ TEST_F(WorkspaceSwitcherTest, ChooserSwitchesOnlyToAnotherChoice)
     EXPECT_EQ(last["headers"].value("X-Brivo-Workspace", std::string()), std::to_string(second.id));
     EXPECT_EQ(BrivoToast::derniereAnnonce(),
               QStringLiteral("Tu travailles maintenant dans ") + ws.label() + QStringLiteral("."));
+}
+
+TEST_F(WorkspaceSwitcherTest, ASwitchOfServerReachesTheSwitcherOnce)
+{
+    SavedServer b = savedServer(QStringLiteral("b-2"), service->baseUrl().toString());
+    b.name = QStringLiteral("Boutique");
+    QList<SavedServer> servers = AppPreferences::getServers();
+    servers.append(b);
+    AppPreferences::saveServers(servers);
+    BrivoWorkspaceModel::instance().espacesModifies();
+    BrivoWorkspaceSwitcher chip;
+    ASSERT_NE(chip.pressable(), nullptr) << "two saved servers show the switcher";
+    ASSERT_NE(BrivoWorkspaceSwitcher::libelle(), b.name);
+
+    QSignalSpy spy(&BrivoWorkspaceModel::instance(), &BrivoWorkspaceModel::changed);
+    ApiClient::updateBaseUrl(b.url, b.id);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(BrivoWorkspaceSwitcher::libelle(), b.name);
+    EXPECT_EQ(chip.pressable()->accessibleName(),
+              QStringLiteral("Espace Boutique. Changer d’espace ou de projet"));
+}
+
+TEST(WorkspaceModelTest, TheSwitcherShowsWhatItsModelHolds)
+{
+    // Plain values in the model, no service behind them.
+    BrivoWorkspaceModel &m = BrivoWorkspaceModel::instance();
+    const BrivoProjets saved = m.projets();
+    BrivoProjets p;
+    p.liste = {{7, QStringLiteral("Maison verte"), QStringLiteral("MV"), QStringLiteral("#1E9150"), {}},
+               {8, QStringLiteral("Dépôt"), QStringLiteral("DF"), {}, {}}};
+    p.courant = p.liste[1];
+    p.courantId = 8;
+    p.libelle = QStringLiteral("Dépôt");
+    p.nomGroupe = QStringLiteral("Groupe Durand");
+    std::vector<std::optional<std::int64_t>> choices;
+    m.setChoix([&choices](std::optional<std::int64_t> id) -> QCoro::Task<void> {
+        choices.push_back(id);
+        co_return;
+    });
+    m.setProjets(p);
+    BrivoSocietePastille pill;
+    EXPECT_EQ(BrivoSocietePastille::libelleAccessible(),
+              QStringLiteral("Projet : Dépôt. Toucher pour changer de projet."));
+    EXPECT_FALSE(ChoixProjetChamp::aPoser()) << "at the workspace level";
+    p.racine = true;
+    p.courant.reset();
+    p.courantId.reset();
+    p.libelle = p.nomGroupe;
+    m.setProjets(p);
+    EXPECT_TRUE(ChoixProjetChamp::aPoser());
+    EXPECT_EQ(BrivoSocietePastille::libelleAccessible(),
+              QStringLiteral("Entreprise : Groupe Durand. Toucher pour changer de projet."));
+    runTask(m.choisir(7));
+    EXPECT_EQ(choices, (std::vector<std::optional<std::int64_t>>{7}));
+    m.setChoix([](std::optional<std::int64_t> id) { return WorkspaceController::instance().select(id); });
+    m.setProjets(saved);
 }
 
 TEST_F(WorkspaceSwitcherTest, Screenshot)

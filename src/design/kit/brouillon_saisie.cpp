@@ -2,7 +2,7 @@
 
 #include "core/storage/active_server_state.h"
 #include "core/storage/preferences_store.h"
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #include "design/theme/brivo_app_theme.h"
 
-#include "core/theme/theme_controller.h"
+#include "core/session/theme_controller.h"
 #include "testing/brivo_test.h"
 
 #include <QCheckBox>

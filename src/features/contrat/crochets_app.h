@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/storage/app_preferences.h"
-#include "core/theme/user_model.h"
+#include "core/session/user_model.h"
 #include "features/contrat/route_location.h"
 
 class QWidget;

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "core/theme/user_model.h"
+#include "core/session/user_model.h"
 #include "features/contrat/chemin_admin.h"
 #include "features/contrat/ecran_cible.h"
 

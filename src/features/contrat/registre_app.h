@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/json/brivo_json.h"
-#include "core/theme/user_model.h"
+#include "core/session/user_model.h"
 #include "features/contrat/crochets_app.h"
 #include "features/contrat/ecran_cible.h"
 #include "features/contrat/ecran_natif.h"

@@ -1,4 +1,4 @@
-#include "core/theme/theme_controller.h"
+#include "core/session/theme_controller.h"
 
 #include "core/storage/storage_test_support.h"
 

@@ -12,8 +12,8 @@ enum class ThemeMode { System, Light, Dark };
 // An opaque colour as 0xAARRGGBB (core has no GUI types; the design system makes a QColor).
 using Argb = std::uint32_t;
 
-// The appearance chosen on this machine and the brand colour of the active server. The design
-// system builds its tokens from mode() and brand().
+// The appearance chosen on this machine and the brand colour of the active server, which follows
+// each switch of server. The design system builds its tokens from mode() and brand().
 class ThemeController final : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +43,7 @@ signals:
     void changed();
 
 private:
-    ThemeController() = default;
+    ThemeController();
     ThemeMode mode_ = ThemeMode::System;
     std::optional<Argb> brand_;
 };

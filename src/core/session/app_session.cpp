@@ -1,4 +1,4 @@
-#include "core/theme/app_session.h"
+#include "core/session/app_session.h"
 
 namespace brivo {
 

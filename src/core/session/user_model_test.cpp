@@ -1,4 +1,4 @@
-#include "core/theme/user_model.h"
+#include "core/session/user_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
-#include "core/theme/theme_controller.h"
+#include "core/session/theme_controller.h"
 
 #include <QLoggingCategory>
 #include <cctype>
 
+#include "core/api/api_client.h"
 #include "core/storage/preferences_store.h"
 
 Q_LOGGING_CATEGORY(lcTheme, "brivo.theme")
@@ -24,6 +25,16 @@ ThemeMode modeOf(const std::optional<QString> &name)
 }
 
 }  // namespace
+
+ThemeController::ThemeController()
+{
+    auto follow = [this]() {
+        const std::optional<SavedServer> &server = ApiClient::instance().activeServer();
+        setBrand(server ? std::optional<QString>(server->primaryColor) : std::nullopt);
+    };
+    connect(&ApiClient::instance(), &ApiClient::activeServerChanged, this, follow);
+    follow();
+}
 
 ThemeController &ThemeController::instance()
 {

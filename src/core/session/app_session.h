@@ -3,7 +3,7 @@
 #include <QObject>
 #include <optional>
 
-#include "core/theme/user_model.h"
+#include "core/session/user_model.h"
 
 namespace brivo {
 

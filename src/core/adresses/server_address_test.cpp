@@ -1,4 +1,4 @@
-#include "core/api/server_address.h"
+#include "core/adresses/server_address.h"
 
 #include "core/json/brivo_json.h"
 
@@ -68,7 +68,7 @@ TEST(ServerAddressTest, AgreesWithNodeUrl)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(BRIVO_PEERS_DIR));
     node.setProcessEnvironment(env);
-    node.start(QStringLiteral("node"), {QStringLiteral(BRIVO_API_SOURCE_DIR "/server_address_peer.js")});
+    node.start(QStringLiteral("node"), {QStringLiteral(BRIVO_ADRESSES_SOURCE_DIR "/server_address_peer.js")});
     ASSERT_TRUE(node.waitForStarted()) << "node is required for this test";
     node.write(toBytes(input));
     node.closeWriteChannel();

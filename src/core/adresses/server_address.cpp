@@ -1,4 +1,4 @@
-#include "core/api/server_address.h"
+#include "core/adresses/server_address.h"
 
 #ifndef BRIVO_SERVICE_DOMAIN
 #define BRIVO_SERVICE_DOMAIN "brivo.fr"

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "core/haut/haut.h"
+
+struct Bas {
+    Haut haut;
+};

@@ -1,0 +1,2 @@
+#include "core/haut/haut.h"
+#include "design/vue.h"
