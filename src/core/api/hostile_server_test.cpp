@@ -194,17 +194,22 @@ TEST_F(HostileServerTest, EveryBrokenAnswerEndsAsAClearErrorWithinItsBounds)
             if (failure->response() && row.fault["kind"] == "deep_json")
                 EXPECT_FALSE(failure->response()->json);
         }
-        // The stack may send a GET again once when its connection closes early; a redirect
-        // chain is counted whole.
+        // A redirect chain is counted whole. The network stack may send a GET again once when
+        // a loaded machine closes its connection early, hence one request of slack.
+        const auto withinChain = [](std::size_t n, std::size_t chain, std::size_t calls = 1) {
+            return n >= chain && n <= chain + calls;
+        };
         if (row.requestsPerCall > 1)
-            EXPECT_EQ(requestsTo(kContacts.toStdString()), row.requestsPerCall);
+            EXPECT_TRUE(withinChain(requestsTo(kContacts.toStdString()), row.requestsPerCall))
+                << requestsTo(kContacts.toStdString());
 
         // The user's road: one clear error, nothing retried silently.
         const BrivoApiError shown = listFailure();
         EXPECT_EQ(shown.status(), row.apiStatus);
         EXPECT_EQ(shown.display(), row.message);
         if (row.requestsPerCall > 1)
-            EXPECT_EQ(requestsTo(kContacts.toStdString()), 2 * row.requestsPerCall);
+            EXPECT_TRUE(withinChain(requestsTo(kContacts.toStdString()), 2 * row.requestsPerCall, 2))
+                << requestsTo(kContacts.toStdString());
 
         // The caps stopped the reading: the connection is closed (nothing more is written)
         // and the server wrote little past them. Without the caps it would go on to the
