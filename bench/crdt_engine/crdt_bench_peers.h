@@ -38,10 +38,10 @@ inline constexpr std::size_t kPastedChars = 100 * 1024;
 inline constexpr int kPeerRepetitions = 5;
 
 struct PeerRun {
-    nlohmann::json result;  // the script's JSON line
-    ByteString finalUpdate;  // the replayed document encoded as one update
+    nlohmann::json result;    // the script's JSON line
+    ByteString finalUpdate;   // the replayed document encoded as one update
     ByteString mergedUpdate;  // the first kMergedUpdates local updates merged
-    std::string error;  // set when node failed
+    std::string error;        // set when node failed
 };
 
 // `lib` is "yjs" or "ywasm". Runs node on the first call for each pair, then answers from memory.

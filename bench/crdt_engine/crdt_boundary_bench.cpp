@@ -27,15 +27,16 @@ Bytes dispatch(CrdtFunction function, const Bytes &arguments)
 {
     const auto length = static_cast<std::int32_t>(arguments.size());
     std::uint8_t *block = brivo_crdt_buffer_alloc(length);
-    if (length > 0) std::memcpy(block, arguments.data(), arguments.size());
+    if (length > 0)
+        std::memcpy(block, arguments.data(), arguments.size());
     const BrivoCrdtReply raw =
         brivo_crdt_dispatch(static_cast<std::int32_t>(function), block, length, length);
     const bool ok = raw.data && raw.length > 0 && raw.data[0] == 0;
     Bytes result = ok ? Bytes(raw.data + 1, raw.data + raw.length) : Bytes{};
     brivo_crdt_reply_free(raw.data, raw.length);
     if (!ok)
-        throw std::runtime_error("dispatch " + std::to_string(static_cast<int>(function)) +
-                                 " refused");
+        throw std::runtime_error("dispatch " + std::to_string(static_cast<int>(function))
+                                 + " refused");
     return result;
 }
 
@@ -73,13 +74,14 @@ std::string editOperations(const Edit &e)
 {
     std::string ops = "[";
     if (e.del) {
-        ops += R"({"op":"text_delete","root":"default","path":[0],"index":)" +
-               std::to_string(e.pos) + R"(,"len":)" + std::to_string(e.del) + "}";
+        ops += R"({"op":"text_delete","root":"default","path":[0],"index":)" + std::to_string(e.pos)
+               + R"(,"len":)" + std::to_string(e.del) + "}";
     }
     if (!e.text.empty()) {
-        if (e.del) ops += ',';
-        ops += R"({"op":"text_insert","root":"default","path":[0],"index":)" +
-               std::to_string(e.pos) + R"(,"text":)";
+        if (e.del)
+            ops += ',';
+        ops += R"({"op":"text_insert","root":"default","path":[0],"index":)" + std::to_string(e.pos)
+               + R"(,"text":)";
         appendJsonString(ops, e.text);
         ops += R"(,"attrs":null})";
     }
@@ -131,7 +133,8 @@ void BM_ReplayDispatch(benchmark::State &state, const std::string &traceName)
             FfiWriter args;
             args.writeText(editOperations(t.edits[i]));
             (void)onDocument(CrdtFunction::Transact, handle, std::move(args));
-            if ((i + 1) % kTakenEvery == 0) take();
+            if ((i + 1) % kTakenEvery == 0)
+                take();
         }
         take();
         state.SetIterationTime(times.stop());
@@ -147,7 +150,8 @@ void BM_ReplayDispatch(benchmark::State &state, const std::string &traceName)
         state.SkipWithError("local updates differ from the edits");
         return;
     }
-    if (!compareWithYjs(state, traceName, times.medianMs())) return;
+    if (!compareWithYjs(state, traceName, times.medianMs()))
+        return;
     if (finalState != peerXmlReplay(traceName).finalUpdate) {
         state.SkipWithError("final state differs from yjs's");
         return;
@@ -164,7 +168,8 @@ void BM_ReplayYDoc(benchmark::State &state, const std::string &traceName)
 {
     const Trace &t = trace(traceName);
     try {
-        if (!CrdtBridge::instance().isInitialised()) CrdtBridge::instance().initialiser();
+        if (!CrdtBridge::instance().isInitialised())
+            CrdtBridge::instance().initialiser();
         QCoro::waitFor(YDoc::initialiser());
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
@@ -203,7 +208,8 @@ void BM_ReplayYDoc(benchmark::State &state, const std::string &traceName)
         state.SetIterationTime(times.stop());
         std::string text;
         const Json read = doc.lireXml();
-        for (const Json &run : read[0]["delta"]) text += run["insert"].get<std::string>();
+        for (const Json &run : read[0]["delta"])
+            text += run["insert"].get<std::string>();
         correct = correct && text == utf16ToUtf8(t.endContent);
         doc.fermer();
     }

@@ -1,8 +1,8 @@
 // The engine against yjs and ywasm in the same run, on real editing traces: replay (one
 // transaction per edit, local updates captured), applying the final state as one remote
-// update, encoding it, merging small updates, and undoing a large paste. Counters x_yjs and x_ywasm say how many
-// times faster than each peer this engine is (medians of the iterations); identical_to_yjs
-// checks the bytes against yjs's.
+// update, encoding it, merging small updates, and undoing a large paste. Counters x_yjs and x_ywasm
+// say how many times faster than each peer this engine is (medians of the iterations);
+// identical_to_yjs checks the bytes against yjs's.
 //
 // The paths through the dispatcher and App's wrapper are in crdt_boundary_bench.cpp.
 //
@@ -27,18 +27,17 @@
 namespace brivo::crdt::bench {
 namespace {
 
-AbstractType *textOf(BrivoDoc &doc)
-{
-    return doc.document().root("text", TypeKind::Text);
-}
+AbstractType *textOf(BrivoDoc &doc) { return doc.document().root("text", TypeKind::Text); }
 
 void replayInto(BrivoDoc &doc, const Trace &t)
 {
     AbstractType *text = textOf(doc);
     for (const Edit &e : t.edits) {
         doc.withTransaction([&e, text](Transaction &tr) {
-            if (e.del) textDelete(tr, text, e.pos, e.del);
-            if (!e.text.empty()) textInsert(tr, text, e.pos, e.text, std::nullopt);
+            if (e.del)
+                textDelete(tr, text, e.pos, e.del);
+            if (!e.text.empty())
+                textInsert(tr, text, e.pos, e.text, std::nullopt);
         });
     }
 }
@@ -54,7 +53,8 @@ const Replayed &replayed(const Trace &t)
 {
     static std::map<std::string, Replayed> done;
     auto it = done.find(t.name);
-    if (it != done.end()) return it->second;
+    if (it != done.end())
+        return it->second;
     Replayed r;
     r.doc = makeRef<BrivoDoc>(1);
     replayInto(*r.doc, t);
@@ -83,11 +83,13 @@ bool compareWithPeers(benchmark::State &state, const char *key, double brivoMs,
     return true;
 }
 
-bool compareWithPeers(benchmark::State &state, const std::string &traceName, const char *key, double brivoMs)
+bool compareWithPeers(benchmark::State &state, const std::string &traceName, const char *key,
+                      double brivoMs)
 {
-    return compareWithPeers(state, key, brivoMs, [&traceName](const std::string &lib) -> const PeerRun & {
-        return peerReplay(lib, traceName);
-    });
+    return compareWithPeers(state, key, brivoMs,
+                            [&traceName](const std::string &lib) -> const PeerRun & {
+                                return peerReplay(lib, traceName);
+                            });
 }
 
 void BM_Replay(benchmark::State &state, const std::string &traceName)
@@ -112,12 +114,15 @@ void BM_Replay(benchmark::State &state, const std::string &traceName)
         state.SkipWithError("final text or captured updates differ from the trace");
         return;
     }
-    if (!compareWithPeers(state, traceName, "replay_ms", times.medianMs())) return;
+    if (!compareWithPeers(state, traceName, "replay_ms", times.medianMs()))
+        return;
     const auto chars = static_cast<double>(t.endContent.size());
     state.counters["edits"] = static_cast<double>(t.edits.size());
     state.counters["bytes_per_char"] = static_cast<double>(memory) / chars;
-    state.counters["yjs_bytes_per_char"] = peerReplay("yjs", traceName).result["memory"].get<double>() / chars;
-    state.counters["ywasm_bytes_per_char"] = peerReplay("ywasm", traceName).result["memory"].get<double>() / chars;
+    state.counters["yjs_bytes_per_char"] =
+        peerReplay("yjs", traceName).result["memory"].get<double>() / chars;
+    state.counters["ywasm_bytes_per_char"] =
+        peerReplay("ywasm", traceName).result["memory"].get<double>() / chars;
 }
 
 void BM_ApplyWholeTrace(benchmark::State &state, const std::string &traceName)
@@ -138,7 +143,8 @@ void BM_ApplyWholeTrace(benchmark::State &state, const std::string &traceName)
         state.SkipWithError("applied text differs from the trace");
         return;
     }
-    if (!compareWithPeers(state, traceName, "apply_ms", times.medianMs())) return;
+    if (!compareWithPeers(state, traceName, "apply_ms", times.medianMs()))
+        return;
     state.counters["update_bytes"] = static_cast<double>(update.size());
 }
 
@@ -152,7 +158,8 @@ void BM_EncodeState(benchmark::State &state, const std::string &traceName)
         encoded = r.doc->encodeStateAsUpdate(std::nullopt);
         state.SetIterationTime(times.stop());
     }
-    if (!compareWithPeers(state, traceName, "encode_ms", times.medianMs())) return;
+    if (!compareWithPeers(state, traceName, "encode_ms", times.medianMs()))
+        return;
     if (encoded != peerReplay("yjs", traceName).finalUpdate) {
         state.SkipWithError("encoded state differs from yjs's");
         return;
@@ -165,8 +172,8 @@ void BM_MergeSmallUpdates(benchmark::State &state, const std::string &traceName)
 {
     const Replayed &r = replayed(trace(traceName));
     const std::size_t count = std::min(kMergedUpdates, r.updates.size());
-    const std::vector<std::span<const std::uint8_t>> views(r.updates.begin(),
-                                                           r.updates.begin() + static_cast<std::ptrdiff_t>(count));
+    const std::vector<std::span<const std::uint8_t>> views(
+        r.updates.begin(), r.updates.begin() + static_cast<std::ptrdiff_t>(count));
     IterationTimes times;
     ByteString merged;
     for (auto _ : state) {
@@ -174,7 +181,8 @@ void BM_MergeSmallUpdates(benchmark::State &state, const std::string &traceName)
         merged = mergeUpdateBytes(views);
         state.SetIterationTime(times.stop());
     }
-    if (!compareWithPeers(state, traceName, "merge_ms", times.medianMs())) return;
+    if (!compareWithPeers(state, traceName, "merge_ms", times.medianMs()))
+        return;
     if (merged != peerReplay("yjs", traceName).mergedUpdate) {
         state.SkipWithError("merged update differs from yjs's");
         return;
@@ -192,9 +200,11 @@ void BM_UndoPaste(benchmark::State &state)
     for (auto _ : state) {
         auto doc = makeRef<BrivoDoc>(1);
         AbstractType *text = textOf(*doc);
-        doc->withTransaction([&before, text](Transaction &tr) { textInsert(tr, text, 0, before, std::nullopt); });
+        doc->withTransaction(
+            [&before, text](Transaction &tr) { textInsert(tr, text, 0, before, std::nullopt); });
         doc->undoInit({"text:text"}, 500);
-        doc->withTransaction([&paste, text](Transaction &tr) { textInsert(tr, text, 6, paste, std::nullopt); });
+        doc->withTransaction(
+            [&paste, text](Transaction &tr) { textInsert(tr, text, 6, paste, std::nullopt); });
         times.start();
         const bool undone = doc->undo();
         state.SetIterationTime(times.stop());
@@ -205,7 +215,8 @@ void BM_UndoPaste(benchmark::State &state)
         state.SkipWithError("the paste was not undone");
         return;
     }
-    if (!compareWithPeers(state, "undo_ms", times.medianMs(), &peerUndo)) return;
+    if (!compareWithPeers(state, "undo_ms", times.medianMs(), &peerUndo))
+        return;
     state.counters["pasted_chars"] = static_cast<double>(paste.size());
 }
 
@@ -221,7 +232,8 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(("EncodeState/" + name).c_str(), BM_EncodeState, name)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime();
-        benchmark::RegisterBenchmark(("MergeSmallUpdates/" + name).c_str(), BM_MergeSmallUpdates, name)
+        benchmark::RegisterBenchmark(("MergeSmallUpdates/" + name).c_str(), BM_MergeSmallUpdates,
+                                     name)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime();
     }

@@ -23,11 +23,17 @@ Json makeShares(int n, const QByteArray &ownerPriv, const QByteArray &recipientP
     Json shares = Json::array();
     const QString ownerPub = b64(E2eeHelper::x25519PublicKey(ownerPriv));
     for (int i = 0; i < n; ++i) {
-        const Sealed k = E2eeHelper::boxEncrypt(E2eeHelper::randomBytes(32), recipientPub, ownerPriv);
-        const Sealed nm = E2eeHelper::boxEncrypt("Document " + QByteArray::number(i), recipientPub, ownerPriv);
-        shares.push_back({{"file", {{"id", i}}}, {"share_id", i}, {"owner_public_key", ss(ownerPub)},
-                          {"share_encrypted_key", ss(b64(k.cipher))}, {"share_key_nonce", ss(b64(k.nonce))},
-                          {"share_encrypted_name", ss(b64(nm.cipher))}, {"share_name_nonce", ss(b64(nm.nonce))}});
+        const Sealed k =
+            E2eeHelper::boxEncrypt(E2eeHelper::randomBytes(32), recipientPub, ownerPriv);
+        const Sealed nm =
+            E2eeHelper::boxEncrypt("Document " + QByteArray::number(i), recipientPub, ownerPriv);
+        shares.push_back({{"file", {{"id", i}}},
+                          {"share_id", i},
+                          {"owner_public_key", ss(ownerPub)},
+                          {"share_encrypted_key", ss(b64(k.cipher))},
+                          {"share_key_nonce", ss(b64(k.nonce))},
+                          {"share_encrypted_name", ss(b64(nm.cipher))},
+                          {"share_name_nonce", ss(b64(nm.nonce))}});
     }
     return shares;
 }
@@ -71,7 +77,8 @@ BENCHMARK(BM_DeriveAesKey)->Unit(benchmark::kMillisecond);
 void BM_Open1000Shares(benchmark::State &state)
 {
     const SecretBytes me = E2eeHelper::randomSecret(32);
-    const Json shares = makeShares(1000, E2eeHelper::randomBytes(32), E2eeHelper::x25519PublicKey(me.view()));
+    const Json shares =
+        makeShares(1000, E2eeHelper::randomBytes(32), E2eeHelper::x25519PublicKey(me.view()));
     const SecretBytes dmk = E2eeKeyService::dmkDe(me);
     for (auto _ : state) {
         const LotAdoption lot = E2eeKeyService::adoptionsAvec(shares, me, dmk, std::nullopt);
@@ -86,11 +93,12 @@ void BM_UiStall(benchmark::State &state)
 {
     const SecretBytes me = E2eeHelper::randomSecret(32);
     E2eeKeyService::chargerEnMemoire(me);
-    const Json shares = makeShares(1000, E2eeHelper::randomBytes(32), E2eeHelper::x25519PublicKey(me.view()));
+    const Json shares =
+        makeShares(1000, E2eeHelper::randomBytes(32), E2eeHelper::x25519PublicKey(me.view()));
     qint64 worstDerive = 0, worstAdopt = 0;
     for (auto _ : state) {
-        worstDerive = std::max(worstDerive, longestStall(E2eeHelper::deriveAesKey("mot de passe",
-                                                                                  E2eeHelper::randomBytes(16))));
+        worstDerive = std::max(worstDerive, longestStall(E2eeHelper::deriveAesKey(
+                                                "mot de passe", E2eeHelper::randomBytes(16))));
         worstAdopt = std::max(worstAdopt, longestStall(E2eeKeyService::preparerAdoptions(shares)));
     }
     state.counters["stall_derive_ms"] = double(worstDerive);

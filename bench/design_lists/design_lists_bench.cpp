@@ -107,7 +107,11 @@ void BM_FirstPaint(benchmark::State &state)
     }
     state.SetLabel(std::to_string(controller->items().size()) + " records, " + rowsLabel(state));
 }
-BENCHMARK(BM_FirstPaint)->Args({5000, 0})->Args({5000, 1})->Args({100000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPaint)
+    ->Args({5000, 0})
+    ->Args({5000, 1})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ScrollFrame(benchmark::State &state)
 {
@@ -126,10 +130,14 @@ void BM_ScrollFrame(benchmark::State &state)
         render(page, frame);
         benchmark::DoNotOptimize(frame.constBits());
     }
-    state.SetLabel(std::to_string(controller->items().size()) + " records, " + rowsLabel(state) + ", "
-                   + std::to_string(page.builtRows()) + " row widgets");
+    state.SetLabel(std::to_string(controller->items().size()) + " records, " + rowsLabel(state)
+                   + ", " + std::to_string(page.builtRows()) + " row widgets");
 }
-BENCHMARK(BM_ScrollFrame)->Args({5000, 0})->Args({5000, 1})->Args({100000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollFrame)
+    ->Args({5000, 0})
+    ->Args({5000, 1})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -51,7 +51,8 @@ std::vector<Message> messages(int n)
     // 97 texts and 600 times, shared between rows as a store's strings would be.
     static const std::vector<QString> texts = []() {
         std::vector<QString> v;
-        for (int i = 0; i < 97; ++i) v.push_back(words.left(20 + (i * 37) % (words.size() - 20)));
+        for (int i = 0; i < 97; ++i)
+            v.push_back(words.left(20 + (i * 37) % (words.size() - 20)));
         return v;
     }();
     static const std::vector<QString> times = []() {
@@ -176,14 +177,8 @@ void frame(QWidget &w, QImage &into)
     QPainter p(&into);
     w.render(&p);
 }
-void frame(Painted &v, QImage &into)
-{
-    frame(v.list, into);
-}
-void frame(Peer &v, QImage &into)
-{
-    frame(v.view, into);
-}
+void frame(Painted &v, QImage &into) { frame(v.list, into); }
+void frame(Peer &v, QImage &into) { frame(v.view, into); }
 
 // Bytes in use: small blocks of the heap and large ones mapped on their own.
 std::size_t allocated()
@@ -197,7 +192,8 @@ long rssKb()
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
     return 0;
 }
 
@@ -205,7 +201,8 @@ const std::vector<Message> &data(int n)
 {
     static std::map<int, std::unique_ptr<std::vector<Message>>> cache;
     auto &slot = cache[n];
-    if (!slot) slot = std::make_unique<std::vector<Message>>(messages(n));
+    if (!slot)
+        slot = std::make_unique<std::vector<Message>>(messages(n));
     return *slot;
 }
 

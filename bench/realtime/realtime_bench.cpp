@@ -49,8 +49,8 @@ void BM_RealtimeBurst(benchmark::State &state)
 {
     const int frames = int(state.range(0));
     QTemporaryDir dir;
-    brivo::PreferencesStore::setInstance(
-        std::make_shared<brivo::PreferencesStore>(dir.filePath(QStringLiteral("preferences.json"))));
+    brivo::PreferencesStore::setInstance(std::make_shared<brivo::PreferencesStore>(
+        dir.filePath(QStringLiteral("preferences.json"))));
     brivo::SecureStorage::setBackend(std::make_shared<brivo::InMemoryKeychain>());
 
     QWebSocketServer server(QStringLiteral("bench"), QWebSocketServer::NonSecureMode);
@@ -67,7 +67,8 @@ void BM_RealtimeBurst(benchmark::State &state)
     brivo::AppPreferences::saveServers({saved});
     brivo::AppPreferences::setActiveServerId(saved.id);
     brivo::ApiClient::init();
-    runSync(brivo::SecureStorage::saveTokens(QStringLiteral("jeton"), QStringLiteral("r"), saved.id));
+    runSync(
+        brivo::SecureStorage::saveTokens(QStringLiteral("jeton"), QStringLiteral("r"), saved.id));
 
     brivo::RealtimeHub &hub = brivo::RealtimeHub::instance();
     runSync(hub.start());

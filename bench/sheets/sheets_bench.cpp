@@ -112,22 +112,18 @@ double mediane(std::vector<double> v)
 json enJson(const Valeur &v)
 {
     switch (v.index()) {
-        case 1:
-            return json::array({"n", std::get<double>(v)});
-        case 2:
-            return json::array({"s", std::get<QString>(v).toStdString()});
-        case 3:
-            return json::array({"b", std::get<bool>(v)});
-        case 4:
-            return json::array({"e", std::get<ErreurF>(v).code.toStdString()});
-        default:
-            return json::array({"vide"});
+    case 1: return json::array({"n", std::get<double>(v)});
+    case 2: return json::array({"s", std::get<QString>(v).toStdString()});
+    case 3: return json::array({"b", std::get<bool>(v)});
+    case 4: return json::array({"e", std::get<ErreurF>(v).code.toStdString()});
+    default: return json::array({"vide"});
     }
 }
 
 bool egaux(const json &a, const json &b)
 {
-    if (a[0] != b[0]) return false;
+    if (a[0] != b[0])
+        return false;
     if (a[0] == "n") {
         const double x = a[1].get<double>(), y = b[1].get<double>();
         return std::fabs(x - y) <= 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
@@ -194,17 +190,20 @@ Mesure nous(const std::vector<Cellule> &cellules, int dc, const std::vector<Edit
         Calcul calcul(g);
         formules = g.cellulesFormules();
         calcules.reserve(formules.size());
-        for (CleCellule k : formules) calcules.push_back(calcul.calculer(k));
+        for (CleCellule k : formules)
+            calcules.push_back(calcul.calculer(k));
     }
     m.froid = maintenant() - t;
-    for (std::size_t i = 0; i < formules.size(); ++i) valeurs[formules[i]] = calcules[i];
+    for (std::size_t i = 0; i < formules.size(); ++i)
+        valeurs[formules[i]] = calcules[i];
 
     // The results are stored in the cells, as the document holds them between edits.
     auto carte = [&](CleCellule k, const Valeur &v) {
         const CelluleGrille *c = g.at(f, ligneDeCle(k), colDeCle(k));
         return avecResultat(Json{{"f", c->formule.toStdString()}}, v);
     };
-    for (const auto &[k, v] : valeurs) g.poser(f, ligneDeCle(k), colDeCle(k), carte(k, v));
+    for (const auto &[k, v] : valeurs)
+        g.poser(f, ligneDeCle(k), colDeCle(k), carte(k, v));
     if (document) {
         std::vector<Json> ops;
         auto vider = [&]() {
@@ -218,7 +217,8 @@ Mesure nous(const std::vector<Cellule> &cellules, int dc, const std::vector<Edit
             ops.push_back(
                 YOp::mapSet("cells", cleCellule("s1", c.ligne, c.col),
                             it != valeurs.end() ? carte(k, it->second) : carteValeur(contenus[i])));
-            if (ops.size() == 20000) vider();
+            if (ops.size() == 20000)
+                vider();
         }
         vider();
     }
@@ -248,13 +248,16 @@ Mesure nous(const std::vector<Cellule> &cellules, int dc, const std::vector<Edit
                 for (const auto &[k, v] : recalcules)
                     g.poser(f, ligneDeCle(k), colDeCle(k), carte(k, v));
             }
-            for (const auto &[k, v] : recalcules) valeurs[k] = v;
+            for (const auto &[k, v] : recalcules)
+                valeurs[k] = v;
         }
         if (std::string(e.nom) == "chaine") {
             m.premiereChaine = temps.front();
             m.chaineSuivantes = mediane(std::vector<double>(temps.begin() + 1, temps.end()));
-            if (!ecrites.empty()) m.chaineEcrite = mediane(ecrites);
-            if (!cartes.empty()) m.chaineCartes = mediane(cartes);
+            if (!ecrites.empty())
+                m.chaineEcrite = mediane(ecrites);
+            if (!cartes.empty())
+                m.chaineCartes = mediane(cartes);
         }
         m.editions[e.nom] = mediane(temps);
     }
@@ -265,9 +268,11 @@ json tableau(const std::vector<Cellule> &cellules)
 {
     json contenu = json::array();
     for (const Cellule &c : cellules) {
-        while (int(contenu.size()) <= c.ligne) contenu.push_back(json::array());
+        while (int(contenu.size()) <= c.ligne)
+            contenu.push_back(json::array());
         json &ligne = contenu[c.ligne];
-        while (int(ligne.size()) <= c.col) ligne.push_back(nullptr);
+        while (int(ligne.size()) <= c.col)
+            ligne.push_back(nullptr);
         ligne[c.col] = c.contenu;
     }
     return contenu;
@@ -289,7 +294,8 @@ void eux(Resultat &res, const std::vector<Cellule> &cellules,
     for (const Edition &e : eds)
         js.push_back({{"nom", e.nom}, {"ligne", e.ligne}, {"col", e.col}, {"valeurs", e.valeurs}});
     QTemporaryFile fichier;
-    if (!fichier.open()) return;
+    if (!fichier.open())
+        return;
     fichier.write(QByteArray::fromStdString(json{
         {"contenu", tableau(cellules)},
         {"echauffement", tableau(echauffement)},
@@ -314,12 +320,14 @@ void eux(Resultat &res, const std::vector<Cellule> &cellules,
         return;
     }
     const json sortie = json::parse(node.readAllStandardOutput().toStdString(), nullptr, false);
-    if (!sortie.is_object()) return;
+    if (!sortie.is_object())
+        return;
     res.eux.froid = sortie["froid"].get<double>();
     for (const Edition &e : eds) {
         const auto temps = sortie["editions"][e.nom].get<std::vector<double>>();
         res.eux.editions[e.nom] = mediane(temps);
-        if (std::string(e.nom) == "chaine") res.eux.premiereChaine = temps.front();
+        if (std::string(e.nom) == "chaine")
+            res.eux.premiereChaine = temps.front();
     }
     // Every formula value after the edits, one by one.
     for (const json &x : sortie["formules"]) {
@@ -422,10 +430,7 @@ Resultat mesurerMotif(const Motif &motif, int n)
     return res;
 }
 
-double rapport(double nous, double eux)
-{
-    return nous > 0 ? eux / nous : 0.0;
-}
+double rapport(double nous, double eux) { return nous > 0 ? eux / nous : 0.0; }
 
 // "12.3x", or ">12.3x" when HyperFormula did not finish (its time limit is then a lower bound).
 std::string fois(const Mesure &nous, const Mesure &eux, double ours, double theirs)
@@ -463,7 +468,8 @@ int motifsTable(const std::vector<int> &tailles)
                 "rows", "cold ms", "HF ms", "x HF", "edit ms", "HF ms", "x HF", "1st edit",
                 "values");
     for (const Motif &motif : motifs()) {
-        if (std::string(motif.nom).find(filtreMotif()) == std::string::npos) continue;
+        if (std::string(motif.nom).find(filtreMotif()) == std::string::npos)
+            continue;
         std::map<int, double> froids;
         for (int n : tailles) {
             const Resultat r = mesurerMotif(motif, n);
@@ -479,7 +485,8 @@ int motifsTable(const std::vector<int> &tailles)
                         : r.ok      ? "all equal"
                                     : "DIFFERENT",
                         motif.objectif);
-            if (!r.ok) code = 1;
+            if (!r.ok)
+                code = 1;
         }
         if (froids.count(20000) && froids.count(100000))
             std::printf("%-24s growth 20k -> 100k: cold x%.2f (goal <= 6)\n", motif.nom,
@@ -527,7 +534,8 @@ int classeurTable(const std::vector<int> &tailles)
             r.nous.chaineEcrite,
             fois(r.nous, r.eux, r.nous.chaineEcrite, ed(r.eux, "chaine")).c_str(),
             ms(r.eux, ed(r.eux, "chaine")).c_str());
-        if (!r.ok) code = 1;
+        if (!r.ok)
+            code = 1;
     }
     return code;
 }

@@ -27,7 +27,10 @@ void neutre(QWidget *c, const QString &message)
     BrivoToast::show(c, message, o);
 }
 
-bool peut(const UserModel &user, const QString &cle) { return user.isSuperuser || user.hasPerm(cle); }
+bool peut(const UserModel &user, const QString &cle)
+{
+    return user.isSuperuser || user.hasPerm(cle);
+}
 
 void refus(QWidget *c, const QString &mots)
 {
@@ -65,10 +68,13 @@ QCoro::Task<void> creer(QPointer<QWidget> c, UserModel user, QString quoi, QStri
         ActionsSysteme::Cibles::Ouvrir ActionsSysteme::Cibles::*cible;
     };
     static const Ligne lignes[] = {
-        {"devis", "billing", "de créer un devis", "billing", &ActionsSysteme::Cibles::assistantDevis},
-        {"facture", "billing", "de créer une facture", "billing", &ActionsSysteme::Cibles::factureDirecte},
+        {"devis", "billing", "de créer un devis", "billing",
+         &ActionsSysteme::Cibles::assistantDevis},
+        {"facture", "billing", "de créer une facture", "billing",
+         &ActionsSysteme::Cibles::factureDirecte},
         {"tache", "kanban", "de créer une tâche", "kanban", &ActionsSysteme::Cibles::nouvelleTache},
-        {"evenement", "calendar", "de créer un rendez-vous", "calendar", &ActionsSysteme::Cibles::evenementIA},
+        {"evenement", "calendar", "de créer un rendez-vous", "calendar",
+         &ActionsSysteme::Cibles::evenementIA},
         {"client", "crm", "de créer un client", "crm", &ActionsSysteme::Cibles::contactIA},
     };
     for (const Ligne &l : lignes) {
@@ -102,7 +108,8 @@ QCoro::Task<void> consulter(QPointer<QWidget> c, UserModel user, QString quoi, Q
             refus(c, QStringLiteral("d’ouvrir les factures"));
             co_return;
         }
-        QString location = DeepLinks::locationFor(QStringLiteral("/admin/billing/factures/?statut=en_retard"), user);
+        QString location = DeepLinks::locationFor(
+            QStringLiteral("/admin/billing/factures/?statut=en_retard"), user);
         co_await AppRouter::empiler(std::move(location));
     } else if (quoi == QLatin1String("stock")) {
         co_await recherche(c, std::move(texte));
@@ -128,7 +135,8 @@ QCoro::Task<void> message(QPointer<QWidget> c, UserModel user, QString a, QStrin
     for (const ConversationResume &r : toutes)
         if (!r.archivee)
             candidates.push_back(r);
-    const std::function<QString(const ConversationResume &)> nomDe = [](const ConversationResume &r) { return r.nom; };
+    const std::function<QString(const ConversationResume &)> nomDe =
+        [](const ConversationResume &r) { return r.nom; };
     const auto trouvee = trouverConversation(a, candidates, nomDe);
     if (!montre(c))
         co_return;
@@ -136,9 +144,9 @@ QCoro::Task<void> message(QPointer<QWidget> c, UserModel user, QString a, QStrin
         if (cibles.nouvelleConversation)
             cibles.nouvelleConversation();
         AppNav::goTab(AppRoutes::kMessagerie);
-        neutre(c, a.trimmed().isEmpty()
-                      ? QStringLiteral("Choisis à qui écrire.")
-                      : QStringLiteral("Je n’ai pas trouvé « ") + a + QStringLiteral(" » : choisis à qui écrire."));
+        neutre(c, a.trimmed().isEmpty() ? QStringLiteral("Choisis à qui écrire.")
+                                        : QStringLiteral("Je n’ai pas trouvé « ") + a
+                                              + QStringLiteral(" » : choisis à qui écrire."));
         co_return;
     }
     const ConversationResume cible = *trouvee;
@@ -200,10 +208,7 @@ QCoro::Task<void> note(QPointer<QWidget> c, UserModel user)
 
 }  // namespace
 
-ActionsSysteme::Cibles &ActionsSysteme::cibles()
-{
-    return CrochetsApp::instance().actions;
-}
+ActionsSysteme::Cibles &ActionsSysteme::cibles() { return CrochetsApp::instance().actions; }
 
 void ActionsSysteme::executer(const QString &location)
 {
@@ -233,10 +238,12 @@ QCoro::Task<void> ActionsSysteme::jouer(QWidget *contexte, UserModel user, Actio
         if (AppNav::aAssistant(user)) {
             AppNav::OptionsIA options;
             options.question = question;
-            options.voix = question.isEmpty() && action.parametre(QStringLiteral("voix")) == QLatin1String("1");
+            options.voix = question.isEmpty()
+                           && action.parametre(QStringLiteral("voix")) == QLatin1String("1");
             AppNav::openAi(c, options);
         } else {
-            neutre(c, QStringLiteral("Sivane n’est pas ouverte à ton compte : voici la recherche."));
+            neutre(c,
+                   QStringLiteral("Sivane n’est pas ouverte à ton compte : voici la recherche."));
             co_await recherche(c, std::move(question));
         }
     } else if (geste == QLatin1String("message")) {

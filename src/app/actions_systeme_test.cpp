@@ -2,9 +2,9 @@
 
 #include "app/routeur/app_nav.h"
 #include "app/routeur/app_router.h"
+#include "app/toast_test_support.h"
 #include "core/services/clock.h"
 #include "core/session/app_session.h"
-#include "app/toast_test_support.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/window_root.h"
 #include "testing/brivo_test.h"
@@ -52,7 +52,8 @@ protected:
             co_return;
         };
         AppNav::crochets().entrepriseDedans = []() { return true; };
-        AppNav::crochets().ouvrirAssistant = [this](QWidget *, const AppNav::OptionsIA &o, std::optional<QRectF>) {
+        AppNav::crochets().ouvrirAssistant = [this](QWidget *, const AppNav::OptionsIA &o,
+                                                    std::optional<QRectF>) {
             ouverts_ << QStringLiteral("assistant:%1:%2").arg(o.question).arg(o.voix);
         };
     }
@@ -88,8 +89,8 @@ TEST_F(ActionsSystemeTest, WaitsForASignedInUserThenRunsEachGesture)
     executer(tache);
     EXPECT_EQ(AppRouter::lienARejouer(), tache);
 
-    AppSession::instance().setUser(
-        utilisateur({QStringLiteral("kanban"), QStringLiteral("ai_assistant"), QStringLiteral("crm")}));
+    AppSession::instance().setUser(utilisateur(
+        {QStringLiteral("kanban"), QStringLiteral("ai_assistant"), QStringLiteral("crm")}));
     AppRouter::go(QStringLiteral("/accueil"));
     struct Cas {
         const char *location;
@@ -97,12 +98,15 @@ TEST_F(ActionsSystemeTest, WaitsForASignedInUserThenRunsEachGesture)
         const char *toast;
     };
     const Cas cas[] = {
-        {"/action/creer?quoi=tache&texte=Appeler+le+fournisseur", "tache:Appeler le fournisseur", ""},
+        {"/action/creer?quoi=tache&texte=Appeler+le+fournisseur", "tache:Appeler le fournisseur",
+         ""},
         {"/action/sivane?voix=1", "assistant::1", ""},
         {"/action/sivane?question=Mon+CA&voix=1", "assistant:Mon CA:0", ""},
         {"/action/consulter?quoi=stock&texte=vis", "recherche:vis", ""},
-        {"/action/consulter?quoi=impayees", "", "Ton rôle dans ce projet ne permet pas d’ouvrir les factures."},
-        {"/action/creer?quoi=devis", "", "Ton rôle dans ce projet ne permet pas de créer un devis."},
+        {"/action/consulter?quoi=impayees", "",
+         "Ton rôle dans ce projet ne permet pas d’ouvrir les factures."},
+        {"/action/creer?quoi=devis", "",
+         "Ton rôle dans ce projet ne permet pas de créer un devis."},
         {"/action/scanner", "", "Ton rôle dans ce projet ne permet pas d’utiliser le Drive."},
     };
     for (const Cas &c : cas) {
@@ -116,8 +120,9 @@ TEST_F(ActionsSystemeTest, WaitsForASignedInUserThenRunsEachGesture)
     EXPECT_EQ(AppRouter::cheminCourant(), QStringLiteral("/accueil"));  // refusals open nothing
     // A feature that is not there: its module's page stands in.
     executer(QStringLiteral("/action/creer?quoi=client&texte=Brun"));
-    EXPECT_TRUE(test::waitUntil([]() { return AppRouter::location() == QStringLiteral("/accueil/m/crm"); }))
-        << AppRouter::location().toStdString();
+    EXPECT_TRUE(test::waitUntil([]() {
+        return AppRouter::location() == QStringLiteral("/accueil/m/crm");
+    })) << AppRouter::location().toStdString();
     AppRouter::go(QStringLiteral("/accueil"));
 
     // The assistant closed to the account: the search takes the question.
@@ -125,7 +130,8 @@ TEST_F(ActionsSystemeTest, WaitsForASignedInUserThenRunsEachGesture)
     ouverts_.clear();
     executer(QStringLiteral("/action/sivane?question=Mon+CA"));
     EXPECT_EQ(ouverts_, QStringList{QStringLiteral("recherche:Mon CA")});
-    EXPECT_EQ(toast(), QStringLiteral("Sivane n’est pas ouverte à ton compte : voici la recherche."));
+    EXPECT_EQ(toast(),
+              QStringLiteral("Sivane n’est pas ouverte à ton compte : voici la recherche."));
 }
 
 TEST_F(ActionsSystemeTest, MessageWaitsForTheChatStoreThenOpensTheConversation)
@@ -135,18 +141,20 @@ TEST_F(ActionsSystemeTest, MessageWaitsForTheChatStoreThenOpensTheConversation)
     int lectures = 0;
     ActionsSysteme::cibles().conversations = [&lectures]() {
         // Empty for the first two reads, as while the chat store loads.
-        return ++lectures <= 2 ? std::vector<ConversationResume>()
-                               : std::vector<ConversationResume>{{QStringLiteral("Équipe Vente"), 3, true},
-                                                                 {QStringLiteral("Vente"), 4, true},
-                                                                 {QStringLiteral("Vente Sud"), 9, false, true}};
+        return ++lectures <= 2
+                   ? std::vector<ConversationResume>()
+                   : std::vector<ConversationResume>{{QStringLiteral("Équipe Vente"), 3, true},
+                                                     {QStringLiteral("Vente"), 4, true},
+                                                     {QStringLiteral("Vente Sud"), 9, false, true}};
     };
     executer(QStringLiteral("/action/message?a=vente&texte=Je+serai+en+retard"));
     EXPECT_TRUE(ouverts_.isEmpty());
     horloge_.advance(ActionsSysteme::kAttenteConversationsMs * 2);
     EXPECT_TRUE(test::waitUntil([this]() { return !ouverts_.isEmpty(); }));
     EXPECT_EQ(ouverts_, QStringList{QStringLiteral("brouillon:4:Je serai en retard")});
-    EXPECT_TRUE(test::waitUntil([]() { return AppRouter::location() == QStringLiteral("/groupe/4"); }))
-        << AppRouter::location().toStdString();
+    EXPECT_TRUE(test::waitUntil([]() {
+        return AppRouter::location() == QStringLiteral("/groupe/4");
+    })) << AppRouter::location().toStdString();
 
     // Nobody by that name: the conversation list with its chooser, and a toast.
     bool chooser = false;

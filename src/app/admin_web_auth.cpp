@@ -11,7 +11,9 @@ QString chemin(const QString &adresse)
 
 int port(const QUrl &u)
 {
-    return u.port(u.scheme() == QLatin1String("https") ? 443 : u.scheme() == QLatin1String("http") ? 80 : -1);
+    return u.port(u.scheme() == QLatin1String("https")  ? 443
+                  : u.scheme() == QLatin1String("http") ? 80
+                                                        : -1);
 }
 }  // namespace
 
@@ -28,14 +30,18 @@ QString AdminWebAuth::normalizePath(const QString &adresse)
     return p;
 }
 
-bool AdminWebAuth::isGenericAdminHome(const QString &adresse) { return normalizePath(adresse) == QLatin1String("/admin"); }
+bool AdminWebAuth::isGenericAdminHome(const QString &adresse)
+{
+    return normalizePath(adresse) == QLatin1String("/admin");
+}
 
 bool AdminWebAuth::memeOrigine(const QUrl &page, const QUrl &serveur)
 {
     if (!page.isValid() || !serveur.isValid() || page.host().isEmpty())
         return false;
-    return page.scheme().compare(serveur.scheme(), Qt::CaseInsensitive) == 0 &&
-           page.host().compare(serveur.host(), Qt::CaseInsensitive) == 0 && port(page) == port(serveur);
+    return page.scheme().compare(serveur.scheme(), Qt::CaseInsensitive) == 0
+           && page.host().compare(serveur.host(), Qt::CaseInsensitive) == 0
+           && port(page) == port(serveur);
 }
 
 QString AdminWebAuth::fonctionRemplissage()

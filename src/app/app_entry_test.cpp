@@ -26,7 +26,8 @@ using namespace brivo;
 TEST(AppEntry, StartsIntoTheSetUpFlowWithNoSavedServer)
 {
     QTemporaryDir dir;
-    PreferencesStore::setInstance(std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("p.json"))));
+    PreferencesStore::setInstance(
+        std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("p.json"))));
     SecureStorage::setBackend(std::make_shared<InMemoryKeychain>());
     BrivoMotion::setReduced(true);
     AppRouter::reinitialiser();
@@ -40,7 +41,8 @@ TEST(AppEntry, StartsIntoTheSetUpFlowWithNoSavedServer)
     std::unique_ptr<QWidget> root(brivo_app_main(&host));
     ASSERT_TRUE(root);
     root->resize(1320, 860);
-    ASSERT_TRUE(test::waitUntil([]() { return AppRouter::location() == QStringLiteral("/installation"); }));
+    ASSERT_TRUE(
+        test::waitUntil([]() { return AppRouter::location() == QStringLiteral("/installation"); }));
     EXPECT_TRUE(CrdtBridge::instance().isInitialised());
     auto *windowRoot = qobject_cast<WindowRoot *>(root.get());
     ASSERT_NE(windowRoot, nullptr);

@@ -34,7 +34,8 @@ TEST(ApplicationsSociete, ReadsTheCatalogueAndAnswersItsQueries)
 
 TEST(ApplicationsSociete, ModuleOfAPath)
 {
-    EXPECT_EQ(moduleDuChemin(QStringLiteral("/applications/m/crm_pipeline?x=1")), QStringLiteral("crm_pipeline"));
+    EXPECT_EQ(moduleDuChemin(QStringLiteral("/applications/m/crm_pipeline?x=1")),
+              QStringLiteral("crm_pipeline"));
     EXPECT_EQ(moduleDuChemin(QStringLiteral("/m/a%20b")), QStringLiteral("a b"));
     EXPECT_EQ(moduleDuChemin(QStringLiteral("m/cle")), QStringLiteral("cle"));
     EXPECT_EQ(moduleDuChemin(QStringLiteral("/m/%FF")), QStringLiteral("%FF"));

@@ -110,12 +110,16 @@ std::optional<ChannelMap> toucheNative(const CombinaisonTouches &t)
         touche = QStringLiteral("?");
         maj = false;
     } else {
-        static const QHash<int, QString> noms = {
-            {Qt::Key_Left, QStringLiteral("gauche")},   {Qt::Key_Right, QStringLiteral("droite")},
-            {Qt::Key_Up, QStringLiteral("haut")},       {Qt::Key_Down, QStringLiteral("bas")},
-            {Qt::Key_Escape, QStringLiteral("echap")},  {Qt::Key_Return, QStringLiteral("entree")},
-            {Qt::Key_Enter, QStringLiteral("entree")},  {Qt::Key_Backspace, QStringLiteral("effacer")},
-            {Qt::Key_Tab, QStringLiteral("tab")},       {Qt::Key_Space, QStringLiteral("espace")}};
+        static const QHash<int, QString> noms = {{Qt::Key_Left, QStringLiteral("gauche")},
+                                                 {Qt::Key_Right, QStringLiteral("droite")},
+                                                 {Qt::Key_Up, QStringLiteral("haut")},
+                                                 {Qt::Key_Down, QStringLiteral("bas")},
+                                                 {Qt::Key_Escape, QStringLiteral("echap")},
+                                                 {Qt::Key_Return, QStringLiteral("entree")},
+                                                 {Qt::Key_Enter, QStringLiteral("entree")},
+                                                 {Qt::Key_Backspace, QStringLiteral("effacer")},
+                                                 {Qt::Key_Tab, QStringLiteral("tab")},
+                                                 {Qt::Key_Space, QStringLiteral("espace")}};
         if (const auto it = noms.constFind(t.touche); it != noms.constEnd()) {
             touche = *it;
         } else {
@@ -200,10 +204,7 @@ QStringList BarreMenusNative::identifiants()
     return ids;
 }
 
-void BarreMenusNative::reinitialiser()
-{
-    natif() = EtatNatif{};
-}
+void BarreMenusNative::reinitialiser() { natif() = EtatNatif{}; }
 
 BarreMenusApp::BarreMenusApp(QObject *parent) : QObject(parent)
 {

@@ -1,12 +1,12 @@
 #include "app/deep_links.h"
 
-#include "features/contrat/chemin_admin.h"
 #include "app/droits_utilisateur.h"
 #include "app/ecrans_natifs.h"
 #include "app/modules/modules_natifs.h"
 #include "app/routeur/app_routes.h"
 #include "core/api/api_client.h"
 #include "core/api/http_client.h"
+#include "features/contrat/chemin_admin.h"
 
 #include <QRegularExpression>
 
@@ -78,7 +78,10 @@ struct Adresse {
     }
     [[nodiscard]] bool qPlein(const char *k) const { return !q(k).value_or(QString()).isEmpty(); }
     [[nodiscard]] std::optional<std::int64_t> qi(const char *k) const { return entierLien(q(k)); }
-    [[nodiscard]] bool may(const char *k) const { return user && peut(*user, QString::fromLatin1(k)); }
+    [[nodiscard]] bool may(const char *k) const
+    {
+        return user && peut(*user, QString::fromLatin1(k));
+    }
     [[nodiscard]] int n() const { return static_cast<int>(segments.size()) - 1; }
     [[nodiscard]] QString s(int i) const { return i < segments.size() ? segments[i] : QString(); }
     [[nodiscard]] std::optional<std::int64_t> si(int i) const { return entierLien(s(i)); }
@@ -91,12 +94,14 @@ std::optional<QString> parSection(const Adresse &a)
     const auto est = [&s1](const char *nom) { return s1 == QLatin1String(nom); };
     if (est("visio")) {
         const auto reunion = a.q("reunion");
-        if (n >= 2 && s2 == QLatin1String("compte-rendu") && reunion && DeepLinks::premierUuid(*reunion))
+        if (n >= 2 && s2 == QLatin1String("compte-rendu") && reunion
+            && DeepLinks::premierUuid(*reunion))
             return AppRoutes::compteRendu(*reunion);
         if (const auto id = DeepLinks::premierUuid(a.chemin))
             return AppRoutes::reunion(*id, std::nullopt,
-                                      a.q("arrivee") == QStringLiteral("porte") ? std::optional<QString>(QStringLiteral("porte"))
-                                                                              : std::nullopt);
+                                      a.q("arrivee") == QStringLiteral("porte")
+                                          ? std::optional<QString>(QStringLiteral("porte"))
+                                          : std::nullopt);
     } else if (est("kanban")) {
         auto carte = a.qi("card");
         if (!carte && n >= 3 && s2 == QLatin1String("card"))
@@ -118,31 +123,36 @@ std::optional<QString> parSection(const Adresse &a)
             return AppRoutes::commande(*a.si(2));
     } else if (est("dev")) {
         const bool git = a.may("git");
-        if (git && n >= 3 && s2 == QLatin1String("chantiers") && a.si(3) &&
-            !(n >= 4 && s4 == QLatin1String("poste-build")))
+        if (git && n >= 3 && s2 == QLatin1String("chantiers") && a.si(3)
+            && !(n >= 4 && s4 == QLatin1String("poste-build")))
             return AppRoutes::chantierDev(*a.si(3), a.qi("ci"), a.q("onglet").value_or(QString()));
         if (git && n == 1)
             return QStringLiteral("/dev");
         if (git && n >= 2 && s2 == QLatin1String("exploitation")) {
             if (n >= 3 && a.si(3))
                 return AppRoutes::serviceExploite(*a.si(3), a.qi("erreur"),
-                                                  n >= 4 && s4 == QLatin1String("shell") ? std::optional<std::int64_t>(3)
-                                                                                         : std::nullopt);
+                                                  n >= 4 && s4 == QLatin1String("shell")
+                                                      ? std::optional<std::int64_t>(3)
+                                                      : std::nullopt);
             return AppRoutes::module(QStringLiteral("git"));
         }
-        if (git && n >= 4 && s2 == QLatin1String("projets") && s4 == QLatin1String("client") && a.si(3))
+        if (git && n >= 4 && s2 == QLatin1String("projets") && s4 == QLatin1String("client")
+            && a.si(3))
             return AppRoutes::clientDev(*a.si(3), a.qi("facture"), a.qi("proposition"));
-        if ((git || (a.user && a.user->hasPerm(QStringLiteral("dev_suivi")))) && n >= 2 &&
-            s2 == QLatin1String("suivi")) {
+        if ((git || (a.user && a.user->hasPerm(QStringLiteral("dev_suivi")))) && n >= 2
+            && s2 == QLatin1String("suivi")) {
             const auto signaler = a.q("signaler");
-            const bool connu = signaler == QStringLiteral("bug") || signaler == QStringLiteral("modification");
-            return AppRoutes::devSuivi(a.qi("chantier"), a.qi("retour"), connu ? signaler : std::nullopt);
+            const bool connu =
+                signaler == QStringLiteral("bug") || signaler == QStringLiteral("modification");
+            return AppRoutes::devSuivi(a.qi("chantier"), a.qi("retour"),
+                                       connu ? signaler : std::nullopt);
         }
     } else if (est("feedback")) {
         if (n >= 2 && a.si(2))
             return AppRoutes::retour(*a.si(2));
     } else if (est("inventory")) {
-        if (n >= 3 && s2 == QLatin1String("nfc") && DeepLinks::premierUuid(s3) && a.may("inventory"))
+        if (n >= 3 && s2 == QLatin1String("nfc") && DeepLinks::premierUuid(s3)
+            && a.may("inventory"))
             return AppRoutes::puceNfc(s3);
         if (n >= 3 && s2 == QLatin1String("productions") && a.may("production") && a.si(3))
             return AppRoutes::ordreFabrication(*a.si(3));
@@ -171,7 +181,8 @@ std::optional<QString> parSection(const Adresse &a)
             return AppRoutes::document(s1, QString::number(*a.si(2)));
     } else if (est("mail")) {
         if (n == 1 && a.may("mail")) {
-            const QString boite = a.q("boite").value_or(QString()), uid = a.q("uid").value_or(QString());
+            const QString boite = a.q("boite").value_or(QString()),
+                          uid = a.q("uid").value_or(QString());
             if (boite.contains(u'@') && estEntierDecimal(uid))
                 return AppRoutes::courriel(boite, uid);
             return QStringLiteral("/messagerie?volet=courriel");
@@ -183,21 +194,25 @@ std::optional<QString> parSection(const Adresse &a)
         if (n == 1 && a.user && environnement().moduleDe(*a.user, cle))
             return AppRoutes::module(cle);
     } else if (est("crm")) {
-        static const QStringList fiches = {QStringLiteral("societe"), QStringLiteral("contact"), QStringLiteral("lead"),
-                                           QStringLiteral("affaire")};
-        static const QStringList onglets = {QStringLiteral("pipeline"), QStringLiteral("leads"), QStringLiteral("contacts"),
-                                            QStringLiteral("societes"), QStringLiteral("taches"), QStringLiteral("rapports")};
-        if (a.may("crm") && n >= 4 && s2 == QLatin1String("fiche") && fiches.contains(s3) && a.si(4))
+        static const QStringList fiches = {QStringLiteral("societe"), QStringLiteral("contact"),
+                                           QStringLiteral("lead"), QStringLiteral("affaire")};
+        static const QStringList onglets = {QStringLiteral("pipeline"), QStringLiteral("leads"),
+                                            QStringLiteral("contacts"), QStringLiteral("societes"),
+                                            QStringLiteral("taches"),   QStringLiteral("rapports")};
+        if (a.may("crm") && n >= 4 && s2 == QLatin1String("fiche") && fiches.contains(s3)
+            && a.si(4))
             return AppRoutes::crmFiche(s3, *a.si(4));
         if (a.may("crm") && n == 2 && onglets.contains(s2))
-            return AppRoutes::crm(s2 == QLatin1String("pipeline") ? QStringLiteral("affaires") : s2);
+            return AppRoutes::crm(s2 == QLatin1String("pipeline") ? QStringLiteral("affaires")
+                                                                  : s2);
     } else if (est("live-robots")) {
         const bool ok = a.may("live_robots");
         if (ok && n >= 3 && s2 == QLatin1String("robot") && a.si(3))
             return AppRoutes::robotParc(*a.si(3));
         if (ok && n >= 3 && s2 == QLatin1String("proprietaires") && a.si(3))
             return AppRoutes::proprietaireParc(*a.si(3));
-        if (ok && n == 2 && (s2 == QLatin1String("proprietaires") || s2 == QLatin1String("journal")))
+        if (ok && n == 2
+            && (s2 == QLatin1String("proprietaires") || s2 == QLatin1String("journal")))
             return AppRoutes::parcRobots(s2);
     } else if (est("reseaux")) {
         if (n >= 3 && s2 == QLatin1String("posts") && a.si(3))
@@ -209,19 +224,24 @@ std::optional<QString> parSection(const Adresse &a)
     } else if (est("consommation")) {
         const QString tab = n >= 2 ? s2 : a.q("tab").value_or(QString());
         static const QMap<QString, QString> cles = {
-            {QStringLiteral("ensemble"), QStringLiteral("ensemble")},   {QStringLiteral("stockage"), QStringLiteral("stockage")},
-            {QStringLiteral("utilisateurs"), QStringLiteral("utilisateurs")}, {QStringLiteral("ia-locale"), QStringLiteral("ia_locale")},
-            {QStringLiteral("ia"), QStringLiteral("ia")},               {QStringLiteral("ia_locale"), QStringLiteral("ia_locale")}};
+            {QStringLiteral("ensemble"), QStringLiteral("ensemble")},
+            {QStringLiteral("stockage"), QStringLiteral("stockage")},
+            {QStringLiteral("utilisateurs"), QStringLiteral("utilisateurs")},
+            {QStringLiteral("ia-locale"), QStringLiteral("ia_locale")},
+            {QStringLiteral("ia"), QStringLiteral("ia")},
+            {QStringLiteral("ia_locale"), QStringLiteral("ia_locale")}};
         if (cles.contains(tab) && a.user)
             return AppRoutes::consommation(cles.value(tab));
     } else if (est("website")) {
         if (n == 2 && a.si(2) && a.may("website"))
-            return AppRoutes::editeurSite(*a.si(2), a.qi("page"), a.qi("formulaires"), a.qi("reponse"),
-                                          a.qi("commentaire"), a.q("zone").value_or(QString()));
+            return AppRoutes::editeurSite(*a.si(2), a.qi("page"), a.qi("formulaires"),
+                                          a.qi("reponse"), a.qi("commentaire"),
+                                          a.q("zone").value_or(QString()));
     } else if (est("studio")) {
-        static const QStringList reserves = {QStringLiteral("nouvelle"), QStringLiteral("apps"),    QStringLiteral("ws-token"),
-                                             QStringLiteral("modeles"),  QStringLiteral("galerie"), QStringLiteral("reglages"),
-                                             QStringLiteral("outils"),   QStringLiteral("exemples"), QStringLiteral("barre")};
+        static const QStringList reserves = {
+            QStringLiteral("nouvelle"), QStringLiteral("apps"),     QStringLiteral("ws-token"),
+            QStringLiteral("modeles"),  QStringLiteral("galerie"),  QStringLiteral("reglages"),
+            QStringLiteral("outils"),   QStringLiteral("exemples"), QStringLiteral("barre")};
         if (n >= 3 && s2 == QLatin1String("apps"))
             return AppRoutes::appStudio(s3);
         if (n == 2 && !reserves.contains(s2))
@@ -241,18 +261,22 @@ std::optional<QString> parSection(const Adresse &a)
         if (a.q("valider") == QStringLiteral("1"))
             return session ? QStringLiteral("/assistant?session=%1&valider=1").arg(*session)
                            : QStringLiteral("/assistant?valider=1");
-        return AppRoutes::assistant(session ? std::optional<QString>(QString::number(*session)) : std::nullopt);
+        return AppRoutes::assistant(session ? std::optional<QString>(QString::number(*session))
+                                            : std::nullopt);
     } else if (est("notifications")) {
         return QStringLiteral("/notifications");
     }
     if (est("configuration") || est("reglages")) {
         if (a.user && n == 1)
-            return a.qPlein("rubrique") ? AppRoutes::reglagesRubrique(*a.q("rubrique")) : QStringLiteral("/reglages");
+            return a.qPlein("rubrique") ? AppRoutes::reglagesRubrique(*a.q("rubrique"))
+                                        : QStringLiteral("/reglages");
         static const QStringList rubriques = {
-            QStringLiteral("compte"),  QStringLiteral("demarrage"),    QStringLiteral("societes"),
-            QStringLiteral("equipe"),  QStringLiteral("applications"), QStringLiteral("paiements"),
-            QStringLiteral("apparence"), QStringLiteral("consommation"), QStringLiteral("email"),
-            QStringLiteral("expedition"), QStringLiteral("integrations"), QStringLiteral("plateforme"),
+            QStringLiteral("compte"),       QStringLiteral("demarrage"),
+            QStringLiteral("societes"),     QStringLiteral("equipe"),
+            QStringLiteral("applications"), QStringLiteral("paiements"),
+            QStringLiteral("apparence"),    QStringLiteral("consommation"),
+            QStringLiteral("email"),        QStringLiteral("expedition"),
+            QStringLiteral("integrations"), QStringLiteral("plateforme"),
             QStringLiteral("donnees")};
         if (est("configuration") && a.user && n == 2 && rubriques.contains(s2))
             return AppRoutes::reglagesRubrique(s2);
@@ -266,15 +290,17 @@ std::optional<QString> surLeCheminEntier(const Adresse &a)
     const bool racine = c == QLatin1String("/") || c == QLatin1String("/admin/");
     const QString scene = QStringLiteral("/admin/dashboard/bureau/scene/");
     if ((racine || c == QLatin1String("/admin/chat/")) && a.qPlein("agent"))
-        return AppRoutes::agent(*a.q("agent"), a.qi("conversation"), a.q("question").value_or(QString()), a.qi("tache"));
+        return AppRoutes::agent(*a.q("agent"), a.qi("conversation"),
+                                a.q("question").value_or(QString()), a.qi("tache"));
     if (racine && a.qPlein("mes_agents"))
         return AppRoutes::kMessagerie;
     if (racine && a.q("creation_espace")) {
         const QString sequence = a.q("sequence").value_or(QString());
         const QString reprise = a.q("reprise").value_or(QString());
         const int rang = static_cast<int>(a.qi("rang").value_or(0));
-        QString l = AppRoutes::creationEspace(a.qi("creation_espace"), a.q("projet") == QStringLiteral("nouveau"),
-                                              sequence, rang, reprise);
+        QString l = AppRoutes::creationEspace(a.qi("creation_espace"),
+                                              a.q("projet") == QStringLiteral("nouveau"), sequence,
+                                              rang, reprise);
         const auto espace = a.q("espace");
         if (espace && (*espace == QLatin1String("entreprise") || entierLien(espace)))
             l += (l.contains(u'?') ? u'&' : u'?') + QStringLiteral("espace=") + *espace;
@@ -284,7 +310,8 @@ std::optional<QString> surLeCheminEntier(const Adresse &a)
     if (bureau && a.qPlein("etage") && a.qPlein("piece"))
         return AppRoutes::bureauPiece(*a.q("etage"), *a.q("piece"));
     if (bureau && (a.q("bureau") == QStringLiteral("1") || c == scene))
-        return a.qPlein("poste") ? AppRoutes::bureauPoste(*a.q("poste")) : QStringLiteral("/bureau");
+        return a.qPlein("poste") ? AppRoutes::bureauPoste(*a.q("poste"))
+                                 : QStringLiteral("/bureau");
     if (racine)
         return AppRoutes::kAccueil;
     if (c == QLatin1String("/admin/profile/personnage/"))
@@ -339,14 +366,18 @@ std::optional<QString> DeepLinks::premierUuid(const QString &texte)
 
 bool DeepLinks::estModuleNatif(const ModuleTableau &module)
 {
-    static const QStringList routes = {QStringLiteral("chat"),         QStringLiteral("visio"),   QStringLiteral("kanban"),
-                                       QStringLiteral("calendar"),     QStringLiteral("drive"),   QStringLiteral("drive_shared"),
-                                       QStringLiteral("vault"),        QStringLiteral("publications"),
-                                       QStringLiteral("scanner_stock"), QStringLiteral("billetterie")};
-    return environnement().cleNative(module.id) || (module.mobileRoute && routes.contains(*module.mobileRoute));
+    static const QStringList routes = {
+        QStringLiteral("chat"),          QStringLiteral("visio"),
+        QStringLiteral("kanban"),        QStringLiteral("calendar"),
+        QStringLiteral("drive"),         QStringLiteral("drive_shared"),
+        QStringLiteral("vault"),         QStringLiteral("publications"),
+        QStringLiteral("scanner_stock"), QStringLiteral("billetterie")};
+    return environnement().cleNative(module.id)
+           || (module.mobileRoute && routes.contains(*module.mobileRoute));
 }
 
-std::optional<ModuleTableau> DeepLinks::moduleForPath(const QString &chemin, const std::optional<UserModel> &user)
+std::optional<ModuleTableau> DeepLinks::moduleForPath(const QString &chemin,
+                                                      const std::optional<UserModel> &user)
 {
     if (!user)
         return std::nullopt;
@@ -397,12 +428,14 @@ QString DeepLinks::locationFor(const QString &texte, const std::optional<UserMod
     const auto module = moduleForPath(a.chemin, user);
     if (!module)
         return AppRoutes::natif(a.texte);
-    if (module->id == QLatin1String("communication") || module->mobileRoute == QStringLiteral("chat"))
+    if (module->id == QLatin1String("communication")
+        || module->mobileRoute == QStringLiteral("chat"))
         return AppRoutes::kMessagerie;
     return AppRoutes::module(module->id);
 }
 
-std::optional<QString> DeepLinks::locationForUri(const QUrl &uri, const std::optional<UserModel> &user)
+std::optional<QString> DeepLinks::locationForUri(const QUrl &uri,
+                                                 const std::optional<UserModel> &user)
 {
     // A meeting invitation: a meeting UUID in the path and a token in "t" or "token".
     if (const auto reunion = premierUuid(uri.path(QUrl::FullyDecoded))) {
@@ -416,9 +449,11 @@ std::optional<QString> DeepLinks::locationForUri(const QUrl &uri, const std::opt
     const QString requete = uri.hasQuery() ? u'?' + uri.query(QUrl::FullyEncoded) : QString();
     const QString schema = uri.scheme().toLower();
     if (schema != QLatin1String("http") && schema != QLatin1String("https"))
-        return locationFor(u'/' + uri.host(QUrl::FullyEncoded) + uri.path(QUrl::FullyEncoded) + requete, user);
+        return locationFor(
+            u'/' + uri.host(QUrl::FullyEncoded) + uri.path(QUrl::FullyEncoded) + requete, user);
     const QUrl base(environnement().adresseServeur());
-    if (base.isValid() && !base.host().isEmpty() && base.host().compare(uri.host(), Qt::CaseInsensitive) != 0)
+    if (base.isValid() && !base.host().isEmpty()
+        && base.host().compare(uri.host(), Qt::CaseInsensitive) != 0)
         return std::nullopt;
     return locationFor(uri.path(QUrl::FullyEncoded) + requete, user);
 }

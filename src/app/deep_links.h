@@ -28,12 +28,14 @@ public:
     static void setEnvironnement(Environnement environnement);
     static void reinitialiserEnvironnement();
 
-    [[nodiscard]] static QString locationFor(const QString &texte, const std::optional<UserModel> &user);
-    [[nodiscard]] static std::optional<QString> locationForUri(const QUrl &uri,
-                                                               const std::optional<UserModel> &user);
-    [[nodiscard]] static std::optional<ModuleTableau> moduleForPath(const QString &chemin,
-                                                                    const std::optional<UserModel> &user);
-    [[nodiscard]] static bool estUnModule(const QString &chemin, const std::optional<UserModel> &user);
+    [[nodiscard]] static QString locationFor(const QString &texte,
+                                             const std::optional<UserModel> &user);
+    [[nodiscard]] static std::optional<QString> locationForUri(
+        const QUrl &uri, const std::optional<UserModel> &user);
+    [[nodiscard]] static std::optional<ModuleTableau> moduleForPath(
+        const QString &chemin, const std::optional<UserModel> &user);
+    [[nodiscard]] static bool estUnModule(const QString &chemin,
+                                          const std::optional<UserModel> &user);
     [[nodiscard]] static bool estModuleNatif(const ModuleTableau &module);
 
     // The first UUID in the text, or none.

@@ -21,10 +21,21 @@ struct CombinaisonTouches {
     bool ctrl = false;
     bool operator==(const CombinaisonTouches &) const = default;
 };
-[[nodiscard]] CombinaisonTouches cmdTouche(int touche, bool alt = false, bool ctrl = false, bool shift = false);
+[[nodiscard]] CombinaisonTouches cmdTouche(int touche, bool alt = false, bool ctrl = false,
+                                           bool shift = false);
 
 enum class EtatCoche { Aucun, Coche, Mixte };
-enum class RoleMenu { APropos, Services, Masquer, MasquerAutres, ToutAfficher, Reduire, Zoom, ToutAuPremierPlan, PleinEcran };
+enum class RoleMenu {
+    APropos,
+    Services,
+    Masquer,
+    MasquerAutres,
+    ToutAfficher,
+    Reduire,
+    Zoom,
+    ToutAuPremierPlan,
+    PleinEcran
+};
 enum class RoleBarre { App, Fenetre, Aide };
 
 // One item: no title makes a separator.

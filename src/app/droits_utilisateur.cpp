@@ -2,6 +2,9 @@
 
 namespace brivo {
 
-bool peut(const UserModel &user, const QString &cle) { return user.isSuperuser || user.hasPerm(cle); }
+bool peut(const UserModel &user, const QString &cle)
+{
+    return user.isSuperuser || user.hasPerm(cle);
+}
 
 }  // namespace brivo

@@ -25,7 +25,8 @@ public:
     // Index in table() of the entry that opens the path for the user, or none.
     [[nodiscard]] static std::optional<std::size_t> entreePour(const QString &texte,
                                                                const UserModel &user);
-    [[nodiscard]] static std::optional<EcranCible> pour(const QString &texte, const UserModel &user);
+    [[nodiscard]] static std::optional<EcranCible> pour(const QString &texte,
+                                                        const UserModel &user);
     [[nodiscard]] static bool connait(const QString &texte, const UserModel &user);
     // Superuser, or the permission "kanban".
     [[nodiscard]] static bool perm(const UserModel &user);

@@ -19,7 +19,8 @@ EcranCible cible(NomEcran ecran, Json arguments = Json::object(), bool avecUtili
     return EcranCible{ecran, std::move(arguments), avecUtilisateur};
 }
 
-EcranNatif e(const char *motif, EcranNatif::Construire construire, EcranNatif::Condition condition = {})
+EcranNatif e(const char *motif, EcranNatif::Construire construire,
+             EcranNatif::Condition condition = {})
 {
     return EcranNatif{QString::fromLatin1(motif), std::move(condition), std::move(construire)};
 }
@@ -78,13 +79,15 @@ EcranCible ficheSociete(std::optional<std::int64_t> id, const C &c)
 
 EcranCible commandes(const C &, const U &)
 {
-    return cible(ecrans::OrdersScreen, {{"premierReglage", true}, {"chargeur", "_chargerCommandes"}});
+    return cible(ecrans::OrdersScreen,
+                 {{"premierReglage", true}, {"chargeur", "_chargerCommandes"}});
 }
 
 EcranCible chantierDev(const C &c, int i)
 {
-    return cible(ecrans::DevChantierScreen,
-                 {{"chantier", jn(c.n(i))}, {"onglet", jt(c.q("onglet"))}, {"ci", jn(c.qEntier("ci"))}});
+    return cible(
+        ecrans::DevChantierScreen,
+        {{"chantier", jn(c.n(i))}, {"onglet", jt(c.q("onglet"))}, {"ci", jn(c.qEntier("ci"))}});
 }
 
 Json formulaireChantier(const C &c)
@@ -101,12 +104,19 @@ EcranCible developpeur(const C &c, const U &)
     if (tab == QLatin1String("keys"))
         return cible(ecrans::ApiKeysScreen, {{"reveler", jn(c.qEntier("reveler"))}});
     if (tab == QLatin1String("usage"))
-        return cible(ecrans::ApiAnalyseScreen,
-                     {{"premierReglage", false}, {"cle", nullptr}, {"utilisateur", nullptr}, {"nom", nullptr}});
+        return cible(ecrans::ApiAnalyseScreen, {{"premierReglage", false},
+                                                {"cle", nullptr},
+                                                {"utilisateur", nullptr},
+                                                {"nom", nullptr}});
     static const std::vector<std::pair<const char *, NomEcran>> simples = {
-        {"applications", ecrans::AppKeysScreen}, {"gestion", ecrans::ApiGestionScreen}, {"mcp", ecrans::McpScreen},
-        {"testmode", ecrans::TestModeScreen},    {"guide", ecrans::GuideApiScreen},     {"explorer", ecrans::ExplorateurApiScreen},
-        {"webhooks", ecrans::WebhooksScreen},    {"journal", ecrans::ApiJournalScreen}};
+        {"applications", ecrans::AppKeysScreen},
+        {"gestion", ecrans::ApiGestionScreen},
+        {"mcp", ecrans::McpScreen},
+        {"testmode", ecrans::TestModeScreen},
+        {"guide", ecrans::GuideApiScreen},
+        {"explorer", ecrans::ExplorateurApiScreen},
+        {"webhooks", ecrans::WebhooksScreen},
+        {"journal", ecrans::ApiJournalScreen}};
     for (const auto &[valeur, ecran] : simples)
         if (tab == QLatin1String(valeur))
             return cible(ecran);
@@ -128,7 +138,8 @@ std::vector<EcranNatif> EcransNatifs::entreesPropres()
         Json espaces = Json::array();
         if (const auto id = c.qEntier("workspace_ids"))
             espaces.push_back(*id);
-        return cible(ecrans::InvitationsScreen, {{"email", jt(c.q("email"))}, {"espaces", espaces}});
+        return cible(ecrans::InvitationsScreen,
+                     {{"email", jt(c.q("email"))}, {"espaces", espaces}});
     }));
     t.push_back(eId("admins/#", ecrans::MemberDetailScreen, 1, "membre"));
     t.push_back(eId("admins/#/**", ecrans::MemberDetailScreen, 1, "membre"));
@@ -147,7 +158,8 @@ std::vector<EcranNatif> EcransNatifs::entreesPropres()
         return cible(ecrans::EnvolAccueilScreen, {{"boutonFermer", false}});
     }));
     t.push_back(e("configuration/societes/#/repartition", [](const C &c, const U &) {
-        return cible(ecrans::RepartitionScreen, {{"societe", jn(c.n(2))}, {"nomProjet", "ce projet"}});
+        return cible(ecrans::RepartitionScreen,
+                     {{"societe", jn(c.n(2))}, {"nomProjet", "ce projet"}});
     }));
     t.push_back(e("configuration/societes/#/**",
                   [](const C &c, const U &) { return ficheSociete(c.n(2), c); }));
@@ -156,20 +168,24 @@ std::vector<EcranNatif> EcransNatifs::entreesPropres()
     t.push_back(eId("dev/projets/#/publication", ecrans::PublicationScreen, 2, "projet"));
     t.push_back(eId("dev/projets/#/appareils", ecrans::AppareilsScreen, 2, "projet"));
     t.push_back(e("dev/hebergement/projets/#", [](const C &c, const U &) {
-        return cible(ecrans::ProjetHebergeScreen, {{"projet", jn(c.n(3))}, {"service", jn(c.qEntier("service"))}});
+        return cible(ecrans::ProjetHebergeScreen,
+                     {{"projet", jn(c.n(3))}, {"service", jn(c.qEntier("service"))}});
     }));
     t.push_back(e("dev/hebergement", [](const C &c, const U &) {
         if (const auto projet = c.qEntier("projet"))
-            return cible(ecrans::ProjetHebergeScreen, {{"projet", *projet}, {"service", jn(c.qEntier("service"))}});
+            return cible(ecrans::ProjetHebergeScreen,
+                         {{"projet", *projet}, {"service", jn(c.qEntier("service"))}});
         std::optional<QString> filtre = c.q("filtre");
         if (!filtre && c.q("etat") == QStringLiteral("probleme"))
             filtre = QStringLiteral("a_surveiller");
-        return cible(ecrans::HebergementScreen, {{"filtre", jt(filtre)}, {"recherche", jt(c.q("q"))}});
+        return cible(ecrans::HebergementScreen,
+                     {{"filtre", jt(filtre)}, {"recherche", jt(c.q("q"))}});
     }));
     t.push_back(e(
         "saas/developpement",
         [](const C &c, const U &) {
-            return cible(ecrans::SurveillanceDevScreen, {{"onglet", jt(c.q("onglet"))}, {"instance", jt(c.q("instance"))}});
+            return cible(ecrans::SurveillanceDevScreen,
+                         {{"onglet", jt(c.q("onglet"))}, {"instance", jt(c.q("instance"))}});
         },
         superuser));
     // 26-50
@@ -185,9 +201,10 @@ std::vector<EcranNatif> EcransNatifs::entreesPropres()
     t.push_back(e(
         "*/*/#/change",
         [](const C &c, const U &) {
-            return cible(ecrans::DonneesFicheScreen, {{"table", js(c.segments[0] + u'.' + c.segments[1])},
-                                                {"ligne", js(c.segments[2])},
-                                                {"titre", js(c.segments[1])}});
+            return cible(ecrans::DonneesFicheScreen,
+                         {{"table", js(c.segments[0] + u'.' + c.segments[1])},
+                          {"ligne", js(c.segments[2])},
+                          {"titre", js(c.segments[1])}});
         },
         superuser));
     t.push_back(eSection("billing/settings", ecrans::ReglagesFacturationScreen));
@@ -203,7 +220,9 @@ std::vector<EcranNatif> EcransNatifs::entreesPropres()
     t.push_back(e(
         "automations",
         [](const C &c, const U &) {
-            return cible(c.q("tab") == QStringLiteral("canaux") ? ecrans::CanauxScreen : ecrans::ReglagesAutomationsScreen);
+            return cible(c.q("tab") == QStringLiteral("canaux")
+                             ? ecrans::CanauxScreen
+                             : ecrans::ReglagesAutomationsScreen);
         },
         [](const C &c, const U &) {
             const auto tab = c.q("tab");
@@ -211,19 +230,26 @@ std::vector<EcranNatif> EcransNatifs::entreesPropres()
         }));
     t.push_back(e("crm/reglages", [](const C &c, const U &) {
         return cible(ecrans::CrmReglagesScreen,
-                     {{"rubrique", c.fragment == QLatin1String("crmImport") ? Json("donnees") : Json(nullptr)}});
+                     {{"rubrique", c.fragment == QLatin1String("crmImport") ? Json("donnees")
+                                                                            : Json(nullptr)}});
     }));
     t.push_back(e("users", ecrans::ComptesSiteScreen));
     t.push_back(e("users/#/**", [](const C &c, const U &) {
         return cible(ecrans::CompteSiteScreen, {{"compte", jn(c.n(1))}, {"nom", ""}});
     }));
-    t.push_back(e("ai-consumption", [](const C &, const U &) { return cible(ecrans::ConsommationScreen, {{"onglet", "ia"}}); }));
+    t.push_back(e("ai-consumption", [](const C &, const U &) {
+        return cible(ecrans::ConsommationScreen, {{"onglet", "ia"}});
+    }));
     // 51-75
-    t.push_back(e("credits-ia/**", [](const C &, const U &) { return cible(ecrans::ConsommationScreen, {{"onglet", "ia"}}); }));
+    t.push_back(e("credits-ia/**", [](const C &, const U &) {
+        return cible(ecrans::ConsommationScreen, {{"onglet", "ia"}});
+    }));
     t.push_back(e("mailbox/**", [](const C &, const U &) {
         return cible(ecrans::MailboxAdminScreen, {{"autonome", true}, {"margeHaut", 0}});
     }));
-    t.push_back(e("mailer/campaigns", [](const C &, const U &) { return cible(ecrans::CampaignsScreen, {{"autonome", true}}); }));
+    t.push_back(e("mailer/campaigns", [](const C &, const U &) {
+        return cible(ecrans::CampaignsScreen, {{"autonome", true}});
+    }));
     t.push_back(eId("mailer/campaigns/#/**", ecrans::CampaignDetailScreen, 2, "campagne"));
     t.push_back(e("mailer/lists/**", ecrans::ContactListsScreen));
     t.push_back(e("mailer/templates", ecrans::EmailTemplatesScreen));
@@ -241,7 +267,8 @@ std::vector<EcranNatif> EcransNatifs::entreesPropres()
     t.push_back(eId("boutique/products/#/**", ecrans::ProductDetailScreen, 2, "produit"));
     t.push_back(e("boutique/embed", ecrans::WidgetsBoutiqueScreen));
     t.push_back(e("boutique/embed/add", [](const C &c, const U &) {
-        return cible(ecrans::WidgetBoutiqueScreen, {{"bouton", nullptr}, {"produit", jn(c.qEntier("product_id"))}});
+        return cible(ecrans::WidgetBoutiqueScreen,
+                     {{"bouton", nullptr}, {"produit", jn(c.qEntier("product_id"))}});
     }));
     t.push_back(e("boutique/embed/#/**", [](const C &c, const U &) {
         return cible(ecrans::WidgetBoutiqueScreen, {{"bouton", jn(c.n(2))}, {"produit", nullptr}});
@@ -255,10 +282,14 @@ std::vector<EcranNatif> EcransNatifs::entreesPropres()
     t.push_back(e("orders/list", commandes));
     t.push_back(e("orders/a-faire", commandes));
     t.push_back(e("sav", ecrans::FeedbackListScreen));
-    t.push_back(e("chat/appels", [](const C &, const U &) { return cible(ecrans::AppelsScreen, {{"margeHaut", 0}}); }));
+    t.push_back(e("chat/appels", [](const C &, const U &) {
+        return cible(ecrans::AppelsScreen, {{"margeHaut", 0}});
+    }));
     for (const char *kind : {"docs", "sheets", "slides", "draw"}) {
         const std::string k = kind;
-        t.push_back(e(kind, [k](const C &, const U &) { return cible(ecrans::EditorListScreen, {{"kind", k}}); }));
+        t.push_back(e(kind, [k](const C &, const U &) {
+            return cible(ecrans::EditorListScreen, {{"kind", k}});
+        }));
     }
     t.push_back(eUser("reseaux/calendrier", ecrans::CalendarScreen));
     t.push_back(e("visio/compte-rendu/#", ecrans::VisioMeetingsScreen));
@@ -266,10 +297,12 @@ std::vector<EcranNatif> EcransNatifs::entreesPropres()
     t.push_back(e("orders/test", ecrans::CommandesTestScreen));
     t.push_back(e("inventory/composants", ecrans::ComponentsScreen));
     t.push_back(e("inventory/composants/#", [](const C &c, const U &) {
-        return cible(ecrans::PuceNfcOuvertureScreen, {{"composant", jn(c.n(2))}, {"produit", nullptr}, {"jeton", ""}});
+        return cible(ecrans::PuceNfcOuvertureScreen,
+                     {{"composant", jn(c.n(2))}, {"produit", nullptr}, {"jeton", ""}});
     }));
     t.push_back(e("inventory/produits/#", [](const C &c, const U &) {
-        return cible(ecrans::PuceNfcOuvertureScreen, {{"composant", nullptr}, {"produit", jn(c.n(2))}, {"jeton", ""}});
+        return cible(ecrans::PuceNfcOuvertureScreen,
+                     {{"composant", nullptr}, {"produit", jn(c.n(2))}, {"jeton", ""}});
     }));
     t.push_back(e("inventory/tableau-de-bord", ecrans::StockAFaireScreen));
     t.push_back(e("inventory/productions/a-planifier", ecrans::SuggestionsFabricationScreen));
@@ -290,14 +323,17 @@ std::vector<EcranNatif> EcransNatifs::entreesPropres()
     t.push_back(e("reseaux/boite", ecrans::BoiteReseauxScreen));
     t.push_back(e("reseaux/statistiques", ecrans::StatsReseauxScreen));
     t.push_back(e("reseaux/compte", ecrans::InstagramScreen));
-    t.push_back(e("reseaux/charte", [](const C &, const U &) { return cible(ecrans::CharteReseauxScreen, {{"reglage", true}}); }));
+    t.push_back(e("reseaux/charte", [](const C &, const U &) {
+        return cible(ecrans::CharteReseauxScreen, {{"reglage", true}});
+    }));
     t.push_back(e("reseaux/bio", ecrans::BioReseauxScreen));
     t.push_back(e("reseaux/medias", ecrans::MediathequeReseauxScreen));
     t.push_back(e("reseaux/grille", ecrans::GrilleReseauxScreen));
     t.push_back(e("reseaux/visuels/**", [](const C &c, const U &) {
-        return cible(ecrans::VisuelReseauEditeurScreen, {{"media", jn(c.qEntier("media"))},
-                                                   {"format", js(c.q("format").value_or("story"))},
-                                                   {"compte", jt(c.q("compte"))}});
+        return cible(ecrans::VisuelReseauEditeurScreen,
+                     {{"media", jn(c.qEntier("media"))},
+                      {"format", js(c.q("format").value_or("story"))},
+                      {"compte", jt(c.q("compte"))}});
     }));
     t.push_back(e("configuration/domaines", [](const C &c, const U &) {
         if (c.q("acheter") == QStringLiteral("1"))
@@ -310,7 +346,8 @@ std::vector<EcranNatif> EcransNatifs::entreesPropres()
         "kanban/board/*",
         [](const C &c, const U &) {
             return cible(ecrans::KanbanBoardScreen,
-                         {{"slug", js(c.segments[2])}, {"titre", nullptr}, {"couleur", nullptr}}, true);
+                         {{"slug", js(c.segments[2])}, {"titre", nullptr}, {"couleur", nullptr}},
+                         true);
         },
         [](const C &, const U &u) { return EcransNatifs::perm(u); }));
     t.push_back(e("drive/corbeille", ecrans::DriveCorbeilleScreen));
@@ -321,11 +358,16 @@ std::vector<EcranNatif> EcransNatifs::entreesPropres()
     t.push_back(eId("creation-espace/#/suivi", ecrans::SuiviProjetScreen, 1, "projet"));
     t.push_back(e(
         "connaissances",
-        [](const C &c, const U &) { return cible(ecrans::ConnaissanceFicheScreen, {{"document", jn(c.qEntier("document"))}}); },
+        [](const C &c, const U &) {
+            return cible(ecrans::ConnaissanceFicheScreen,
+                         {{"document", jn(c.qEntier("document"))}});
+        },
         [](const C &c, const U &) { return c.qEntier("document").has_value(); }));
     t.push_back(e(
         "connaissances",
-        [](const C &c, const U &) { return cible(ecrans::ConnaissancesScreen, {{"rubrique", jn(c.qEntier("rubrique"))}}); },
+        [](const C &c, const U &) {
+            return cible(ecrans::ConnaissancesScreen, {{"rubrique", jn(c.qEntier("rubrique"))}});
+        },
         [](const C &c, const U &) { return c.qEntier("rubrique").has_value(); }));
     // 125-151
     t.push_back(e("automations/historique", ecrans::ExecutionsScreen));
@@ -337,7 +379,9 @@ std::vector<EcranNatif> EcransNatifs::entreesPropres()
     t.push_back(eId("git/import/#/**", ecrans::GitImportSuiviScreen, 2, "import"));
     t.push_back(e(
         "git/*/*/pulls/#/**",
-        [](const C &c, const U &) { return cible(ecrans::GitPullScreen, {{"pr", jn(c.qEntier("pr"))}}); },
+        [](const C &c, const U &) {
+            return cible(ecrans::GitPullScreen, {{"pr", jn(c.qEntier("pr"))}});
+        },
         [](const C &c, const U &) { return c.qEntier("pr").has_value(); }));
     t.push_back(e("git/*/chantiers/#/**", [](const C &c, const U &) { return chantierDev(c, 3); }));
     t.push_back(e("git/*/chantiers", [](const C &c, const U &) {
@@ -347,7 +391,8 @@ std::vector<EcranNatif> EcransNatifs::entreesPropres()
         a["libelleTicket"] = "";
         return cible(ecrans::GitChantiersScreen, std::move(a));
     }));
-    t.push_back(e("git/*/*/chantiers/#/**", [](const C &c, const U &) { return chantierDev(c, 4); }));
+    t.push_back(
+        e("git/*/*/chantiers/#/**", [](const C &c, const U &) { return chantierDev(c, 4); }));
     t.push_back(e("git/*/*/chantiers/**", [](const C &c, const U &) {
         Json a{{"depot", js(depot(c))}, {"titre", ""}};
         a.update(formulaireChantier(c));
@@ -357,8 +402,9 @@ std::vector<EcranNatif> EcransNatifs::entreesPropres()
         return cible(ecrans::GitChantiersScreen, std::move(a));
     }));
     t.push_back(e("git/*/*/hebergement/**", [](const C &c, const U &) {
-        return cible(ecrans::GitHebergementDepotScreen,
-                     {{"depot", js(depot(c))}, {"service", jn(c.qEntier("service"))}, {"env", jt(c.q("env"))}});
+        return cible(ecrans::GitHebergementDepotScreen, {{"depot", js(depot(c))},
+                                                         {"service", jn(c.qEntier("service"))},
+                                                         {"env", jt(c.q("env"))}});
     }));
     t.push_back(eId("git/*/*/firmware/#/**", ecrans::GitFirmwareBuildScreen, 4, "build"));
     t.push_back(e("git/*/*/firmware/**", [](const C &c, const U &) {
@@ -367,12 +413,14 @@ std::vector<EcranNatif> EcransNatifs::entreesPropres()
     t.push_back(eId("git/#/**", ecrans::GitRepoScreen, 1, "depot"));
     t.push_back(e(
         "git/*",
-        [](const C &c, const U &) { return cible(ecrans::GitGroupeScreen, {{"groupe", js(c.segments[1])}}); },
+        [](const C &c, const U &) {
+            return cible(ecrans::GitGroupeScreen, {{"groupe", js(c.segments[1])}});
+        },
         [](const C &c, const U &) {
             const QString &s = c.segments[1];
-            static const QStringList reserves = {QStringLiteral("new"), QStringLiteral("tokens"),
-                                                 QStringLiteral("ws-token"), QStringLiteral("import"),
-                                                 QStringLiteral("groupes")};
+            static const QStringList reserves = {
+                QStringLiteral("new"), QStringLiteral("tokens"), QStringLiteral("ws-token"),
+                QStringLiteral("import"), QStringLiteral("groupes")};
             return !s.contains(u'@') && !reserves.contains(s);
         }));
     t.push_back(e("studio/*/donnees/**", [](const C &c, const U &) {

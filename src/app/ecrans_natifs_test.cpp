@@ -9,7 +9,10 @@ namespace {
 
 UserModel utilisateur(bool superuser, bool kanban)
 {
-    return *UserModel::fromJson(Json{{"id", 9}, {"email", "lea@brun.fr"}, {"is_staff", true}, {"is_superuser", superuser},
+    return *UserModel::fromJson(Json{{"id", 9},
+                                     {"email", "lea@brun.fr"},
+                                     {"is_staff", true},
+                                     {"is_superuser", superuser},
                                      {"staff_permissions", {{"kanban", kanban}}}});
 }
 
@@ -23,12 +26,17 @@ protected:
     void SetUp() override
     {
         EcransNatifs::setFournisseurSaas([]() {
-            const EcranNatif::Condition su = [](const CheminAdmin &, const UserModel &u) { return u.isSuperuser; };
+            const EcranNatif::Condition su = [](const CheminAdmin &, const UserModel &u) {
+                return u.isSuperuser;
+            };
             return std::vector<EcranNatif>{
                 {QStringLiteral("saas/tenants"), su,
-                 [](const CheminAdmin &, const UserModel &) { return EcranCible{QStringLiteral("TenantsScreen")}; }},
-                {QStringLiteral("demarrage"), su,
-                 [](const CheminAdmin &, const UserModel &) { return EcranCible{QStringLiteral("SaasDemarrage")}; }}};
+                 [](const CheminAdmin &, const UserModel &) {
+                     return EcranCible{QStringLiteral("TenantsScreen")};
+                 }},
+                {QStringLiteral("demarrage"), su, [](const CheminAdmin &, const UserModel &) {
+                     return EcranCible{QStringLiteral("SaasDemarrage")};
+                 }}};
         });
         EcransNatifs::oublierTable();
     }
@@ -116,20 +124,35 @@ TEST_F(EcransNatifsTest, BuildersReadQueryFragmentAndSegments)
     const Cas cas[] = {
         {"/admin/developer/?tab=keys&reveler=5", {{"reveler", 5}}},
         {"/admin/developer/?tab=keys", {{"reveler", nullptr}}},
-        {"/admin/dev/hebergement/?etat=probleme", {{"filtre", "a_surveiller"}, {"recherche", nullptr}}},
-        {"/admin/dev/hebergement/?filtre=en_ligne&etat=probleme", {{"filtre", "en_ligne"}, {"recherche", nullptr}}},
+        {"/admin/dev/hebergement/?etat=probleme",
+         {{"filtre", "a_surveiller"}, {"recherche", nullptr}}},
+        {"/admin/dev/hebergement/?filtre=en_ligne&etat=probleme",
+         {{"filtre", "en_ligne"}, {"recherche", nullptr}}},
         {"/admin/dev/hebergement/?projet=3&service=x", {{"projet", 3}, {"service", nullptr}}},
         {"/admin/admins/invite/?workspace_ids=4", {{"email", nullptr}, {"espaces", {4}}}},
-        {"/admin/admins/invite/?workspace_ids=4,5&email=a%2Bb+c%40d", {{"email", "a+b c@d"}, {"espaces", Json::array()}}},
+        {"/admin/admins/invite/?workspace_ids=4,5&email=a%2Bb+c%40d",
+         {{"email", "a+b c@d"}, {"espaces", Json::array()}}},
         {"/admin/reseaux/visuels/", {{"media", nullptr}, {"format", "story"}, {"compte", nullptr}}},
         {"/admin/git/acme/chantiers/?nouveau=1&texte=Corriger+le+bug",
-         {{"groupe", "acme"}, {"titre", ""}, {"nouveau", true}, {"texte", "Corriger le bug"}, {"ticket", nullptr},
+         {{"groupe", "acme"},
+          {"titre", ""},
+          {"nouveau", true},
+          {"texte", "Corriger le bug"},
+          {"ticket", nullptr},
           {"libelleTicket", ""}}},
         {"/admin/git/acme/site/chantiers/?ticket=12",
-         {{"depot", "acme/site"}, {"titre", ""}, {"nouveau", false}, {"texte", ""}, {"ticket", 12},
+         {{"depot", "acme/site"},
+          {"titre", ""},
+          {"nouveau", false},
+          {"texte", ""},
+          {"ticket", 12},
           {"libelleTicket", "Ticket #12"}}},
         {"/admin/git/acme/site/chantiers/?ticket=abc",
-         {{"depot", "acme/site"}, {"titre", ""}, {"nouveau", false}, {"texte", ""}, {"ticket", nullptr},
+         {{"depot", "acme/site"},
+          {"titre", ""},
+          {"nouveau", false},
+          {"texte", ""},
+          {"ticket", nullptr},
           {"libelleTicket", ""}}},
         {"/admin/billing/settings/#x", {{"section", "x"}}},
         {"/admin/billing/settings/", {{"section", nullptr}}},
@@ -140,7 +163,8 @@ TEST_F(EcransNatifsTest, BuildersReadQueryFragmentAndSegments)
         {"/admin/visio/compte-rendu/42/", Json::object()},
         {"/admin/signature/0042/", {{"demande", "0042"}}},
         {"/admin/sav/widgets/a%2Fb/", Json::object()},
-        {"/admin/configuration/societes/mere/x/?onglet=banque", {{"societe", nullptr}, {"onglet", "banque"}}},
+        {"/admin/configuration/societes/mere/x/?onglet=banque",
+         {{"societe", nullptr}, {"onglet", "banque"}}},
     };
     for (const Cas &c : cas) {
         const auto cible = EcransNatifs::pour(QString::fromUtf8(c.chemin), kSimple);
@@ -149,8 +173,10 @@ TEST_F(EcransNatifsTest, BuildersReadQueryFragmentAndSegments)
     }
     const auto table = EcransNatifs::pour(QStringLiteral("/admin/crm/contact/12/change/"), kSuper);
     ASSERT_TRUE(table);
-    EXPECT_EQ(table->arguments, (Json{{"table", "crm.contact"}, {"ligne", "12"}, {"titre", "contact"}}));
-    EXPECT_TRUE(EcransNatifs::pour(QStringLiteral("/admin/drive/shared/"), kSimple)->avecUtilisateur);
+    EXPECT_EQ(table->arguments,
+              (Json{{"table", "crm.contact"}, {"ligne", "12"}, {"titre", "contact"}}));
+    EXPECT_TRUE(
+        EcransNatifs::pour(QStringLiteral("/admin/drive/shared/"), kSimple)->avecUtilisateur);
 }
 
 // A path that the pattern of an entry describes, with what its condition asks.
@@ -158,9 +184,10 @@ QString cheminPour(const QString &motif)
 {
     QStringList sortie{QStringLiteral("admin")};
     for (const QString &p : motif.split(u'/', Qt::SkipEmptyParts))
-        sortie << (p == QLatin1String("*") ? QStringLiteral("x") : p == QLatin1String("#") ? QStringLiteral("7")
-                   : p == QLatin1String("**")                      ? QStringLiteral("zz")
-                                                                   : p);
+        sortie << (p == QLatin1String("*")    ? QStringLiteral("x")
+                   : p == QLatin1String("#")  ? QStringLiteral("7")
+                   : p == QLatin1String("**") ? QStringLiteral("zz")
+                                              : p);
     return u'/' + sortie.join(u'/') + u'/';
 }
 
@@ -168,8 +195,9 @@ TEST_F(EcransNatifsTest, EveryRowIsReachable)
 {
     const auto &table = EcransNatifs::table();
     ASSERT_EQ(table.size(), 151u + 2u);
-    const QStringList requetes = {QString(), QStringLiteral("?tab=canaux"), QStringLiteral("?document=3"),
-                                  QStringLiteral("?rubrique=4"), QStringLiteral("?pr=1")};
+    const QStringList requetes = {QString(), QStringLiteral("?tab=canaux"),
+                                  QStringLiteral("?document=3"), QStringLiteral("?rubrique=4"),
+                                  QStringLiteral("?pr=1")};
     QSet<std::size_t> atteintes;
     for (std::size_t i = 0; i < table.size(); ++i) {
         for (const QString &r : requetes)
@@ -182,16 +210,20 @@ TEST_F(EcransNatifsTest, EveryRowIsReachable)
 
 TEST_F(EcransNatifsTest, KnowsExactlyWhatItOpensForEveryKindOfUser)
 {
-    const QStringList remplacants = {QStringLiteral("x"), QStringLiteral("-3"), QStringLiteral("a@b"),
-                                     QStringLiteral("new"), QStringLiteral("change")};
-    const QStringList requetes = {QString(), QStringLiteral("?tab=canaux&pr=2"), QStringLiteral("?document=a&rubrique=4")};
+    const QStringList remplacants = {QStringLiteral("x"), QStringLiteral("-3"),
+                                     QStringLiteral("a@b"), QStringLiteral("new"),
+                                     QStringLiteral("change")};
+    const QStringList requetes = {QString(), QStringLiteral("?tab=canaux&pr=2"),
+                                  QStringLiteral("?document=a&rubrique=4")};
     QStringList corpus;
     for (const EcranNatif &entree : EcransNatifs::table()) {
         const QStringList parties = entree.motif.split(u'/', Qt::SkipEmptyParts);
         for (const QString &r : remplacants) {
             QStringList segs;
             for (const QString &p : parties)
-                segs << (p == QLatin1String("*") || p == QLatin1String("#") ? r : p == QLatin1String("**") ? r + QStringLiteral("/y") : p);
+                segs << (p == QLatin1String("*") || p == QLatin1String("#") ? r
+                         : p == QLatin1String("**") ? r + QStringLiteral("/y")
+                                                    : p);
             for (const QString &q : requetes) {
                 corpus << QStringLiteral("/admin/") + segs.join(u'/') + u'/' + q;
                 corpus << QStringLiteral("/admin/") + segs.mid(0, segs.size() - 1).join(u'/') + q;

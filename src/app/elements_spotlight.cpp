@@ -1,8 +1,8 @@
 #include "app/elements_spotlight.h"
 
-#include "features/contrat/chemin_admin.h"
 #include "app/inscriptions_features.h"
 #include "app/liens_systeme.h"
+#include "features/contrat/chemin_admin.h"
 
 #include <QStringList>
 #include <functional>
@@ -40,7 +40,8 @@ QString nomClient(const Json &ligne)
 {
     for (const char *cle : {"client_detail", "contact_detail", "societe_detail"})
         if (const Json *d = member(ligne, cle); d && d->is_object())
-            if (QString nom = premier(*d, {"nom_complet", "raison_sociale", "nom", "name"}); !nom.isEmpty())
+            if (QString nom = premier(*d, {"nom_complet", "raison_sociale", "nom", "name"});
+                !nom.isEmpty())
                 return nom;
     return premier(ligne, {"client_nom", "societe_nom"});
 }
@@ -49,7 +50,9 @@ QString personne(const Json &ligne)
 {
     if (QString n = texte(ligne, "nom_complet"); !n.isEmpty())
         return n;
-    if (QString n = joindre({texte(ligne, "prenom"), texte(ligne, "nom")}).replace(kPoint, QStringLiteral(" ")); !n.isEmpty())
+    if (QString n = joindre({texte(ligne, "prenom"), texte(ligne, "nom")})
+                        .replace(kPoint, QStringLiteral(" "));
+        !n.isEmpty())
         return n;
     return premier(ligne, {"titre", "email"});
 }
@@ -72,30 +75,67 @@ const std::vector<std::pair<QString, Regle>> &regles()
     static const std::vector<std::pair<QString, Regle>> r = {
         {QStringLiteral("billing/devis"),
          {"Devis", [](const Json &l) { return numero(l, "Devis"); },
-          [](const Json &l) { return joindre({nomClient(l), texte(l, "objet")}); }, "/admin/billing/devis/"}},
+          [](const Json &l) {
+              return joindre({nomClient(l), texte(l, "objet")});
+          },
+          "/admin/billing/devis/"}},
         {QStringLiteral("billing/factures"),
          {"Facture", [](const Json &l) { return numero(l, "Facture"); },
-          [](const Json &l) { return joindre({nomClient(l), texte(l, "objet")}); }, "/admin/billing/factures/"}},
+          [](const Json &l) {
+              return joindre({nomClient(l), texte(l, "objet")});
+          },
+          "/admin/billing/factures/"}},
         {QStringLiteral("crm/contacts"),
-         {"Client", personne, [](const Json &l) { return joindre({texte(l, "societe_nom"), texte(l, "poste")}); },
+         {"Client", personne,
+          [](const Json &l) {
+              return joindre({texte(l, "societe_nom"), texte(l, "poste")});
+          },
           "/admin/crm/fiche/contact/"}},
         {QStringLiteral("crm/societes"),
-         {"Entreprise", [](const Json &l) { return premier(l, {"nom", "name"}); },
-          [](const Json &l) { return joindre({texte(l, "secteur"), texte(l, "ville")}); }, "/admin/crm/fiche/societe/"}},
+         {"Entreprise",
+          [](const Json &l) {
+              return premier(l, {"nom", "name"});
+          },
+          [](const Json &l) {
+              return joindre({texte(l, "secteur"), texte(l, "ville")});
+          },
+          "/admin/crm/fiche/societe/"}},
         {QStringLiteral("crm/leads"),
-         {"Prospect", personne, [](const Json &l) { return joindre({texte(l, "societe_nom"), texte(l, "source")}); },
+         {"Prospect", personne,
+          [](const Json &l) {
+              return joindre({texte(l, "societe_nom"), texte(l, "source")});
+          },
           "/admin/crm/fiche/lead/"}},
         {QStringLiteral("crm/affaires"),
-         {"Affaire", [](const Json &l) { return premier(l, {"titre", "nom"}); }, nomClient, "/admin/crm/fiche/affaire/"}},
+         {"Affaire",
+          [](const Json &l) {
+              return premier(l, {"titre", "nom"});
+          },
+          nomClient, "/admin/crm/fiche/affaire/"}},
         {QStringLiteral("shop/produits"),
-         {"Produit", [](const Json &l) { return premier(l, {"name", "nom"}); }, [](const Json &l) { return texte(l, "sku"); },
-          "/admin/boutique/products/"}},
+         {"Produit",
+          [](const Json &l) {
+              return premier(l, {"name", "nom"});
+          },
+          [](const Json &l) { return texte(l, "sku"); }, "/admin/boutique/products/"}},
         {QStringLiteral("inventory/composants"),
-         {"Article du stock", [](const Json &l) { return premier(l, {"name", "nom"}); },
-          [](const Json &l) { return premier(l, {"reference", "sku"}); }, "/admin/inventory/composants/"}},
+         {"Article du stock",
+          [](const Json &l) {
+              return premier(l, {"name", "nom"});
+          },
+          [](const Json &l) {
+              return premier(l, {"reference", "sku"});
+          },
+          "/admin/inventory/composants/"}},
         {QStringLiteral("inventory/assemblages"),
-         {"Produit fabriqué", [](const Json &l) { return premier(l, {"name", "nom"}); },
-          [](const Json &l) { return premier(l, {"reference", "sku"}); }, "/admin/inventory/produits/"}},
+         {"Produit fabriqué",
+          [](const Json &l) {
+              return premier(l, {"name", "nom"});
+          },
+          [](const Json &l) {
+              return premier(l, {"reference", "sku"});
+          },
+          "/admin/inventory/produits/"}},
     };
     return r;
 }
@@ -110,12 +150,14 @@ std::optional<std::int64_t> idDe(const Json &ligne)
     return id->is_string() ? entierChemin(asText(*id).trimmed()) : std::nullopt;
 }
 
-Json element(const QString &titre, const QString &sousTitre, const QStringList &mots, const QString &lien)
+Json element(const QString &titre, const QString &sousTitre, const QStringList &mots,
+             const QString &lien)
 {
     Json m = Json::array();
     for (const QString &mot : mots)
         m.push_back(js(mot));
-    return Json{{"titre", js(titre)}, {"sousTitre", js(sousTitre)}, {"motsCles", m}, {"lien", js(lien)}};
+    return Json{
+        {"titre", js(titre)}, {"sousTitre", js(sousTitre)}, {"motsCles", m}, {"lien", js(lien)}};
 }
 
 const Json *itemsDe(const Json &bloc)
@@ -149,7 +191,8 @@ Json elementsSpotlight(const QString &ressource, const Json &lignes, const QStri
         if (titre.isEmpty())
             continue;
         const QString detail = regle->detail(ligne);
-        const auto lien = lienSysteme(QString::fromLatin1(regle->chemin) + QString::number(*id) + u'/', hote);
+        const auto lien =
+            lienSysteme(QString::fromLatin1(regle->chemin) + QString::number(*id) + u'/', hote);
         if (!lien)
             continue;
         QStringList mots{libelle.toLower()};
@@ -169,11 +212,13 @@ Json elementsSpotlightAgenda(const Json &bloc)
             if (!e.is_object() || texte(e, "lien").isEmpty() || texte(e, "titre").isEmpty())
                 continue;
             const bool visio = texte(e, "genre") == QLatin1String("visio");
-            sortie.push_back(element(texte(e, "titre"),
-                                     joindre({visio ? QStringLiteral("Visio") : QStringLiteral("Rendez-vous"), texte(e, "jour"),
-                                              texte(e, "heure")}),
-                                     {visio ? QStringLiteral("visio") : QStringLiteral("rendez-vous"), QStringLiteral("agenda")},
-                                     texte(e, "lien")));
+            sortie.push_back(
+                element(texte(e, "titre"),
+                        joindre({visio ? QStringLiteral("Visio") : QStringLiteral("Rendez-vous"),
+                                 texte(e, "jour"), texte(e, "heure")}),
+                        {visio ? QStringLiteral("visio") : QStringLiteral("rendez-vous"),
+                         QStringLiteral("agenda")},
+                        texte(e, "lien")));
         }
     return sortie;
 }
@@ -183,11 +228,13 @@ Json elementsSpotlightTaches(const Json &bloc)
     Json sortie = Json::array();
     if (const Json *items = itemsDe(bloc))
         for (const Json &e : *items) {
-            if (!e.is_object() || !texte(e, "lien").startsWith(QLatin1String("dadididi://admin/kanban/")) ||
-                texte(e, "titre").isEmpty())
+            if (!e.is_object()
+                || !texte(e, "lien").startsWith(QLatin1String("dadididi://admin/kanban/"))
+                || texte(e, "titre").isEmpty())
                 continue;
-            sortie.push_back(element(texte(e, "titre"), joindre({QStringLiteral("Tâche"), texte(e, "detail")}),
-                                     {QStringLiteral("tâche"), QStringLiteral("kanban")}, texte(e, "lien")));
+            sortie.push_back(
+                element(texte(e, "titre"), joindre({QStringLiteral("Tâche"), texte(e, "detail")}),
+                        {QStringLiteral("tâche"), QStringLiteral("kanban")}, texte(e, "lien")));
         }
     return sortie;
 }

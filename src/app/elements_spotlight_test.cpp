@@ -13,22 +13,35 @@ TEST(ElementsSpotlight, RecordsOfTheRestResources)
         {"id": "abc", "numero": "X"}, {"numero": "Y"}, {"id": 13.9, "numero": ""}])"),
                                          hote);
     ASSERT_EQ(devis.size(), 2u);
-    EXPECT_EQ(devis[0], Json::parse(R"({"titre": "Devis D-2025-004", "sousTitre": "Devis · Brun SARL · Cuisine",
+    EXPECT_EQ(
+        devis[0],
+        Json::parse(R"({"titre": "Devis D-2025-004", "sousTitre": "Devis · Brun SARL · Cuisine",
         "motsCles": ["devis", "Brun SARL", "Cuisine"], "lien": "dadididi://admin/billing/devis/12/?instance=acme.brivo.fr"})"));
     EXPECT_EQ(devis[1]["titre"], "Devis brouillon");
     EXPECT_EQ(devis[1]["lien"], "dadididi://admin/billing/devis/13/?instance=acme.brivo.fr");
 
-    const Json contact = elementsSpotlight(QStringLiteral("crm/contacts"), Json::parse(R"([{"id": 4, "email": "lea@brun.fr"}])"), hote);
+    const Json contact =
+        elementsSpotlight(QStringLiteral("crm/contacts"),
+                          Json::parse(R"([{"id": 4, "email": "lea@brun.fr"}])"), hote);
     EXPECT_EQ(contact[0]["titre"], "lea@brun.fr");
-    const Json affaire = elementsSpotlight(QStringLiteral("crm/affaires"), Json::parse(R"([{"id": 5, "titre": "Rénovation",
-        "client_detail": {"nom": ""}, "contact_detail": {"nom_complet": "Léa Brun"}}])"), hote);
+    const Json affaire = elementsSpotlight(QStringLiteral("crm/affaires"),
+                                           Json::parse(R"([{"id": 5, "titre": "Rénovation",
+        "client_detail": {"nom": ""}, "contact_detail": {"nom_complet": "Léa Brun"}}])"),
+                                           hote);
     EXPECT_EQ(affaire[0]["sousTitre"], "Affaire · Léa Brun");
-    const Json societe = elementsSpotlight(QStringLiteral("crm/societes"), Json::parse(R"([{"id": 6, "nom": "Brun", "secteur": "Bâtiment", "ville": "Lyon"}])"), hote);
+    const Json societe = elementsSpotlight(
+        QStringLiteral("crm/societes"),
+        Json::parse(R"([{"id": 6, "nom": "Brun", "secteur": "Bâtiment", "ville": "Lyon"}])"), hote);
     EXPECT_EQ(societe[0]["motsCles"], Json::parse(R"(["entreprise", "Bâtiment", "Lyon"])"));
-    const Json stock = elementsSpotlight(QStringLiteral("inventory/composants"), Json::parse(R"([{"id": 7, "name": "Vis"}])"), hote);
+    const Json stock = elementsSpotlight(QStringLiteral("inventory/composants"),
+                                         Json::parse(R"([{"id": 7, "name": "Vis"}])"), hote);
     EXPECT_EQ(stock[0]["motsCles"][0], "article du stock");
-    EXPECT_TRUE(elementsSpotlight(QStringLiteral("crm/autre"), Json::parse(R"([{"id": 1, "nom": "x"}])"), hote).empty());
-    EXPECT_TRUE(elementsSpotlight(QStringLiteral("crm/societes"), Json::parse(R"([{"id": 1, "nom": "x"}])"), QString()).empty());
+    EXPECT_TRUE(elementsSpotlight(QStringLiteral("crm/autre"),
+                                  Json::parse(R"([{"id": 1, "nom": "x"}])"), hote)
+                    .empty());
+    EXPECT_TRUE(elementsSpotlight(QStringLiteral("crm/societes"),
+                                  Json::parse(R"([{"id": 1, "nom": "x"}])"), QString())
+                    .empty());
 }
 
 TEST(ElementsSpotlight, AppointmentsAndTasksOfTheHomeData)

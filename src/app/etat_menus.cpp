@@ -7,8 +7,8 @@
 #include "app/routeur/historique_mac.h"
 #include "core/annulation/brivo_annulation.h"
 #include "core/bureau/canal_mac_app.h"
-#include "core/storage/app_preferences.h"
 #include "core/session/app_session.h"
+#include "core/storage/app_preferences.h"
 #include "core/workspaces/workspace_controller.h"
 #include "design/components/feuille_raccourcis.h"
 #include "design/kit/brivo_raccourcis.h"
@@ -138,7 +138,8 @@ void agirMenu(const QString &commande, const QString &argument)
     } else if (commande == QLatin1String("rechercherPartout")) {
         if (!r.lancerEdition(QStringLiteral("rechercherPartout")))
             pousser(QStringLiteral("/recherche-locale"));
-    } else if (commande == QLatin1String("palette") || commande == QLatin1String("ouvrirRecherche")) {
+    } else if (commande == QLatin1String("palette")
+               || commande == QLatin1String("ouvrirRecherche")) {
         if (commande == QLatin1String("ouvrirRecherche") || !r.lancerPalette())
             AppNav::openSearch(AppNav::rootContext());
     } else if (commande == QLatin1String("edition")) {
@@ -157,8 +158,10 @@ void agirMenu(const QString &commande, const QString &argument)
     } else if (commande == QLatin1String("avancer")) {
         HistoriqueMac::instance().avancer();
     } else if (commande == QLatin1String("projet")) {
-        launch(nullptr, WorkspaceController::instance().select(
-            argument.isEmpty() ? std::nullopt : std::optional<std::int64_t>(argument.toLongLong())));
+        launch(nullptr,
+               WorkspaceController::instance().select(
+                   argument.isEmpty() ? std::nullopt
+                                      : std::optional<std::int64_t>(argument.toLongLong())));
     } else if (commande == QLatin1String("fermer")) {
         if (!r.lancerEdition(QStringLiteral("fermerOnglet")))
             CanalMac::masquer();

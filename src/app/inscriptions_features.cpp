@@ -67,7 +67,8 @@ void inscrireFeatures(RegistreApp &registre)
 
 void installerRegistre(const RegistreApp &registre)
 {
-    for (const QString &conflit : registre.conflits()) qWarning().noquote() << conflit;
+    for (const QString &conflit : registre.conflits())
+        qWarning().noquote() << conflit;
     for (auto it = registre.ecransRoute().constBegin(); it != registre.ecransRoute().constEnd();
          ++it)
         EcransRoutes::enregistrer(it.key(), it.value());
@@ -93,21 +94,25 @@ void installerRegistre(const RegistreApp &registre)
             [creations = registre.creations()](const UserModel &user) {
                 std::vector<CreationRapide> toutes;
                 for (const RegistreApp::Creations &creer : creations)
-                    for (CreationRapide &e : creer(user)) toutes.push_back(std::move(e));
+                    for (CreationRapide &e : creer(user))
+                        toutes.push_back(std::move(e));
                 return toutes;
             });
     }
     if (const CrochetsVerrou &verrou = registre.crochets().verrou;
         verrou.verrouille && verrou.ecran) {
         VerrouApp::installer({verrou.verrouille, verrou.ecran});
-        if (verrou.suivre) verrou.suivre([]() { VerrouApp::signaler(); });
+        if (verrou.suivre)
+            verrou.suivre([]() { VerrouApp::signaler(); });
     }
     if (const CrochetsPoste &poste = registre.crochets().poste; poste.poste) {
         BureauMac::instance().setPoste(poste.poste());
-        if (poste.suivre) poste.suivre([]() { BureauMac::instance().posteChange(); });
+        if (poste.suivre)
+            poste.suivre([]() { BureauMac::instance().posteChange(); });
     }
     for (const RegistreApp::Service &s : registre.services())
-        if (s.demarrer) s.demarrer();
+        if (s.demarrer)
+            s.demarrer();
 }
 
 void inscrireEtInstallerFeatures()
@@ -135,7 +140,8 @@ void desinstallerRegistre(const RegistreApp &registre)
         EcransNatifs::setFournisseurSaas({});
         EcransNatifs::oublierTable();
     }
-    for (const RegistreApp::EntreeModule &m : registre.modules()) ModulesNatifs::retirer(m.cle);
+    for (const RegistreApp::EntreeModule &m : registre.modules())
+        ModulesNatifs::retirer(m.cle);
     for (auto it = registre.commandesMenu().constBegin(); it != registre.commandesMenu().constEnd();
          ++it)
         CommandesEcrans::inscrire(it.key(), {});
@@ -143,9 +149,12 @@ void desinstallerRegistre(const RegistreApp &registre)
     for (auto it = registre.reglesRecherche().constBegin();
          it != registre.reglesRecherche().constEnd(); ++it)
         c.recherche.remove(it.key());
-    if (!registre.creations().empty()) BureauMac::instance().setCreations(nullptr);
-    if (registre.crochets().verrou.verrouille) VerrouApp::installer({});
-    if (registre.crochets().poste.poste) BureauMac::instance().setPoste(nullptr);
+    if (!registre.creations().empty())
+        BureauMac::instance().setCreations(nullptr);
+    if (registre.crochets().verrou.verrouille)
+        VerrouApp::installer({});
+    if (registre.crochets().poste.poste)
+        BureauMac::instance().setPoste(nullptr);
 }
 
 }  // namespace brivo

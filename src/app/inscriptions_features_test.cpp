@@ -109,10 +109,14 @@ TEST(EcransTest, EveryScreenNameIsRegisteredOrAwaited)
     for (const std::vector<RouteDef> *table :
          {&AppRouter::tableRacine(), &AppRouter::branches(), &AppRouter::fiches()})
         for (const RouteDef &route : *table)
-            if (!route.ecran.isEmpty()) noms << route.ecran;
-    for (const EcranModule &entree : ModulesNatifs::table()) noms << entree.ecran;
-    for (const NomEcran ecran : ModuleNavigator::ecransParGenre()) noms << ecran.texte();
-    for (const NomEcran nom : ecrans::tous()) noms << nom.texte();
+            if (!route.ecran.isEmpty())
+                noms << route.ecran;
+    for (const EcranModule &entree : ModulesNatifs::table())
+        noms << entree.ecran;
+    for (const NomEcran ecran : ModuleNavigator::ecransParGenre())
+        noms << ecran.texte();
+    for (const NomEcran nom : ecrans::tous())
+        noms << nom.texte();
 
     for (const QString &nom : noms) {
         const std::optional<NomEcran> connu = ecrans::depuisTexte(nom);

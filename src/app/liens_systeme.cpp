@@ -1,7 +1,7 @@
 #include "app/liens_systeme.h"
 
-#include "features/contrat/chemin_admin.h"
 #include "app/routeur/app_routes.h"
+#include "features/contrat/chemin_admin.h"
 
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -31,7 +31,8 @@ std::optional<QString> lienSysteme(const QString &adresse, const QString &instan
         reste = QStringLiteral("/");
     auto paires = pairesRequete(url.query(QUrl::FullyEncoded));
     if (!instance.isEmpty()) {
-        paires.removeIf([](const QPair<QString, QString> &p) { return p.first == QLatin1String("instance"); });
+        paires.removeIf(
+            [](const QPair<QString, QString> &p) { return p.first == QLatin1String("instance"); });
         paires.append({QStringLiteral("instance"), instance});
     }
     QString lien = kSchema + QStringLiteral("://admin") + reste;
@@ -87,16 +88,20 @@ QUrl lienSystemeVersHttps(const QUrl &uri)
         }
     if (!hoteValide(instance))
         return uri;
-    paires.removeIf([](const QPair<QString, QString> &p) { return p.first == QLatin1String("instance"); });
+    paires.removeIf(
+        [](const QPair<QString, QString> &p) { return p.first == QLatin1String("instance"); });
     const QString chemin = uri.path(QUrl::FullyEncoded);
-    QString texte = QStringLiteral("https://") + instance + QStringLiteral("/admin") +
-                    (chemin.isEmpty() ? QStringLiteral("/") : chemin);
+    QString texte = QStringLiteral("https://") + instance + QStringLiteral("/admin")
+                    + (chemin.isEmpty() ? QStringLiteral("/") : chemin);
     if (!paires.isEmpty())
         texte += u'?' + requeteEncodee(paires);
     return QUrl(texte);
 }
 
-bool estActionSysteme(const QString &location) { return location.startsWith(QLatin1String("/action/")); }
+bool estActionSysteme(const QString &location)
+{
+    return location.startsWith(QLatin1String("/action/"));
+}
 
 std::optional<ActionSysteme> ActionSysteme::lire(const QString &location)
 {

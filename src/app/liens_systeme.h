@@ -11,15 +11,16 @@
 namespace brivo {
 
 // The gestures the desktop's quick actions ask of the app.
-inline const QStringList kGestesSysteme = {QStringLiteral("creer"),     QStringLiteral("sivane"),
-                                           QStringLiteral("message"),   QStringLiteral("consulter"),
-                                           QStringLiteral("scanner"),   QStringLiteral("note")};
+inline const QStringList kGestesSysteme = {QStringLiteral("creer"),   QStringLiteral("sivane"),
+                                           QStringLiteral("message"), QStringLiteral("consulter"),
+                                           QStringLiteral("scanner"), QStringLiteral("note")};
 
 // The "dadididi://admin" link of a web-admin address, with the instance host; none when the
 // address is not under "/admin".
 [[nodiscard]] std::optional<QString> lienSysteme(const QString &adresse, const QString &instance);
 // The search domain of a host and user.
-[[nodiscard]] QString domaineSpotlight(const QString &hote, std::optional<std::int64_t> utilisateur = std::nullopt);
+[[nodiscard]] QString domaineSpotlight(const QString &hote,
+                                       std::optional<std::int64_t> utilisateur = std::nullopt);
 // "/action/<gesture>?..." for a "dadididi://action/<gesture>" link; none otherwise.
 [[nodiscard]] std::optional<QString> emplacementActionSysteme(const QUrl &uri);
 // A "dadididi://admin" link as the https address of its instance; any other link unchanged.
@@ -44,7 +45,8 @@ struct ActionSysteme {
 // The one element whose name matches, trying equality, then "name + space" prefix, then a
 // whole word, then containment; none when no test or an ambiguous test matches.
 template <typename T>
-[[nodiscard]] std::optional<T> trouverConversation(const QString &nom, const std::vector<T> &elements,
+[[nodiscard]] std::optional<T> trouverConversation(const QString &nom,
+                                                   const std::vector<T> &elements,
                                                    const std::function<QString(const T &)> &nomDe)
 {
     const QString n = normaliserNom(nom);

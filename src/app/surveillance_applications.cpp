@@ -70,8 +70,8 @@ void quitterSiFerme(const UserModel &ancien, const UserModel &nouveau)
     const auto avant = ModuleNavigator::moduleOf(ancien, *cle);
     if (!avant || ModuleNavigator::moduleOf(nouveau, *cle))
         return;
-    retourAccueil(QStringLiteral("« ") + avant->label + QStringLiteral(" » n’est pas activée dans ") +
-                      SurveillanceApplications::nomSociete() + u'.',
+    retourAccueil(QStringLiteral("« ") + avant->label + QStringLiteral(" » n’est pas activée dans ")
+                      + SurveillanceApplications::nomSociete() + u'.',
                   std::nullopt);
 }
 
@@ -107,18 +107,19 @@ std::optional<BrivoToastAction> actionDecouverte(const ModuleFermeSociete &refus
     const auto &d = CrochetsApp::instance().decouverte;
     if (user->isSuperuser && d.ajouter) {
         auto ajouter = d.ajouter;
-        return BrivoToastAction{QStringLiteral("Ajouter"), [ajouter, cle]() {
-                                    QWidget *c = contexteMontre();
-                                    if (!c)
-                                        return;
-                                    launch(c, [](auto ajouter, QWidget *c, QString cle) -> QCoro::Task<void> {
-                                        auto ajout = ajouter(c, cle);
-                                        if (co_await std::move(ajout)) {
-                                            auto rafraichir = SurveillanceApplications::rafraichirSession();
-                                            co_await std::move(rafraichir);
-                                        }
-                                    }(ajouter, c, cle));
-                                }};
+        return BrivoToastAction{
+            QStringLiteral("Ajouter"), [ajouter, cle]() {
+                QWidget *c = contexteMontre();
+                if (!c)
+                    return;
+                launch(c, [](auto ajouter, QWidget *c, QString cle) -> QCoro::Task<void> {
+                    auto ajout = ajouter(c, cle);
+                    if (co_await std::move(ajout)) {
+                        auto rafraichir = SurveillanceApplications::rafraichirSession();
+                        co_await std::move(rafraichir);
+                    }
+                }(ajouter, c, cle));
+            }};
     }
     if (!user->isSuperuser && d.demander) {
         auto demander = d.demander;
@@ -138,8 +139,8 @@ QCoro::Task<void> surModuleFerme()
         co_return;
     Etat &e = etat();
     const QDateTime maintenant = Clock::instance().now();
-    if (e.dernierMessage == refus->message && e.annonceLe &&
-        e.annonceLe->msecsTo(maintenant) < SurveillanceApplications::kRefusRepeteMs)
+    if (e.dernierMessage == refus->message && e.annonceLe
+        && e.annonceLe->msecsTo(maintenant) < SurveillanceApplications::kRefusRepeteMs)
         co_return;
     e.dernierMessage = refus->message;
     e.annonceLe = maintenant;
@@ -155,9 +156,8 @@ void SurveillanceApplications::ecouterApplicationsSociete()
         return;
     etat().installe = true;
     WorkspaceController::setHookApresBascule([]() { return rafraichirSession(); });
-    QObject::connect(&ApiClient::instance(), &ApiClient::moduleFermeChanged, &ApiClient::instance(), []() {
-        launch(nullptr, surModuleFerme());
-    });
+    QObject::connect(&ApiClient::instance(), &ApiClient::moduleFermeChanged, &ApiClient::instance(),
+                     []() { launch(nullptr, surModuleFerme()); });
 }
 
 QCoro::Task<void> SurveillanceApplications::rafraichirSession()

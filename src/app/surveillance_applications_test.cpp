@@ -1,15 +1,15 @@
 #include "app/surveillance_applications.h"
 
 #include "app/routeur/app_router.h"
+#include "app/toast_test_support.h"
 #include "core/api/api_client.h"
 #include "core/services/clock.h"
+#include "core/session/app_session.h"
+#include "core/storage/active_server_state.h"
 #include "core/storage/app_preferences.h"
 #include "core/storage/in_memory_keychain.h"
-#include "core/storage/active_server_state.h"
 #include "core/storage/preferences_store.h"
 #include "core/storage/secure_storage.h"
-#include "core/session/app_session.h"
-#include "app/toast_test_support.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/window_root.h"
 #include "testing/brivo_test.h"
@@ -28,7 +28,8 @@ protected:
     void SetUp() override
     {
         Clock::setInstance(&horloge_);
-        PreferencesStore::setInstance(std::make_shared<PreferencesStore>(dir_.filePath(QStringLiteral("p.json"))));
+        PreferencesStore::setInstance(
+            std::make_shared<PreferencesStore>(dir_.filePath(QStringLiteral("p.json"))));
         SecureStorage::setBackend(std::make_shared<InMemoryKeychain>());
         BrivoMotion::setReduced(true);
         ActiveServerState::instance().reset();
@@ -50,7 +51,8 @@ protected:
         DashboardModule m;
         m.id = QStringLiteral("atelier_bois");
         m.label = QStringLiteral("Atelier bois");
-        u.dashboardSections.push_back(DashboardSection{QStringLiteral("outils"), QStringLiteral("Outils"), {m}});
+        u.dashboardSections.push_back(
+            DashboardSection{QStringLiteral("outils"), QStringLiteral("Outils"), {m}});
         AppSession::instance().setUser(u);
         fenetre_.resize(900, 600);
         AppRouter::instance().view()->setParent(&fenetre_);
@@ -115,8 +117,10 @@ TEST_F(SurveillanceApplicationsTest, TheSameRefusalIsAnnouncedOnceIn120Seconds)
                        {1000, "La Boutique n’est pas activée.", 3}};
     for (const Cas &c : cas) {
         horloge_.advance(c.apresMs);
-        ApiClient::instance().publierModuleFerme({QString::fromUtf8(c.message), QStringLiteral("crm")});
-        EXPECT_TRUE(test::waitUntil([this, &c]() { return lecturesMoi() == c.lectures; })) << c.message;
+        ApiClient::instance().publierModuleFerme(
+            {QString::fromUtf8(c.message), QStringLiteral("crm")});
+        EXPECT_TRUE(test::waitUntil([this, &c]() { return lecturesMoi() == c.lectures; }))
+            << c.message;
         test::pumpEvents();
         EXPECT_EQ(lecturesMoi(), c.lectures) << c.message;
     }

@@ -50,8 +50,14 @@ SystemeApple &SystemeApple::instance()
     return *s;
 }
 
-void SystemeApple::setOuvrirLien(std::function<void(const QUrl &)> ouvrir) { ouvrirLien_ = std::move(ouvrir); }
-void SystemeApple::setHoteActif(std::function<std::optional<QString>()> hote) { hoteActif_ = std::move(hote); }
+void SystemeApple::setOuvrirLien(std::function<void(const QUrl &)> ouvrir)
+{
+    ouvrirLien_ = std::move(ouvrir);
+}
+void SystemeApple::setHoteActif(std::function<std::optional<QString>()> hote)
+{
+    hoteActif_ = std::move(hote);
+}
 
 std::optional<QString> SystemeApple::hote() const
 {
@@ -129,7 +135,8 @@ void SystemeApple::indexerBloc(const Json &items)
         return;
     for (const Json &item : items) {
         const QString lien = textOrNumberOf(item, "lien").value_or(QString());
-        auto it = std::find_if(attente_.begin(), attente_.end(), [&lien](const auto &p) { return p.first == lien; });
+        auto it = std::find_if(attente_.begin(), attente_.end(),
+                               [&lien](const auto &p) { return p.first == lien; });
         if (it != attente_.end())
             it->second = item;  // replaced in its place
         else
@@ -154,7 +161,8 @@ QCoro::Task<> SystemeApple::indexerMaintenant()
         items.push_back(attente_[i].second);
     attente_.clear();  // items beyond the batch are dropped
     proprietaire_ = std::make_pair(*h, user->id);
-    std::optional<Json> argument = Json{{"domaine", ss(domaineSpotlight(*h, user->id))}, {"items", std::move(items)}};
+    std::optional<Json> argument =
+        Json{{"domaine", ss(domaineSpotlight(*h, user->id))}, {"items", std::move(items)}};
     QString methode = QStringLiteral("spotlightIndexer");
     co_await appeler(std::move(methode), std::move(argument));
 }
@@ -185,7 +193,8 @@ void SystemeApple::surSession()
 {
     const auto &user = AppSession::instance().user();
     const auto h = hote();
-    auto owner = etat_ ? std::optional(std::make_pair(etat_->hote, etat_->utilisateurId)) : proprietaire_;
+    auto owner =
+        etat_ ? std::optional(std::make_pair(etat_->hote, etat_->utilisateurId)) : proprietaire_;
     if (!user || !owner || !h || owner->first != *h || owner->second == user->id)
         return;
     Json domaine = ss(domaineSpotlight(owner->first, owner->second));
@@ -342,7 +351,8 @@ void SystemeApple::reinitialiser()
 {
     // The session listener goes too: only demarrer() installs it.
     if (ecoute_) {
-        disconnect(&AppSession::instance(), &AppSession::userChanged, this, &SystemeApple::surSession);
+        disconnect(&AppSession::instance(), &AppSession::userChanged, this,
+                   &SystemeApple::surSession);
         ecoute_ = false;
     }
     attente_.clear();

@@ -18,8 +18,10 @@ protected:
         Clock::setInstance(&horloge);
         CanalMac::setMessagerie(&paire.appEnd());
         SystemeApple::instance().reinitialiser();
-        SystemeApple::instance().setHoteActif([]() { return std::optional<QString>(QStringLiteral("acme.brivo.fr")); });
-        natif.answer(QStringLiteral("spotlightIndexer"), ChannelValue()).answer(QStringLiteral("spotlightVider"), ChannelValue());
+        SystemeApple::instance().setHoteActif(
+            []() { return std::optional<QString>(QStringLiteral("acme.brivo.fr")); });
+        natif.answer(QStringLiteral("spotlightIndexer"), ChannelValue())
+            .answer(QStringLiteral("spotlightVider"), ChannelValue());
         natif.answer(QStringLiteral("effacerInstantane"), ChannelValue());
         connecter(7);
     }
@@ -60,7 +62,8 @@ TEST_F(SystemeAppleTest, RowsAreSentInOneBatchOfAtMost200AfterTwoSeconds)
     SystemeApple &s = SystemeApple::instance();
     test::runTask(s.demarrer());
     s.surLignes(QStringLiteral("crm/societes"), lignes);
-    s.surLignes(QStringLiteral("crm/societes"), Json::array({Json{{"id", 1}, {"nom", "Société 1 bis"}}}));
+    s.surLignes(QStringLiteral("crm/societes"),
+                Json::array({Json{{"id", 1}, {"nom", "Société 1 bis"}}}));
     horloge.advance(SystemeApple::kAttenteIndexMs - 1);
     EXPECT_TRUE(appels("spotlightIndexer").empty());
     horloge.advance(1);
@@ -74,7 +77,9 @@ TEST_F(SystemeAppleTest, RowsAreSentInOneBatchOfAtMost200AfterTwoSeconds)
 
     // Another user on the same server: the previous user's items go.
     connecter(8);
-    EXPECT_EQ(appels("spotlightVider"), std::vector<ChannelValue>{ChannelValue::map({{"domaine", "brivo.acme_brivo_fr.u7"}})});
+    EXPECT_EQ(
+        appels("spotlightVider"),
+        std::vector<ChannelValue>{ChannelValue::map({{"domaine", "brivo.acme_brivo_fr.u7"}})});
     EXPECT_EQ(appels("effacerInstantane").size(), 1u);
 }
 
@@ -84,9 +89,11 @@ TEST_F(SystemeAppleTest, ForgettingClearsTheRightDomains)
     test::runTask(s.oublierInstance(QStringLiteral("autre.fr")));
     test::runTask(s.oublierTout());
     test::runTask(s.oublierSession());
-    EXPECT_EQ(appels("spotlightVider"),
-              (std::vector<ChannelValue>{ChannelValue::map({{"domaine", "brivo.autre_fr"}}), ChannelValue::map({{"domaine", ChannelValue()}}),
-                                         ChannelValue::map({{"domaine", "brivo.acme_brivo_fr.u7"}})}));
+    EXPECT_EQ(
+        appels("spotlightVider"),
+        (std::vector<ChannelValue>{ChannelValue::map({{"domaine", "brivo.autre_fr"}}),
+                                   ChannelValue::map({{"domaine", ChannelValue()}}),
+                                   ChannelValue::map({{"domaine", "brivo.acme_brivo_fr.u7"}})}));
     s.setHoteActif([]() { return std::optional<QString>(); });
     test::runTask(s.oublierSession());
     EXPECT_EQ(appels("spotlightVider").size(), 3u);  // no host known: nothing more to clear
@@ -94,14 +101,17 @@ TEST_F(SystemeAppleTest, ForgettingClearsTheRightDomains)
 
 TEST_F(SystemeAppleTest, PendingLinkAtStartThenLinksAsTheyCome)
 {
-    natif.answer(QStringLiteral("pret"), ChannelValue()).answer(QStringLiteral("lienEnAttente"), ChannelValue("dadididi://action/note"));
+    natif.answer(QStringLiteral("pret"), ChannelValue())
+        .answer(QStringLiteral("lienEnAttente"), ChannelValue("dadididi://action/note"));
     std::vector<QUrl> ouverts;
     SystemeApple::instance().setOuvrirLien([&ouverts](const QUrl &u) { ouverts.push_back(u); });
     test::runTask(SystemeApple::instance().demarrer());
     MethodChannel runner(SystemeApple::kCanal, &paire.runnerEnd());
-    test::runTask(runner.invokeMethod(QStringLiteral("ouvrir"), QStringLiteral("dadididi://admin/chat/")));
+    test::runTask(
+        runner.invokeMethod(QStringLiteral("ouvrir"), QStringLiteral("dadididi://admin/chat/")));
     test::runTask(runner.invokeMethod(QStringLiteral("ouvrir"), 3));
-    EXPECT_EQ(ouverts, (std::vector<QUrl>{QUrl(QStringLiteral("dadididi://action/note")), QUrl(QStringLiteral("dadididi://admin/chat/"))}));
+    EXPECT_EQ(ouverts, (std::vector<QUrl>{QUrl(QStringLiteral("dadididi://action/note")),
+                                          QUrl(QStringLiteral("dadididi://admin/chat/"))}));
 }
 
 }  // namespace
@@ -125,7 +135,8 @@ TEST_F(SystemeAppleTest, HomeSnapshotIsWrittenOnceAfterABurstAndKeepsAFreshCalen
         return v;
     };
     TableauAccueil accueil;
-    accueil.journee.push_back({QStringLiteral("event"), QStringLiteral("Réunion chantier"), {}, QStringLiteral("10h00")});
+    accueil.journee.push_back(
+        {QStringLiteral("event"), QStringLiteral("Réunion chantier"), {}, QStringLiteral("10h00")});
     accueil.prenom = QStringLiteral("Léa");
     accueil.projet = QStringLiteral("Chantier Nord");
     s.surAccueil(accueil, Json{{"chiffres_widget", Json::array()}});

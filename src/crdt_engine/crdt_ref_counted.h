@@ -20,7 +20,8 @@ public:
     // Drops one reference; destroys the object when it was the last.
     void release() const noexcept
     {
-        if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+        if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
     }
     [[nodiscard]] std::int32_t referenceCount() const noexcept
     {
@@ -49,13 +50,15 @@ public:
     // Adds a reference of its own.
     static Ref share(T *object) noexcept
     {
-        if (object) object->retain();
+        if (object)
+            object->retain();
         return adopt(object);
     }
 
     Ref(const Ref &other) noexcept : ptr_(other.ptr_)
     {
-        if (ptr_) ptr_->retain();
+        if (ptr_)
+            ptr_->retain();
     }
     Ref(Ref &&other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
     template <typename U>
@@ -71,7 +74,8 @@ public:
 
     void reset() noexcept
     {
-        if (T *p = std::exchange(ptr_, nullptr)) p->release();
+        if (T *p = std::exchange(ptr_, nullptr))
+            p->release();
     }
     // Gives up ownership without dropping the reference.
     [[nodiscard]] T *leak() noexcept { return std::exchange(ptr_, nullptr); }

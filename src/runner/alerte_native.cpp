@@ -15,7 +15,8 @@ namespace {
 // Escape and Ctrl+. choose the cancel button; both are consumed even without one.
 class ClavierAlerte final : public QObject {
 public:
-    ClavierAlerte(QMessageBox *boite, std::optional<qint64> annuler, std::function<void(qint64)> choisir)
+    ClavierAlerte(QMessageBox *boite, std::optional<qint64> annuler,
+                  std::function<void(qint64)> choisir)
         : QObject(boite), annuler_(annuler), choisir_(std::move(choisir))
     {
     }
@@ -27,7 +28,8 @@ protected:
             return false;
         const auto *touche = static_cast<QKeyEvent *>(event);
         const bool echap = touche->key() == Qt::Key_Escape;
-        const bool point = touche->key() == Qt::Key_Period && (touche->modifiers() & Qt::ControlModifier);
+        const bool point =
+            touche->key() == Qt::Key_Period && (touche->modifiers() & Qt::ControlModifier);
         if (!echap && !point)
             return false;
         if (event->type() == QEvent::ShortcutOverride) {
@@ -66,7 +68,8 @@ void MainWindow::montrerAlerte(const ChannelValue &arguments, std::function<void
     const std::optional<qint64> annuler =
         vAnnuler.isNumber() ? std::optional<qint64>(qint64(vAnnuler.toDouble())) : std::nullopt;
     const std::optional<qint64> destructif =
-        vDestructif.isNumber() ? std::optional<qint64>(qint64(vDestructif.toDouble())) : std::nullopt;
+        vDestructif.isNumber() ? std::optional<qint64>(qint64(vDestructif.toDouble()))
+                               : std::nullopt;
     const bool critique = arguments["critique"].toBool(false);
     const auto dansLaListe = [n](std::optional<qint64> i) { return i && *i >= 0 && *i < n; };
 
@@ -78,7 +81,8 @@ void MainWindow::montrerAlerte(const ChannelValue &arguments, std::function<void
     boite->setTextFormat(Qt::PlainText);
     boite->setText(arguments["titre"].toString());
     boite->setInformativeText(arguments["message"].toString());
-    if (auto *informatif = boite->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
+    if (auto *informatif =
+            boite->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
         informatif->setTextFormat(Qt::PlainText);
         informatif->setOpenExternalLinks(false);
     }

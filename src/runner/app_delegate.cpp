@@ -61,6 +61,9 @@ void AppDelegate::traiter(const DemandeLancement &demande)
         BrivoLiens::ouvrir(lien);
 }
 
-bool AppDelegate::continuer(const ActiviteUtilisateur &activite) { return BrivoSysteme::continuer(activite); }
+bool AppDelegate::continuer(const ActiviteUtilisateur &activite)
+{
+    return BrivoSysteme::continuer(activite);
+}
 
 }  // namespace brivo::runner

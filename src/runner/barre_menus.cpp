@@ -30,9 +30,9 @@ QString sansMnemonique(QString titre) { return titre.replace(u'&', QStringLitera
 int touche(const QString &nom)
 {
     static const QHash<QString, int> noms{
-        {QStringLiteral("gauche"), Qt::Key_Left},    {QStringLiteral("droite"), Qt::Key_Right},
-        {QStringLiteral("haut"), Qt::Key_Up},        {QStringLiteral("bas"), Qt::Key_Down},
-        {QStringLiteral("echap"), Qt::Key_Escape},   {QStringLiteral("entree"), Qt::Key_Return},
+        {QStringLiteral("gauche"), Qt::Key_Left},       {QStringLiteral("droite"), Qt::Key_Right},
+        {QStringLiteral("haut"), Qt::Key_Up},           {QStringLiteral("bas"), Qt::Key_Down},
+        {QStringLiteral("echap"), Qt::Key_Escape},      {QStringLiteral("entree"), Qt::Key_Return},
         {QStringLiteral("effacer"), Qt::Key_Backspace}, {QStringLiteral("tab"), Qt::Key_Tab},
         {QStringLiteral("espace"), Qt::Key_Space}};
     if (const auto it = noms.constFind(nom); it != noms.constEnd())
@@ -71,19 +71,22 @@ void BarreMenus::poserInitiale()
 {
     // Until App describes its own bar: the application menu and the window menu.
     const auto element = [](const char *titre, const char *role) {
-        return ChannelValue::map({{QStringLiteral("titre"), titre}, {QStringLiteral("role"), role}});
+        return ChannelValue::map(
+            {{QStringLiteral("titre"), titre}, {QStringLiteral("role"), role}});
     };
-    poser({ChannelValue::map({{QStringLiteral("titre"), "Brivo"},
-                              {QStringLiteral("role"), "app"},
-                              {QStringLiteral("elements"),
-                               ChannelValue::list({element("À propos de Brivo DAV", "aPropos"),
-                                                   ChannelValue::map({{QStringLiteral("separateur"), true}}),
-                                                   element("Masquer Brivo DAV", "masquer")})}}),
-           ChannelValue::map({{QStringLiteral("titre"), "Fenêtre"},
-                              {QStringLiteral("role"), "fenetre"},
-                              {QStringLiteral("elements"),
-                               ChannelValue::list({element("Réduire", "reduire"), element("Zoom", "zoom"),
-                                                   element("Passer en plein écran", "pleinEcran")})}})});
+    poser({ChannelValue::map(
+               {{QStringLiteral("titre"), "Brivo"},
+                {QStringLiteral("role"), "app"},
+                {QStringLiteral("elements"),
+                 ChannelValue::list({element("À propos de Brivo DAV", "aPropos"),
+                                     ChannelValue::map({{QStringLiteral("separateur"), true}}),
+                                     element("Masquer Brivo DAV", "masquer")})}}),
+           ChannelValue::map(
+               {{QStringLiteral("titre"), "Fenêtre"},
+                {QStringLiteral("role"), "fenetre"},
+                {QStringLiteral("elements"),
+                 ChannelValue::list({element("Réduire", "reduire"), element("Zoom", "zoom"),
+                                     element("Passer en plein écran", "pleinEcran")})}})});
     if (QMenuBar *bar = barre(); bar && !bar->actions().isEmpty()) {
         QMenu *app = bar->actions().front()->menu();
         app->addSeparator();
@@ -141,7 +144,9 @@ void BarreMenus::remplir(QMenu *menu, const ChannelList &elements)
         } else if (e["role"].isString()) {
             poserRole(item, e["role"].toString(), menu);
         } else {
-            const Etat etat{e["id"].isString() ? std::optional<QString>(e["id"].toString()) : std::nullopt, actif};
+            const Etat etat{
+                e["id"].isString() ? std::optional<QString>(e["id"].toString()) : std::nullopt,
+                actif};
             item->setData(QVariant::fromValue(etat));
             item->setEnabled(actif);
             connect(item, &QAction::triggered, this, [this, item]() { choisir(item); });

@@ -40,27 +40,35 @@ TEST(BarreMenusAppRunner, DescriptionBecomesTheWindowMenuBar)
     etat.connecte = true;
     etat.theme = ThemeMode::Light;
     etat.choisirSection = [](int) {};
-    etat.sections = {QStringLiteral("Ma journée"), QStringLiteral("Messagerie"), QStringLiteral("Apps")};
-    etat.serveurs = {{QStringLiteral("a"), QStringLiteral("Atelier Brun")}, {QStringLiteral("b"), QStringLiteral("Dupont & fils")}};
+    etat.sections = {QStringLiteral("Ma journée"), QStringLiteral("Messagerie"),
+                     QStringLiteral("Apps")};
+    etat.serveurs = {{QStringLiteral("a"), QStringLiteral("Atelier Brun")},
+                     {QStringLiteral("b"), QStringLiteral("Dupont & fils")}};
     etat.serveurActif = QStringLiteral("a");
     QStringList choisis;
-    const AgirMenu agir = [&choisis](const QString &c, const QString &a) { choisis << c + u' ' + a; };
+    const AgirMenu agir = [&choisis](const QString &c, const QString &a) {
+        choisis << c + u' ' + a;
+    };
     brivo::test::runTask(BarreMenusNative::poser(construireMenus(etat, agir)));
 
     QMenuBar *barre = app.fenetre.menuBar();
-    ASSERT_TRUE(brivo::test::waitUntil([barre]() { return menu(barre, QStringLiteral("Espace")) != nullptr; }));
+    ASSERT_TRUE(brivo::test::waitUntil(
+        [barre]() { return menu(barre, QStringLiteral("Espace")) != nullptr; }));
     QStringList titres;
     for (QAction *a : barre->actions())
         titres << a->text();
-    EXPECT_EQ(titres, (QStringList{"Brivo DAV", "Fichier", "Édition", "Présentation", "Aller", "Espace", "Fenêtre", "Aide"}));
+    EXPECT_EQ(titres, (QStringList{"Brivo DAV", "Fichier", "Édition", "Présentation", "Aller",
+                                   "Espace", "Fenêtre", "Aide"}));
 
     // Command shortcuts use Ctrl here; roles the desktop has no command for are disabled.
     QMenu *appMenu = menu(barre, QStringLiteral("Brivo DAV"));
-    EXPECT_EQ(item(appMenu, QStringLiteral("Quitter Brivo DAV"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(item(appMenu, QStringLiteral("Quitter Brivo DAV"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_FALSE(item(appMenu, QStringLiteral("Masquer les autres"))->isEnabled());
     EXPECT_FALSE(item(appMenu, QStringLiteral("Services"))->isEnabled());
     QMenu *aller = menu(barre, QStringLiteral("Aller"));
-    EXPECT_EQ(item(aller, QStringLiteral("Messagerie"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_2));
+    EXPECT_EQ(item(aller, QStringLiteral("Messagerie"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_2));
     EXPECT_FALSE(item(aller, QStringLiteral("Précédent"))->isEnabled());
 
     // Choosing an item reaches App's action through "action".

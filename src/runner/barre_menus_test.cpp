@@ -25,31 +25,45 @@ protected:
     FakeMethodHandler actions{&app.paire.appEnd(), BarreMenus::kCanal};
 };
 
-ChannelValue el(std::initializer_list<ChannelMap::Entry> entrees) { return ChannelValue::map(entrees); }
+ChannelValue el(std::initializer_list<ChannelMap::Entry> entrees)
+{
+    return ChannelValue::map(entrees);
+}
 
 TEST_F(BarreMenusTest, BuildsTheDescribedBarAndReportsChosenItems)
 {
     poser(ChannelValue::list({
-        el({{"titre", "Brivo"}, {"role", "app"},
+        el({{"titre", "Brivo"},
+            {"role", "app"},
             {"elements", ChannelValue::list({
-                 el({{"titre", "À propos"}, {"role", "aPropos"}}),
-                 el({{"separateur", true}, {"titre", "ignoré"}}),
-                 el({{"titre", "Réglages…"}, {"id", "m0"}, {"raccourci", el({{"touche", ","}, {"cmd", true}})}}),
-             })}}),
+                             el({{"titre", "À propos"}, {"role", "aPropos"}}),
+                             el({{"separateur", true}, {"titre", "ignoré"}}),
+                             el({{"titre", "Réglages…"},
+                                 {"id", "m0"},
+                                 {"raccourci", el({{"touche", ","}, {"cmd", true}})}}),
+                         })}}),
         el({{"titre", "Édition"},
-            {"elements", ChannelValue::list({
-                 el({{"titre", "Précédent"}, {"id", "m1"}, {"etat", "on"},
+            {"elements",
+             ChannelValue::list({
+                 el({{"titre", "Précédent"},
+                     {"id", "m1"},
+                     {"etat", "on"},
                      {"raccourci", el({{"touche", "gauche"}, {"cmd", true}, {"maj", true}})}}),
                  el({{"titre", "Inactif"}, {"id", "m2"}, {"actif", false}, {"etat", "mixte"}}),
                  el({{"titre", "Rôle et id"}, {"role", "zoom"}, {"id", "m9"}}),
-                 el({{"titre", "Sous-menu"}, {"id", "m8"}, {"role", "zoom"}, {"actif", false},
+                 el({{"titre", "Sous-menu"},
+                     {"id", "m8"},
+                     {"role", "zoom"},
+                     {"actif", false},
                      {"raccourci", el({{"touche", "x"}, {"cmd", false}})},
                      {"sousMenu", ChannelValue::list({el({{"titre", "Dedans"}, {"id", "m3"}})})}}),
                  el({{"titre", "Sans touche"}, {"id", "m4"}, {"raccourci", el({{"cmd", true}})}}),
                  el({{"titre", "Autres"}, {"role", "masquerAutres"}}),
              })}}),
-        el({{"titre", "Fenêtre"}, {"role", "fenetre"},
-            {"elements", ChannelValue::list({el({{"titre", "Plein écran"}, {"role", "pleinEcran"}})})}}),
+        el({{"titre", "Fenêtre"},
+            {"role", "fenetre"},
+            {"elements",
+             ChannelValue::list({el({{"titre", "Plein écran"}, {"role", "pleinEcran"}})})}}),
     }));
     QMenuBar *bar = app.fenetre.menuBar();
     ASSERT_EQ(bar->actions().size(), 3);
@@ -72,7 +86,8 @@ TEST_F(BarreMenusTest, BuildsTheDescribedBarAndReportsChosenItems)
     EXPECT_TRUE(edition[4]->shortcut().isEmpty());
     EXPECT_FALSE(edition[5]->isEnabled());  // no such command here
 
-    for (QAction *a : {brivo[2], edition[0], edition[1], edition[2], edition[3]->menu()->actions().at(0)})
+    for (QAction *a :
+         {brivo[2], edition[0], edition[1], edition[2], edition[3]->menu()->actions().at(0)})
         a->trigger();
     brivo::test::pumpEvents();
     const std::vector<MethodCall> attendu{{"action", "m0"}, {"action", "m1"}, {"action", "m3"}};
@@ -81,8 +96,10 @@ TEST_F(BarreMenusTest, BuildsTheDescribedBarAndReportsChosenItems)
 
 TEST_F(BarreMenusTest, FullScreenItemFollowsTheWindow)
 {
-    poser(ChannelValue::list({el({{"titre", "Fenêtre"}, {"role", "fenetre"},
-                                  {"elements", ChannelValue::list({el({{"titre", "x"}, {"role", "pleinEcran"}})})}})}));
+    poser(ChannelValue::list(
+        {el({{"titre", "Fenêtre"},
+             {"role", "fenetre"},
+             {"elements", ChannelValue::list({el({{"titre", "x"}, {"role", "pleinEcran"}})})}})}));
     QAction *item = menu(0)->actions().at(0);
     BarreMenus::partage().valider(menu(0));
     EXPECT_FALSE(item->isEnabled());  // hidden window
@@ -122,8 +139,11 @@ TEST_F(BarreMenusTest, AboutBoxShowsNameVersionAndIcon)
 {
     app.fenetre.resize(900, 560);
     app.fenetre.show();
-    poser(ChannelValue::list({el({{"titre", "Brivo DAV"}, {"role", "app"},
-                                  {"elements", ChannelValue::list({el({{"titre", "À propos de Brivo DAV"}, {"role", "aPropos"}})})}})}));
+    poser(ChannelValue::list({el(
+        {{"titre", "Brivo DAV"},
+         {"role", "app"},
+         {"elements",
+          ChannelValue::list({el({{"titre", "À propos de Brivo DAV"}, {"role", "aPropos"}})})}})}));
     menu(0)->actions().at(0)->trigger();
     menu(0)->actions().at(0)->trigger();  // a second choice raises the same box
     brivo::test::pumpEvents();
@@ -133,7 +153,8 @@ TEST_F(BarreMenusTest, AboutBoxShowsNameVersionAndIcon)
     EXPECT_TRUE(boite->isVisible());
     EXPECT_EQ(boite->windowModality(), Qt::WindowModal);
     EXPECT_EQ(boite->windowTitle(), QStringLiteral("À propos de Brivo DAV"));
-    EXPECT_EQ(boite->findChild<QLabel *>(QStringLiteral("nom"))->text(), QStringLiteral("Brivo DAV"));
+    EXPECT_EQ(boite->findChild<QLabel *>(QStringLiteral("nom"))->text(),
+              QStringLiteral("Brivo DAV"));
     EXPECT_EQ(boite->findChild<QLabel *>(QStringLiteral("version"))->text(),
               QStringLiteral("Version ") + QCoreApplication::applicationVersion());
     EXPECT_FALSE(boite->findChild<QLabel *>(QStringLiteral("icone"))->pixmap().isNull());

@@ -13,8 +13,7 @@ namespace brivo::runner {
 
 const QString BoiteAPropos::kNom = QStringLiteral("Brivo DAV");
 
-BoiteAPropos::BoiteAPropos(QWidget *fenetre)
-    : QDialog(fenetre)
+BoiteAPropos::BoiteAPropos(QWidget *fenetre) : QDialog(fenetre)
 {
     setObjectName(QStringLiteral("boiteAPropos"));
     setWindowTitle(QStringLiteral("À propos de ") + kNom);
@@ -38,7 +37,8 @@ BoiteAPropos::BoiteAPropos(QWidget *fenetre)
     nom->setFont(police);
     nom->setAlignment(Qt::AlignCenter);
 
-    auto *version = new QLabel(QStringLiteral("Version ") + QCoreApplication::applicationVersion(), this);
+    auto *version =
+        new QLabel(QStringLiteral("Version ") + QCoreApplication::applicationVersion(), this);
     version->setObjectName(QStringLiteral("version"));
     version->setTextFormat(Qt::PlainText);
     version->setAlignment(Qt::AlignCenter);

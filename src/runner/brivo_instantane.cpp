@@ -107,8 +107,8 @@ Instantane::NonLu lireNonLu(const Json &j)
 Instantane::Chiffre lireChiffre(const Json &j)
 {
     objet(j);
-    return {texteRequis(j, "cle"),     texteRequis(j, "libelle"), texteRequis(j, "valeur"),
-            texte(j, "contexte"), texte(j, "niveau"),       texte(j, "lien")};
+    return {texteRequis(j, "cle"), texteRequis(j, "libelle"), texteRequis(j, "valeur"),
+            texte(j, "contexte"),  texte(j, "niveau"),        texte(j, "lien")};
 }
 
 template <typename T, typename Lecteur>
@@ -265,8 +265,8 @@ nlohmann::ordered_json BrivoInstantane::versJson() const
 
 std::optional<QDateTime> BrivoInstantane::lireDate(const QString &texte)
 {
-    static const QRegularExpression avecZone(QStringLiteral(
-        R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2})$)"));
+    static const QRegularExpression avecZone(
+        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2})$)"));
     if (avecZone.match(texte).hasMatch()) {
         const QDateTime date = QDateTime::fromString(texte, Qt::ISODateWithMs);
         if (date.isValid())

@@ -35,13 +35,14 @@ TEST(BrivoInstantane, ReadsStrictlyAndRoundTrips)
     ASSERT_TRUE(vide);
     EXPECT_FALSE(vide->agenda || vide->chiffres || vide->journee);
 
-    for (const char *illisible : {
-             R"({"v":1,"hote":"h","gerant":false})",                                   // no maj
-             R"({"v":1,"hote":"h","maj":"m"})",                                        // no gerant
-             R"({"v":1.0,"hote":"h","maj":"m","gerant":false})",                       // v not an integer
-             R"({"v":1,"hote":"h","maj":"m","gerant":false,"agenda":{"total":1,"items":[{"titre":"x"}]}})",
-             R"({"v":1,"hote":"h","maj":"m","gerant":false,"conversations":{"total":1,"items":[{"nom":"x","nombre":"2"}]}})",
-             R"([1])", "pas du json"})
+    for (
+        const char *illisible :
+        {R"({"v":1,"hote":"h","gerant":false})",              // no maj
+         R"({"v":1,"hote":"h","maj":"m"})",                   // no gerant
+         R"({"v":1.0,"hote":"h","maj":"m","gerant":false})",  // v not an integer
+         R"({"v":1,"hote":"h","maj":"m","gerant":false,"agenda":{"total":1,"items":[{"titre":"x"}]}})",
+         R"({"v":1,"hote":"h","maj":"m","gerant":false,"conversations":{"total":1,"items":[{"nom":"x","nombre":"2"}]}})",
+         R"([1])", "pas du json"})
         EXPECT_EQ(BrivoInstantane::depuisTexte(illisible), std::nullopt) << illisible;
 }
 

@@ -17,10 +17,7 @@ BrivoLiens::Recepteur &recepteurCourant()
     return recepteur;
 }
 
-double maintenantS()
-{
-    return double(Clock::instance().now().toMSecsSinceEpoch()) / 1000.0;
-}
+double maintenantS() { return double(Clock::instance().now().toMSecsSinceEpoch()) / 1000.0; }
 
 bool estNombre(const QVariant &valeur)
 {
@@ -30,10 +27,8 @@ bool estNombre(const QVariant &valeur)
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
+    case QMetaType::ULongLong: return true;
+    default: return false;
     }
 }
 
@@ -58,7 +53,8 @@ QUrl BrivoLiens::action(const QString &nom, const QMap<QString, QString> &parame
 void BrivoLiens::ouvrir(const QUrl &lien)
 {
     if (const Recepteur recepteur = recepteurCourant()) {
-        QTimer::singleShot(0, QCoreApplication::instance(), [recepteur, lien]() { recepteur(lien); });
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [recepteur, lien]() { recepteur(lien); });
         return;
     }
     QSettings reglages;
@@ -97,7 +93,8 @@ InfoGeste infoGeste(GesteRapideBrivo geste)
 {
     switch (geste) {
     case GesteRapideBrivo::Sivane:
-        return {QStringLiteral("sivane"), QStringLiteral("Parler à Sivane"), QStringLiteral("waveform")};
+        return {QStringLiteral("sivane"), QStringLiteral("Parler à Sivane"),
+                QStringLiteral("waveform")};
     case GesteRapideBrivo::Scanner:
         return {QStringLiteral("scanner"), QStringLiteral("Scanner un document"),
                 QStringLiteral("doc.viewfinder")};
@@ -110,7 +107,8 @@ InfoGeste infoGeste(GesteRapideBrivo geste)
 
 std::optional<GesteRapideBrivo> gesteDepuisValeur(const QString &valeur)
 {
-    for (GesteRapideBrivo g : {GesteRapideBrivo::Sivane, GesteRapideBrivo::Scanner, GesteRapideBrivo::Note})
+    for (GesteRapideBrivo g :
+         {GesteRapideBrivo::Sivane, GesteRapideBrivo::Scanner, GesteRapideBrivo::Note})
         if (infoGeste(g).valeur == valeur)
             return g;
     return std::nullopt;
@@ -119,7 +117,8 @@ std::optional<GesteRapideBrivo> gesteDepuisValeur(const QString &valeur)
 QUrl lienGeste(GesteRapideBrivo geste)
 {
     if (geste == GesteRapideBrivo::Sivane)
-        return BrivoLiens::action(QStringLiteral("sivane"), {{QStringLiteral("voix"), QStringLiteral("1")}});
+        return BrivoLiens::action(QStringLiteral("sivane"),
+                                  {{QStringLiteral("voix"), QStringLiteral("1")}});
     return BrivoLiens::action(infoGeste(geste).valeur, {});
 }
 

@@ -71,7 +71,8 @@ void gerer(const MethodCall &appel, const MethodReply &reponse)
 void BrivoSysteme::enregistrer(BinaryMessenger *messagerie)
 {
     canal().emplace(kCanal, messagerie);
-    canal()->setMethodCallHandler([](MethodCall appel, MethodReply reponse) { gerer(appel, reponse); });
+    canal()->setMethodCallHandler(
+        [](MethodCall appel, MethodReply reponse) { gerer(appel, reponse); });
 }
 
 void BrivoSysteme::indexer(const QString &domaine, const ChannelList &items)

@@ -23,8 +23,11 @@ TEST(BrivoLiens, LinksKeepNonEmptyParametersOrderedByName)
     };
     const Cas cas[] = {
         {"creer", {{"quoi", "devis"}, {"texte", ""}}, "dadididi://action/creer?quoi=devis"},
-        {"message", {{"texte", "Salut"}, {"a", "Léa"}}, "dadididi://action/message?a=L%C3%A9a&texte=Salut"},
-        {"creer", {{"quoi", "tache"}, {"texte", "Appeler le fournisseur & co=1"}},
+        {"message",
+         {{"texte", "Salut"}, {"a", "Léa"}},
+         "dadididi://action/message?a=L%C3%A9a&texte=Salut"},
+        {"creer",
+         {{"quoi", "tache"}, {"texte", "Appeler le fournisseur & co=1"}},
          "dadididi://action/creer?quoi=tache&texte=Appeler%20le%20fournisseur%20%26%20co%3D1"},
         {"scanner", {{"x", ""}}, "dadididi://action/scanner"},
     };
@@ -81,7 +84,8 @@ TEST_F(SystemeTest, PendingLinkIsHandedOutWithin300SecondsAndOnlyOnce)
         BrivoLiens::ouvrir(QUrl("dadididi://action/note"));
         BrivoLiens::ouvrir(QUrl("dadididi://action/scanner"));  // replaces the first
         horloge.advance(age * 1000);
-        const ChannelValue attendu = age < 300 ? ChannelValue("dadididi://action/scanner") : ChannelValue();
+        const ChannelValue attendu =
+            age < 300 ? ChannelValue("dadididi://action/scanner") : ChannelValue();
         EXPECT_EQ(appeler("lienEnAttente"), attendu) << age;
         EXPECT_EQ(appeler("lienEnAttente"), ChannelValue()) << age;
     }
@@ -114,25 +118,35 @@ TEST_F(SystemeTest, SnapshotIsStoredUnparsedOrRemoved)
 TEST_F(SystemeTest, SearchIndexReplacesExpiresAndDeletesByDomain)
 {
     const auto item = [](const char *titre, ChannelValue lien) {
-        return ChannelValue::map({{"titre", titre}, {"lien", std::move(lien)}, {"motsCles", ChannelValue::list({"tâche"})}});
+        return ChannelValue::map({{"titre", titre},
+                                  {"lien", std::move(lien)},
+                                  {"motsCles", ChannelValue::list({"tâche"})}});
     };
     appeler("spotlightIndexer",
-            ChannelValue::map({{"domaine", "brivo.exemple_fr.u7"},
-                               {"items", ChannelValue::list({item("Relancer", "dadididi://admin/kanban/?c=1#x"),
-                                                             item("", "dadididi://admin/a"),
-                                                             ChannelValue::map({{"titre", "Sans lien"}}),
-                                                             item("Vide", "")})}}));
-    EXPECT_EQ(identifiants(), QStringList({"dadididi://admin/kanban/?c=1#x#brivo.exemple_fr.u7", "#brivo.exemple_fr.u7"}));
+            ChannelValue::map(
+                {{"domaine", "brivo.exemple_fr.u7"},
+                 {"items", ChannelValue::list({item("Relancer", "dadididi://admin/kanban/?c=1#x"),
+                                               item("", "dadididi://admin/a"),
+                                               ChannelValue::map({{"titre", "Sans lien"}}),
+                                               item("Vide", "")})}}));
+    EXPECT_EQ(identifiants(), QStringList({"dadididi://admin/kanban/?c=1#x#brivo.exemple_fr.u7",
+                                           "#brivo.exemple_fr.u7"}));
     // One element that is not a map: nothing of the call is indexed.
-    appeler("spotlightIndexer", ChannelValue::map({{"domaine", "brivo.autre"},
-                                                   {"items", ChannelValue::list({item("A", "dadididi://a"), 1})}}));
+    appeler("spotlightIndexer",
+            ChannelValue::map({{"domaine", "brivo.autre"},
+                               {"items", ChannelValue::list({item("A", "dadididi://a"), 1})}}));
     EXPECT_EQ(identifiants().size(), 2);
 
     horloge.advance(1000);
-    appeler("spotlightIndexer", ChannelValue::map({{"domaine", "brivo.exemple_fr.u7"},
-                                                   {"items", ChannelValue::list({item("Relancer Léa", "dadididi://admin/kanban/?c=1#x")})}}));
-    appeler("spotlightIndexer", ChannelValue::map({{"domaine", "brivo.autre_fr"},
-                                                   {"items", ChannelValue::list({item("Autre", "dadididi://admin/b")})}}));
+    appeler("spotlightIndexer",
+            ChannelValue::map(
+                {{"domaine", "brivo.exemple_fr.u7"},
+                 {"items",
+                  ChannelValue::list({item("Relancer Léa", "dadididi://admin/kanban/?c=1#x")})}}));
+    appeler(
+        "spotlightIndexer",
+        ChannelValue::map({{"domaine", "brivo.autre_fr"},
+                           {"items", ChannelValue::list({item("Autre", "dadididi://admin/b")})}}));
     ASSERT_EQ(IndexRecherche::partage().chercher("léa").size(), 1u);
     EXPECT_EQ(IndexRecherche::partage().chercher("TÂCHE").size(), 3u);
 
@@ -141,7 +155,9 @@ TEST_F(SystemeTest, SearchIndexReplacesExpiresAndDeletesByDomain)
     EXPECT_EQ(identifiants(), QStringList({"dadididi://admin/b#brivo.autre_fr"}));
     horloge.advance(qint64(BrivoSysteme::kExpirationS) * 1000);
     EXPECT_TRUE(identifiants().isEmpty());
-    appeler("spotlightIndexer", ChannelValue::map({{"domaine", "d"}, {"items", ChannelValue::list({item("A", "dadididi://a")})}}));
+    appeler("spotlightIndexer",
+            ChannelValue::map(
+                {{"domaine", "d"}, {"items", ChannelValue::list({item("A", "dadididi://a")})}}));
     appeler("spotlightVider");
     EXPECT_TRUE(identifiants().isEmpty());
 }
@@ -149,7 +165,8 @@ TEST_F(SystemeTest, SearchIndexReplacesExpiresAndDeletesByDomain)
 TEST_F(SystemeTest, ContinuationOpensOnlyLinksOfTheScheme)
 {
     const auto activite = [](QString type, QVariant id) {
-        return ActiviteUtilisateur{std::move(type), {{BrivoSysteme::kIdentifiantActivite, std::move(id)}}};
+        return ActiviteUtilisateur{std::move(type),
+                                   {{BrivoSysteme::kIdentifiantActivite, std::move(id)}}};
     };
     const QString rech = BrivoSysteme::kActiviteRecherche;
     EXPECT_FALSE(BrivoSysteme::continuer(activite("navigation", "dadididi://admin/a#d")));

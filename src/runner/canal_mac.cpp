@@ -40,10 +40,7 @@ QWidget *parcourir(QWidget *racine, Test test)
     return nullptr;
 }
 
-QWidget *racineMoteur(MainWindow *fenetre)
-{
-    return fenetre->fond();
-}
+QWidget *racineMoteur(MainWindow *fenetre) { return fenetre->fond(); }
 
 std::vector<QRectF> lireDestinations(const ChannelValue &valeur)
 {
@@ -102,14 +99,16 @@ void installerCanalMac(const MethodChannel &canalMac, MainWindow *fenetre)
             // There is no push service of the platform here: the caller learns it at once.
             reponse.error(kCodeApns, kMessageApns);
         } else if (m == QLatin1String("textePdf")) {
-            const std::optional<QString> texte = args.isBytes() ? textePdf(args.toBytes()) : std::nullopt;
+            const std::optional<QString> texte =
+                args.isBytes() ? textePdf(args.toBytes()) : std::nullopt;
             reponse.success(texte ? ChannelValue(*texte) : ChannelValue());
         } else if (m == QLatin1String("vignettePdf")) {
             const ChannelValue &taille = args["taille"];
             const ChannelValue &octets = args["octets"];
             const std::optional<QByteArray> png =
-                octets.isBytes() ? vignettePdf(octets.toBytes(), taille.isNumber() ? taille.toDouble() : 320.0)
-                                 : std::nullopt;
+                octets.isBytes()
+                    ? vignettePdf(octets.toBytes(), taille.isNumber() ? taille.toDouble() : 320.0)
+                    : std::nullopt;
             reponse.success(png ? ChannelValue(*png) : ChannelValue());
         } else if (m == QLatin1String("pressePapiers")) {
             reponse.success(fichiersDuPressePapiers());
@@ -132,9 +131,10 @@ void installerCanalMac(const MethodChannel &canalMac, MainWindow *fenetre)
         } else if (m == QLatin1String("apparence")) {
             if (w) {
                 const QString valeur = args.toString();
-                w->setApparence(valeur == QLatin1String("sombre")  ? MainWindow::Apparence::Sombre
-                                : valeur == QLatin1String("clair") ? MainWindow::Apparence::Clair
-                                                                   : MainWindow::Apparence::Systeme);
+                w->setApparence(valeur == QLatin1String("sombre") ? MainWindow::Apparence::Sombre
+                                : valeur == QLatin1String("clair")
+                                    ? MainWindow::Apparence::Clair
+                                    : MainWindow::Apparence::Systeme);
             }
             if (fond)
                 fond->epurer();

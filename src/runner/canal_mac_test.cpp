@@ -58,7 +58,8 @@ TEST(CanalMac, AnswersEachMethodOfTheTable)
         {"badgeDock", 12, "ok null"},
         {"premierRepondant", {}, "ok \"aucun\""},
         {"alerte", "pas une map", "ok -1"},
-        {"alerte", ChannelValue::map({{"boutons", ChannelValue::list({"OK"})}}), "ok -1"},  // hidden
+        {"alerte", ChannelValue::map({{"boutons", ChannelValue::list({"OK"})}}),
+         "ok -1"},  // hidden
         {"doubleClicBarre", {}, "ok null"},
         {"moteurIA", {}, "non implémentée"},
         {"pilule", ChannelValue::map({}), "non implémentée"},
@@ -79,8 +80,9 @@ TEST(CanalMac, DropSwitchAndDestinationsFollowTheArguments)
         return ChannelValue(m);
     };
     app.appeler("depotActif", true);
-    app.appeler("depotDestinations",
-                ChannelValue::list({rect(10, 20, 100, 50), rect(0, 0, 5, std::nullopt), rect(1, 2, 3, 4)}));
+    app.appeler(
+        "depotDestinations",
+        ChannelValue::list({rect(10, 20, 100, 50), rect(0, 0, 5, std::nullopt), rect(1, 2, 3, 4)}));
     EXPECT_EQ(app.fenetre.fond()->destinations(),
               (std::vector<QRectF>{QRectF(10, 20, 100, 50), QRectF(1, 2, 3, 4)}));
     app.appeler("depotActif", true);
@@ -128,13 +130,15 @@ TEST(CanalMac, TitleBarDoubleClickFollowsTheDesktopSetting)
         std::optional<QString> action;
         Qt::WindowStates attendu;
     };
-    for (const Cas &c : {Cas{"None", Qt::WindowNoState}, Cas{"Minimize", Qt::WindowMinimized},
-                         Cas{"Maximize", Qt::WindowMaximized}, Cas{std::nullopt, Qt::WindowMaximized}}) {
+    for (const Cas &c :
+         {Cas{"None", Qt::WindowNoState}, Cas{"Minimize", Qt::WindowMinimized},
+          Cas{"Maximize", Qt::WindowMaximized}, Cas{std::nullopt, Qt::WindowMaximized}}) {
         app.fenetre.showNormal();
         brivo::test::pumpEvents();
         reglages.action = c.action;
         app.appeler("doubleClicBarre");
-        EXPECT_EQ(app.fenetre.windowState(), c.attendu) << c.action.value_or("aucune").toStdString();
+        EXPECT_EQ(app.fenetre.windowState(), c.attendu)
+            << c.action.value_or("aucune").toStdString();
     }
     ReglagesBureau::setInstance(nullptr);
 }
@@ -189,11 +193,15 @@ TEST(CanalMacAlerte, ReturnEscapeAndClicksAnswerTheRightIndex)
     CoteApp app;
     app.fenetre.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.fenetre));
-    const ChannelValue suppression = ChannelValue::map(
-        {{"titre", "Supprimer ?"}, {"boutons", ChannelValue::list({"Supprimer", "Annuler"})},
-         {"annuler", 1}, {"destructif", 0}});
-    const ChannelValue sansDestructif = ChannelValue::map(
-        {{"titre", "Supprimer ?"}, {"boutons", ChannelValue::list({"Supprimer", "Annuler"})}, {"annuler", 1}});
+    const ChannelValue suppression =
+        ChannelValue::map({{"titre", "Supprimer ?"},
+                           {"boutons", ChannelValue::list({"Supprimer", "Annuler"})},
+                           {"annuler", 1},
+                           {"destructif", 0}});
+    const ChannelValue sansDestructif =
+        ChannelValue::map({{"titre", "Supprimer ?"},
+                           {"boutons", ChannelValue::list({"Supprimer", "Annuler"})},
+                           {"annuler", 1}});
     const ChannelValue annulerHors = ChannelValue::map(
         {{"boutons", ChannelValue::list({"A", "B"})}, {"annuler", 5}, {"critique", true}});
 
@@ -213,17 +221,20 @@ TEST(CanalMacAlerte, ReturnEscapeAndClicksAnswerTheRightIndex)
     const std::vector<Cas> table = {
         {"Entrée choisit Annuler", suppression, touche(Qt::Key_Return), 1, QMessageBox::Warning},
         {"Échap", suppression, touche(Qt::Key_Escape), 1, QMessageBox::Warning},
-        {"Ctrl+.", suppression, touche(Qt::Key_Period, Qt::ControlModifier), 1, QMessageBox::Warning},
+        {"Ctrl+.", suppression, touche(Qt::Key_Period, Qt::ControlModifier), 1,
+         QMessageBox::Warning},
         {"clic sur Supprimer", suppression, clic(0), 0, QMessageBox::Warning},
-        {"sans destructif, Échap", sansDestructif, touche(Qt::Key_Escape), 1, QMessageBox::Information},
+        {"sans destructif, Échap", sansDestructif, touche(Qt::Key_Escape), 1,
+         QMessageBox::Information},
         {"annuler hors limites, clic", annulerHors, clic(1), 1, QMessageBox::Critical},
     };
     for (const Cas &c : table) {
         std::optional<ChannelValue> reponse;
         app.mac.invokeMethod("alerte", c.arguments, &app.fenetre,
                              [&reponse](ChannelValue v) { reponse = v; });
-        ASSERT_TRUE(brivo::test::waitUntil([&app]() { return app.fenetre.alerteOuverte() != nullptr; }))
-            << c.nom;
+        ASSERT_TRUE(brivo::test::waitUntil([&app]() {
+            return app.fenetre.alerteOuverte() != nullptr;
+        })) << c.nom;
         QMessageBox *boite = app.fenetre.alerteOuverte();
         EXPECT_EQ(boite->icon(), c.icone) << c.nom;
         // A second alert while one is open: -1 at once, the first stays.
@@ -231,21 +242,26 @@ TEST(CanalMacAlerte, ReturnEscapeAndClicksAnswerTheRightIndex)
         c.geste(boite);
         ASSERT_TRUE(brivo::test::waitUntil([&reponse]() { return reponse.has_value(); })) << c.nom;
         EXPECT_EQ(*reponse, ChannelValue(c.attendu)) << c.nom;
-        ASSERT_TRUE(brivo::test::waitUntil([&app]() { return app.fenetre.alerteOuverte() == nullptr; }));
+        ASSERT_TRUE(
+            brivo::test::waitUntil([&app]() { return app.fenetre.alerteOuverte() == nullptr; }));
     }
-    EXPECT_EQ(app.appeler("alerte", ChannelValue::map({{"boutons", ChannelList{}}})), ChannelValue(-1));
+    EXPECT_EQ(app.appeler("alerte", ChannelValue::map({{"boutons", ChannelList{}}})),
+              ChannelValue(-1));
 
     // Texts from outside are shown as written: no markup, no link.
     std::optional<ChannelValue> reponse;
-    app.mac.invokeMethod("alerte",
-                         ChannelValue::map({{"titre", "<b>Alerte</b>"},
-                                            {"message", "<a href='https://exemple.invalid'>clic</a><img src='x'>"},
-                                            {"boutons", ChannelValue::list({"OK"})}}),
-                         &app.fenetre, [&reponse](ChannelValue v) { reponse = v; });
-    ASSERT_TRUE(brivo::test::waitUntil([&app]() { return app.fenetre.alerteOuverte() != nullptr; }));
+    app.mac.invokeMethod(
+        "alerte",
+        ChannelValue::map({{"titre", "<b>Alerte</b>"},
+                           {"message", "<a href='https://exemple.invalid'>clic</a><img src='x'>"},
+                           {"boutons", ChannelValue::list({"OK"})}}),
+        &app.fenetre, [&reponse](ChannelValue v) { reponse = v; });
+    ASSERT_TRUE(
+        brivo::test::waitUntil([&app]() { return app.fenetre.alerteOuverte() != nullptr; }));
     QMessageBox *boite = app.fenetre.alerteOuverte();
     EXPECT_EQ(boite->textFormat(), Qt::PlainText);
-    const QLabel *informatif = boite->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    const QLabel *informatif =
+        boite->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
     ASSERT_TRUE(informatif);
     EXPECT_EQ(informatif->textFormat(), Qt::PlainText);
     EXPECT_FALSE(informatif->openExternalLinks());
@@ -265,11 +281,12 @@ TEST(PressePapiers, FilesInOrderImagesIntoAPrivateFolderTextNever)
     ASSERT_TRUE(QDir().mkpath(prive));
 
     QMimeData fichiers;
-    fichiers.setUrls({QUrl::fromLocalFile(b), QUrl::fromLocalFile(racine.path()), QUrl::fromLocalFile(a),
-                      QUrl::fromLocalFile(racine.filePath("absent.txt"))});
+    fichiers.setUrls({QUrl::fromLocalFile(b), QUrl::fromLocalFile(racine.path()),
+                      QUrl::fromLocalFile(a), QUrl::fromLocalFile(racine.filePath("absent.txt"))});
     EXPECT_EQ(ChannelValue(fichiersDuPressePapiers(&fichiers, prive)),
-              ChannelValue::list({ChannelValue::map({{"chemin", b}, {"nom", "b.txt"}, {"temporaire", false}}),
-                                  ChannelValue::map({{"chemin", a}, {"nom", "a.txt"}, {"temporaire", false}})}));
+              ChannelValue::list(
+                  {ChannelValue::map({{"chemin", b}, {"nom", "b.txt"}, {"temporaire", false}}),
+                   ChannelValue::map({{"chemin", a}, {"nom", "a.txt"}, {"temporaire", false}})}));
 
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);

@@ -17,7 +17,9 @@ void CanalMedias::enregistrer(BinaryMessenger *messagerie)
 
 void CanalMedias::installer(MethodChannel canal, LectureMpris *lecture)
 {
-    lecture->setCommande([canal](const ChannelMap &commande) { canal.notify(QStringLiteral("commande"), commande); });
+    lecture->setCommande([canal](const ChannelMap &commande) {
+        canal.notify(QStringLiteral("commande"), commande);
+    });
     QPointer<LectureMpris> l(lecture);
     canal.setMethodCallHandler([l](const MethodCall &appel) -> MethodResult {
         const QString &m = appel.method;

@@ -15,8 +15,8 @@ bool rendrePrive(const QString &chemin)
         return false;
     const QByteArray natif = QFile::encodeName(chemin);
     struct stat info {};
-    if (::lstat(natif.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::getuid())
+    if (::lstat(natif.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+        || info.st_uid != ::getuid())
         return false;
     if ((info.st_mode & 0777) != 0700 && ::chmod(natif.constData(), 0700) != 0)
         return false;

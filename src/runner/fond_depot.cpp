@@ -80,8 +80,8 @@ void FondDepot::dragEnterEvent(QDragEnterEvent *event)
     ChannelList entrees;
     for (const QUrl &url : fichiers) {
         const QFileInfo info(url.toLocalFile());
-        entrees.push_back(ChannelValue::map({{QStringLiteral("nom"), info.fileName()},
-                                             {QStringLiteral("dossier"), info.isDir()}}));
+        entrees.push_back(ChannelValue::map(
+            {{QStringLiteral("nom"), info.fileName()}, {QStringLiteral("dossier"), info.isDir()}}));
     }
     ChannelMap arguments = position(event->position());
     arguments.insert(QStringLiteral("entrees"), std::move(entrees));
@@ -136,7 +136,8 @@ std::vector<QRectF> FondDepot::ciblesVol(qsizetype n, const std::vector<QRectF> 
     if (destinations.empty())
         return cibles;
     for (qsizetype k = 0; k < n; ++k)
-        cibles.push_back(destinations[std::min<std::size_t>(std::size_t(k), destinations.size() - 1)]);
+        cibles.push_back(
+            destinations[std::min<std::size_t>(std::size_t(k), destinations.size() - 1)]);
     return cibles;
 }
 

@@ -28,7 +28,10 @@ public:
 
     void setDepotActif(bool actif);
     [[nodiscard]] bool depotActif() const { return depotActif_; }
-    void setDestinations(std::vector<QRectF> destinations) { destinations_ = std::move(destinations); }
+    void setDestinations(std::vector<QRectF> destinations)
+    {
+        destinations_ = std::move(destinations);
+    }
     [[nodiscard]] const std::vector<QRectF> &destinations() const { return destinations_; }
     // The rectangles the last drop's items flew to, one per item.
     [[nodiscard]] const std::vector<QRectF> &derniersVols() const { return derniersVols_; }
@@ -37,7 +40,8 @@ public:
     void epurer();
 
     // Where item k of n flies with these destinations: the k-th, or the last one.
-    [[nodiscard]] static std::vector<QRectF> ciblesVol(qsizetype n, const std::vector<QRectF> &destinations);
+    [[nodiscard]] static std::vector<QRectF> ciblesVol(qsizetype n,
+                                                       const std::vector<QRectF> &destinations);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -19,13 +19,15 @@ public:
 
     bool entrer(QPointF p)
     {
-        QDragEnterEvent e(p.toPoint(), Qt::CopyAction | Qt::MoveAction, donnees_, Qt::LeftButton, {});
+        QDragEnterEvent e(p.toPoint(), Qt::CopyAction | Qt::MoveAction, donnees_, Qt::LeftButton,
+                          {});
         QCoreApplication::sendEvent(fond_, &e);
         return e.isAccepted() && e.dropAction() != Qt::IgnoreAction;
     }
     bool bouger(QPointF p)
     {
-        QDragMoveEvent e(p.toPoint(), Qt::CopyAction | Qt::MoveAction, donnees_, Qt::LeftButton, {});
+        QDragMoveEvent e(p.toPoint(), Qt::CopyAction | Qt::MoveAction, donnees_, Qt::LeftButton,
+                         {});
         QCoreApplication::sendEvent(fond_, &e);
         return e.isAccepted();
     }
@@ -73,8 +75,10 @@ TEST_F(FondDepotTest, DropReachesAppAsHoverMovesDropThenExit)
     Glisser glisser(app.fenetre.fond(), &donnees);
     ASSERT_TRUE(glisser.entrer({10, 20}));
     // Zones sent after the drag entered are the ones used for this drop.
-    app.appeler("depotDestinations", ChannelValue::list({ChannelValue::map({{"x", 10}, {"y", 20}, {"w", 100}, {"h", 50}}),
-                                                         ChannelValue::map({{"x", 200}, {"y", 0}, {"w", 40}, {"h", 40}})}));
+    app.appeler(
+        "depotDestinations",
+        ChannelValue::list({ChannelValue::map({{"x", 10}, {"y", 20}, {"w", 100}, {"h", 50}}),
+                            ChannelValue::map({{"x", 200}, {"y", 0}, {"w", 40}, {"h", 40}})}));
     ASSERT_TRUE(glisser.bouger({30, 40}));
     ASSERT_TRUE(glisser.deposer({31, 41}));
 
@@ -83,21 +87,24 @@ TEST_F(FondDepotTest, DropReachesAppAsHoverMovesDropThenExit)
     const auto survols = app.evenementsDe("depotSurvol");
     const QString nomDossier = QFileInfo(dossier.path()).fileName();
     EXPECT_EQ(survols[0].arguments,
-              ChannelValue::map({{"x", 10.0}, {"y", 20.0},
-                                 {"entrees", ChannelValue::list({
-                                      ChannelValue::map({{"nom", "a.pdf"}, {"dossier", false}}),
-                                      ChannelValue::map({{"nom", nomDossier}, {"dossier", true}}),
-                                      ChannelValue::map({{"nom", "b.png"}, {"dossier", false}}),
-                                      ChannelValue::map({{"nom", "c.txt"}, {"dossier", false}})})}}));
+              ChannelValue::map(
+                  {{"x", 10.0},
+                   {"y", 20.0},
+                   {"entrees", ChannelValue::list(
+                                   {ChannelValue::map({{"nom", "a.pdf"}, {"dossier", false}}),
+                                    ChannelValue::map({{"nom", nomDossier}, {"dossier", true}}),
+                                    ChannelValue::map({{"nom", "b.png"}, {"dossier", false}}),
+                                    ChannelValue::map({{"nom", "c.txt"}, {"dossier", false}})})}}));
     EXPECT_EQ(survols[1].arguments, ChannelValue::map({{"x", 30.0}, {"y", 40.0}}));
     EXPECT_EQ(app.evenementsDe("depot")[0].arguments,
-              ChannelValue::map({{"x", 31.0}, {"y", 41.0},
-                                 {"chemins", ChannelValue::list({fichiers[0], dossier.path(), fichiers[1],
-                                                                 fichiers[2]})}}));
+              ChannelValue::map({{"x", 31.0},
+                                 {"y", 41.0},
+                                 {"chemins", ChannelValue::list({fichiers[0], dossier.path(),
+                                                                 fichiers[1], fichiers[2]})}}));
     // Four items, two zones: the first flies to the first zone, the rest to the last one.
     EXPECT_EQ(app.fenetre.fond()->derniersVols(),
-              (std::vector<QRectF>{QRectF(10, 20, 100, 50), QRectF(200, 0, 40, 40), QRectF(200, 0, 40, 40),
-                                   QRectF(200, 0, 40, 40)}));
+              (std::vector<QRectF>{QRectF(10, 20, 100, 50), QRectF(200, 0, 40, 40),
+                                   QRectF(200, 0, 40, 40), QRectF(200, 0, 40, 40)}));
     EXPECT_TRUE(app.fenetre.fond()->destinations().empty());
 }
 
@@ -133,8 +140,7 @@ TEST_F(FondDepotTest, RefusedDragsOnlyReportTheirExit)
 TEST(FondDepotVols, ItemsBeyondTheLastZoneFlyToTheLastOne)
 {
     const std::vector<QRectF> zones{QRectF(0, 0, 1, 1), QRectF(5, 5, 2, 2)};
-    EXPECT_EQ(FondDepot::ciblesVol(3, zones),
-              (std::vector<QRectF>{zones[0], zones[1], zones[1]}));
+    EXPECT_EQ(FondDepot::ciblesVol(3, zones), (std::vector<QRectF>{zones[0], zones[1], zones[1]}));
     EXPECT_TRUE(FondDepot::ciblesVol(3, {}).empty());
 }
 

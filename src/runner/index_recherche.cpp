@@ -4,13 +4,13 @@
 #include "core/services/clock.h"
 #include "runner/dossier_prive.h"
 
+#include <sqlite3.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <sqlite3.h>
 
 namespace brivo::runner {
 
@@ -40,8 +40,9 @@ public:
     {
         if (fichier.isEmpty())
             return;
-        if (sqlite3_open_v2(fichier.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-            SQLITE_OK) {
+        if (sqlite3_open_v2(fichier.toUtf8().constData(), &db_,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+            != SQLITE_OK) {
             qCWarning(lcIndex) << "index inaccessible :" << (db_ ? sqlite3_errmsg(db_) : "");
             fermer();
             return;
@@ -140,7 +141,8 @@ IndexRecherche &IndexRecherche::partage()
 {
     static IndexRecherche index([] {
         const QString dossier = dossierPrive(QStringLiteral("recherche"));
-        return dossier.isEmpty() ? QString() : QDir(dossier).filePath(QStringLiteral("index.sqlite"));
+        return dossier.isEmpty() ? QString()
+                                 : QDir(dossier).filePath(QStringLiteral("index.sqlite"));
     }());
     return index;
 }
@@ -158,7 +160,8 @@ void IndexRecherche::indexer(const std::vector<Element> &nouveaux)
         for (const Element &el : nouveaux) {
             {
                 auto ancien = base.requete(
-                    "DELETE FROM recherche WHERE rowid IN (SELECT rowid FROM elements WHERE identifiant = ?1)");
+                    "DELETE FROM recherche WHERE rowid IN (SELECT rowid FROM elements WHERE "
+                    "identifiant = ?1)");
                 if (!ancien.lier(1, el.identifiant).executer())
                     return false;
                 auto efface = base.requete("DELETE FROM elements WHERE identifiant = ?1");
@@ -167,18 +170,26 @@ void IndexRecherche::indexer(const std::vector<Element> &nouveaux)
             }
             std::optional<QString> mots;
             if (el.motsCles)
-                mots = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(*el.motsCles)).toJson(QJsonDocument::Compact));
+                mots = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(*el.motsCles))
+                                             .toJson(QJsonDocument::Compact));
             auto ajout = base.requete(
-                "INSERT INTO elements(identifiant, domaine, titre, sous_titre, mots_cles, lien, expire) "
+                "INSERT INTO elements(identifiant, domaine, titre, sous_titre, mots_cles, lien, "
+                "expire) "
                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-            ajout.lier(1, el.identifiant).lier(2, el.domaine).lier(3, el.titre).lier(4, el.sousTitre).lier(5, mots);
+            ajout.lier(1, el.identifiant)
+                .lier(2, el.domaine)
+                .lier(3, el.titre)
+                .lier(4, el.sousTitre)
+                .lier(5, mots);
             ajout.lier(6, el.lien).lier(7, el.expire.toMSecsSinceEpoch());
             if (!ajout.executer())
                 return false;
             auto texte = base.requete(
                 "INSERT INTO recherche(rowid, titre, sous_titre, mots_cles) "
                 "SELECT rowid, titre, sous_titre, ?2 FROM elements WHERE identifiant = ?1");
-            if (!texte.lier(1, el.identifiant).lier(2, el.motsCles ? std::optional(el.motsCles->join(u' ')) : std::nullopt).executer())
+            if (!texte.lier(1, el.identifiant)
+                     .lier(2, el.motsCles ? std::optional(el.motsCles->join(u' ')) : std::nullopt)
+                     .executer())
                 return false;
         }
         return true;
@@ -194,10 +205,13 @@ void IndexRecherche::supprimerDomaines(const QStringList &domaines)
         return;
     base.transaction([&base, &domaines]() {
         for (const QString &d : domaines) {
-            // The domain itself and every "domain." sub-domain; no LIKE, whose "_" would match anything.
+            // The domain itself and every "domain." sub-domain; no LIKE, whose "_" would match
+            // anything.
             const char *filtre = "domaine = ?1 OR substr(domaine, 1, length(?1) + 1) = ?1 || '.'";
             auto texte = base.requete(
-                QByteArray("DELETE FROM recherche WHERE rowid IN (SELECT rowid FROM elements WHERE ") + filtre + ")");
+                QByteArray(
+                    "DELETE FROM recherche WHERE rowid IN (SELECT rowid FROM elements WHERE ")
+                + filtre + ")");
             auto lignes = base.requete(QByteArray("DELETE FROM elements WHERE ") + filtre);
             if (!texte.lier(1, d).executer() || !lignes.lier(1, d).executer())
                 return false;
@@ -212,10 +226,12 @@ void IndexRecherche::toutSupprimer()
         return;
     Base base(fichier_);
     if (base.ouverte())
-        base.transaction([&base]() { return base.executer("DELETE FROM recherche; DELETE FROM elements;"); });
+        base.transaction(
+            [&base]() { return base.executer("DELETE FROM recherche; DELETE FROM elements;"); });
 }
 
-std::vector<IndexRecherche::Element> IndexRecherche::lire(const QString &filtre, const QString &recherche) const
+std::vector<IndexRecherche::Element> IndexRecherche::lire(const QString &filtre,
+                                                          const QString &recherche) const
 {
     std::vector<Element> sortie;
     if (!disponible())
@@ -223,9 +239,10 @@ std::vector<IndexRecherche::Element> IndexRecherche::lire(const QString &filtre,
     Base base(fichier_);
     if (!base.ouverte())
         return sortie;
-    const QByteArray sql = "SELECT e.identifiant, e.domaine, e.titre, e.sous_titre, e.mots_cles, e.lien, e.expire "
-                           "FROM elements e " +
-                           filtre.toUtf8() + " ORDER BY e.rowid";
+    const QByteArray sql =
+        "SELECT e.identifiant, e.domaine, e.titre, e.sous_titre, e.mots_cles, e.lien, e.expire "
+        "FROM elements e "
+        + filtre.toUtf8() + " ORDER BY e.rowid";
     auto r = base.requete(sql.constData());
     r.lier(1, Clock::instance().now().toMSecsSinceEpoch());
     if (!recherche.isEmpty())
@@ -268,8 +285,10 @@ std::vector<IndexRecherche::Element> IndexRecherche::chercher(const QString &tex
         termes << u'"' + it.next().captured(0) + QStringLiteral("\"*");
     if (termes.isEmpty())
         return {};
-    return lire(QStringLiteral("JOIN recherche r ON r.rowid = e.rowid WHERE e.expire > ?1 AND recherche MATCH ?2"),
-                termes.join(u' '));
+    return lire(
+        QStringLiteral(
+            "JOIN recherche r ON r.rowid = e.rowid WHERE e.expire > ?1 AND recherche MATCH ?2"),
+        termes.join(u' '));
 }
 
 }  // namespace brivo::runner

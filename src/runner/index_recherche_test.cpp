@@ -26,9 +26,15 @@ TEST(IndexRecherche, FullTextQueriesPrefixesDomainsAndExpiry)
     const QString fichier = dossier.filePath(QStringLiteral("index.sqlite"));
     IndexRecherche index(fichier);
     const QDateTime expire = horloge.now().addDays(30);
-    const auto el = [&expire](const char *id, const char *domaine, const char *titre, QStringList mots) {
-        return IndexRecherche::Element{QString::fromUtf8(id), QString::fromUtf8(domaine), QString::fromUtf8(titre),
-                                       QStringLiteral("Devis · Brun SARL"), std::move(mots), QString::fromUtf8(id), expire};
+    const auto el = [&expire](const char *id, const char *domaine, const char *titre,
+                              QStringList mots) {
+        return IndexRecherche::Element{QString::fromUtf8(id),
+                                       QString::fromUtf8(domaine),
+                                       QString::fromUtf8(titre),
+                                       QStringLiteral("Devis · Brun SARL"),
+                                       std::move(mots),
+                                       QString::fromUtf8(id),
+                                       expire};
     };
     index.indexer({el("a#brivo.x_fr.u1", "brivo.x_fr.u1", "Devis D-12 cuisine", {"devis"}),
                    el("b#brivo.x_fr.u2", "brivo.x_fr.u2", "Relancer Léa", {"tâche", "kanban"}),
@@ -36,9 +42,11 @@ TEST(IndexRecherche, FullTextQueriesPrefixesDomainsAndExpiry)
 
     EXPECT_EQ(titres(index.chercher(QStringLiteral("lea"))), QStringList{"Relancer Léa"});
     EXPECT_EQ(titres(index.chercher(QStringLiteral("TACH"))), QStringList{"Relancer Léa"});
-    EXPECT_EQ(titres(index.chercher(QStringLiteral("brun cuis"))), (QStringList{"Devis D-12 cuisine"}));
+    EXPECT_EQ(titres(index.chercher(QStringLiteral("brun cuis"))),
+              (QStringList{"Devis D-12 cuisine"}));
     // The user's text is never query syntax.
-    EXPECT_EQ(titres(index.chercher(QStringLiteral("\"spéciale\" OR"))), QStringList{"Facture \"spéciale\" OR NEAR"});
+    EXPECT_EQ(titres(index.chercher(QStringLiteral("\"spéciale\" OR"))),
+              QStringList{"Facture \"spéciale\" OR NEAR"});
     EXPECT_TRUE(index.chercher(QStringLiteral("NEAR(")).size() == 1u);
     EXPECT_TRUE(index.chercher(QStringLiteral("*")).empty());
 
@@ -49,7 +57,9 @@ TEST(IndexRecherche, FullTextQueriesPrefixesDomainsAndExpiry)
 
     // The file is a real SQLite full-text database.
     QProcess sqlite;
-    sqlite.start(QStringLiteral("sqlite3"), {fichier, QStringLiteral("SELECT count(*) FROM recherche WHERE recherche MATCH 'relancer'")});
+    sqlite.start(QStringLiteral("sqlite3"),
+                 {fichier, QStringLiteral(
+                               "SELECT count(*) FROM recherche WHERE recherche MATCH 'relancer'")});
     ASSERT_TRUE(sqlite.waitForFinished(30000)) << "sqlite3 is missing";
     EXPECT_EQ(sqlite.readAllStandardOutput().trimmed(), QByteArray("1"));
 

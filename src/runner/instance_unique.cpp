@@ -52,7 +52,10 @@ QString InstanceUnique::dossierParDefaut()
     return QDir(base).filePath(QStringLiteral("brivo-runner"));
 }
 
-QString InstanceUnique::cheminSocket() const { return QDir(dossier_).filePath(QStringLiteral("instance")); }
+QString InstanceUnique::cheminSocket() const
+{
+    return QDir(dossier_).filePath(QStringLiteral("instance"));
+}
 
 bool InstanceUnique::devenirPrincipale()
 {

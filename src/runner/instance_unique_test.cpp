@@ -16,7 +16,8 @@ TEST(InstanceUnique, SecondLaunchForwardsLinksAndFilesToTheFirst)
 {
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
-    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString dossier = runtime.filePath(QStringLiteral("brivo-runner"));
     InstanceUnique premiere(dossier);
     ASSERT_TRUE(premiere.devenirPrincipale());
@@ -37,13 +38,15 @@ TEST(InstanceUnique, SecondLaunchForwardsLinksAndFilesToTheFirst)
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     seconde.setProcessEnvironment(env);
     seconde.start(QStringLiteral(BRIVO_RUNNER_EXE),
-                  {QStringLiteral("dadididi://admin/chat/?user=4"), fichier, QStringLiteral("https://ailleurs.fr/")});
+                  {QStringLiteral("dadididi://admin/chat/?user=4"), fichier,
+                   QStringLiteral("https://ailleurs.fr/")});
     ASSERT_TRUE(seconde.waitForStarted());
     ASSERT_TRUE(test::waitUntil([&seconde]() { return seconde.state() == QProcess::NotRunning; }));
     EXPECT_EQ(seconde.exitCode(), 0) << seconde.readAllStandardError().toStdString();
     ASSERT_TRUE(test::waitUntil([&recues]() { return !recues.empty(); }));
     ASSERT_EQ(recues.size(), 1u);
-    EXPECT_EQ(recues[0].liens, std::vector<QUrl>{QUrl(QStringLiteral("dadididi://admin/chat/?user=4"))});
+    EXPECT_EQ(recues[0].liens,
+              std::vector<QUrl>{QUrl(QStringLiteral("dadididi://admin/chat/?user=4"))});
     EXPECT_EQ(recues[0].fichiers, QStringList{fichier});
 }
 

@@ -53,7 +53,9 @@ class AdaptateurLecteur final : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanSeek READ peutChercher)
     Q_PROPERTY(bool CanControl READ vrai)
 public:
-    explicit AdaptateurLecteur(LectureMpris *lecture) : QDBusAbstractAdaptor(lecture), l_(lecture) {}
+    explicit AdaptateurLecteur(LectureMpris *lecture) : QDBusAbstractAdaptor(lecture), l_(lecture)
+    {
+    }
     [[nodiscard]] QString etat() const { return l_->etat(); }
     [[nodiscard]] double vitesse() const { return l_->vitesse(); }
     void setVitesse(double) {}
@@ -75,7 +77,10 @@ public slots:
     void Next() { l_->envoyer(QStringLiteral("suivant")); }
     void Previous() { l_->envoyer(QStringLiteral("precedent")); }
     void Seek(qlonglong decalage) { l_->chercherDe(decalage); }
-    void SetPosition(const QDBusObjectPath &piste, qlonglong position) { l_->placer(piste, position); }
+    void SetPosition(const QDBusObjectPath &piste, qlonglong position)
+    {
+        l_->placer(piste, position);
+    }
     void OpenUri(const QString &) {}
 
 private:
@@ -102,7 +107,8 @@ LectureMpris::LectureMpris(QDBusConnection bus, Commande commande, QObject *pare
         qCInfo(lcMpris) << "pas de bus de session : lecture non publiée";
         return;
     }
-    if (!bus_.registerObject(kChemin, this, QDBusConnection::ExportAdaptors) || !bus_.registerService(kService)) {
+    if (!bus_.registerObject(kChemin, this, QDBusConnection::ExportAdaptors)
+        || !bus_.registerService(kService)) {
         qCWarning(lcMpris) << "lecteur non publié :" << bus_.lastError().message();
         bus_.unregisterObject(kChemin);
         return;
@@ -129,10 +135,11 @@ QVariantMap LectureMpris::metadonnees() const
 {
     if (!actif_)
         return {};
-    QVariantMap m{{QStringLiteral("mpris:trackid"),
-                   QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/brivo/piste/%1").arg(piste_)))},
-                  {QStringLiteral("xesam:title"), titre_},
-                  {QStringLiteral("xesam:album"), album_}};
+    QVariantMap m{
+        {QStringLiteral("mpris:trackid"),
+         QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/brivo/piste/%1").arg(piste_)))},
+        {QStringLiteral("xesam:title"), titre_},
+        {QStringLiteral("xesam:album"), album_}};
     if (!artiste_.isEmpty())
         m.insert(QStringLiteral("xesam:artist"), QStringList{artiste_});
     if (dureeS_ > 0)
@@ -166,8 +173,9 @@ void LectureMpris::poser(const ChannelMap &e)
     suivant_ = e.value(QStringLiteral("suivant")).toBool(false);
     precedent_ = e.value(QStringLiteral("precedent")).toBool(false);
     poseLe_ = Clock::instance().now().toMSecsSinceEpoch();
-    signalerChangements({QStringLiteral("PlaybackStatus"), QStringLiteral("Metadata"), QStringLiteral("Rate"),
-                         QStringLiteral("CanPlay"), QStringLiteral("CanPause"), QStringLiteral("CanSeek"),
+    signalerChangements({QStringLiteral("PlaybackStatus"), QStringLiteral("Metadata"),
+                         QStringLiteral("Rate"), QStringLiteral("CanPlay"),
+                         QStringLiteral("CanPause"), QStringLiteral("CanSeek"),
                          QStringLiteral("CanGoNext"), QStringLiteral("CanGoPrevious")});
 }
 
@@ -179,8 +187,9 @@ void LectureMpris::effacer()
     artiste_.clear();
     album_.clear();
     dureeS_ = positionS_ = 0;
-    signalerChangements({QStringLiteral("PlaybackStatus"), QStringLiteral("Metadata"), QStringLiteral("Rate"),
-                         QStringLiteral("CanPlay"), QStringLiteral("CanPause"), QStringLiteral("CanSeek"),
+    signalerChangements({QStringLiteral("PlaybackStatus"), QStringLiteral("Metadata"),
+                         QStringLiteral("Rate"), QStringLiteral("CanPlay"),
+                         QStringLiteral("CanPause"), QStringLiteral("CanSeek"),
                          QStringLiteral("CanGoNext"), QStringLiteral("CanGoPrevious")});
 }
 
@@ -189,7 +198,8 @@ void LectureMpris::envoyer(const QString &action, std::optional<double> position
     // Disabled commands are not relayed, as the desktop was told.
     if (!actif_)
         return;
-    if ((action == QLatin1String("suivant") && !suivant_) || (action == QLatin1String("precedent") && !precedent_))
+    if ((action == QLatin1String("suivant") && !suivant_)
+        || (action == QLatin1String("precedent") && !precedent_))
         return;
     ChannelMap m{{QStringLiteral("action"), action}};
     if (position)
@@ -223,8 +233,9 @@ void LectureMpris::signalerChangements(const QStringList &noms)
     auto *lecteur = findChild<AdaptateurLecteur *>();
     for (const QString &nom : noms)
         valeurs.insert(nom, lecteur->property(nom.toLatin1().constData()));
-    QDBusMessage signal = QDBusMessage::createSignal(kChemin, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(kChemin, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
     signal << kInterfaceLecteur << valeurs << QStringList();
     bus_.send(signal);
 }

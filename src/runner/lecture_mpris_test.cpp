@@ -20,7 +20,8 @@ protected:
     void SetUp() override
     {
         bus_.setProgram(QStringLiteral("dbus-daemon"));
-        bus_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        bus_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
+                           QStringLiteral("--print-address")});
         bus_.start();
         ASSERT_TRUE(bus_.waitForStarted()) << "dbus-daemon is missing";
         ASSERT_TRUE(test::waitUntil([this]() { return bus_.canReadLine(); }));
@@ -29,7 +30,8 @@ protected:
         ASSERT_TRUE(connexion_->isConnected());
         lecture_ = std::make_unique<LectureMpris>(*connexion_, LectureMpris::Commande());
         ASSERT_TRUE(lecture_->publie());
-        CanalMedias::installer(MethodChannel(CanalMedias::kCanal, &paire_.runnerEnd()), lecture_.get());
+        CanalMedias::installer(MethodChannel(CanalMedias::kCanal, &paire_.runnerEnd()),
+                               lecture_.get());
     }
     void TearDown() override
     {
@@ -46,7 +48,8 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), adresse_);
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=brivo")} + arguments);
+        p.start(QStringLiteral("playerctl"),
+                QStringList{QStringLiteral("--player=brivo")} + arguments);
         EXPECT_TRUE(p.waitForStarted()) << "playerctl is missing";
         EXPECT_TRUE(test::waitUntil([&p]() { return p.state() == QProcess::NotRunning; }));
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
@@ -78,9 +81,10 @@ TEST_F(MprisTest, PlayerctlReadsTheEntryAndSendsCommandsBack)
                                            {"enLecture", true},
                                            {"suivant", false},
                                            {"precedent", false}}));
-    EXPECT_EQ(playerctl({QStringLiteral("metadata"), QStringLiteral("--format"),
-                         QStringLiteral("{{title}}|{{artist}}|{{album}}|{{mpris:length}}|{{status}}")}),
-              QStringLiteral("Message vocal de Léa|Léa|Messagerie|90500000|Playing"));
+    EXPECT_EQ(
+        playerctl({QStringLiteral("metadata"), QStringLiteral("--format"),
+                   QStringLiteral("{{title}}|{{artist}}|{{album}}|{{mpris:length}}|{{status}}")}),
+        QStringLiteral("Message vocal de Léa|Léa|Messagerie|90500000|Playing"));
 
     playerctl({QStringLiteral("play-pause")});
     playerctl({QStringLiteral("next")});  // disabled: not relayed
@@ -100,10 +104,15 @@ TEST_F(MprisTest, PreviewsAndVideosAreNotAvailableHere)
 {
     QTemporaryFile fichier;
     ASSERT_TRUE(fichier.open());
-    EXPECT_EQ(appeler("peutApercevoir", ChannelValue::map({{"chemin", fichier.fileName()}})), ChannelValue(true));
-    EXPECT_EQ(appeler("peutApercevoir", ChannelValue::map({{"chemin", "/nulle/part"}})), ChannelValue(false));
-    EXPECT_EQ(appeler("apercu", ChannelValue::map({{"chemins", ChannelValue::list({fichier.fileName()})}})), ChannelValue(false));
-    EXPECT_EQ(appeler("video", ChannelValue::map({{"url", "https://exemple.fr/v.mp4"}})), ChannelValue(false));
+    EXPECT_EQ(appeler("peutApercevoir", ChannelValue::map({{"chemin", fichier.fileName()}})),
+              ChannelValue(true));
+    EXPECT_EQ(appeler("peutApercevoir", ChannelValue::map({{"chemin", "/nulle/part"}})),
+              ChannelValue(false));
+    EXPECT_EQ(appeler("apercu",
+                      ChannelValue::map({{"chemins", ChannelValue::list({fichier.fileName()})}})),
+              ChannelValue(false));
+    EXPECT_EQ(appeler("video", ChannelValue::map({{"url", "https://exemple.fr/v.mp4"}})),
+              ChannelValue(false));
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include "runner/barre_menus.h"
 #include "runner/brivo_systeme.h"
-#include "runner/canal_medias.h"
-#include "runner/portail_apparence.h"
 #include "runner/canal_mac.h"
+#include "runner/canal_medias.h"
 #include "runner/fond_depot.h"
 #include "runner/plateau_bureau.h"
 #include "runner/plateforme_accessibilite.h"
+#include "runner/portail_apparence.h"
 #include "runner/reglages_bureau.h"
 
 #include <QApplication>
@@ -118,7 +118,8 @@ void MainWindow::restaurerCadre()
     if (restoreGeometry(reglages.value(kCleCadre).toByteArray()))
         return;
     QScreen *ecran = screen() ? screen() : QGuiApplication::primaryScreen();
-    setGeometry(cadreCentre(ecran ? std::optional<QRect>(ecran->availableGeometry()) : std::nullopt));
+    setGeometry(
+        cadreCentre(ecran ? std::optional<QRect>(ecran->availableGeometry()) : std::nullopt));
 }
 
 void MainWindow::setContenu(QWidget *racine)
@@ -177,12 +178,8 @@ void MainWindow::setApparence(Apparence apparence)
 {
     apparence_ = apparence;
     switch (apparence) {
-    case Apparence::Sombre:
-        setPalette(paletteSombre());
-        break;
-    case Apparence::Clair:
-        setPalette(QApplication::style()->standardPalette());
-        break;
+    case Apparence::Sombre: setPalette(paletteSombre()); break;
+    case Apparence::Clair: setPalette(QApplication::style()->standardPalette()); break;
     case Apparence::Systeme:
         if (PortailApparence::instance().sombre() == true) {
             setPalette(paletteSombre());

@@ -56,9 +56,10 @@ TEST(MainWindowCadre, NextStartRestoresTheFrameOfThePreviousRun)
 TEST(MainWindowDemarrage, RegistersSystemPlatformMenusThenMac)
 {
     CoteApp app;
-    EXPECT_EQ(MainWindow::canauxEnregistres(),
-              QStringList({CanalMedias::kCanal, BrivoSysteme::kCanal, PlateformeAccessibilite::kCanal, BarreMenus::kCanal,
-                           PlateauBureau::kCanal, MainWindow::kCanalMac}));
+    EXPECT_EQ(
+        MainWindow::canauxEnregistres(),
+        QStringList({CanalMedias::kCanal, BrivoSysteme::kCanal, PlateformeAccessibilite::kCanal,
+                     BarreMenus::kCanal, PlateauBureau::kCanal, MainWindow::kCanalMac}));
     for (const QString &canal : MainWindow::canauxEnregistres())
         EXPECT_TRUE(app.paire.runnerEnd().hasHandler(canal)) << canal.toStdString();
 }
@@ -123,8 +124,8 @@ TEST(MainWindowRelance, ASecondLaunchForwardsItsFilesToTheRunningWindow)
 
     InstanceUnique seconde(prive);
     ASSERT_FALSE(seconde.devenirPrincipale());
-    const DemandeLancement demande =
-        lireArguments({devis, QStringLiteral("/nexiste/pas.txt"), QStringLiteral("dadididi://action/note")});
+    const DemandeLancement demande = lireArguments(
+        {devis, QStringLiteral("/nexiste/pas.txt"), QStringLiteral("dadididi://action/note")});
     EXPECT_EQ(demande.fichiers, QStringList{devis});
     ASSERT_EQ(demande.liens.size(), 1u);
     ASSERT_TRUE(seconde.transmettre(demande));

@@ -1,13 +1,13 @@
 #include "runner/mises_a_jour.h"
 
+#include <qcoro/qcoronetworkreply.h>
+#include <sodium.h>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QUrlQuery>
 #include <QXmlStreamReader>
-#include <qcoro/qcoronetworkreply.h>
-#include <sodium.h>
 
 #ifndef BRIVO_CLE_MISES_A_JOUR
 #define BRIVO_CLE_MISES_A_JOUR "7cTyXAQrwzQN3OT0UO5WP1nab92PAvkiB3Lx2L43lTs="
@@ -37,12 +37,13 @@ ResultatMiseAJour resultat(ResultatMiseAJour::Etat etat, QString message)
 QCoro::Task<std::optional<QByteArray>> lireLimite(QNetworkReply *reponse, qint64 max)
 {
     auto tropGrand = std::make_shared<bool>(false);
-    QObject::connect(reponse, &QNetworkReply::downloadProgress, reponse, [reponse, max, tropGrand](qint64 recu, qint64) {
-        if (recu > max && !*tropGrand) {
-            *tropGrand = true;
-            reponse->abort();
-        }
-    });
+    QObject::connect(reponse, &QNetworkReply::downloadProgress, reponse,
+                     [reponse, max, tropGrand](qint64 recu, qint64) {
+                         if (recu > max && !*tropGrand) {
+                             *tropGrand = true;
+                             reponse->abort();
+                         }
+                     });
     if (!reponse->isFinished())
         co_await reponse;
     if (*tropGrand)
@@ -51,7 +52,10 @@ QCoro::Task<std::optional<QByteArray>> lireLimite(QNetworkReply *reponse, qint64
 }
 }  // namespace
 
-QByteArray MisesAJour::clePublique() { return QByteArray::fromBase64(QByteArrayLiteral(BRIVO_CLE_MISES_A_JOUR)); }
+QByteArray MisesAJour::clePublique()
+{
+    return QByteArray::fromBase64(QByteArrayLiteral(BRIVO_CLE_MISES_A_JOUR));
+}
 
 QUrl MisesAJour::adresseFlux(const QString &hote, const QString &idAnonyme, qint64 build, bool beta)
 {
@@ -80,29 +84,37 @@ std::vector<OffreMiseAJour> MisesAJour::lireFlux(const QByteArray &xml)
             if (r.name() == QLatin1String("item")) {
                 courante.emplace();
                 versionElement.clear();
-            } else if (courante && r.name() == QLatin1String("title") && r.namespaceUri().isEmpty()) {
+            } else if (courante && r.name() == QLatin1String("title")
+                       && r.namespaceUri().isEmpty()) {
                 courante->titre = r.readElementText();
-            } else if (courante && r.namespaceUri() == kSparkle && r.name() == QLatin1String("version")) {
+            } else if (courante && r.namespaceUri() == kSparkle
+                       && r.name() == QLatin1String("version")) {
                 versionElement = r.readElementText().trimmed();
-            } else if (courante && r.namespaceUri() == kSparkle && r.name() == QLatin1String("shortVersionString")) {
+            } else if (courante && r.namespaceUri() == kSparkle
+                       && r.name() == QLatin1String("shortVersionString")) {
                 courante->version = r.readElementText().trimmed();
             } else if (courante && r.name() == QLatin1String("enclosure")) {
                 const auto a = r.attributes();
-                courante->adresse = QUrl(a.value(QStringLiteral("url")).toString(), QUrl::StrictMode);
+                courante->adresse =
+                    QUrl(a.value(QStringLiteral("url")).toString(), QUrl::StrictMode);
                 courante->longueur = a.value(QStringLiteral("length")).toLongLong();
-                courante->signature = QByteArray::fromBase64(a.value(kSparkle, QStringLiteral("edSignature")).toLatin1(),
-                                                            QByteArray::AbortOnBase64DecodingErrors);
+                courante->signature = QByteArray::fromBase64(
+                    a.value(kSparkle, QStringLiteral("edSignature")).toLatin1(),
+                    QByteArray::AbortOnBase64DecodingErrors);
                 if (a.hasAttribute(kSparkle, QStringLiteral("version")))
-                    versionElement = a.value(kSparkle, QStringLiteral("version")).toString().trimmed();
+                    versionElement =
+                        a.value(kSparkle, QStringLiteral("version")).toString().trimmed();
                 if (courante->version.isEmpty())
-                    courante->version = a.value(kSparkle, QStringLiteral("shortVersionString")).toString();
+                    courante->version =
+                        a.value(kSparkle, QStringLiteral("shortVersionString")).toString();
             }
         } else if (r.isEndElement() && r.name() == QLatin1String("item") && courante) {
             bool ok = false;
             courante->build = versionElement.toLongLong(&ok);
             const QString schema = courante->adresse.scheme();
-            if (ok && courante->adresse.isValid() && (schema == QLatin1String("https") || schema == QLatin1String("http")) &&
-                courante->longueur > 0 && courante->signature.size() == crypto_sign_BYTES) {
+            if (ok && courante->adresse.isValid()
+                && (schema == QLatin1String("https") || schema == QLatin1String("http"))
+                && courante->longueur > 0 && courante->signature.size() == crypto_sign_BYTES) {
                 if (courante->version.isEmpty())
                     courante->version = versionElement;
                 offres.push_back(*courante);
@@ -117,14 +129,18 @@ std::vector<OffreMiseAJour> MisesAJour::lireFlux(const QByteArray &xml)
     return r.hasError() ? std::vector<OffreMiseAJour>{} : offres;
 }
 
-bool MisesAJour::signatureValide(const QByteArray &octets, const QByteArray &signature, const QByteArray &cle)
+bool MisesAJour::signatureValide(const QByteArray &octets, const QByteArray &signature,
+                                 const QByteArray &cle)
 {
-    if (sodium_init() < 0 || signature.size() != crypto_sign_BYTES || cle.size() != crypto_sign_PUBLICKEYBYTES)
+    if (sodium_init() < 0 || signature.size() != crypto_sign_BYTES
+        || cle.size() != crypto_sign_PUBLICKEYBYTES)
         return false;
-    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
-                                       reinterpret_cast<const unsigned char *>(octets.constData()),
-                                       static_cast<unsigned long long>(octets.size()),
-                                       reinterpret_cast<const unsigned char *>(cle.constData())) == 0;
+    return crypto_sign_verify_detached(
+               reinterpret_cast<const unsigned char *>(signature.constData()),
+               reinterpret_cast<const unsigned char *>(octets.constData()),
+               static_cast<unsigned long long>(octets.size()),
+               reinterpret_cast<const unsigned char *>(cle.constData()))
+           == 0;
 }
 
 QCoro::Task<ResultatMiseAJour> MisesAJour::chercher(QUrl flux, qint64 buildActuel, QByteArray cle,
@@ -138,7 +154,8 @@ QCoro::Task<ResultatMiseAJour> MisesAJour::chercher(QUrl flux, qint64 buildActue
     if (!garde)
         co_return resultat(Etat::Erreur, QStringLiteral("Vérification interrompue."));
     if (!xml || reponse->error() != QNetworkReply::NoError)
-        co_return resultat(Etat::Erreur, QStringLiteral("Le flux des mises à jour est inaccessible."));
+        co_return resultat(Etat::Erreur,
+                           QStringLiteral("Le flux des mises à jour est inaccessible."));
 
     std::optional<OffreMiseAJour> meilleure;
     for (const OffreMiseAJour &o : lireFlux(*xml))
@@ -147,25 +164,30 @@ QCoro::Task<ResultatMiseAJour> MisesAJour::chercher(QUrl flux, qint64 buildActue
     if (!meilleure)
         co_return resultat(Etat::AJour, QString());
     if (meilleure->longueur > kArchiveMax)
-        co_return resultat(Etat::Refusee, QStringLiteral("La mise à jour proposée est trop grande."));
+        co_return resultat(Etat::Refusee,
+                           QStringLiteral("La mise à jour proposée est trop grande."));
 
     QNetworkRequest requeteArchive(meilleure->adresse);
     std::unique_ptr<QNetworkReply> telechargement(reseau->get(requeteArchive));
-    const std::optional<QByteArray> archive = co_await lireLimite(telechargement.get(), meilleure->longueur);
+    const std::optional<QByteArray> archive =
+        co_await lireLimite(telechargement.get(), meilleure->longueur);
     if (!garde)
         co_return resultat(Etat::Erreur, QStringLiteral("Vérification interrompue."));
     if (archive && telechargement->error() != QNetworkReply::NoError)
-        co_return resultat(Etat::Erreur, QStringLiteral("La mise à jour n’a pas pu être téléchargée."));
+        co_return resultat(Etat::Erreur,
+                           QStringLiteral("La mise à jour n’a pas pu être téléchargée."));
     ResultatMiseAJour r;
     r.offre = meilleure;
     if (!archive || archive->size() != meilleure->longueur) {
         r.etat = Etat::Refusee;
-        r.message = QStringLiteral("La mise à jour téléchargée n’a pas la taille annoncée : elle est refusée.");
+        r.message = QStringLiteral(
+            "La mise à jour téléchargée n’a pas la taille annoncée : elle est refusée.");
         co_return r;
     }
     if (!signatureValide(*archive, meilleure->signature, cle)) {
         r.etat = Etat::Refusee;
-        r.message = QStringLiteral("La signature de la mise à jour n’est pas valide : elle est refusée.");
+        r.message =
+            QStringLiteral("La signature de la mise à jour n’est pas valide : elle est refusée.");
         co_return r;
     }
     r.etat = Etat::Disponible;

@@ -39,7 +39,8 @@ public:
     // replaces it.
     [[nodiscard]] static QByteArray clePublique();
     // The feed address with its query: id, build, then canal=beta when asked.
-    [[nodiscard]] static QUrl adresseFlux(const QString &hote, const QString &idAnonyme, qint64 build, bool beta);
+    [[nodiscard]] static QUrl adresseFlux(const QString &hote, const QString &idAnonyme,
+                                          qint64 build, bool beta);
     // The items of a feed that carry a usable enclosure; malformed items are skipped.
     [[nodiscard]] static std::vector<OffreMiseAJour> lireFlux(const QByteArray &xml);
     // True when signature is a valid Ed25519 signature of octets under cle (raw 32 bytes).

@@ -5,9 +5,9 @@
 #include "core/bureau/canal_mac_app.h"
 #include "core/channels/binary_messenger.h"
 #include "core/channels/fake_method_handler.h"
-#include "core/storage/preferences_store.h"
 #include "core/session/app_session.h"
 #include "core/session/theme_controller.h"
+#include "core/storage/preferences_store.h"
 #include "runner/mises_a_jour_peer.h"
 #include "runner/plateau_bureau.h"
 #include "runner/plateau_test_support.h"
@@ -81,7 +81,8 @@ TEST(MisesAJourAppRunner, DailyCheckOffersOnlyAVerifiedUpdate)
     BureauMac::instance().init();
     ASSERT_TRUE(test::waitUntil([&plateau]() { return plateau.menu() && offre(plateau.menu()); }));
     ASSERT_EQ(requetes.size(), 1u);
-    const std::optional<QString> id = PreferencesStore::instance().string(QStringLiteral("brivo_mac_id_anonyme"));
+    const std::optional<QString> id =
+        PreferencesStore::instance().string(QStringLiteral("brivo_mac_id_anonyme"));
     ASSERT_TRUE(id && !QUuid::fromString(*id).isNull());
     EXPECT_EQ(requetes[0].toString(), QStringLiteral("id=%1&build=0").arg(*id));
     EXPECT_EQ(offre(plateau.menu())->text(), QStringLiteral("Installer la mise à jour 2.4.0…"));
@@ -113,7 +114,8 @@ TEST(MisesAJourAppRunner, DailyCheckOffersOnlyAVerifiedUpdate)
     test::pumpEvents();
     EXPECT_EQ(requetes.size(), 3u);
     b.horloge.advance(1);
-    ASSERT_TRUE(test::waitUntil([&veille]() { return veille.dernierEtat() == ResultatMiseAJour::Etat::Refusee; }));
+    ASSERT_TRUE(test::waitUntil(
+        [&veille]() { return veille.dernierEtat() == ResultatMiseAJour::Etat::Refusee; }));
     EXPECT_EQ(requetes.size(), 4u);
     EXPECT_FALSE(veille.offre());
     EXPECT_EQ(offre(plateau.menu()), nullptr);
@@ -132,8 +134,9 @@ TEST(MisesAJourAppRunner, HotKeyStaysOffSystemWideAndWorksInAppWithTheFocus)
     FakeMethodHandler mac(&b.paire.runnerEnd(), QStringLiteral("brivo/mac"));
     // A stored key that names no key is ignored: Option + Space, which the desktop cannot
     // register system-wide.
-    PreferencesStore::instance().setString(QStringLiteral("brivo_mac_raccourci_assistant"),
-                                           QStringLiteral(R"({"key":{},"modifiers":["alt"],"scope":"system"})"));
+    PreferencesStore::instance().setString(
+        QStringLiteral("brivo_mac_raccourci_assistant"),
+        QStringLiteral(R"({"key":{},"modifiers":["alt"],"scope":"system"})"));
     BureauMac &bureau = BureauMac::instance();
     bureau.init();
     test::pumpEvents();
@@ -151,7 +154,8 @@ TEST(MisesAJourAppRunner, HotKeyStaysOffSystemWideAndWorksInAppWithTheFocus)
     test::runTask(bureau.changerRaccourci(k));
     ASSERT_TRUE(test::waitUntil([&bureau]() { return bureau.raccourciEnregistre(); }));
     EXPECT_EQ(BureauMac::libelleRaccourci(bureau.raccourci()), QStringLiteral("⇧⌘K"));
-    const std::optional<QString> stocke = PreferencesStore::instance().string(QStringLiteral("brivo_mac_raccourci_assistant"));
+    const std::optional<QString> stocke =
+        PreferencesStore::instance().string(QStringLiteral("brivo_mac_raccourci_assistant"));
     ASSERT_TRUE(stocke);
     EXPECT_EQ(RaccourciClavier::lire(parseJson(stocke->toUtf8()).value_or(Json())), k);
     ASSERT_TRUE(test::waitUntil([&plateau]() { return plateau.menu() != nullptr; }));
@@ -159,7 +163,8 @@ TEST(MisesAJourAppRunner, HotKeyStaysOffSystemWideAndWorksInAppWithTheFocus)
     fenetre.activateWindow();
     ASSERT_TRUE(test::waitUntil([&fenetre]() { return fenetre.isActiveWindow(); }));
     test::pressKey(&fenetre, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(test::waitUntil([&mac]() { return !mac.callsOf(QStringLiteral("montrer")).empty(); }));
+    EXPECT_TRUE(
+        test::waitUntil([&mac]() { return !mac.callsOf(QStringLiteral("montrer")).empty(); }));
 
     // The window follows the app's appearance.
     ThemeController::instance().setMode(ThemeMode::Dark);
@@ -169,13 +174,14 @@ TEST(MisesAJourAppRunner, HotKeyStaysOffSystemWideAndWorksInAppWithTheFocus)
     QStringList apparences;
     for (const MethodCall &c : mac.callsOf(QStringLiteral("apparence")))
         apparences << c.arguments.toString();
-    EXPECT_EQ(apparences, (QStringList{QStringLiteral("systeme"), QStringLiteral("sombre"), QStringLiteral("clair"),
-                                       QStringLiteral("systeme")}));
+    EXPECT_EQ(apparences, (QStringList{QStringLiteral("systeme"), QStringLiteral("sombre"),
+                                       QStringLiteral("clair"), QStringLiteral("systeme")}));
 
     // No key: the preference goes and Option + Space is back, unregistered.
     test::runTask(bureau.changerRaccourci(std::nullopt));
     test::pumpEvents();
-    EXPECT_FALSE(PreferencesStore::instance().string(QStringLiteral("brivo_mac_raccourci_assistant")));
+    EXPECT_FALSE(
+        PreferencesStore::instance().string(QStringLiteral("brivo_mac_raccourci_assistant")));
     EXPECT_EQ(BureauMac::libelleRaccourci(bureau.raccourci()), QStringLiteral("⌥ Espace"));
     EXPECT_FALSE(bureau.raccourciEnregistre());
     EXPECT_FALSE(plateau.raccourci().enregistre());

@@ -27,13 +27,15 @@ inline Signatures signerAvecPeer(const QByteArray &archive)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(BRIVO_PEERS_DIR));
     node.setProcessEnvironment(env);
-    node.start(QStringLiteral("node"), {QStringLiteral(BRIVO_RUNNER_SCRIPTS "/mises_a_jour_peer.js"), f.fileName()});
+    node.start(QStringLiteral("node"),
+               {QStringLiteral(BRIVO_RUNNER_SCRIPTS "/mises_a_jour_peer.js"), f.fileName()});
     if (!node.waitForFinished(60000) || node.exitCode() != 0) {
         ADD_FAILURE() << "node peer failed: " << node.readAllStandardError().toStdString();
         return {};
     }
     const Json j = parseJson(node.readAllStandardOutput()).value_or(Json::object());
-    return {textOf(j, "cle").value_or(QString()).toLatin1(), textOf(j, "signature").value_or(QString()).toLatin1(),
+    return {textOf(j, "cle").value_or(QString()).toLatin1(),
+            textOf(j, "signature").value_or(QString()).toLatin1(),
             textOf(j, "autre").value_or(QString()).toLatin1()};
 }
 

@@ -65,9 +65,12 @@ TEST(MisesAJour, OnlyAVerifiedUpdateIsOffered)
     };
     const Cas cas[] = {
         {"signature of other bytes", flux(port, s.autre, kArchive.size()), cle, Etat::Refusee},
-        {"another key", flux(port, s.signature, kArchive.size()), QByteArray(32, '\x01'), Etat::Refusee},
-        {"announced length too short", flux(port, s.signature, kArchive.size() - 1), cle, Etat::Refusee},
-        {"announced length too long", flux(port, s.signature, kArchive.size() + 1), cle, Etat::Refusee},
+        {"another key", flux(port, s.signature, kArchive.size()), QByteArray(32, '\x01'),
+         Etat::Refusee},
+        {"announced length too short", flux(port, s.signature, kArchive.size() - 1), cle,
+         Etat::Refusee},
+        {"announced length too long", flux(port, s.signature, kArchive.size() + 1), cle,
+         Etat::Refusee},
         {"nothing newer", flux(port, s.signature, kArchive.size(), 235), cle, Etat::AJour},
         {"not a feed", QByteArray("<rss><channel><item>"), cle, Etat::AJour},
     };
@@ -77,15 +80,21 @@ TEST(MisesAJour, OnlyAVerifiedUpdateIsOffered)
         EXPECT_EQ(r.etat, c.attendu) << c.nom;
         EXPECT_TRUE(r.archive.isEmpty()) << c.nom;
     }
-    r = test::runTask(MisesAJour::chercher(QUrl(QStringLiteral("http://127.0.0.1:%1/absent").arg(port)), 235, cle, &reseau));
+    r = test::runTask(MisesAJour::chercher(
+        QUrl(QStringLiteral("http://127.0.0.1:%1/absent").arg(port)), 235, cle, &reseau));
     EXPECT_EQ(r.etat, Etat::Erreur);
 }
 
 TEST(MisesAJour, FeedAddressFollowsTheChannel)
 {
-    EXPECT_EQ(MisesAJour::adresseFlux(QStringLiteral("telechargements.brivo.fr"), QStringLiteral("abc"), 240, false).toString(),
-              QStringLiteral("https://telechargements.brivo.fr/saas/telechargements/macos/appcast.xml?id=abc&build=240"));
-    EXPECT_EQ(MisesAJour::adresseFlux(QStringLiteral("telechargements.brivo.fr"), QStringLiteral("abc"), 240, true).query(),
+    EXPECT_EQ(MisesAJour::adresseFlux(QStringLiteral("telechargements.brivo.fr"),
+                                      QStringLiteral("abc"), 240, false)
+                  .toString(),
+              QStringLiteral("https://telechargements.brivo.fr/saas/telechargements/macos/"
+                             "appcast.xml?id=abc&build=240"));
+    EXPECT_EQ(MisesAJour::adresseFlux(QStringLiteral("telechargements.brivo.fr"),
+                                      QStringLiteral("abc"), 240, true)
+                  .query(),
               QStringLiteral("id=abc&build=240&canal=beta"));
     EXPECT_EQ(MisesAJour::clePublique().size(), 32);
 }

@@ -47,7 +47,8 @@ std::optional<QByteArray> vignettePdf(const QByteArray &octets, double taille)
     const QSizeF page = document.pagePointSize(0);
     if (page.isEmpty())
         return std::nullopt;
-    const QSize cible = page.scaled(taille, taille, Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
+    const QSize cible =
+        page.scaled(taille, taille, Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
     const QImage image = document.render(0, cible);
     if (image.isNull())
         return std::nullopt;

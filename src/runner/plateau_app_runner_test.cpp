@@ -4,8 +4,8 @@
 #include "app/description_menus.h"
 #include "core/bureau/canal_mac_app.h"
 #include "core/channels/binary_messenger.h"
-#include "core/storage/preferences_store.h"
 #include "core/session/app_session.h"
+#include "core/storage/preferences_store.h"
 #include "runner/main_window.h"
 #include "runner/plateau_bureau.h"
 #include "runner/plateau_test_support.h"
@@ -53,7 +53,9 @@ QStringList titres(const QMenu *menu)
 {
     QStringList t;
     for (const QAction *a : menu->actions())
-        t << (a->isSeparator() ? QStringLiteral("—") : a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (inactif)")));
+        t << (a->isSeparator()
+                  ? QStringLiteral("—")
+                  : a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (inactif)")));
     return t;
 }
 
@@ -81,19 +83,23 @@ TEST(PlateauAppRunner, TrayMenuFollowsTheSessionAndTheWorkstation)
     });
     // Runner's own item until App describes it: App's menu then replaces it on the same icon.
     plateau.poserInitial([]() {}, []() {});
-    EXPECT_EQ(titres(plateau.menu()), (QStringList{QStringLiteral("Ouvrir Brivo DAV"), QStringLiteral("—"),
-                                                   QStringLiteral("Quitter Brivo DAV")}));
+    EXPECT_EQ(titres(plateau.menu()),
+              (QStringList{QStringLiteral("Ouvrir Brivo DAV"), QStringLiteral("—"),
+                           QStringLiteral("Quitter Brivo DAV")}));
     const QSystemTrayIcon *icone = plateau.icone();
     bureau.init();
     ASSERT_TRUE(test::waitUntil([&plateau]() { return plateau.menu()->actions().size() > 3; }));
     EXPECT_EQ(plateau.icone(), icone);
-    EXPECT_EQ(titres(plateau.menu()),
-              (QStringList{QStringLiteral("Parler à Sivane (inactif)"), QStringLiteral("Créer (inactif)"),
-                           QStringLiteral("Ma journée (inactif)"), QStringLiteral("—"),
-                           QStringLiteral("Poste IA : hors ligne (inactif)"), QStringLiteral("IA locale…"),
-                           QStringLiteral("—"), QStringLiteral("Ouvrir Brivo DAV"), QStringLiteral("Quitter Brivo DAV")}));
+    EXPECT_EQ(
+        titres(plateau.menu()),
+        (QStringList{QStringLiteral("Parler à Sivane (inactif)"), QStringLiteral("Créer (inactif)"),
+                     QStringLiteral("Ma journée (inactif)"), QStringLiteral("—"),
+                     QStringLiteral("Poste IA : hors ligne (inactif)"),
+                     QStringLiteral("IA locale…"), QStringLiteral("—"),
+                     QStringLiteral("Ouvrir Brivo DAV"), QStringLiteral("Quitter Brivo DAV")}));
     EXPECT_EQ(plateau.icone()->toolTip(), QStringLiteral("Brivo DAV — Poste IA : hors ligne"));
-    EXPECT_EQ(action(plateau.menu(), QStringLiteral("Parler à Sivane"))->toolTip(), QStringLiteral("⌥ Espace"));
+    EXPECT_EQ(action(plateau.menu(), QStringLiteral("Parler à Sivane"))->toolTip(),
+              QStringLiteral("⌥ Espace"));
 
     // Signed in, one request generated for Léa and two more queued.
     UserModel u;
@@ -103,20 +109,25 @@ TEST(PlateauAppRunner, TrayMenuFollowsTheSessionAndTheWorkstation)
     poste.e.connecte = poste.e.autorise = true;
     poste.e.enCours = 3;
     poste.e.enFile = 3;
-    poste.e.courante = EtatPoste::Demande{QStringLiteral("r9"), QStringLiteral("Léa"), {}, QStringLiteral("Résumé")};
+    poste.e.courante = EtatPoste::Demande{
+        QStringLiteral("r9"), QStringLiteral("Léa"), {}, QStringLiteral("Résumé")};
     bureau.posteChange();
-    ASSERT_TRUE(test::waitUntil([&plateau]() { return action(plateau.menu(), QStringLiteral("Interrompre la demande de Léa")); }));
+    ASSERT_TRUE(test::waitUntil([&plateau]() {
+        return action(plateau.menu(), QStringLiteral("Interrompre la demande de Léa"));
+    }));
     EXPECT_TRUE(action(plateau.menu(), QStringLiteral("Créer"))->isEnabled());
     EXPECT_TRUE(action(plateau.menu(), QStringLiteral("Génère pour Léa · Résumé (+2 en attente)")));
     test::saveScreenshot(plateau.menu(), QStringLiteral("plateau_menu"));
     action(plateau.menu(), QStringLiteral("1 heure"))->trigger();
     action(plateau.menu(), QStringLiteral("Interrompre la demande de Léa"))->trigger();
     EXPECT_TRUE(test::waitUntil([&poste]() { return poste.journal.size() == 2; }));
-    EXPECT_EQ(poste.journal, (QStringList{QStringLiteral("pause 3600"), QStringLiteral("annuler r9")}));
+    EXPECT_EQ(poste.journal,
+              (QStringList{QStringLiteral("pause 3600"), QStringLiteral("annuler r9")}));
 
     // The busy wave turns every 160 ms; hidden, the item takes no icon but the frame goes on.
     horloge.advance(BureauMac::kImageMs);
-    EXPECT_TRUE(test::waitUntil([&plateau]() { return plateau.nomIcone() == QStringLiteral("onde1"); }));
+    EXPECT_TRUE(
+        test::waitUntil([&plateau]() { return plateau.nomIcone() == QStringLiteral("onde1"); }));
     test::runTask(bureau.afficherBarreEtat(false));
     EXPECT_TRUE(test::waitUntil([&plateau]() { return plateau.icone() == nullptr; }));
     horloge.advance(BureauMac::kImageMs * 2);
@@ -125,13 +136,15 @@ TEST(PlateauAppRunner, TrayMenuFollowsTheSessionAndTheWorkstation)
     EXPECT_EQ(bureau.image(), 3);
     EXPECT_EQ(PreferencesStore::instance().boolean(QStringLiteral("brivo_mac_barre_etat")), false);
     test::runTask(bureau.afficherBarreEtat(true));
-    EXPECT_TRUE(test::waitUntil([&plateau]() { return plateau.icone() && plateau.nomIcone() == QStringLiteral("onde3"); }));
+    EXPECT_TRUE(test::waitUntil(
+        [&plateau]() { return plateau.icone() && plateau.nomIcone() == QStringLiteral("onde3"); }));
 
     // Nothing in progress any more: the wave stops on the idle mark.
     poste.e.enCours = poste.e.enFile = 0;
     poste.e.courante.reset();
     bureau.posteChange();
-    EXPECT_TRUE(test::waitUntil([&plateau]() { return plateau.nomIcone() == QStringLiteral("repos"); }));
+    EXPECT_TRUE(
+        test::waitUntil([&plateau]() { return plateau.nomIcone() == QStringLiteral("repos"); }));
     EXPECT_FALSE(bureau.anime());
 }
 
@@ -146,7 +159,9 @@ TEST(PlateauAppRunner, ClosingHidesAndQuittingWaitsForTheWorkstation)
     MainWindow fenetre;
     fenetre.show();
     bureau.init();
-    ASSERT_TRUE(test::waitUntil([&plateau]() { return plateau.menu() && action(plateau.menu(), QStringLiteral("Quitter Brivo DAV")); }));
+    ASSERT_TRUE(test::waitUntil([&plateau]() {
+        return plateau.menu() && action(plateau.menu(), QStringLiteral("Quitter Brivo DAV"));
+    }));
 
     // The close button only hides: the window stays and the process goes on.
     EXPECT_FALSE(fenetre.close());
@@ -160,7 +175,8 @@ TEST(PlateauAppRunner, ClosingHidesAndQuittingWaitsForTheWorkstation)
     EXPECT_FALSE(fenetre.close());
     fenetre.show();
     t.horloge.advance(2000);
-    EXPECT_TRUE(test::waitUntil([&poste]() { return poste.journal == QStringList{QStringLiteral("arreter")}; }));
+    EXPECT_TRUE(test::waitUntil(
+        [&poste]() { return poste.journal == QStringList{QStringLiteral("arreter")}; }));
     EXPECT_TRUE(test::waitUntil([&fenetre]() { return fenetre.close(); }));
 }
 
@@ -177,7 +193,8 @@ TEST(PlateauAppRunner, MenuQuitWaitsForTheWorkstationThenQuits)
     test::pumpEvents();
     EXPECT_FALSE(fenetre.close());  // still only hides while the workstation stops
     t.horloge.advance(1500);
-    EXPECT_TRUE(test::waitUntil([&t]() { return t.poste.journal == QStringList{QStringLiteral("arreter")}; }));
+    EXPECT_TRUE(test::waitUntil(
+        [&t]() { return t.poste.journal == QStringList{QStringLiteral("arreter")}; }));
     EXPECT_TRUE(test::waitUntil([&fenetre]() { return fenetre.close(); }));
 }
 
@@ -196,7 +213,8 @@ TEST(PlateauAppRunner, MenuUpdateCheckTellsItsResult)
         boite = fenetre.findChild<QMessageBox *>(QStringLiteral("boiteMiseAJour"));
         return boite && boite->isVisible();
     }));
-    EXPECT_EQ(boite->text(), QStringLiteral("Impossible de vérifier les mises à jour pour le moment."));
+    EXPECT_EQ(boite->text(),
+              QStringLiteral("Impossible de vérifier les mises à jour pour le moment."));
     EXPECT_EQ(boite->textFormat(), Qt::PlainText);
     EXPECT_EQ(boite->windowModality(), Qt::WindowModal);
     boite->close();
@@ -208,7 +226,8 @@ TEST(PlateauAppRunner, ScreenCommandsRunWhatAFeatureRegistered)
     QStringList ouverts;
     CommandesEcrans::effacer();
     agirMenu(QStringLiteral("article"), QStringLiteral("devis"));
-    CommandesEcrans::inscrire(QStringLiteral("article"), [&ouverts](const QString &a) { ouverts << a; });
+    CommandesEcrans::inscrire(QStringLiteral("article"),
+                              [&ouverts](const QString &a) { ouverts << a; });
     EXPECT_TRUE(CommandesEcrans::prets().contains(QStringLiteral("article")));
     agirMenu(QStringLiteral("article"), QStringLiteral("devis"));
     EXPECT_EQ(ouverts, QStringList{QStringLiteral("devis")});

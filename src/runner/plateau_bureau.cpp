@@ -7,9 +7,9 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 
 namespace brivo::runner {
@@ -37,11 +37,13 @@ void PlateauBureau::brancher(BinaryMessenger *messagerie)
         else if (m == QLatin1String("quitter"))
             QMetaObject::invokeMethod(qApp, &MainWindow::quitterApplication, Qt::QueuedConnection);
         else if (m == QLatin1String("raccourci"))
-            return MethodResult(moi->raccourci_.enregistrer(appel.arguments.toMap(), moi->fenetre()));
+            return MethodResult(
+                moi->raccourci_.enregistrer(appel.arguments.toMap(), moi->fenetre()));
         else if (m == QLatin1String("flux"))
             VeilleMisesAJour::partage().poserFlux(appel.arguments.toMap());
         else if (m == QLatin1String("intervalle"))
-            VeilleMisesAJour::partage().poserIntervalle(appel.arguments.toInt(VeilleMisesAJour::kIntervalleS));
+            VeilleMisesAJour::partage().poserIntervalle(
+                appel.arguments.toInt(VeilleMisesAJour::kIntervalleS));
         else if (m == QLatin1String("verifier"))
             VeilleMisesAJour::partage().verifier();
         else if (m == QLatin1String("rechercher"))
@@ -56,7 +58,8 @@ void PlateauBureau::brancher(BinaryMessenger *messagerie)
             if (canal_)
                 canal_->notify(QStringLiteral("raccourci"));
         });
-        connect(&VeilleMisesAJour::partage(), &VeilleMisesAJour::offreChangee, this, &PlateauBureau::poserOffre);
+        connect(&VeilleMisesAJour::partage(), &VeilleMisesAJour::offreChangee, this,
+                &PlateauBureau::poserOffre);
     }
 }
 
@@ -112,10 +115,11 @@ void PlateauBureau::installer(QMenu *menu, const QString &infobulle)
     if (!icone_) {
         icone_ = new QSystemTrayIcon(dessiner(nomIcone_), this);
         // A click of either button pops the menu up without raising the window.
-        connect(icone_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-            if (menu_ && (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::Context))
-                menu_->popup(QCursor::pos());
-        });
+        connect(icone_, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason r) {
+                    if (menu_ && (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::Context))
+                        menu_->popup(QCursor::pos());
+                });
     }
     menu->setObjectName(QStringLiteral("menuPlateau"));
     icone_->setToolTip(infobulle);
@@ -199,7 +203,8 @@ void PlateauBureau::rechercherMisesAJour()
                 moi->fenetre(),
                 QStringLiteral("Brivo DAV %1 est disponible.").arg(v.offre()->version),
                 QMessageBox::Information);
-            QPushButton *installer = boite->addButton(QStringLiteral("Installer"), QMessageBox::AcceptRole);
+            QPushButton *installer =
+                boite->addButton(QStringLiteral("Installer"), QMessageBox::AcceptRole);
             boite->addButton(QStringLiteral("Plus tard"), QMessageBox::RejectRole);
             connect(installer, &QPushButton::clicked, moi, [moi]() {
                 QString message;
@@ -208,10 +213,14 @@ void PlateauBureau::rechercherMisesAJour()
             });
             boite->open();
         } else if (etat == ResultatMiseAJour::Etat::AJour) {
-            boiteMiseAJour(moi->fenetre(), QStringLiteral("Brivo DAV est à jour."), QMessageBox::Information)->open();
+            boiteMiseAJour(moi->fenetre(), QStringLiteral("Brivo DAV est à jour."),
+                           QMessageBox::Information)
+                ->open();
         } else {
-            boiteMiseAJour(moi->fenetre(), QStringLiteral("Impossible de vérifier les mises à jour pour le moment."),
-                           QMessageBox::Warning)
+            boiteMiseAJour(
+                moi->fenetre(),
+                QStringLiteral("Impossible de vérifier les mises à jour pour le moment."),
+                QMessageBox::Warning)
                 ->open();
         }
     };

@@ -6,8 +6,8 @@
 #include "app/bureau/plateau_mac.h"
 #include "core/bureau/canal_mac_app.h"
 #include "core/channels/binary_messenger.h"
-#include "core/storage/preferences_store.h"
 #include "core/session/app_session.h"
+#include "core/storage/preferences_store.h"
 #include "runner/plateau_bureau.h"
 #include "runner/veille_mises_a_jour.h"
 
@@ -19,7 +19,8 @@ struct BureauRelie {
     BureauRelie()
     {
         Clock::setInstance(&horloge);
-        PreferencesStore::setInstance(std::make_shared<PreferencesStore>(dossier.filePath(QStringLiteral("p.json"))));
+        PreferencesStore::setInstance(
+            std::make_shared<PreferencesStore>(dossier.filePath(QStringLiteral("p.json"))));
         AppSession::instance().setUser(std::nullopt);
         PlateauBureau::partage().brancher(&paire.runnerEnd());
         CanalMac::setMessagerie(&paire.appEnd());

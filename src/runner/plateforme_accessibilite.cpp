@@ -11,7 +11,8 @@ void repondreOption(const MethodReply &reponse, const std::optional<bool> &valeu
     if (valeur)
         reponse.send(MethodResult(*valeur));
     else
-        reponse.error(PlateformeAccessibilite::kCodeAbsent, PlateformeAccessibilite::kMessageAbsent);
+        reponse.error(PlateformeAccessibilite::kCodeAbsent,
+                      PlateformeAccessibilite::kMessageAbsent);
 }
 }  // namespace
 

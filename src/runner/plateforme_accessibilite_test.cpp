@@ -34,8 +34,10 @@ TEST(PlateformeAccessibilite, AnswersTheSettingsAndSendsBothEventsOnEveryChange)
     emit reglages.accessibiliteChangee();
     emit reglages.accessibiliteChangee();  // nothing changed: both events all the same
     brivo::test::pumpEvents();
-    const std::vector<MethodCall> attendu{{"transparenceChangee", true}, {"contrasteChange", true},
-                                          {"transparenceChangee", true}, {"contrasteChange", true}};
+    const std::vector<MethodCall> attendu{{"transparenceChangee", true},
+                                          {"contrasteChange", true},
+                                          {"transparenceChangee", true},
+                                          {"contrasteChange", true}};
     EXPECT_EQ(evenements.calls(), attendu);
 
     // A desktop that does not tell the option: a clear error, never a made-up value.

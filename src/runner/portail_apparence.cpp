@@ -1,8 +1,8 @@
 #include "runner/portail_apparence.h"
 
 #include <QDBusMessage>
-#include <QDBusVariant>
 #include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
 
 namespace brivo::runner {
 
@@ -18,7 +18,8 @@ std::optional<uint> entier(QVariant v)
 }
 }  // namespace
 
-PortailApparence::PortailApparence(QDBusConnection bus, QObject *parent) : QObject(parent), bus_(std::move(bus))
+PortailApparence::PortailApparence(QDBusConnection bus, QObject *parent)
+    : QObject(parent), bus_(std::move(bus))
 {
     if (!bus_.isConnected())
         return;
@@ -36,17 +37,20 @@ PortailApparence &PortailApparence::instance()
 
 void PortailApparence::lire(const QString &cle)
 {
-    QDBusMessage appel = QDBusMessage::createMethodCall(kService, kChemin, kInterface, QStringLiteral("Read"));
+    QDBusMessage appel =
+        QDBusMessage::createMethodCall(kService, kChemin, kInterface, QStringLiteral("Read"));
     appel << kEspace << cle;
     auto *attente = new QDBusPendingCallWatcher(bus_.asyncCall(appel, 2000), this);
-    connect(attente, &QDBusPendingCallWatcher::finished, this, [this, cle](QDBusPendingCallWatcher *w) {
-        w->deleteLater();
-        const QDBusMessage reponse = w->reply();
-        // No portal, or no such setting: nothing is known.
-        const bool lu = reponse.type() == QDBusMessage::ReplyMessage && !reponse.arguments().isEmpty();
-        appliquer(cle, lu ? entier(reponse.arguments().first()) : std::nullopt);
-        emit change();
-    });
+    connect(attente, &QDBusPendingCallWatcher::finished, this,
+            [this, cle](QDBusPendingCallWatcher *w) {
+                w->deleteLater();
+                const QDBusMessage reponse = w->reply();
+                // No portal, or no such setting: nothing is known.
+                const bool lu =
+                    reponse.type() == QDBusMessage::ReplyMessage && !reponse.arguments().isEmpty();
+                appliquer(cle, lu ? entier(reponse.arguments().first()) : std::nullopt);
+                emit change();
+            });
 }
 
 void PortailApparence::relire()
@@ -61,7 +65,9 @@ void PortailApparence::appliquer(const QString &cle, std::optional<uint> valeur)
 {
     if (cle == QLatin1String("color-scheme")) {
         // 1: prefer dark, 2: prefer light, 0 or anything else: no preference.
-        sombre_ = valeur == 1u ? std::optional(true) : valeur == 2u ? std::optional(false) : std::nullopt;
+        sombre_ = valeur == 1u   ? std::optional(true)
+                  : valeur == 2u ? std::optional(false)
+                                 : std::nullopt;
     } else if (cle == QLatin1String("contrast")) {
         contraste_ = valeur ? std::optional(*valeur == 1u) : std::nullopt;
     }

@@ -30,28 +30,35 @@ public slots:
 TEST(PortailApparence, ReadsAndFollowsTheDesktopPreferences)
 {
     QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--session"), QStringLiteral("--nofork"),
+               QStringLiteral("--print-address")});
     ASSERT_TRUE(bus.waitForStarted()) << "dbus-daemon is missing";
     ASSERT_TRUE(test::waitUntil([&bus]() { return bus.canReadLine(); }));
     const QString adresse = QString::fromUtf8(bus.readLine()).trimmed();
     {
         QDBusConnection app = QDBusConnection::connectToBus(adresse, QStringLiteral("app"));
         PortailApparence sansPortail(app);
-        ASSERT_TRUE(test::waitUntil([&sansPortail]() { return !sansPortail.sombre() && !sansPortail.contrasteEleve(); }));
+        ASSERT_TRUE(test::waitUntil(
+            [&sansPortail]() { return !sansPortail.sombre() && !sansPortail.contrasteEleve(); }));
 
         QDBusConnection cote = QDBusConnection::connectToBus(adresse, QStringLiteral("portail"));
         FauxPortail portail;
-        ASSERT_TRUE(cote.registerObject(PortailApparence::kChemin, &portail, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(cote.registerObject(PortailApparence::kChemin, &portail,
+                                        QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(cote.registerService(PortailApparence::kService));
         PortailApparence lecteur(app);
-        ASSERT_TRUE(test::waitUntil([&lecteur]() { return lecteur.sombre() && lecteur.contrasteEleve(); }));
+        ASSERT_TRUE(
+            test::waitUntil([&lecteur]() { return lecteur.sombre() && lecteur.contrasteEleve(); }));
         EXPECT_TRUE(*lecteur.sombre());
         EXPECT_TRUE(*lecteur.contrasteEleve());
 
         // The desktop switches to light: the portal's signal reaches the reader.
-        QDBusMessage signal = QDBusMessage::createSignal(PortailApparence::kChemin, PortailApparence::kInterface,
-                                                         QStringLiteral("SettingChanged"));
-        signal << PortailApparence::kEspace << QStringLiteral("color-scheme") << QVariant::fromValue(QDBusVariant(uint(2)));
+        QDBusMessage signal =
+            QDBusMessage::createSignal(PortailApparence::kChemin, PortailApparence::kInterface,
+                                       QStringLiteral("SettingChanged"));
+        signal << PortailApparence::kEspace << QStringLiteral("color-scheme")
+               << QVariant::fromValue(QDBusVariant(uint(2)));
         ASSERT_TRUE(cote.send(signal));
         ASSERT_TRUE(test::waitUntil([&lecteur]() { return lecteur.sombre() == false; }));
     }

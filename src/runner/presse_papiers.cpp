@@ -54,8 +54,8 @@ ChannelList fichiersDuPressePapiers(const QMimeData *donnees, const QString &dos
     if (png.isEmpty())
         return fichiers;
     const QString chemin = QDir(dossier).filePath(
-        QStringLiteral("brivo-colle-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
-        QStringLiteral(".png"));
+        QStringLiteral("brivo-colle-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png"));
     QSaveFile fichier(chemin);
     if (!fichier.open(QIODevice::WriteOnly))
         return fichiers;

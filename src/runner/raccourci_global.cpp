@@ -71,7 +71,8 @@ bool RaccourciGlobal::enregistrer(const ChannelMap &raccourci, QWidget *fenetre)
 {
     retirer();
     const std::optional<QKeySequence> touches = sequence(raccourci);
-    const QString portee = raccourci.value(QStringLiteral("scope")).toString(QStringLiteral("system"));
+    const QString portee =
+        raccourci.value(QStringLiteral("scope")).toString(QStringLiteral("system"));
     if (!touches || !fenetre || portee != QLatin1String("inapp"))
         return false;
     raccourci_ = new QShortcut(*touches, fenetre);

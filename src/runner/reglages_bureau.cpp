@@ -7,8 +7,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <csignal>
 #include <sys/prctl.h>
+#include <csignal>
 
 namespace brivo::runner {
 
@@ -37,7 +37,8 @@ std::optional<QString> gsettings(const QString &schema, const QString &cle)
         return std::nullopt;
     }
     QString valeur = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    if (valeur.size() >= 2 && valeur.startsWith(QLatin1Char('\'')) && valeur.endsWith(QLatin1Char('\'')))
+    if (valeur.size() >= 2 && valeur.startsWith(QLatin1Char('\''))
+        && valeur.endsWith(QLatin1Char('\'')))
         valeur = valeur.mid(1, valeur.size() - 2);
     return valeur;
 }
@@ -93,7 +94,8 @@ void ReglagesBureau::setInstance(ReglagesBureau *reglages) { remplacant() = regl
 ReglagesGSettings::ReglagesGSettings(QObject *parent)
     : ReglagesBureau(parent), moniteur_(new Moniteur(this))
 {
-    connect(&PortailApparence::instance(), &PortailApparence::change, this, &ReglagesBureau::accessibiliteChangee);
+    connect(&PortailApparence::instance(), &PortailApparence::change, this,
+            &ReglagesBureau::accessibiliteChangee);
 }
 
 ReglagesGSettings::~ReglagesGSettings() = default;
@@ -115,8 +117,9 @@ std::optional<bool> ReglagesGSettings::contrasteEleve() const
 
 std::optional<QString> ReglagesGSettings::actionDoubleClic() const
 {
-    const std::optional<QString> action = gsettings(
-        QStringLiteral("org.gnome.desktop.wm.preferences"), QStringLiteral("action-double-click-titlebar"));
+    const std::optional<QString> action =
+        gsettings(QStringLiteral("org.gnome.desktop.wm.preferences"),
+                  QStringLiteral("action-double-click-titlebar"));
     if (!action)
         return std::nullopt;
     if (*action == QLatin1String("minimize"))

@@ -54,8 +54,10 @@ TEST_F(SystemeAppRunner, RecordsReadByTheAppAreFoundInTheIndex)
 {
     connecter(UserModel());
 
-    s.surLignes(QStringLiteral("billing/devis"),
-                Json::parse(R"([{"id": 12, "numero": "D-2025-004", "client_nom": "Brun SARL", "objet": "Rénovation cuisine"},
+    s.surLignes(
+        QStringLiteral("billing/devis"),
+        Json::parse(
+            R"([{"id": 12, "numero": "D-2025-004", "client_nom": "Brun SARL", "objet": "Rénovation cuisine"},
                                 {"id": 13, "numero": "D-2025-005", "client_nom": "Léa Martin", "objet": "Salle de bain"}])"));
     horloge.advance(SystemeApple::kAttenteIndexMs);
     ASSERT_TRUE(test::waitUntil([]() { return IndexRecherche::partage().elements().size() == 2; }));
@@ -88,17 +90,25 @@ TEST_F(SystemeAppRunner, TheSnapshotAppWritesIsReadWholeByRunner)
     tache.module = QStringLiteral("billing");
     tache.url = QStringLiteral("/admin/billing/devis/12/");
     accueil.aFaire.items.push_back(tache);
-    accueil.journee.push_back({QStringLiteral("visio"), QStringLiteral("Point chantier"), QStringLiteral("Équipe"),
-                               QStringLiteral("14h30"), false, QStringLiteral("abc")});
+    accueil.journee.push_back({QStringLiteral("visio"), QStringLiteral("Point chantier"),
+                               QStringLiteral("Équipe"), QStringLiteral("14h30"), false,
+                               QStringLiteral("abc")});
     CarteCourriels carte;
     carte.nonLus = 3;
-    carte.courriels.push_back({QStringLiteral("Marc"), QStringLiteral("marc@brun.fr"), QStringLiteral("09:12"), {},
-                               QStringLiteral("moi@acme.fr"), QStringLiteral("44")});
+    carte.courriels.push_back({QStringLiteral("Marc"),
+                               QStringLiteral("marc@brun.fr"),
+                               QStringLiteral("09:12"),
+                               {},
+                               QStringLiteral("moi@acme.fr"),
+                               QStringLiteral("44")});
     accueil.courriels = carte;
     accueil.prenom = QStringLiteral("Léa");
-    s.surAccueil(accueil, Json{{"chiffres_widget", Json::array({Json{{"cle", "ca"}, {"libelle", "CA du mois"},
-                                                                     {"valeur", "12 400 €"}, {"niveau", "bon"}}})}});
-    s.surConversations({{QStringLiteral("Équipe Vente"), QDateTime::currentDateTimeUtc(), 2, true, 4}}, 2);
+    s.surAccueil(accueil, Json{{"chiffres_widget", Json::array({Json{{"cle", "ca"},
+                                                                     {"libelle", "CA du mois"},
+                                                                     {"valeur", "12 400 €"},
+                                                                     {"niveau", "bon"}}})}});
+    s.surConversations(
+        {{QStringLiteral("Équipe Vente"), QDateTime::currentDateTimeUtc(), 2, true, 4}}, 2);
     horloge.advance(SystemeApple::kAttenteEcritureMs);
     ASSERT_TRUE(test::waitUntil([]() { return BrivoInstantane::lire().has_value(); }));
 
@@ -110,7 +120,8 @@ TEST_F(SystemeAppRunner, TheSnapshotAppWritesIsReadWholeByRunner)
     ASSERT_TRUE(lu.journee && lu.agenda && lu.courriels && lu.conversations && lu.chiffres);
     EXPECT_EQ(lu.journee->items.at(0).detail, QStringLiteral("Devis D-2025-004 · 1 200 €"));
     EXPECT_EQ(lu.journee->items.at(0).symbole, QStringLiteral("doc.text"));
-    EXPECT_EQ(lu.agenda->items.at(0).rejoindre, QStringLiteral("dadididi://admin/visio/abc/?instance=acme.brivo.fr"));
+    EXPECT_EQ(lu.agenda->items.at(0).rejoindre,
+              QStringLiteral("dadididi://admin/visio/abc/?instance=acme.brivo.fr"));
     EXPECT_EQ(lu.courriels->total, 3);
     EXPECT_EQ(lu.conversations->items.at(0).nombre, 2);
     EXPECT_EQ(lu.chiffres->at(0).niveau, QStringLiteral("bon"));

@@ -23,9 +23,10 @@ Q_LOGGING_CATEGORY(lcVeille, "brivo.runner.maj")
 QUrl serveurParDefaut()
 {
     // A setting of the installation, else the build's download host.
-    const QString hote = QSettings()
-                             .value(QStringLiteral("MisesAJour/hote"), QStringLiteral(BRIVO_HOTE_TELECHARGEMENTS))
-                             .toString();
+    const QString hote =
+        QSettings()
+            .value(QStringLiteral("MisesAJour/hote"), QStringLiteral(BRIVO_HOTE_TELECHARGEMENTS))
+            .toString();
     QUrl url;
     url.setScheme(QStringLiteral("https"));
     url.setHost(hote);
@@ -74,7 +75,8 @@ void VeilleMisesAJour::poserFlux(const ChannelMap &parametres)
 {
     const QString id = parametres.value(QStringLiteral("id")).toString();
     build_ = parametres.value(QStringLiteral("build")).toInt();
-    QUrl adresse = MisesAJour::adresseFlux(serveur_.host(), id, build_, parametres.value(QStringLiteral("beta")).toBool());
+    QUrl adresse = MisesAJour::adresseFlux(serveur_.host(), id, build_,
+                                           parametres.value(QStringLiteral("beta")).toBool());
     adresse.setScheme(serveur_.scheme());
     adresse.setPort(serveur_.port());
     if (adresse == flux_)
@@ -118,7 +120,8 @@ QCoro::Task<void> VeilleMisesAJour::executer()
         const qint64 build = build_;
         QByteArray cle = cle_;
         QUrl demande = adresse;
-        ResultatMiseAJour r = co_await MisesAJour::chercher(std::move(demande), build, std::move(cle), &reseau_);
+        ResultatMiseAJour r =
+            co_await MisesAJour::chercher(std::move(demande), build, std::move(cle), &reseau_);
         if (!moi)
             co_return;
         if (adresse != flux_) {
@@ -162,8 +165,10 @@ std::optional<QString> VeilleMisesAJour::installer(QString *message)
         return echec(QStringLiteral("Le dossier des téléchargements est inaccessible."));
     const QString chemin = QDir(dossier_).filePath(nomArchive(*offre_));
     QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(archive_) != archive_.size() || !fichier.commit())
-        return echec(QStringLiteral("La mise à jour n’a pas pu être enregistrée : ") + fichier.errorString());
+    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(archive_) != archive_.size()
+        || !fichier.commit())
+        return echec(QStringLiteral("La mise à jour n’a pas pu être enregistrée : ")
+                     + fichier.errorString());
     if (ouvreur_)
         ouvreur_(chemin);
     return chemin;

@@ -40,7 +40,10 @@ public:
 
     [[nodiscard]] const QUrl &flux() const { return flux_; }
     [[nodiscard]] const std::optional<OffreMiseAJour> &offre() const { return offre_; }
-    [[nodiscard]] std::optional<ResultatMiseAJour::Etat> dernierEtat() const { return dernierEtat_; }
+    [[nodiscard]] std::optional<ResultatMiseAJour::Etat> dernierEtat() const
+    {
+        return dernierEtat_;
+    }
     [[nodiscard]] QString libelleOffre() const;
     // Saves the verified archive in the folder (whole or not at all) and shows it.
     // Returns the path, or none with the error in message.

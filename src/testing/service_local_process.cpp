@@ -48,7 +48,8 @@ ServiceLocalProcess::ServiceLocalProcess(const QStringList &arguments)
     process_.setReadChannel(QProcess::StandardOutput);
     process_.start();
     if (!process_.waitForStarted(kStartTimeoutMs))
-        throw std::runtime_error("service_local did not start: " + process_.errorString().toStdString());
+        throw std::runtime_error("service_local did not start: "
+                                 + process_.errorString().toStdString());
     QElapsedTimer timer;
     timer.start();
     while (!process_.canReadLine()) {
@@ -80,7 +81,8 @@ ServiceLocalProcess::~ServiceLocalProcess()
     process_.waitForFinished(0);  // picks up an exit not yet seen by the event loop
     if (process_.state() == QProcess::NotRunning) {
         // The service must outlive the test: an early exit is a crash (or a sanitizer report).
-        ADD_FAILURE() << "service_local exited during the test (code " << process_.exitCode() << "):\n"
+        ADD_FAILURE() << "service_local exited during the test (code " << process_.exitCode()
+                      << "):\n"
                       << process_.readAllStandardError().right(8000).toStdString();
         return;
     }
@@ -90,7 +92,8 @@ ServiceLocalProcess::~ServiceLocalProcess()
 
 QUrl ServiceLocalProcess::url(const QString &pathAndQuery) const
 {
-    if (pathAndQuery.startsWith(QLatin1String("http://")) || pathAndQuery.startsWith(QLatin1String("https://")))
+    if (pathAndQuery.startsWith(QLatin1String("http://"))
+        || pathAndQuery.startsWith(QLatin1String("https://")))
         return QUrl(pathAndQuery);
     return baseUrl_.resolved(QUrl(pathAndQuery));
 }
@@ -100,13 +103,15 @@ HttpResult ServiceLocalProcess::request(const QByteArray &method, const QString 
                                         const QList<QPair<QByteArray, QByteArray>> &headers)
 {
     QNetworkRequest req(url(path));
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     QNetworkRequest::ManualRedirectPolicy);
     req.setRawHeader("Accept", "application/json");
     if (body)
         req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     for (const auto &h : headers)
         req.setRawHeader(h.first, h.second);
-    QNetworkReply *reply = nam_->sendCustomRequest(req, method, body ? encode(*body) : QByteArray());
+    QNetworkReply *reply =
+        nam_->sendCustomRequest(req, method, body ? encode(*body) : QByteArray());
 
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -116,7 +121,8 @@ HttpResult ServiceLocalProcess::request(const QByteArray &method, const QString 
     if (!reply->isFinished()) {
         reply->abort();
         reply->deleteLater();
-        throw std::runtime_error("request did not finish: " + method.toStdString() + ' ' + path.toStdString());
+        throw std::runtime_error("request did not finish: " + method.toStdString() + ' '
+                                 + path.toStdString());
     }
     HttpResult result;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -145,25 +151,39 @@ ServiceTokens ServiceLocalProcess::mintTokens(int userId, int accessTtlS, bool d
 {
     const Json j = control("POST", QStringLiteral("tokens"),
                            {{"user_id", userId}, {"access_ttl_s", accessTtlS}, {"device", device}});
-    return {QString::fromStdString(j.value("access", "")), QString::fromStdString(j.value("refresh", ""))};
+    return {QString::fromStdString(j.value("access", "")),
+            QString::fromStdString(j.value("refresh", ""))};
 }
 
 void ServiceLocalProcess::revoke(const QString &refresh, const QString &code)
 {
-    control("POST", QStringLiteral("revoke"), {{"refresh", refresh.toStdString()}, {"code", code.toStdString()}});
+    control("POST", QStringLiteral("revoke"),
+            {{"refresh", refresh.toStdString()}, {"code", code.toStdString()}});
 }
 
-void ServiceLocalProcess::addFault(const Json &fault) { control("POST", QStringLiteral("faults"), fault); }
+void ServiceLocalProcess::addFault(const Json &fault)
+{
+    control("POST", QStringLiteral("faults"), fault);
+}
 
 void ServiceLocalProcess::release() { control("POST", QStringLiteral("release")); }
 
-void ServiceLocalProcess::pushFrame(const Json &frame) { control("POST", QStringLiteral("ws/push"), frame); }
+void ServiceLocalProcess::pushFrame(const Json &frame)
+{
+    control("POST", QStringLiteral("ws/push"), frame);
+}
 
 void ServiceLocalProcess::dropWebSockets() { control("POST", QStringLiteral("ws/drop")); }
 
-Json ServiceLocalProcess::receivedFrames() { return control("GET", QStringLiteral("ws/received"))["frames"]; }
+Json ServiceLocalProcess::receivedFrames()
+{
+    return control("GET", QStringLiteral("ws/received"))["frames"];
+}
 
-Json ServiceLocalProcess::requestLog() { return control("GET", QStringLiteral("requests"))["requests"]; }
+Json ServiceLocalProcess::requestLog()
+{
+    return control("GET", QStringLiteral("requests"))["requests"];
+}
 
 void ServiceLocalProcess::reset() { control("POST", QStringLiteral("reset")); }
 

@@ -27,7 +27,7 @@ struct HttpResult {
     int status = 0;        // 0: no answer (network error)
     int networkError = 0;  // QNetworkReply::NetworkError
     QByteArray body;
-    Json json;             // null when the body is not JSON
+    Json json;  // null when the body is not JSON
     QList<QPair<QByteArray, QByteArray>> headers;
 
     [[nodiscard]] QByteArray header(const QByteArray &name) const;

@@ -39,12 +39,14 @@ std::optional<Account> Account::fromJson(const Json &json)
 {
     const Json *profile = member(json, "profile");
     const Json *ids = member(json, "workspace_ids");
-    if (!profile || !profile->is_object() || !ids || !ids->is_array()) return std::nullopt;
+    if (!profile || !profile->is_object() || !ids || !ids->is_array())
+        return std::nullopt;
     Account a;
     a.profile = *profile;
     a.passwordDigest = textOf(json, "password_sha256").value_or(QString());
     for (const Json &id : *ids)
-        if (id.is_number_integer()) a.workspaceIds.push_back(id.get<std::int64_t>());
+        if (id.is_number_integer())
+            a.workspaceIds.push_back(id.get<std::int64_t>());
     a.scope = textOf(json, "scope").value_or(QString());
     a.current = intOf(json, "current").value_or(0);
     a.canRoot = boolOf(json, "can_root").value_or(false);
@@ -62,7 +64,8 @@ std::vector<Account> allAccounts(const Store &store)
 {
     std::vector<Account> out;
     for (const auto &[key, doc] : store.documents(kAccountsCollection))
-        if (std::optional<Account> a = Account::fromJson(doc)) out.push_back(std::move(*a));
+        if (std::optional<Account> a = Account::fromJson(doc))
+            out.push_back(std::move(*a));
     std::sort(out.begin(), out.end(),
               [](const Account &a, const Account &b) { return a.id() < b.id(); });
     return out;
@@ -77,7 +80,8 @@ std::vector<Json> workspacesOf(const Store &store, const Account &account)
 {
     std::vector<Json> out;
     for (auto &[key, doc] : store.documents(kWorkspacesCollection))
-        if (account.inWorkspace(doc.value("id", std::int64_t(0)))) out.push_back(std::move(doc));
+        if (account.inWorkspace(doc.value("id", std::int64_t(0))))
+            out.push_back(std::move(doc));
     std::sort(out.begin(), out.end(), [](const Json &a, const Json &b) {
         return a.value("id", std::int64_t(0)) < b.value("id", std::int64_t(0));
     });

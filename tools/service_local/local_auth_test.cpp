@@ -13,23 +13,27 @@ protected:
 
     HttpResult refresh(const QString &token)
     {
-        return service.request("POST", QStringLiteral("/accounts/refresh/"), Json{{"refresh", token.toStdString()}});
+        return service.request("POST", QStringLiteral("/accounts/refresh/"),
+                               Json{{"refresh", token.toStdString()}});
     }
     int meStatus(const QString &access)
     {
-        return service.request("GET", QStringLiteral("/accounts/me/"), std::nullopt, bearer(access)).status;
+        return service.request("GET", QStringLiteral("/accounts/me/"), std::nullopt, bearer(access))
+            .status;
     }
 };
 
 TEST_F(AuthTest, LoginThenRefreshRotatesTheRefreshToken)
 {
-    const HttpResult wrong = service.request("POST", QStringLiteral("/accounts/login/"),
-                                             Json{{"email", "camille.durand@brivo-demo.fr"}, {"password", "non"}});
+    const HttpResult wrong =
+        service.request("POST", QStringLiteral("/accounts/login/"),
+                        Json{{"email", "camille.durand@brivo-demo.fr"}, {"password", "non"}});
     EXPECT_EQ(wrong.status, 400);
     EXPECT_EQ(wrong.json["detail"], "E-mail ou mot de passe incorrect.");
 
-    const HttpResult login = service.request("POST", QStringLiteral("/accounts/login/"),
-                                             Json{{"email", "camille.durand@brivo-demo.fr"}, {"password", "brivo-demo"}});
+    const HttpResult login = service.request(
+        "POST", QStringLiteral("/accounts/login/"),
+        Json{{"email", "camille.durand@brivo-demo.fr"}, {"password", "brivo-demo"}});
     ASSERT_EQ(login.status, 200);
     const QString firstRefresh = QString::fromStdString(login.json["refresh"]);
     EXPECT_FALSE(firstRefresh.startsWith(QLatin1String("dvc_")));
@@ -70,7 +74,8 @@ TEST_F(AuthTest, DeviceRefreshTokensReportRevocationAndExpiry)
 TEST_F(AuthTest, ExpiredAccessTokenIsRefused)
 {
     const auto expired = service.mintTokens(1, -10);
-    const HttpResult r = service.request("GET", QStringLiteral("/api/v1/crm/contacts/"), std::nullopt, bearer(expired.access));
+    const HttpResult r = service.request("GET", QStringLiteral("/api/v1/crm/contacts/"),
+                                         std::nullopt, bearer(expired.access));
     EXPECT_EQ(r.status, 401);
     EXPECT_EQ(r.json["code"], "token_not_valid");
     EXPECT_EQ(refresh(expired.refresh).status, 200);  // the refresh token still works
@@ -94,9 +99,11 @@ TEST_F(AuthTest, RealtimeHandshakeNeedsAValidAccessToken)
 {
     const auto good = service.mintTokens();
     const auto expired = service.mintTokens(1, -10);
-    EXPECT_EQ(handshakeStatus(service, "?token=" + good.access.toUtf8()), "HTTP/1.1 101 Switching Protocols");
-    for (const QByteArray &query : {QByteArray(), QByteArray("?token="), "?token=" + expired.access.toUtf8(),
-                                    "?token=" + good.refresh.toUtf8()}) {
+    EXPECT_EQ(handshakeStatus(service, "?token=" + good.access.toUtf8()),
+              "HTTP/1.1 101 Switching Protocols");
+    for (const QByteArray &query :
+         {QByteArray(), QByteArray("?token="), "?token=" + expired.access.toUtf8(),
+          "?token=" + good.refresh.toUtf8()}) {
         SCOPED_TRACE(query.toStdString());
         EXPECT_EQ(handshakeStatus(service, query), "HTTP/1.1 401 Unauthorized");
     }
@@ -110,12 +117,14 @@ TEST_F(AuthTest, RealtimeHandshakeNeedsAValidAccessToken)
     hub.open(service, good.access);
     ASSERT_TRUE(hub.waitSettled());
     ASSERT_EQ(hub.socket.state(), QAbstractSocket::ConnectedState);
-    hub.socket.sendTextMessage(QStringLiteral(R"({"type":"set_active_conversation","conversation_id":7})"));
+    hub.socket.sendTextMessage(
+        QStringLiteral(R"({"type":"set_active_conversation","conversation_id":7})"));
     service.pushFrame({{"type", "notification.new"}, {"titre", "Bonjour"}});
     ASSERT_TRUE(brivo::test::waitUntil([&hub]() { return !hub.frames.empty(); }));
     EXPECT_EQ(hub.frames[0], Json({{"type", "notification.new"}, {"titre", "Bonjour"}}));
     ASSERT_TRUE(brivo::test::waitUntil([this]() { return !service.receivedFrames().empty(); }));
-    EXPECT_EQ(service.receivedFrames()[0], Json({{"type", "set_active_conversation"}, {"conversation_id", 7}}));
+    EXPECT_EQ(service.receivedFrames()[0],
+              Json({{"type", "set_active_conversation"}, {"conversation_id", 7}}));
 }
 
 }  // namespace

@@ -17,13 +17,16 @@ namespace {
 
 HttpResponse ok() { return HttpResponse::json(200, {{"ok", true}}); }
 
-HttpResponse badRequest(const std::string &detail) { return HttpResponse::json(400, {{"detail", detail}}); }
+HttpResponse badRequest(const std::string &detail)
+{
+    return HttpResponse::json(400, {{"detail", detail}});
+}
 
-const QStringList kKinds = {QStringLiteral("expired_token"), QStringLiteral("unavailable"),
-                            QStringLiteral("redirect"), QStringLiteral("slow"), QStringLiteral("drop"),
-                            QStringLiteral("refusal"), QStringLiteral("deep_json"),
-                            QStringLiteral("endless_body"), QStringLiteral("drip"),
-                            QStringLiteral("lying_length"), QStringLiteral("huge_header")};
+const QStringList kKinds = {
+    QStringLiteral("expired_token"), QStringLiteral("unavailable"),  QStringLiteral("redirect"),
+    QStringLiteral("slow"),          QStringLiteral("drop"),         QStringLiteral("refusal"),
+    QStringLiteral("deep_json"),     QStringLiteral("endless_body"), QStringLiteral("drip"),
+    QStringLiteral("lying_length"),  QStringLiteral("huge_header")};
 const QStringList kBrokenAnswers = {QStringLiteral("deep_json"), QStringLiteral("endless_body"),
                                     QStringLiteral("drip"), QStringLiteral("lying_length"),
                                     QStringLiteral("huge_header")};
@@ -64,16 +67,19 @@ HttpResponse Service::control(const HttpRequest &req)
     if (what == QLatin1String("tokens")) {
         const Json *userMember = member(*body, "user_id");
         const Json *ttlMember = member(*body, "access_ttl_s");
-        if ((userMember && !userMember->is_number_integer()) || (ttlMember && !ttlMember->is_number_integer()))
+        if ((userMember && !userMember->is_number_integer())
+            || (ttlMember && !ttlMember->is_number_integer()))
             return badRequest("« user_id » et « access_ttl_s » doivent être des entiers.");
         const std::int64_t userId = intOf(*body, "user_id").value_or(1);
         if (!findAccount(*store_, userId))
             return badRequest("Utilisateur inconnu.");
         constexpr std::int64_t kTenYearsS = 10LL * 366 * 24 * 3600;
-        const std::int64_t ttl = std::clamp(intOf(*body, "access_ttl_s").value_or(TokenService::kAccessTtlS),
-                                            -kTenYearsS, kTenYearsS);
+        const std::int64_t ttl =
+            std::clamp(intOf(*body, "access_ttl_s").value_or(TokenService::kAccessTtlS),
+                       -kTenYearsS, kTenYearsS);
         const TokenPair pair = tokens_.issue(userId, ttl, boolOf(*body, "device").value_or(false));
-        return HttpResponse::json(200, {{"access", ss(pair.access)}, {"refresh", ss(pair.refresh)}});
+        return HttpResponse::json(200,
+                                  {{"access", ss(pair.access)}, {"refresh", ss(pair.refresh)}});
     }
     if (what == QLatin1String("revoke")) {
         const QString code = textOf(*body, "code").value_or(QStringLiteral("appareil_revoque"));
@@ -134,10 +140,12 @@ HttpResponse Service::addFault(const Json &body)
         const bool header = f.kind == QLatin1String("huge_header");
         f.body = Json{
             {"depth", std::clamp<std::int64_t>(intOf(body, "depth").value_or(100000), 1, 1000000)},
-            {"length", header ? std::clamp<std::int64_t>(intOf(body, "length").value_or(10 << 20), 1, 64 << 20)
-                              : std::clamp<std::int64_t>(intOf(body, "length").value_or(999999999), 0,
-                                                         std::int64_t(1) << 40)},
-            {"interval_ms", std::clamp<std::int64_t>(intOf(body, "interval_ms").value_or(1000), 1, 60000)}};
+            {"length", header ? std::clamp<std::int64_t>(intOf(body, "length").value_or(10 << 20),
+                                                         1, 64 << 20)
+                              : std::clamp<std::int64_t>(intOf(body, "length").value_or(999999999),
+                                                         0, std::int64_t(1) << 40)},
+            {"interval_ms",
+             std::clamp<std::int64_t>(intOf(body, "interval_ms").value_or(1000), 1, 60000)}};
     }
     f.delayMs = std::clamp<std::int64_t>(intOf(body, "delay_ms").value_or(0), 0, 3600 * 1000);
     if (f.kind == QLatin1String("redirect")) {
@@ -178,10 +186,12 @@ bool Service::applyFault(const HttpRequest &req, const Responder &respond)
     }
     if (f.kind == QLatin1String("unavailable")) {
         HttpResponse r = HttpResponse::json(
-            503, {{"brivo_erreur", {{"code", "indisponible"},
-                                    {"message", "Le service est momentanément indisponible. Réessaie dans un instant."},
-                                    {"reessayable", true},
-                                    {"reessayer_dans", f.retryAfterS}}}});
+            503,
+            {{"brivo_erreur",
+              {{"code", "indisponible"},
+               {"message", "Le service est momentanément indisponible. Réessaie dans un instant."},
+               {"reessayable", true},
+               {"reessayer_dans", f.retryAfterS}}}});
         r.addHeader("Retry-After", QByteArray::number(f.retryAfterS));
         respond(std::move(r));
         return true;

@@ -17,22 +17,30 @@ protected:
     QString access = service.mintTokens().access;
     const QString contacts = QStringLiteral("/api/v1/crm/contacts/");
 
-    HttpResult getContacts() { return service.request("GET", contacts, std::nullopt, bearer(access, "1")); }
+    HttpResult getContacts()
+    {
+        return service.request("GET", contacts, std::nullopt, bearer(access, "1"));
+    }
 };
 
 TEST_F(FaultsTest, ExpiredTokenFaultMatchesMethodAndPathAndWearsOut)
 {
-    service.addFault({{"kind", "expired_token"}, {"method", "POST"}, {"path_prefix", "/api/v1/crm/"}});
+    service.addFault(
+        {{"kind", "expired_token"}, {"method", "POST"}, {"path_prefix", "/api/v1/crm/"}});
     service.addFault({{"kind", "expired_token"}, {"path_prefix", "/api/v1/crm/"}, {"times", 2}});
-    EXPECT_EQ(service.request("GET", QStringLiteral("/accounts/me/"), std::nullopt, bearer(access)).status, 200);
+    EXPECT_EQ(service.request("GET", QStringLiteral("/accounts/me/"), std::nullopt, bearer(access))
+                  .status,
+              200);
     for (int i = 0; i < 2; ++i) {
         const HttpResult r = getContacts();
         EXPECT_EQ(r.status, 401);
         EXPECT_EQ(r.json, Json({{"detail", "Le jeton a expiré."}, {"code", "token_not_valid"}}));
     }
     EXPECT_EQ(getContacts().status, 200);
-    EXPECT_EQ(service.request("POST", contacts, Json{{"nom", "A"}}, bearer(access, "1")).status, 401);
-    EXPECT_EQ(service.request("POST", contacts, Json{{"nom", "A"}}, bearer(access, "1")).status, 201);
+    EXPECT_EQ(service.request("POST", contacts, Json{{"nom", "A"}}, bearer(access, "1")).status,
+              401);
+    EXPECT_EQ(service.request("POST", contacts, Json{{"nom", "A"}}, bearer(access, "1")).status,
+              201);
 }
 
 TEST_F(FaultsTest, UnavailableAnswersARetryableBody)
@@ -51,10 +59,12 @@ TEST_F(FaultsTest, UnavailableAnswersARetryableBody)
 TEST_F(FaultsTest, RedirectPointsToAnotherOriginThatAlsoAnswers)
 {
     const QString other = QStringLiteral("http://localhost:%1").arg(service.port());
-    service.addFault({{"kind", "redirect"}, {"status", 308}, {"location", other.toStdString()},
+    service.addFault({{"kind", "redirect"},
+                      {"status", 308},
+                      {"location", other.toStdString()},
                       {"path_prefix", "/api/v1/crm/"}});
-    const HttpResult moved = service.request("GET", contacts + QStringLiteral("?page_size=2"), std::nullopt,
-                                             bearer(access, "1"));
+    const HttpResult moved = service.request("GET", contacts + QStringLiteral("?page_size=2"),
+                                             std::nullopt, bearer(access, "1"));
     EXPECT_EQ(moved.status, 308);
     const QString location = QString::fromUtf8(moved.header("Location"));
     EXPECT_EQ(location, other + contacts + QStringLiteral("?page_size=2"));
@@ -113,22 +123,31 @@ TEST_F(FaultsTest, BrokenAnswersAreWrittenAsAnnounced)
         std::function<void(const QByteArray &)> check;
     };
     const std::vector<Row> rows = {
-        {"deep JSON", {{"kind", "deep_json"}, {"status", 400}, {"depth", 1000}}, 1 << 20,
+        {"deep JSON",
+         {{"kind", "deep_json"}, {"status", 400}, {"depth", 1000}},
+         1 << 20,
          [](const QByteArray &a) {
              EXPECT_TRUE(a.startsWith("HTTP/1.1 400"));
-             EXPECT_TRUE(a.endsWith(R"({"detail":)" + QByteArray(1000, '[') + QByteArray(1000, ']') + "}"));
+             EXPECT_TRUE(
+                 a.endsWith(R"({"detail":)" + QByteArray(1000, '[') + QByteArray(1000, ']') + "}"));
          }},
-        {"lying length", {{"kind", "lying_length"}, {"length", 1000}}, 1 << 20,
+        {"lying length",
+         {{"kind", "lying_length"}, {"length", 1000}},
+         1 << 20,
          [](const QByteArray &a) {
              EXPECT_TRUE(a.contains("\r\nContent-Length: 1000\r\n"));
              EXPECT_TRUE(a.endsWith("\r\n\r\n{\"a\":1}"));
          }},
-        {"huge header", {{"kind", "huge_header"}, {"length", 300000}}, 1 << 20,
+        {"huge header",
+         {{"kind", "huge_header"}, {"length", 300000}},
+         1 << 20,
          [](const QByteArray &a) {
              EXPECT_TRUE(a.contains("\r\nX-Remplissage: " + QByteArray(300000, 'a') + "\r\n"));
              EXPECT_TRUE(a.endsWith("{\"a\":1}"));
          }},
-        {"endless body", {{"kind", "endless_body"}}, 4 << 20,
+        {"endless body",
+         {{"kind", "endless_body"}},
+         4 << 20,
          [](const QByteArray &a) {
              EXPECT_TRUE(a.contains("\r\nTransfer-Encoding: chunked\r\n"));
              EXPECT_EQ(a.size(), 4 << 20);  // still coming
@@ -153,7 +172,8 @@ TEST_F(FaultsTest, DroppedRealtimeSocketIsSeenByTheClient)
     service.dropWebSockets();
     ASSERT_TRUE(brivo::test::waitUntil([&hub]() { return hub.disconnected; }));
     // No close frame came: the client saw the connection break.
-    EXPECT_EQ(hub.socket.error(), QAbstractSocket::RemoteHostClosedError) << hub.error.toStdString();
+    EXPECT_EQ(hub.socket.error(), QAbstractSocket::RemoteHostClosedError)
+        << hub.error.toStdString();
 }
 
 }  // namespace

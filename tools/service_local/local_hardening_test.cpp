@@ -13,16 +13,14 @@ namespace {
 
 const QString kLogin = QStringLiteral("/accounts/login/");
 
-QByteArray deepArrays(qsizetype depth)
-{
-    return QByteArray(depth, '[') + QByteArray(depth, ']');
-}
+QByteArray deepArrays(qsizetype depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); }
 
 // Resident memory of a process, in KiB (0 when unreadable).
 qint64 residentKiB(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
     for (const QByteArray &line : status.readAll().split('\n'))
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
@@ -36,7 +34,8 @@ int postRaw(ServiceLocalProcess &service, const QString &path, const QByteArray 
     QNetworkRequest req(service.url(path));
     req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     std::unique_ptr<QNetworkReply> reply(nam.post(req, body));
-    if (!brivo::test::waitUntil([&reply]() { return reply->isFinished(); }, 60000)) return -1;
+    if (!brivo::test::waitUntil([&reply]() { return reply->isFinished(); }, 60000))
+        return -1;
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
@@ -80,8 +79,8 @@ TEST_P(MemoryTest, StaysFlatAfterAHundredDeepOrHugeRequests)
 {
     // Freed blocks go back at once rather than through the sanitizer's quarantine.
     const QByteArray saved = qgetenv("ASAN_OPTIONS");
-    qputenv("ASAN_OPTIONS", saved + (saved.isEmpty() ? "" : ":") +
-                                "quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+    qputenv("ASAN_OPTIONS", saved + (saved.isEmpty() ? "" : ":")
+                                + "quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
     ServiceLocalProcess service(
         GetParam() ? QStringList{QStringLiteral("--demo"), QStringLiteral("--control")}
                    : QStringList{QStringLiteral("--demo")});

@@ -158,8 +158,7 @@ private:
                 fail(413, "Corps de requête trop volumineux.");
                 return;
             }
-            if (req.method == "GET"
-                && req.header("upgrade").toLower().contains("websocket")) {
+            if (req.method == "GET" && req.header("upgrade").toLower().contains("websocket")) {
                 upgrade(req);
                 return;
             }
@@ -196,18 +195,21 @@ private:
             return;
         }
         QPointer<Connection> self(this);
-        QMetaObject::invokeMethod(this, [self]() {
-            if (self)
-                self->process();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self]() {
+                if (self)
+                    self->process();
+            },
+            Qt::QueuedConnection);
     }
 
     void write(const HttpResponse &r, bool close)
     {
         if (!socket_)
             return;
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status)
-                         + "\r\n";
+        QByteArray out =
+            "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status) + "\r\n";
         for (const auto &h : r.headers)
             out += h.first + ": " + h.second + "\r\n";
         if (r.status != 204 && r.status >= 200)
@@ -222,27 +224,27 @@ private:
     // The connection is given over to the raw answer and closed after it.
     void answerRaw(const HttpResponse &r)
     {
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status) + "\r\n";
+        QByteArray head =
+            "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status) + "\r\n";
         if (r.raw == RawAnswer::HugeHeader)
             head += "X-Remplissage: " + QByteArray(r.rawLength, 'a') + "\r\n";
         for (const auto &h : r.headers)
             head += h.first + ": " + h.second + "\r\n";
         switch (r.raw) {
-        case RawAnswer::EndlessChunked:
-            head += "Transfer-Encoding: chunked\r\n";
-            break;
+        case RawAnswer::EndlessChunked: head += "Transfer-Encoding: chunked\r\n"; break;
         case RawAnswer::Drip:
         case RawAnswer::LyingLength:
             head += "Content-Length: " + QByteArray::number(r.rawLength) + "\r\n";
             break;
-        default:
-            head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+        default: head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
         }
         head += "Connection: close\r\n\r\n";
-        connect(socket_, &QTcpSocket::bytesWritten, this, [this](qint64 n) { server_->rawBytesWritten_ += n; });
+        connect(socket_, &QTcpSocket::bytesWritten, this,
+                [this](qint64 n) { server_->rawBytesWritten_ += n; });
         if (r.raw == RawAnswer::EndlessChunked) {
             // One chunk after another as the socket drains, until the client gives up.
-            const QByteArray chunk = QByteArray::number(kRawChunk, 16) + "\r\n" + QByteArray(kRawChunk, '[') + "\r\n";
+            const QByteArray chunk =
+                QByteArray::number(kRawChunk, 16) + "\r\n" + QByteArray(kRawChunk, '[') + "\r\n";
             socket_->write(head);
             auto more = [this, chunk]() {
                 while (socket_ && socket_->bytesToWrite() < 4 * kRawChunk)

@@ -29,8 +29,8 @@ using Json = nlohmann::ordered_json;
 
 struct HttpRequest {
     QByteArray method;
-    QString path;        // decoded path, e.g. "/api/v1/crm/contacts/"
-    QByteArray rawQuery; // the query as sent, without "?"
+    QString path;         // decoded path, e.g. "/api/v1/crm/contacts/"
+    QByteArray rawQuery;  // the query as sent, without "?"
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
@@ -59,7 +59,10 @@ struct HttpResponse {
     qint64 rawLength = 0;
     int rawIntervalMs = 1000;
 
-    void addHeader(const QByteArray &name, const QByteArray &value) { headers.append(qMakePair(name, value)); }
+    void addHeader(const QByteArray &name, const QByteArray &value)
+    {
+        headers.append(qMakePair(name, value));
+    }
 
     static HttpResponse json(int status, const Json &body);
     static HttpResponse noContent();

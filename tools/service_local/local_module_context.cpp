@@ -8,20 +8,23 @@ namespace brivo::local {
 HttpResponse detailError(int status, const char *detail, const char *code)
 {
     Json body = {{"detail", detail}};
-    if (code) body["code"] = code;
+    if (code)
+        body["code"] = code;
     return HttpResponse::json(status, body);
 }
 
 std::optional<Json> jsonBody(const HttpRequest &req)
 {
-    if (req.body.trimmed().isEmpty()) return Json::object();
+    if (req.body.trimmed().isEmpty())
+        return Json::object();
     return parseJson(req.body);
 }
 
 std::optional<Json> jsonObjectBody(const HttpRequest &req)
 {
     std::optional<Json> body = jsonBody(req);
-    if (!body || !body->is_object()) return std::nullopt;
+    if (!body || !body->is_object())
+        return std::nullopt;
     return body;
 }
 
@@ -36,10 +39,7 @@ ModuleContext::ModuleContext(Store &store, TokenService &tokens, RouteRegistry &
 {
 }
 
-Clock &ModuleContext::clock() const
-{
-    return Clock::instance();
-}
+Clock &ModuleContext::clock() const { return Clock::instance(); }
 
 void ModuleContext::dataChanged(const QString &module) const
 {
@@ -52,7 +52,8 @@ const ResourceSpec &ModuleContext::addResource(ResourceSpec spec)
     addResourceRoutes(*this, added);
     if (added.demoRows) {
         onDemo([this, &added]() {
-            if (!store.isEmpty(added.name)) return;  // a kept database is seeded once
+            if (!store.isEmpty(added.name))
+                return;  // a kept database is seeded once
             std::vector<std::pair<QString, Json>> rows;
             for (DemoRow &row : added.demoRows())
                 rows.emplace_back(std::move(row.workspace), std::move(row.data));
@@ -62,14 +63,12 @@ const ResourceSpec &ModuleContext::addResource(ResourceSpec spec)
     return added;
 }
 
-void ModuleContext::onDemo(std::function<void()> seed)
-{
-    demo_.push_back(std::move(seed));
-}
+void ModuleContext::onDemo(std::function<void()> seed) { demo_.push_back(std::move(seed)); }
 
 void ModuleContext::seedDemo()
 {
-    for (const auto &seed : demo_) seed();
+    for (const auto &seed : demo_)
+        seed();
 }
 
 }  // namespace brivo::local

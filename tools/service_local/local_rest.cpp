@@ -14,10 +14,7 @@ namespace {
 
 constexpr int kMaxIdempotencyKey = 255;
 
-HttpResponse notFound()
-{
-    return detailError(404, "Introuvable.");
-}
+HttpResponse notFound() { return detailError(404, "Introuvable."); }
 
 HttpResponse invalid(const Json &champs)
 {
@@ -35,7 +32,8 @@ HttpResponse notAnObject()
 // Orders JSON values: numbers numerically, texts without regard to case, null first.
 int compareValues(const Json &a, const Json &b)
 {
-    if (a.is_null() || b.is_null()) return int(b.is_null()) - int(a.is_null());
+    if (a.is_null() || b.is_null())
+        return int(b.is_null()) - int(a.is_null());
     if (a.is_number() && b.is_number()) {
         const double x = a.get<double>(), y = b.get<double>();
         return x < y ? -1 : (x > y ? 1 : 0);
@@ -76,7 +74,8 @@ std::optional<StoredRow> Resource::visibleRow(const Call &call) const
 {
     std::optional<StoredRow> row = ctx_.store.row(spec_.name, call.intParam(QStringLiteral("id")));
     const QString filter = workspaceFilter(call);
-    if (!row || (!filter.isEmpty() && row->workspace != filter)) return std::nullopt;
+    if (!row || (!filter.isEmpty() && row->workspace != filter))
+        return std::nullopt;
     return row;
 }
 
@@ -85,7 +84,8 @@ Json Resource::validate(const Json &body, bool partial, std::int64_t selfId, Jso
     const UniqueCheck taken = [this, selfId](const FieldSpec &field, const Json &value) {
         const std::string key = field.name.toStdString();
         for (const StoredRow &r : ctx_.store.allRows(spec_.name))
-            if (r.id != selfId && r.data.contains(key) && r.data[key] == value) return true;
+            if (r.id != selfId && r.data.contains(key) && r.data[key] == value)
+                return true;
         return false;
     };
     return validateFields(spec_.fields, body, partial, taken, clean);
@@ -100,23 +100,27 @@ HttpResponse Resource::list(const Call &call) const
     std::vector<std::pair<QString, std::string>> exact;
     for (const QString &field : spec_.filters) {
         const QString wanted = req.query.queryItemValue(field, QUrl::FullyDecoded);
-        if (!wanted.isEmpty()) exact.emplace_back(wanted, field.toStdString());
+        if (!wanted.isEmpty())
+            exact.emplace_back(wanted, field.toStdString());
     }
     std::vector<const StoredRow *> rows;
     for (const StoredRow &r : ctx_.store.allRows(spec_.name)) {
-        if (!filter.isEmpty() && r.workspace != filter) continue;
+        if (!filter.isEmpty() && r.workspace != filter)
+            continue;
         const bool matches = std::all_of(exact.begin(), exact.end(), [&r](const auto &want) {
             const Json *v = member(r.data, want.second);
             return v && filterText(*v) == want.first;
         });
-        if (!matches) continue;
+        if (!matches)
+            continue;
         if (!search.isEmpty()) {
             const bool hit = std::any_of(
                 spec_.searchable.begin(), spec_.searchable.end(), [&](const QString &f) {
                     const Json *v = member(r.data, f.toStdString());
                     return v && !v->is_null() && asText(*v).contains(search, Qt::CaseInsensitive);
                 });
-            if (!hit) continue;
+            if (!hit)
+                continue;
         }
         rows.push_back(&r);
     }
@@ -124,9 +128,11 @@ HttpResponse Resource::list(const Call &call) const
     QString ordering =
         req.query.queryItemValue(QStringLiteral("ordering"), QUrl::FullyDecoded).trimmed();
     const bool descending = ordering.startsWith(QLatin1Char('-'));
-    if (descending) ordering.remove(0, 1);
+    if (descending)
+        ordering.remove(0, 1);
     if (ordering == QLatin1String("id")) {
-        if (descending) std::reverse(rows.begin(), rows.end());
+        if (descending)
+            std::reverse(rows.begin(), rows.end());
     } else if (std::any_of(spec_.fields.begin(), spec_.fields.end(),
                            [&ordering](const FieldSpec &f) { return f.name == ordering; })) {
         const std::string key = ordering.toStdString();  // unknown fields keep the id order
@@ -141,7 +147,8 @@ HttpResponse Resource::list(const Call &call) const
 
     const qsizetype count = qsizetype(rows.size());
     const std::optional<PageSlice> slice = pageSlice(req, count);
-    if (!slice) return invalidPage();
+    if (!slice)
+        return invalidPage();
     Json results = Json::array();
     for (qsizetype i = slice->first; i < slice->end; ++i)
         results.push_back(presentRow(spec_, rows[size_t(i)]->id, rows[size_t(i)]->data));
@@ -152,7 +159,8 @@ HttpResponse Resource::options() const
 {
     Json fields = Json::object();
     fields["id"] = fieldSchema({.name = "id", .type = "integer", .label = "ID", .readOnly = true});
-    for (const FieldSpec &f : spec_.fields) fields[f.name.toStdString()] = fieldSchema(f);
+    for (const FieldSpec &f : spec_.fields)
+        fields[f.name.toStdString()] = fieldSchema(f);
     return HttpResponse::json(200, {{"name", ss(spec_.displayName)},
                                     {"description", ""},
                                     {"renders", Json::array({"application/json"})},
@@ -163,10 +171,12 @@ HttpResponse Resource::options() const
 HttpResponse Resource::insert(const Call &call) const
 {
     const std::optional<Json> body = jsonObjectBody(call.request);
-    if (!body) return notAnObject();
+    if (!body)
+        return notAnObject();
     Json clean;
     const Json errors = validate(*body, false, 0, clean);
-    if (!errors.empty()) return invalid(errors);
+    if (!errors.empty())
+        return invalid(errors);
     const QString workspace = spec_.perWorkspace ? call.caller.stored : QString();
     StoredRow row;
     ctx_.store.transaction([&]() {
@@ -184,8 +194,10 @@ HttpResponse Resource::create(const Call &call) const
 {
     const HttpRequest &req = call.request;
     const QString key = QString::fromUtf8(req.header("idempotency-key")).trimmed();
-    if (key.isEmpty()) return insert(call);
-    if (key.size() > kMaxIdempotencyKey) return detailError(400, "Clé d’idempotence trop longue.");
+    if (key.isEmpty())
+        return insert(call);
+    if (key.size() > kMaxIdempotencyKey)
+        return detailError(400, "Clé d’idempotence trop longue.");
     const std::int64_t user = call.caller.account.id();
     if (const std::optional<StoredAnswer> stored = ctx_.store.answer(user, req.path, key)) {
         HttpResponse replay;
@@ -204,26 +216,32 @@ HttpResponse Resource::create(const Call &call) const
 HttpResponse Resource::record(const Call &call) const
 {
     const std::optional<StoredRow> row = visibleRow(call);
-    if (!row) return notFound();
+    if (!row)
+        return notFound();
     const QByteArray &m = call.method();
-    if (m == "GET") return HttpResponse::json(200, presentRow(spec_, row->id, row->data));
+    if (m == "GET")
+        return HttpResponse::json(200, presentRow(spec_, row->id, row->data));
     if (m == "DELETE") {
         ctx_.store.remove(spec_.name, row->id);
         ctx_.dataChanged(spec_.module);
         return HttpResponse::noContent();
     }
     const std::optional<Json> body = jsonObjectBody(call.request);
-    if (!body) return notAnObject();
+    if (!body)
+        return notAnObject();
     Json clean;
     const bool partial = m == "PATCH";
     const Json errors = validate(*body, partial, row->id, clean);
-    if (!errors.empty()) return invalid(errors);
+    if (!errors.empty())
+        return invalid(errors);
     Json data = row->data;
     if (!partial) {  // a PUT replaces every writable field
         for (const FieldSpec &f : spec_.fields)
-            if (!f.readOnly) data.erase(f.name.toStdString());
+            if (!f.readOnly)
+                data.erase(f.name.toStdString());
     }
-    for (auto it = clean.begin(); it != clean.end(); ++it) data[it.key()] = it.value();
+    for (auto it = clean.begin(); it != clean.end(); ++it)
+        data[it.key()] = it.value();
     ctx_.store.update(spec_.name, row->id, data);
     ctx_.dataChanged(spec_.module);
     return HttpResponse::json(200, presentRow(spec_, row->id, data));
@@ -232,7 +250,8 @@ HttpResponse Resource::record(const Call &call) const
 HttpResponse Resource::action(const Call &call, const RecordAction &action) const
 {
     const std::optional<StoredRow> row = visibleRow(call);
-    if (!row) return notFound();
+    if (!row)
+        return notFound();
     return action.handler(call, *row, spec_);
 }
 
@@ -244,8 +263,10 @@ Json fieldSchema(const FieldSpec &field)
               {"required", field.required},
               {"read_only", field.readOnly},
               {"label", field.label.toStdString()}};
-    if (!field.helpText.isEmpty()) j["help_text"] = field.helpText.toStdString();
-    if (field.maxLength > 0) j["max_length"] = field.maxLength;
+    if (!field.helpText.isEmpty())
+        j["help_text"] = field.helpText.toStdString();
+    if (field.maxLength > 0)
+        j["max_length"] = field.maxLength;
     if (!field.choices.empty()) {
         Json choices = Json::array();
         for (const FieldChoice &c : field.choices)

@@ -37,15 +37,18 @@ TEST_F(RestTest, PagesFollowNextToTheEndKeepingTheQuery)
         const QUrl u(next);
         EXPECT_EQ(u.host(), QStringLiteral("127.0.0.1"));
         EXPECT_EQ(u.port(), service.port());
-        EXPECT_TRUE(next.contains(QLatin1String("page_size=3")) && next.contains(QLatin1String("ordering=nom")))
+        EXPECT_TRUE(next.contains(QLatin1String("page_size=3"))
+                    && next.contains(QLatin1String("ordering=nom")))
             << next.toStdString();
         ++pages;
     }
     EXPECT_EQ(pages, 3);
     ASSERT_EQ(names.size(), 10u);
-    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
-        return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) < 0;
-    }));
+    EXPECT_TRUE(
+        std::is_sorted(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
+            return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive)
+                   < 0;
+        }));
     EXPECT_EQ(get(QStringLiteral("/api/v1/crm/contacts/?page_size=3&page=5")).status, 404);
 }
 
@@ -58,17 +61,18 @@ TEST_F(RestTest, SearchOrderingAndWorkspaceFilterTheList)
         const char *firstNom;
     };
     const Case cases[] = {
-        {"search=%C3%A9LODIE", "root", 1, "Martin"},       // case-insensitive, accents kept
-        {"search=%20garage%20", "root", 1, "Bernard"},     // societe, trimmed
+        {"search=%C3%A9LODIE", "root", 1, "Martin"},    // case-insensitive, accents kept
+        {"search=%20garage%20", "root", 1, "Bernard"},  // societe, trimmed
         {"ordering=-nom", "root", 10, "Roux"},
         {"ordering=-id", "2", 3, "Chevalier"},
-        {"ordering=nom", "", 7, "Bernard"},                // no header: the user's current workspace
+        {"ordering=nom", "", 7, "Bernard"},  // no header: the user's current workspace
         {"search=exemple.fr&ordering=prenom", "2", 3, "Chevalier"},
-        {"ordering=inconnu", "1", 7, "Martin"},            // unknown field: id order
+        {"ordering=inconnu", "1", 7, "Martin"},  // unknown field: id order
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.query);
-        const HttpResult r = get(QStringLiteral("/api/v1/crm/contacts/?") + QLatin1String(c.query), c.workspace);
+        const HttpResult r =
+            get(QStringLiteral("/api/v1/crm/contacts/?") + QLatin1String(c.query), c.workspace);
         ASSERT_EQ(r.status, 200);
         EXPECT_EQ(r.json["count"], c.count);
         ASSERT_FALSE(r.json["results"].empty());
@@ -85,15 +89,16 @@ TEST_F(RestTest, CreatePatchDeleteEachNotifyTheRealtimeHub)
     ASSERT_EQ(hub.socket.state(), QAbstractSocket::ConnectedState) << hub.error.toStdString();
 
     const Json contact = {{"nom", "Petit"}, {"prenom", "Zoé"}, {"email", "zoe@exemple.fr"}};
-    const HttpResult created = service.request("POST", QStringLiteral("/api/v1/crm/contacts/"), contact,
-                                               bearer(access, "2"));
+    const HttpResult created = service.request("POST", QStringLiteral("/api/v1/crm/contacts/"),
+                                               contact, bearer(access, "2"));
     ASSERT_EQ(created.status, 201) << created.body.toStdString();
     EXPECT_EQ(created.json["id"], 11);
     EXPECT_EQ(created.json["prenom"], "Zoé");
     EXPECT_TRUE(created.json["societe"].is_null());
     const QString record = QStringLiteral("/api/v1/crm/contacts/11/");
 
-    const HttpResult patched = service.request("PATCH", record, Json{{"societe", "Petit & Cie"}}, bearer(access, "2"));
+    const HttpResult patched =
+        service.request("PATCH", record, Json{{"societe", "Petit & Cie"}}, bearer(access, "2"));
     ASSERT_EQ(patched.status, 200);
     EXPECT_EQ(patched.json["nom"], "Petit");
     EXPECT_EQ(patched.json["societe"], "Petit & Cie");
@@ -123,16 +128,32 @@ TEST_F(RestTest, InvalidInputIsRefusedFieldByField)
         const char *message;
     };
     const Case cases[] = {
-        {"POST", "/api/v1/crm/contacts/", {{"prenom", "Sans nom"}}, "nom", "Ce champ est obligatoire."},
-        {"POST", "/api/v1/crm/contacts/", {{"nom", "X"}, {"email", "pas-un-email"}}, "email",
+        {"POST",
+         "/api/v1/crm/contacts/",
+         {{"prenom", "Sans nom"}},
+         "nom",
+         "Ce champ est obligatoire."},
+        {"POST",
+         "/api/v1/crm/contacts/",
+         {{"nom", "X"}, {"email", "pas-un-email"}},
+         "email",
          "Saisis une adresse e-mail valide."},
         {"PATCH", "/api/v1/crm/contacts/1/", {{"nom", "  "}}, "nom", "Ce champ ne peut être vide."},
-        {"PATCH", "/api/v1/crm/contacts/1/", {{"statut", "vip"}}, "statut", "« vip » n’est pas un choix valide."},
-        {"PUT", "/api/v1/crm/contacts/1/", {{"prenom", "Élodie"}}, "nom", "Ce champ est obligatoire."},
+        {"PATCH",
+         "/api/v1/crm/contacts/1/",
+         {{"statut", "vip"}},
+         "statut",
+         "« vip » n’est pas un choix valide."},
+        {"PUT",
+         "/api/v1/crm/contacts/1/",
+         {{"prenom", "Élodie"}},
+         "nom",
+         "Ce champ est obligatoire."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.field);
-        const HttpResult r = service.request(c.method, QString::fromLatin1(c.path), c.body, bearer(access, "1"));
+        const HttpResult r =
+            service.request(c.method, QString::fromLatin1(c.path), c.body, bearer(access, "1"));
         ASSERT_EQ(r.status, 400);
         const Json expected = {{"brivo_erreur",
                                 {{"code", "donnees_invalides"},
@@ -145,8 +166,8 @@ TEST_F(RestTest, InvalidInputIsRefusedFieldByField)
 
 TEST_F(RestTest, OptionsDescribesTheFieldsInDeclarationOrder)
 {
-    const HttpResult r = service.request("OPTIONS", QStringLiteral("/api/v1/crm/contacts/"), std::nullopt,
-                                         bearer(access));
+    const HttpResult r = service.request("OPTIONS", QStringLiteral("/api/v1/crm/contacts/"),
+                                         std::nullopt, bearer(access));
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.json["name"], "Contacts");
     for (const char *action : {"POST", "PUT"}) {
@@ -154,11 +175,16 @@ TEST_F(RestTest, OptionsDescribesTheFieldsInDeclarationOrder)
         std::vector<std::string> keys;
         for (auto it = fields.begin(); it != fields.end(); ++it)
             keys.push_back(it.key());
-        EXPECT_EQ(keys, (std::vector<std::string>{"id", "nom", "prenom", "email", "telephone", "societe", "statut"}));
+        EXPECT_EQ(keys, (std::vector<std::string>{"id", "nom", "prenom", "email", "telephone",
+                                                  "societe", "statut"}));
         EXPECT_EQ(fields["id"]["read_only"], true);
-        EXPECT_EQ(fields["nom"], Json({{"type", "string"}, {"required", true}, {"read_only", false},
-                                       {"label", "Nom"}, {"max_length", 120}}));
-        EXPECT_EQ(fields["statut"]["choices"][2], Json({{"value", "ancien"}, {"display_name", "Ancien client"}}));
+        EXPECT_EQ(fields["nom"], Json({{"type", "string"},
+                                       {"required", true},
+                                       {"read_only", false},
+                                       {"label", "Nom"},
+                                       {"max_length", 120}}));
+        EXPECT_EQ(fields["statut"]["choices"][2],
+                  Json({{"value", "ancien"}, {"display_name", "Ancien client"}}));
     }
 }
 
@@ -192,11 +218,15 @@ TEST_F(RestTest, RefusalsOfUnknownPathsAndMissingOrBadTokens)
     };
     const Case cases[] = {
         {"unknown resource", QStringLiteral("/api/v1/crm/inconnus/"), bearer(access), 404, nullptr},
-        {"unknown action", QStringLiteral("/api/v1/crm/contacts/1/archiver/"), bearer(access), 404, nullptr},
+        {"unknown action", QStringLiteral("/api/v1/crm/contacts/1/archiver/"), bearer(access), 404,
+         nullptr},
         {"no token", QStringLiteral("/api/v1/crm/contacts/"), {}, 401, "token_not_valid"},
-        {"forged token", QStringLiteral("/api/v1/crm/contacts/"), bearer(access.chopped(2) + "xx"), 401,
-         "token_not_valid"},
-        {"not bearer", QStringLiteral("/accounts/me/"), {{"Authorization", "Basic Zm9vOmJhcg=="}}, 401,
+        {"forged token", QStringLiteral("/api/v1/crm/contacts/"), bearer(access.chopped(2) + "xx"),
+         401, "token_not_valid"},
+        {"not bearer",
+         QStringLiteral("/accounts/me/"),
+         {{"Authorization", "Basic Zm9vOmJhcg=="}},
+         401,
          "token_not_valid"},
     };
     for (const Case &c : cases) {
@@ -212,7 +242,8 @@ TEST_F(RestTest, RefusalsOfUnknownPathsAndMissingOrBadTokens)
 
 TEST_F(RestTest, SignedInUserAndWorkspaces)
 {
-    const HttpResult me = service.request("GET", QStringLiteral("/accounts/me/"), std::nullopt, bearer(access));
+    const HttpResult me =
+        service.request("GET", QStringLiteral("/accounts/me/"), std::nullopt, bearer(access));
     ASSERT_EQ(me.status, 200);
     EXPECT_EQ(me.json["id"], 1);
     EXPECT_EQ(me.json["is_staff"], true);
@@ -228,7 +259,8 @@ TEST_F(RestTest, SignedInUserAndWorkspaces)
     std::set<std::string> keys;
     for (auto it = ws.json["results"][1].begin(); it != ws.json["results"][1].end(); ++it)
         keys.insert(it.key());
-    EXPECT_EQ(keys, (std::set<std::string>{"id", "name", "slug", "color", "initials", "logo_url", "is_active"}));
+    EXPECT_EQ(keys, (std::set<std::string>{"id", "name", "slug", "color", "initials", "logo_url",
+                                           "is_active"}));
 }
 
 }  // namespace

@@ -18,9 +18,10 @@ QString sqlite(const QString &db, const QString &sql)
 {
     QProcess p;
     p.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), db, sql});
-    if (!p.waitForFinished(20000)) return QStringLiteral("sqlite3 did not finish");
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed() +
-           QString::fromUtf8(p.readAllStandardError());
+    if (!p.waitForFinished(20000))
+        return QStringLiteral("sqlite3 did not finish");
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed()
+           + QString::fromUtf8(p.readAllStandardError());
 }
 
 TEST(RestartTest, ASecondProcessOnTheSameDatabaseSeesTheFirstOnesState)
@@ -69,7 +70,8 @@ TEST(RestartTest, ASecondProcessOnTheSameDatabaseSeesTheFirstOnesState)
         upload.append({"X-Sha256", chunkDigest});
         QNetworkAccessManager nam;
         QNetworkRequest put(first.url(QStringLiteral("/api/v1/envois-morceaux/envoi-42/3/")));
-        for (const auto &[name, value] : upload) put.setRawHeader(name, value);
+        for (const auto &[name, value] : upload)
+            put.setRawHeader(name, value);
         std::unique_ptr<QNetworkReply> reply(nam.put(put, chunk));
         ASSERT_TRUE(brivo::test::waitUntil([&reply]() { return reply->isFinished(); }));
         ASSERT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);

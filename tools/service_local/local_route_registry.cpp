@@ -32,9 +32,11 @@ QString paramType(const QString &segment)
 
 bool allOf(const QString &s, qsizetype min, qsizetype max, bool (*ok)(QChar))
 {
-    if (s.size() < min || s.size() > max) return false;
+    if (s.size() < min || s.size() > max)
+        return false;
     for (const QChar c : s)
-        if (!ok(c)) return false;
+        if (!ok(c))
+            return false;
     return true;
 }
 
@@ -77,9 +79,9 @@ void RouteRegistry::add(const QByteArray &method, const QString &pattern, Access
             continue;
         }
         const QString type = paramType(s);
-        if (paramName(s).isEmpty() ||
-            !QStringList{"int", "slug", "word", "file", "path"}.contains(type) ||
-            (type == QLatin1String("path") && i + 1 != route.segments.size()))
+        if (paramName(s).isEmpty()
+            || !QStringList{"int", "slug", "word", "file", "path"}.contains(type)
+            || (type == QLatin1String("path") && i + 1 != route.segments.size()))
             throw std::logic_error("malformed route parameter: " + pattern.toStdString());
         route.score += type == QLatin1String("path") ? 1 : 3;
     }
@@ -107,7 +109,8 @@ RouteRegistry::Match RouteRegistry::match(const QByteArray &method, const QStrin
             const QString type = paramType(s);
             if (type == QLatin1String("path")) {
                 QStringList rest;
-                for (std::size_t j = i; j < parts.size(); ++j) rest << parts[j];
+                for (std::size_t j = i; j < parts.size(); ++j)
+                    rest << parts[j];
                 const QString joined = rest.join(QLatin1Char('/'));
                 fits = i < parts.size() && segmentFits(type, joined);
                 params.insert(paramName(s), joined);
@@ -115,11 +118,14 @@ RouteRegistry::Match RouteRegistry::match(const QByteArray &method, const QStrin
                 break;
             }
             fits = i < parts.size() && segmentFits(type, parts[i]);
-            if (fits) params.insert(paramName(s), parts[i]);
+            if (fits)
+                params.insert(paramName(s), parts[i]);
         }
-        if (!fits || i != parts.size()) continue;
+        if (!fits || i != parts.size())
+            continue;
         best.pathKnown = true;
-        if (route.method != method && route.method != "*") continue;
+        if (route.method != method && route.method != "*")
+            continue;
         const int score = route.score * 2 + (route.method == method ? 1 : 0);
         if (score > bestScore) {
             bestScore = score;

@@ -27,9 +27,11 @@ HttpResponse refusalAnswer(int status, const Json &body)
 
 Json loggedBody(const QByteArray &body, qsizetype maxBytes)
 {
-    if (body.isEmpty()) return nullptr;
+    if (body.isEmpty())
+        return nullptr;
     if (body.size() <= maxBytes) {
-        if (std::optional<Json> parsed = parseJson(body)) return std::move(*parsed);
+        if (std::optional<Json> parsed = parseJson(body))
+            return std::move(*parsed);
         return QString::fromUtf8(body).toStdString();
     }
     return {{"truncated", QString::fromUtf8(body.left(maxBytes)).toStdString()},
@@ -52,18 +54,21 @@ Service::Service(const ServiceOptions &options, const std::vector<ModuleEntry> &
           [this](const HttpRequest &req) { return checkUpgrade(req); }, webSockets_, this))
 {
     connect(webSockets_, &QWebSocketServer::newConnection, this, &Service::onSocket);
-    for (const ModuleEntry &module : modules) module.registration(context_);
+    for (const ModuleEntry &module : modules)
+        module.registration(context_);
     if (options_.control) {
         // The control interface keeps its own dispatch, reached through one route.
         control_.add("*", QStringLiteral("/__control__/{what:path}"), Access::Public,
                      [this](const Call &call) { return control(call.request); });
     }
-    if (options_.demo) context_.seedDemo();
+    if (options_.demo)
+        context_.seedDemo();
 }
 
 Service::~Service()
 {
-    for (Held &h : held_) Clock::instance().cancel(h.timer);
+    for (Held &h : held_)
+        Clock::instance().cancel(h.timer);
 }
 
 bool Service::listen(const QHostAddress &address, quint16 port)
@@ -71,15 +76,9 @@ bool Service::listen(const QHostAddress &address, quint16 port)
     return http_->listen(address, port);
 }
 
-quint16 Service::port() const
-{
-    return http_->port();
-}
+quint16 Service::port() const { return http_->port(); }
 
-QString Service::errorString() const
-{
-    return http_->errorString();
-}
+QString Service::errorString() const { return http_->errorString(); }
 
 QString Service::baseUrl(const HttpRequest &req) const
 {
@@ -88,9 +87,10 @@ QString Service::baseUrl(const HttpRequest &req) const
     const QString host = QString::fromLatin1(req.header("host")).trimmed();
     const QUrl probe(QStringLiteral("http://") + host);
     const QString name = probe.host();
-    const bool local = probe.isValid() && probe.userInfo().isEmpty() && probe.path().isEmpty() &&
-                       (name == QLatin1String("localhost") || QHostAddress(name).isLoopback());
-    if (local) return QStringLiteral("http://") + host;
+    const bool local = probe.isValid() && probe.userInfo().isEmpty() && probe.path().isEmpty()
+                       && (name == QLatin1String("localhost") || QHostAddress(name).isLoopback());
+    if (local)
+        return QStringLiteral("http://") + host;
     return QStringLiteral("http://127.0.0.1:%1").arg(port());
 }
 
@@ -98,7 +98,8 @@ void Service::handle(const HttpRequest &req, Responder respond)
 {
     QByteArray line = req.method + ' ' + req.path.toUtf8().left(500);
     for (char &c : line)
-        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = '?';
     Responder logged = [line, respond = std::move(respond)](HttpResponse response) {
         if (response.dropConnection)
             std::fprintf(stderr, "%s -> dropped\n", line.constData());
@@ -116,7 +117,8 @@ void Service::handle(const HttpRequest &req, Responder respond)
         return;
     }
     logRequest(req);
-    if (applyFault(req, logged)) return;
+    if (applyFault(req, logged))
+        return;
     dispatch(req, logged);
 }
 
@@ -130,25 +132,25 @@ void Service::dispatch(const HttpRequest &req, const Responder &respond)
     }
 }
 
-HttpResponse Service::route(const HttpRequest &req)
-{
-    return serve(routes_, req);
-}
+HttpResponse Service::route(const HttpRequest &req) { return serve(routes_, req); }
 
 HttpResponse Service::serve(const RouteRegistry &registry, const HttpRequest &req)
 {
     // "1%00" must never read as the id 1.
-    if (hasControlCharacter(req.path)) return detailError(400, "Chemin invalide.");
+    if (hasControlCharacter(req.path))
+        return detailError(400, "Chemin invalide.");
     RouteRegistry::Match match = registry.match(req.method, req.path);
     if (!match.route) {
-        if (!match.pathKnown) return detailError(404, "Introuvable.");
+        if (!match.pathKnown)
+            return detailError(404, "Introuvable.");
         const std::string detail =
             "Méthode « " + req.method.left(20).toStdString() + " » non autorisée.";
         return HttpResponse::json(405, {{"detail", detail}});
     }
     Call call{req, std::move(match.params), {}};
     if (match.route->access != Access::Public) {
-        if (std::optional<HttpResponse> refusal = authenticate(req, call.caller)) return *refusal;
+        if (std::optional<HttpResponse> refusal = authenticate(req, call.caller))
+            return *refusal;
     }
     if (match.route->access == Access::Workspace) {
         if (std::optional<HttpResponse> refusal = resolveWorkspace(req, call.caller))
@@ -162,23 +164,23 @@ std::optional<HttpResponse> Service::authenticate(const HttpRequest &req, Caller
     const AccessResult access = tokens_.checkAuthorization(req.header("authorization"));
     HttpResponse refusal;
     switch (access.check) {
-        case AccessCheck::Valid:
-            if (std::optional<Account> account = findAccount(*store_, access.userId)) {
-                caller.account = std::move(*account);
-                return std::nullopt;
-            }
-            refusal = detailError(401, "Utilisateur introuvable.", "user_not_found");
-            break;
-        case AccessCheck::Missing:
-            refusal = detailError(401, "Informations d’authentification non fournies.",
-                                  "token_not_valid");
-            break;
-        case AccessCheck::Expired:
-            refusal = detailError(401, "Le jeton a expiré.", "token_not_valid");
-            break;
-        case AccessCheck::Invalid:
-            refusal = detailError(401, "Le jeton est invalide.", "token_not_valid");
-            break;
+    case AccessCheck::Valid:
+        if (std::optional<Account> account = findAccount(*store_, access.userId)) {
+            caller.account = std::move(*account);
+            return std::nullopt;
+        }
+        refusal = detailError(401, "Utilisateur introuvable.", "user_not_found");
+        break;
+    case AccessCheck::Missing:
+        refusal =
+            detailError(401, "Informations d’authentification non fournies.", "token_not_valid");
+        break;
+    case AccessCheck::Expired:
+        refusal = detailError(401, "Le jeton a expiré.", "token_not_valid");
+        break;
+    case AccessCheck::Invalid:
+        refusal = detailError(401, "Le jeton est invalide.", "token_not_valid");
+        break;
     }
     refusal.addHeader("WWW-Authenticate", "Bearer realm=\"api\"");
     return refusal;
@@ -230,14 +232,17 @@ void Service::onSocket()
         socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
         sockets_.append(socket);
         connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
-            if (!options_.control) return;
+            if (!options_.control)
+                return;
             received_.push_back(loggedBody(text.toUtf8(), kMaxLoggedBodyBytes));
-            if (received_.size() > kMaxLogEntries) received_.erase(received_.begin());
+            if (received_.size() > kMaxLogEntries)
+                received_.erase(received_.begin());
         });
         QPointer<QWebSocket> guard(socket);
         connect(socket, &QWebSocket::disconnected, this, [this, guard]() {
             sockets_.removeAll(guard);
-            if (guard) guard->deleteLater();
+            if (guard)
+                guard->deleteLater();
         });
     }
 }
@@ -246,12 +251,14 @@ void Service::broadcast(const Json &frame)
 {
     const QString text = QString::fromUtf8(toBytes(frame));
     for (const QPointer<QWebSocket> &s : sockets_)
-        if (s && s->state() == QAbstractSocket::ConnectedState) s->sendTextMessage(text);
+        if (s && s->state() == QAbstractSocket::ConnectedState)
+            s->sendTextMessage(text);
 }
 
 void Service::logRequest(const HttpRequest &req)
 {
-    if (!options_.control) return;  // only the control interface reads the log
+    if (!options_.control)
+        return;  // only the control interface reads the log
     Json headers = Json::object();
     for (const auto &[lower, name] : {std::pair{"authorization", "Authorization"},
                                       std::pair{"x-brivo-workspace", "X-Brivo-Workspace"},
@@ -264,7 +271,8 @@ void Service::logRequest(const HttpRequest &req)
                            {"query", ss(QString::fromUtf8(req.rawQuery.left(kMaxLoggedBodyBytes)))},
                            {"headers", headers},
                            {"body", loggedBody(req.body, kMaxLoggedBodyBytes)}});
-    if (requestLog_.size() > kMaxLogEntries) requestLog_.erase(requestLog_.begin());
+    if (requestLog_.size() > kMaxLogEntries)
+        requestLog_.erase(requestLog_.begin());
 }
 
 }  // namespace brivo::local

@@ -81,8 +81,9 @@ const std::vector<StoredRow> &Store::allRows(const QString &resource) const
     const auto known = decoded_.find(resource);
     if (known != decoded_.end())
         return known->second;
-    QSqlQuery q = prepared(connection_,
-                           QStringLiteral("SELECT id, workspace, data FROM rows WHERE resource = ? ORDER BY id"));
+    QSqlQuery q = prepared(
+        connection_,
+        QStringLiteral("SELECT id, workspace, data FROM rows WHERE resource = ? ORDER BY id"));
     q.addBindValue(resource);
     run(q);
     std::vector<StoredRow> out;
@@ -93,8 +94,9 @@ const std::vector<StoredRow> &Store::allRows(const QString &resource) const
 
 std::optional<StoredRow> Store::row(const QString &resource, std::int64_t id) const
 {
-    QSqlQuery q = prepared(connection_, QStringLiteral(
-        "SELECT id, workspace, data FROM rows WHERE resource = ? AND id = ?"));
+    QSqlQuery q = prepared(
+        connection_,
+        QStringLiteral("SELECT id, workspace, data FROM rows WHERE resource = ? AND id = ?"));
     q.addBindValue(resource);
     q.addBindValue(qint64(id));
     run(q);
@@ -105,7 +107,8 @@ std::optional<StoredRow> Store::row(const QString &resource, std::int64_t id) co
 
 bool Store::isEmpty(const QString &resource) const
 {
-    QSqlQuery q = prepared(connection_, QStringLiteral("SELECT 1 FROM rows WHERE resource = ? LIMIT 1"));
+    QSqlQuery q =
+        prepared(connection_, QStringLiteral("SELECT 1 FROM rows WHERE resource = ? LIMIT 1"));
     q.addBindValue(resource);
     run(q);
     return !q.next();
@@ -115,15 +118,18 @@ StoredRow Store::insert(const QString &resource, const QString &workspace, const
 {
     decoded_.erase(resource);
     // One statement draws the id and writes the row.
-    QSqlQuery q = prepared(connection_, QStringLiteral(
-        "INSERT INTO rows (resource, id, workspace, data) "
-        "SELECT ?, COALESCE(MAX(id), 0) + 1, ?, ? FROM rows WHERE resource = ?"));
+    QSqlQuery q = prepared(
+        connection_,
+        QStringLiteral("INSERT INTO rows (resource, id, workspace, data) "
+                       "SELECT ?, COALESCE(MAX(id), 0) + 1, ?, ? FROM rows WHERE resource = ?"));
     q.addBindValue(resource);
-    q.addBindValue(workspace.isNull() ? QStringLiteral("") : workspace);  // a null text binds as NULL
+    q.addBindValue(workspace.isNull() ? QStringLiteral("")
+                                      : workspace);  // a null text binds as NULL
     q.addBindValue(QString::fromUtf8(toBytes(data)));
     q.addBindValue(resource);
     run(q);
-    QSqlQuery last = prepared(connection_, QStringLiteral("SELECT MAX(id) FROM rows WHERE resource = ?"));
+    QSqlQuery last =
+        prepared(connection_, QStringLiteral("SELECT MAX(id) FROM rows WHERE resource = ?"));
     last.addBindValue(resource);
     run(last);
     last.next();
@@ -134,13 +140,16 @@ void Store::insertMany(const QString &resource, const std::vector<std::pair<QStr
 {
     transaction([&]() {
         decoded_.erase(resource);
-        QSqlQuery last = prepared(connection_, QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM rows WHERE resource = ?"));
+        QSqlQuery last =
+            prepared(connection_,
+                     QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM rows WHERE resource = ?"));
         last.addBindValue(resource);
         run(last);
         last.next();
         qint64 id = last.value(0).toLongLong();
-        QSqlQuery q = prepared(connection_, QStringLiteral(
-            "INSERT INTO rows (resource, id, workspace, data) VALUES (?, ?, ?, ?)"));
+        QSqlQuery q = prepared(
+            connection_,
+            QStringLiteral("INSERT INTO rows (resource, id, workspace, data) VALUES (?, ?, ?, ?)"));
         for (const auto &[workspace, data] : rows) {
             q.bindValue(0, resource);
             q.bindValue(1, ++id);
@@ -170,8 +179,8 @@ void Store::transaction(const std::function<void()> &work)
 void Store::update(const QString &resource, std::int64_t id, const Json &data)
 {
     decoded_.erase(resource);
-    QSqlQuery q = prepared(connection_, QStringLiteral(
-        "UPDATE rows SET data = ? WHERE resource = ? AND id = ?"));
+    QSqlQuery q = prepared(
+        connection_, QStringLiteral("UPDATE rows SET data = ? WHERE resource = ? AND id = ?"));
     q.addBindValue(QString::fromUtf8(toBytes(data)));
     q.addBindValue(resource);
     q.addBindValue(qint64(id));
@@ -181,7 +190,8 @@ void Store::update(const QString &resource, std::int64_t id, const Json &data)
 void Store::remove(const QString &resource, std::int64_t id)
 {
     decoded_.erase(resource);
-    QSqlQuery q = prepared(connection_, QStringLiteral("DELETE FROM rows WHERE resource = ? AND id = ?"));
+    QSqlQuery q =
+        prepared(connection_, QStringLiteral("DELETE FROM rows WHERE resource = ? AND id = ?"));
     q.addBindValue(resource);
     q.addBindValue(qint64(id));
     run(q);
@@ -189,8 +199,8 @@ void Store::remove(const QString &resource, std::int64_t id)
 
 std::optional<Json> Store::document(const QString &collection, const QString &key) const
 {
-    QSqlQuery q = prepared(connection_, QStringLiteral(
-        "SELECT data FROM documents WHERE collection = ? AND key = ?"));
+    QSqlQuery q = prepared(
+        connection_, QStringLiteral("SELECT data FROM documents WHERE collection = ? AND key = ?"));
     q.addBindValue(collection);
     q.addBindValue(key);
     run(q);
@@ -201,8 +211,9 @@ std::optional<Json> Store::document(const QString &collection, const QString &ke
 
 std::vector<std::pair<QString, Json>> Store::documents(const QString &collection) const
 {
-    QSqlQuery q = prepared(connection_, QStringLiteral(
-        "SELECT key, data FROM documents WHERE collection = ? ORDER BY key"));
+    QSqlQuery q = prepared(
+        connection_,
+        QStringLiteral("SELECT key, data FROM documents WHERE collection = ? ORDER BY key"));
     q.addBindValue(collection);
     run(q);
     std::vector<std::pair<QString, Json>> out;
@@ -214,8 +225,10 @@ std::vector<std::pair<QString, Json>> Store::documents(const QString &collection
 
 void Store::putDocument(const QString &collection, const QString &key, const Json &value)
 {
-    QSqlQuery q = prepared(connection_, QStringLiteral(
-        "INSERT OR REPLACE INTO documents (collection, key, data) VALUES (?, ?, ?)"));
+    QSqlQuery q =
+        prepared(connection_,
+                 QStringLiteral(
+                     "INSERT OR REPLACE INTO documents (collection, key, data) VALUES (?, ?, ?)"));
     q.addBindValue(collection);
     q.addBindValue(key);
     q.addBindValue(QString::fromUtf8(toBytes(value)));
@@ -224,7 +237,8 @@ void Store::putDocument(const QString &collection, const QString &key, const Jso
 
 void Store::removeDocument(const QString &collection, const QString &key)
 {
-    QSqlQuery q = prepared(connection_, QStringLiteral("DELETE FROM documents WHERE collection = ? AND key = ?"));
+    QSqlQuery q = prepared(
+        connection_, QStringLiteral("DELETE FROM documents WHERE collection = ? AND key = ?"));
     q.addBindValue(collection);
     q.addBindValue(key);
     run(q);
@@ -233,8 +247,10 @@ void Store::removeDocument(const QString &collection, const QString &key)
 std::optional<StoredAnswer> Store::answer(std::int64_t userId, const QString &path,
                                           const QString &key) const
 {
-    QSqlQuery q = prepared(connection_, QStringLiteral(
-        "SELECT status, body FROM idempotency WHERE user_id = ? AND path = ? AND key = ?"));
+    QSqlQuery q = prepared(
+        connection_,
+        QStringLiteral(
+            "SELECT status, body FROM idempotency WHERE user_id = ? AND path = ? AND key = ?"));
     q.addBindValue(qint64(userId));
     q.addBindValue(path);
     q.addBindValue(key);
@@ -247,8 +263,9 @@ std::optional<StoredAnswer> Store::answer(std::int64_t userId, const QString &pa
 void Store::saveAnswer(std::int64_t userId, const QString &path, const QString &key,
                        const StoredAnswer &answer)
 {
-    QSqlQuery q = prepared(connection_, QStringLiteral(
-        "INSERT OR REPLACE INTO idempotency (user_id, path, key, status, body) VALUES (?, ?, ?, ?, ?)"));
+    QSqlQuery q =
+        prepared(connection_, QStringLiteral("INSERT OR REPLACE INTO idempotency (user_id, path, "
+                                             "key, status, body) VALUES (?, ?, ?, ?, ?)"));
     q.addBindValue(qint64(userId));
     q.addBindValue(path);
     q.addBindValue(key);

@@ -45,7 +45,8 @@ public:
 
     // Rows of a resource, by id; an empty workspace means every workspace. The decoded rows of
     // a resource are kept between calls and dropped on every write to that resource.
-    [[nodiscard]] std::vector<StoredRow> rows(const QString &resource, const QString &workspace) const;
+    [[nodiscard]] std::vector<StoredRow> rows(const QString &resource,
+                                              const QString &workspace) const;
     [[nodiscard]] const std::vector<StoredRow> &allRows(const QString &resource) const;
     [[nodiscard]] std::optional<StoredRow> row(const QString &resource, std::int64_t id) const;
     [[nodiscard]] bool isEmpty(const QString &resource) const;

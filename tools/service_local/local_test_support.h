@@ -38,9 +38,8 @@ struct HubClient {
             frames.push_back(Json::parse(text.toStdString(), nullptr, false));
         });
         QObject::connect(&socket, &QWebSocket::disconnected, [this]() { disconnected = true; });
-        QObject::connect(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), [this](QAbstractSocket::SocketError) {
-            error = socket.errorString();
-        });
+        QObject::connect(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
+                         [this](QAbstractSocket::SocketError) { error = socket.errorString(); });
     }
 
     void open(const ServiceLocalProcess &service, const QString &token)
@@ -56,7 +55,8 @@ struct HubClient {
     bool waitSettled()
     {
         return brivo::test::waitUntil([this]() {
-            return socket.state() == QAbstractSocket::ConnectedState || disconnected || !error.isEmpty();
+            return socket.state() == QAbstractSocket::ConnectedState || disconnected
+                   || !error.isEmpty();
         });
     }
 };

@@ -46,7 +46,8 @@ const QString kRefreshCollection = QStringLiteral("refresh_tokens");
 // Refresh tokens are kept under their digest, never as such.
 QString digestOf(const QString &token)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 }  // namespace
@@ -95,8 +96,8 @@ QByteArray TokenService::sign(const QByteArray &headerAndPayload) const
 
 QString TokenService::makeJwt(const QByteArray &payloadJson) const
 {
-    const QByteArray head =
-        QByteArray(R"({"alg":"HS256","typ":"JWT"})").toBase64(kB64) + '.' + payloadJson.toBase64(kB64);
+    const QByteArray head = QByteArray(R"({"alg":"HS256","typ":"JWT"})").toBase64(kB64) + '.'
+                            + payloadJson.toBase64(kB64);
     return QString::fromLatin1(head + '.' + sign(head));
 }
 
@@ -162,7 +163,8 @@ QString TokenService::newRefresh(std::int64_t userId, bool device)
     entry.expiresAt = now + (device ? kDeviceRefreshTtlS : kRefreshTtlS);
     QString token;
     if (device) {
-        token = QString::fromLatin1(kDevicePrefix) + QString::fromLatin1(randomBytes(32).toBase64(kB64));
+        token = QString::fromLatin1(kDevicePrefix)
+                + QString::fromLatin1(randomBytes(32).toBase64(kB64));
     } else {
         const Json payload = {{"token_type", "refresh"},
                               {"exp", entry.expiresAt},
@@ -185,8 +187,7 @@ RefreshResult TokenService::refresh(const QString &refreshToken)
     RefreshResult result;
     std::optional<Entry> it = entry(refreshToken);
     const bool device = refreshToken.startsWith(QLatin1String(kDevicePrefix));
-    if (!it || it->state == State::Rotated
-        || (!device && !verifiedPayload(refreshToken))) {
+    if (!it || it->state == State::Rotated || (!device && !verifiedPayload(refreshToken))) {
         result.code = QStringLiteral("jeton_invalide");
         result.detail = QStringLiteral("Le jeton de rafraîchissement est invalide.");
         return result;
@@ -206,7 +207,8 @@ RefreshResult TokenService::refresh(const QString &refreshToken)
     }
     it->state = State::Rotated;
     save(refreshToken, *it);
-    result.tokens = TokenPair{signAccess(it->userId, kAccessTtlS), newRefresh(it->userId, it->device)};
+    result.tokens =
+        TokenPair{signAccess(it->userId, kAccessTtlS), newRefresh(it->userId, it->device)};
     return result;
 }
 

@@ -23,7 +23,8 @@ protected:
                      {"client", "Boulangerie Martin"},
                      {"date_emission", "2026-04-02"},
                      {"montant_ht", "1250.00"}};
-        for (auto it = changes.begin(); it != changes.end(); ++it) body[it.key()] = it.value();
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            body[it.key()] = it.value();
         return body;
     }
 };

@@ -17,11 +17,14 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Local stand-in of the Brivo service"));
     parser.addHelpOption();
-    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Loopback address to listen on."),
+    const QCommandLineOption host(QStringLiteral("host"),
+                                  QStringLiteral("Loopback address to listen on."),
                                   QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (0: any free port)."),
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Port (0: any free port)."),
                                   QStringLiteral("port"), QStringLiteral("0"));
-    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite file (default: in memory)."),
+    const QCommandLineOption db(QStringLiteral("db"),
+                                QStringLiteral("SQLite file (default: in memory)."),
                                 QStringLiteral("path"));
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Seed the demo data."));
     const QCommandLineOption control(QStringLiteral("control"),
@@ -53,7 +56,8 @@ int main(int argc, char **argv)
         return 1;
     }
     if (!service->listen(address, quint16(portValue))) {
-        std::fprintf(stderr, "service_local: cannot listen: %s\n", qPrintable(service->errorString()));
+        std::fprintf(stderr, "service_local: cannot listen: %s\n",
+                     qPrintable(service->errorString()));
         return 1;
     }
     const QString shown = address.protocol() == QAbstractSocket::IPv6Protocol

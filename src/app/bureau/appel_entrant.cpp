@@ -31,7 +31,8 @@ const QString kCheminTelephone = QStringLiteral(
 // The call's symbol, 30 points, in the brand colour.
 class SymboleAppel final : public QWidget {
 public:
-    SymboleAppel(QString chemin, QWidget *parent = nullptr) : QWidget(parent), chemin_(std::move(chemin))
+    SymboleAppel(QString chemin, QWidget *parent = nullptr)
+        : QWidget(parent), chemin_(std::move(chemin))
     {
         setFixedSize(30, 30);
     }
@@ -80,10 +81,7 @@ EtatAppel &etat()
     return e;
 }
 
-QWidget *contexte()
-{
-    return etat().contexte ? etat().contexte() : AppNav::rootContext();
-}
+QWidget *contexte() { return etat().contexte ? etat().contexte() : AppNav::rootContext(); }
 
 void arreterSonnerie()
 {
@@ -117,9 +115,11 @@ OverlaySheet *ouvrirFeuille(QWidget *ctx, const QString &contenu, const QString 
     carte->setOmbre(true);
     const QMargins ombre = carte->shadowMargins();
     auto *colonne = new QVBoxLayout(carte);
-    colonne->setContentsMargins(ombre.left() + 24, ombre.top() + 22, ombre.right() + 24, ombre.bottom() + 18);
+    colonne->setContentsMargins(ombre.left() + 24, ombre.top() + 22, ombre.right() + 24,
+                                ombre.bottom() + 18);
     colonne->setSpacing(0);
-    auto *symbole = new SymboleAppel(video ? BrivoIcon::path(QStringLiteral("visio")) : kCheminTelephone);
+    auto *symbole =
+        new SymboleAppel(video ? BrivoIcon::path(QStringLiteral("visio")) : kCheminTelephone);
     colonne->addWidget(symbole, 0, Qt::AlignHCenter);
     colonne->addSpacing(12);
     auto *ligneTitre = new BrivoTextLabel(titre, texte.headline(), 2);
@@ -139,10 +139,12 @@ OverlaySheet *ouvrirFeuille(QWidget *ctx, const QString &contenu, const QString 
                 (*feuille)->close(valeur);
         };
     };
-    auto *refuser = new BrivoButton({AppelEntrantMac::kRefuser, BrivoButtonVariant::Danger}, fermerAvec(false));
-    auto *accepter = new BrivoButton(
-        {video ? AppelEntrantMac::kRejoindre : AppelEntrantMac::kDecrocher, BrivoButtonVariant::Primary},
-        fermerAvec(true));
+    auto *refuser =
+        new BrivoButton({AppelEntrantMac::kRefuser, BrivoButtonVariant::Danger}, fermerAvec(false));
+    auto *accepter =
+        new BrivoButton({video ? AppelEntrantMac::kRejoindre : AppelEntrantMac::kDecrocher,
+                         BrivoButtonVariant::Primary},
+                        fermerAvec(true));
     refuser->setObjectName(QStringLiteral("refuser"));
     accepter->setObjectName(QStringLiteral("accepter"));
     auto *rangee = new QHBoxLayout;
@@ -168,13 +170,19 @@ OverlaySheet *ouvrirFeuille(QWidget *ctx, const QString &contenu, const QString 
 }  // namespace
 
 void AppelEntrantMac::setContexte(std::function<QWidget *()> c) { etat().contexte = std::move(c); }
-void AppelEntrantMac::setMontrer(std::function<QCoro::Task<void>()> m) { etat().montrer = std::move(m); }
-void AppelEntrantMac::setSonnerie(std::function<std::unique_ptr<SonnerieAppel>()> f) { etat().fabrique = std::move(f); }
+void AppelEntrantMac::setMontrer(std::function<QCoro::Task<void>()> m)
+{
+    etat().montrer = std::move(m);
+}
+void AppelEntrantMac::setSonnerie(std::function<std::unique_ptr<SonnerieAppel>()> f)
+{
+    etat().fabrique = std::move(f);
+}
 std::optional<QString> AppelEntrantMac::appelEnCours() { return etat().appel; }
 QWidget *AppelEntrantMac::feuille() { return etat().feuille; }
 
-QCoro::Task<void> AppelEntrantMac::sonner(QString appelId, Action accepter, Action refuser, QString contenu,
-                                          QString titre, bool video)
+QCoro::Task<void> AppelEntrantMac::sonner(QString appelId, Action accepter, Action refuser,
+                                          QString contenu, QString titre, bool video)
 {
     EtatAppel &e = etat();
     if (e.appel || !contexte())
@@ -245,11 +253,14 @@ QCoro::Task<void> VisioCallkitService::showIncomingVisioCall(QString meetingId, 
     AppelEntrantMac::Action refuser = []() -> QCoro::Task<void> { co_return; };
     QString id = QStringLiteral("visio-") + meetingId;
     QString contenu = kContenu;
-    co_await AppelEntrantMac::sonner(std::move(id), std::move(accepter), std::move(refuser), std::move(contenu),
-                                     std::move(message), true);
+    co_await AppelEntrantMac::sonner(std::move(id), std::move(accepter), std::move(refuser),
+                                     std::move(contenu), std::move(message), true);
 }
 
-QCoro::Task<std::optional<QString>> VisioCallkitService::jetonCetAppareil() { co_return std::nullopt; }
+QCoro::Task<std::optional<QString>> VisioCallkitService::jetonCetAppareil()
+{
+    co_return std::nullopt;
+}
 
 QCoro::Task<void> VisioCallkitService::requestPermissions() { co_return; }
 

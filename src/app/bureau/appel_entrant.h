@@ -38,8 +38,8 @@ public:
     using Action = std::function<QCoro::Task<void>()>;
 
     // Rings and shows the sheet; completes once the sheet has closed and the chosen action ran.
-    static QCoro::Task<void> sonner(QString appelId, Action accepter, Action refuser, QString contenu,
-                                    QString titre, bool video);
+    static QCoro::Task<void> sonner(QString appelId, Action accepter, Action refuser,
+                                    QString contenu, QString titre, bool video);
     // Stops the ringing of that call and closes its sheet; another id is ignored.
     static void fermer(const QString &appelId);
     [[nodiscard]] static std::optional<QString> appelEnCours();
@@ -56,7 +56,8 @@ public:
 // Ringing video meetings shown as incoming calls; this desktop has no call token.
 class VisioCallkitService final {
 public:
-    using Accepter = std::function<void(QStringList instanceHotes, QString meetingId, QString meetingTitle)>;
+    using Accepter =
+        std::function<void(QStringList instanceHotes, QString meetingId, QString meetingTitle)>;
     static inline const QString kContenu = QStringLiteral("Visioconférence — Brivo DAV");
 
     static VisioCallkitService &instance();

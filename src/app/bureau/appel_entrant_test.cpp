@@ -32,7 +32,8 @@ protected:
             ++montrees_;
             co_return;
         });
-        AppelEntrantMac::setSonnerie([this]() { return std::make_unique<SonnerieTest>(&sonneries_); });
+        AppelEntrantMac::setSonnerie(
+            [this]() { return std::make_unique<SonnerieTest>(&sonneries_); });
     }
     void TearDown() override
     {
@@ -58,9 +59,10 @@ protected:
             ++refuses_;
             co_return;
         };
-        QString contenu = video ? QStringLiteral("Appel vidéo entrant") : QStringLiteral("Appel entrant");
-        co_await AppelEntrantMac::sonner(std::move(id), std::move(oui), std::move(non), std::move(contenu),
-                                         std::move(titre), video);
+        QString contenu =
+            video ? QStringLiteral("Appel vidéo entrant") : QStringLiteral("Appel entrant");
+        co_await AppelEntrantMac::sonner(std::move(id), std::move(oui), std::move(non),
+                                         std::move(contenu), std::move(titre), video);
     }
 
     static void settle()
@@ -134,11 +136,13 @@ TEST_F(AppelEntrantTest, TimeoutHangUpAndOtherCallsRunNoAction)
 TEST_F(AppelEntrantTest, VisioAcceptReachesTheHandlerAndRefusalSendsNothing)
 {
     QStringList recus;
-    auto init = VisioCallkitService::instance().init([&recus](QStringList hotes, QString id, QString titre) {
-        recus << id << titre << QString::number(hotes.size());
-    });
+    auto init = VisioCallkitService::instance().init(
+        [&recus](QStringList hotes, QString id, QString titre) {
+            recus << id << titre << QString::number(hotes.size());
+        });
     test::runTask(std::move(init));
-    auto appel = VisioCallkitService::instance().showIncomingVisioCall(QStringLiteral("42"), QStringLiteral("Point hebdo"));
+    auto appel = VisioCallkitService::instance().showIncomingVisioCall(
+        QStringLiteral("42"), QStringLiteral("Point hebdo"));
     test::pumpEvents();
     EXPECT_EQ(AppelEntrantMac::appelEnCours(), QStringLiteral("visio-42"));
     settle();
@@ -147,11 +151,13 @@ TEST_F(AppelEntrantTest, VisioAcceptReachesTheHandlerAndRefusalSendsNothing)
     test::runTask(std::move(appel));
     EXPECT_TRUE(recus.isEmpty());
 
-    auto encore = VisioCallkitService::instance().showIncomingVisioCall(QStringLiteral("42"), QStringLiteral("Point hebdo"));
+    auto encore = VisioCallkitService::instance().showIncomingVisioCall(
+        QStringLiteral("42"), QStringLiteral("Point hebdo"));
     test::pumpEvents();
     test::click(bouton("accepter"));
     test::runTask(std::move(encore));
-    EXPECT_EQ(recus, (QStringList{QStringLiteral("42"), QStringLiteral("Point hebdo"), QStringLiteral("0")}));
+    EXPECT_EQ(recus, (QStringList{QStringLiteral("42"), QStringLiteral("Point hebdo"),
+                                  QStringLiteral("0")}));
     auto jeton = VisioCallkitService::instance().jetonCetAppareil();
     EXPECT_FALSE(test::runTask(std::move(jeton)));
 }

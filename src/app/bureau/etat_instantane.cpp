@@ -58,10 +58,7 @@ QString symbole(const ElementAFaire &e)
     return QStringLiteral("circle");
 }
 
-QString murale(const QDateTime &t)
-{
-    return t.toLocalTime().toString(Qt::ISODate).left(19);
-}
+QString murale(const QDateTime &t) { return t.toLocalTime().toString(Qt::ISODate).left(19); }
 
 QString lienRendezvous(const QString &genre, const QString &meetingId, const QString &url)
 {
@@ -101,7 +98,8 @@ Json blocAgenda(const std::vector<Rendezvous> &rdv, const QString &hote)
             item["rejoindre"] = l;
         items.push_back(std::move(item));
     }
-    return Json{{"total", std::int64_t(rdv.size())}, {"items", std::move(items)},
+    return Json{{"total", std::int64_t(rdv.size())},
+                {"items", std::move(items)},
                 {"lien", lien(QStringLiteral("/admin/calendar/"), hote)}};
 }
 
@@ -175,7 +173,9 @@ Json blocJournee(const AFaireAccueil &aFaire, const QString &hote)
         items.push_back(std::move(item));
     }
     const std::int64_t total = aFaire.total >= 1 ? aFaire.total : std::int64_t(aFaire.items.size());
-    return Json{{"total", total}, {"items", std::move(items)}, {"lien", lien(QStringLiteral("/admin/"), hote)}};
+    return Json{{"total", total},
+                {"items", std::move(items)},
+                {"lien", lien(QStringLiteral("/admin/"), hote)}};
 }
 
 Json blocAgendaDuJour(const std::vector<LigneJournee> &lignes, const QString &hote)
@@ -186,7 +186,8 @@ Json blocAgendaDuJour(const std::vector<LigneJournee> &lignes, const QString &ho
         if (!estRendezvous(l.genre))
             continue;
         rdv.push_back({l.titre, l.detail, QStringLiteral("Aujourd’hui"), l.heure, l.genre,
-                       lienRendezvous(l.genre, l.meetingId, l.url), aHeure(aujourdhui, l.heure), l.enCours});
+                       lienRendezvous(l.genre, l.meetingId, l.url), aHeure(aujourdhui, l.heure),
+                       l.enCours});
     }
     return blocAgenda(rdv, hote);
 }
@@ -200,7 +201,8 @@ Json blocAgendaProchains(const std::vector<GroupeProchains> &groupes, const QStr
         for (const ElementProchain &e : g.elements) {
             if (!estRendezvous(e.genre))
                 continue;
-            rdv.push_back({e.titre, e.meta, g.libelle, e.journee ? QStringLiteral("Journée") : e.heure, e.genre,
+            rdv.push_back({e.titre, e.meta, g.libelle,
+                           e.journee ? QStringLiteral("Journée") : e.heure, e.genre,
                            lienRendezvous(e.genre, e.meetingId, {}),
                            e.journee ? std::nullopt : aHeure(e.jour, e.heure), e.enCours});
         }
@@ -224,13 +226,14 @@ std::optional<Json> blocCourriels(const std::optional<CarteCourriels> &carte, co
             item["quand"] = js(c.quand);
         const QString chemin = c.url.startsWith(QLatin1String("/admin"))
                                    ? c.url
-                                   : QStringLiteral("/admin/mail/?boite=") +
-                                         QString::fromUtf8(QUrl::toPercentEncoding(c.adresse)) +
-                                         QStringLiteral("&uid=") + c.uid;
+                                   : QStringLiteral("/admin/mail/?boite=")
+                                         + QString::fromUtf8(QUrl::toPercentEncoding(c.adresse))
+                                         + QStringLiteral("&uid=") + c.uid;
         item["lien"] = lien(chemin, hote);
         items.push_back(std::move(item));
     }
-    return Json{{"total", carte->nonLus}, {"items", std::move(items)},
+    return Json{{"total", carte->nonLus},
+                {"items", std::move(items)},
                 {"lien", lien(QStringLiteral("/admin/mail/"), hote)}};
 }
 
@@ -261,15 +264,17 @@ std::optional<Json> blocChiffres(const Json &valeur, const QString &hote)
     return liste;
 }
 
-Json blocConversations(const std::vector<NonLuSysteme> &nonLus, const QString &hote, std::int64_t total)
+Json blocConversations(const std::vector<NonLuSysteme> &nonLus, const QString &hote,
+                       std::int64_t total)
 {
     std::vector<const NonLuSysteme *> tries;
     for (const NonLuSysteme &n : nonLus)
         tries.push_back(&n);
     const QDateTime epoque = QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc());
-    std::stable_sort(tries.begin(), tries.end(), [&epoque](const NonLuSysteme *a, const NonLuSysteme *b) {
-        return a->quand.value_or(epoque) > b->quand.value_or(epoque);
-    });
+    std::stable_sort(tries.begin(), tries.end(),
+                     [&epoque](const NonLuSysteme *a, const NonLuSysteme *b) {
+                         return a->quand.value_or(epoque) > b->quand.value_or(epoque);
+                     });
     Json items = Json::array();
     for (std::size_t i = 0; i < tries.size() && i < 5; ++i) {
         const NonLuSysteme &n = *tries[i];
@@ -278,15 +283,19 @@ Json blocConversations(const std::vector<NonLuSysteme> &nonLus, const QString &h
         if (n.quand)
             item["quand"] = js(murale(*n.quand));
         item["nombre"] = n.nombre;
-        item["lien"] = lien((n.groupe ? QStringLiteral("/admin/chat/?group=") : QStringLiteral("/admin/chat/?user=")) +
-                                QString::number(n.id),
+        item["lien"] = lien((n.groupe ? QStringLiteral("/admin/chat/?group=")
+                                      : QStringLiteral("/admin/chat/?user="))
+                                + QString::number(n.id),
                             hote);
         items.push_back(std::move(item));
     }
-    return Json{{"total", total}, {"items", std::move(items)}, {"lien", lien(QStringLiteral("/admin/chat/"), hote)}};
+    return Json{{"total", total},
+                {"items", std::move(items)},
+                {"lien", lien(QStringLiteral("/admin/chat/"), hote)}};
 }
 
-Json EtatInstantane::json(bool gerant, const std::optional<QString> &prenom, const std::optional<QString> &projet) const
+Json EtatInstantane::json(bool gerant, const std::optional<QString> &prenom,
+                          const std::optional<QString> &projet) const
 {
     Json doc = Json::object();
     doc["v"] = 1;

@@ -90,7 +90,8 @@ struct NonLuSysteme {
 struct EtatInstantane {
     QString hote;
     std::int64_t utilisateurId = 0;
-    Json blocs = Json::object();  // insertion-ordered blocks, plus "projet" and "prenom" until written
+    Json blocs =
+        Json::object();  // insertion-ordered blocks, plus "projet" and "prenom" until written
     std::optional<QDateTime> agendaMaj;
 
     // The document: "v", "hote", "projet", "maj", "prenom", "gerant", then the blocks.
@@ -100,8 +101,10 @@ struct EtatInstantane {
 
 [[nodiscard]] Json blocJournee(const AFaireAccueil &aFaire, const QString &hote);
 [[nodiscard]] Json blocAgendaDuJour(const std::vector<LigneJournee> &lignes, const QString &hote);
-[[nodiscard]] Json blocAgendaProchains(const std::vector<GroupeProchains> &groupes, const QString &hote);
-[[nodiscard]] std::optional<Json> blocCourriels(const std::optional<CarteCourriels> &carte, const QString &hote);
+[[nodiscard]] Json blocAgendaProchains(const std::vector<GroupeProchains> &groupes,
+                                       const QString &hote);
+[[nodiscard]] std::optional<Json> blocCourriels(const std::optional<CarteCourriels> &carte,
+                                                const QString &hote);
 [[nodiscard]] std::optional<Json> blocChiffres(const Json &valeur, const QString &hote);
 [[nodiscard]] Json blocConversations(const std::vector<NonLuSysteme> &nonLus, const QString &hote,
                                      std::int64_t total);

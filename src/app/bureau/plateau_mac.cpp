@@ -3,9 +3,9 @@
 #include "app/routeur/app_nav.h"
 #include "core/bureau/canal_mac_app.h"
 #include "core/channels/method_channel.h"
-#include "core/storage/preferences_store.h"
 #include "core/session/app_session.h"
 #include "core/session/theme_controller.h"
+#include "core/storage/preferences_store.h"
 #include "design/kit/screen_task.h"
 
 #include <QCoreApplication>
@@ -49,7 +49,9 @@ ChannelMap versCanal(const RaccourciClavier &r)
 
 ChannelMap item(const QString &titre, const QString &id, bool actif = true)
 {
-    return ChannelMap{{QStringLiteral("titre"), titre}, {QStringLiteral("id"), id}, {QStringLiteral("actif"), actif}};
+    return ChannelMap{{QStringLiteral("titre"), titre},
+                      {QStringLiteral("id"), id},
+                      {QStringLiteral("actif"), actif}};
 }
 ChannelMap separateur() { return ChannelMap{{QStringLiteral("separateur"), true}}; }
 
@@ -93,7 +95,8 @@ void BureauMac::init()
         if (barreEtat_)
             menu();
     });
-    CanalMac::setOuvrirTableauDeBord([]() { launch(nullptr, BureauMac::instance().ouvrirTableauDeBord()); });
+    CanalMac::setOuvrirTableauDeBord(
+        []() { launch(nullptr, BureauMac::instance().ouvrirTableauDeBord()); });
     beta_ = PreferencesStore::instance().boolean(kPrefBeta).value_or(false);
     if (const std::optional<QString> texte = PreferencesStore::instance().string(kPrefRaccourci)) {
         // An unreadable stored key leaves the default in force.
@@ -111,7 +114,8 @@ void BureauMac::init()
 void BureauMac::apparence() const
 {
     const ThemeMode mode = ThemeController::instance().mode();
-    CanalMac::apparence(mode == ThemeMode::System ? std::nullopt : std::optional<bool>(mode == ThemeMode::Dark));
+    CanalMac::apparence(mode == ThemeMode::System ? std::nullopt
+                                                  : std::optional<bool>(mode == ThemeMode::Dark));
 }
 
 void BureauMac::enregistrerRaccourci()
@@ -139,7 +143,9 @@ ChannelMap BureauMac::parametresFlux()
         prefs.setString(kPrefIdAnonyme, id);
     }
     beta_ = prefs.boolean(kPrefBeta).value_or(false);
-    return ChannelMap{{QStringLiteral("id"), id}, {QStringLiteral("build"), numeroBuild()}, {QStringLiteral("beta"), beta_}};
+    return ChannelMap{{QStringLiteral("id"), id},
+                      {QStringLiteral("build"), numeroBuild()},
+                      {QStringLiteral("beta"), beta_}};
 }
 
 void BureauMac::poserFlux() { envoyer(QStringLiteral("flux"), parametresFlux()); }
@@ -173,7 +179,8 @@ QCoro::Task<void> BureauMac::changerRaccourci(std::optional<RaccourciClavier> ra
 }
 
 void BureauMac::setPoste(PosteIA *poste) { poste_ = poste; }
-void BureauMac::setCreations(std::function<std::vector<CreationRapide>(const UserModel &)> creations)
+void BureauMac::setCreations(
+    std::function<std::vector<CreationRapide>(const UserModel &)> creations)
 {
     creations_ = std::move(creations);
 }
@@ -196,7 +203,8 @@ ChannelList BureauMac::elementsMenu() const
     ChannelList creer;
     for (std::size_t i = 0; i < entrees_.size(); ++i)
         creer.push_back(item(entrees_[i].libelle, QStringLiteral("creer:") + QString::number(i)));
-    ChannelMap sous{{QStringLiteral("titre"), QStringLiteral("Créer")}, {QStringLiteral("actif"), !creer.empty()}};
+    ChannelMap sous{{QStringLiteral("titre"), QStringLiteral("Créer")},
+                    {QStringLiteral("actif"), !creer.empty()}};
     sous.insert(QStringLiteral("sousMenu"), creer);
     l.push_back(sous);
     l.push_back(item(QStringLiteral("Ma journée"), QStringLiteral("journee"), connecte));
@@ -206,19 +214,23 @@ ChannelList BureauMac::elementsMenu() const
     l.push_back(item(etatPosteTexte(e, Clock::instance().now()), QStringLiteral("etat"), false));
     if (e.autorise && e.connecte) {
         if (e.courante)
-            l.push_back(item(QStringLiteral("Interrompre la demande ") +
-                                 (e.courante->prenom.isEmpty() ? QStringLiteral("en cours")
-                                                               : QStringLiteral("de ") + e.courante->prenom),
-                             QStringLiteral("interrompre")));
+            l.push_back(item(
+                QStringLiteral("Interrompre la demande ")
+                    + (e.courante->prenom.isEmpty() ? QStringLiteral("en cours")
+                                                    : QStringLiteral("de ") + e.courante->prenom),
+                QStringLiteral("interrompre")));
         if (e.enPause) {
             l.push_back(item(QStringLiteral("Reprendre le poste IA"), QStringLiteral("reprendre")));
         } else {
-            ChannelMap pause{{QStringLiteral("titre"), QStringLiteral("Mettre le poste IA en pause")}};
-            pause.insert(QStringLiteral("sousMenu"),
-                         ChannelList{item(QStringLiteral("15 minutes"), QStringLiteral("pause:900")),
-                                     item(QStringLiteral("1 heure"), QStringLiteral("pause:3600")),
-                                     item(QStringLiteral("Jusqu’à demain"), QStringLiteral("pause:demain")),
-                                     item(QStringLiteral("Jusqu’à reprise"), QStringLiteral("pause:reprise"))});
+            ChannelMap pause{
+                {QStringLiteral("titre"), QStringLiteral("Mettre le poste IA en pause")}};
+            pause.insert(
+                QStringLiteral("sousMenu"),
+                ChannelList{
+                    item(QStringLiteral("15 minutes"), QStringLiteral("pause:900")),
+                    item(QStringLiteral("1 heure"), QStringLiteral("pause:3600")),
+                    item(QStringLiteral("Jusqu’à demain"), QStringLiteral("pause:demain")),
+                    item(QStringLiteral("Jusqu’à reprise"), QStringLiteral("pause:reprise"))});
             l.push_back(pause);
         }
         l.push_back(separateur());
@@ -236,8 +248,8 @@ void BureauMac::menu()
         return;
     const auto &user = AppSession::instance().user();
     entrees_ = user && creations_ ? creations_(*user) : std::vector<CreationRapide>();
-    envoyer(QStringLiteral("poser"),
-            ChannelMap{{QStringLiteral("infobulle"), infobulle()}, {QStringLiteral("elements"), elementsMenu()}});
+    envoyer(QStringLiteral("poser"), ChannelMap{{QStringLiteral("infobulle"), infobulle()},
+                                                {QStringLiteral("elements"), elementsMenu()}});
 }
 
 void BureauMac::choisir(const QString &id)
@@ -254,12 +266,13 @@ void BureauMac::choisir(const QString &id)
         if (i >= entrees_.size() || !entrees_[i].action)
             return;
         auto action = entrees_[i].action;
-        launch(nullptr, [](std::function<QCoro::Task<void>(QWidget *)> action) -> QCoro::Task<void> {
-            co_await BureauMac::instance().montrer();
-            QPointer<QWidget> contexte(AppNav::rootContext());
-            if (contexte && contexte->isVisible())
-                co_await action(contexte);
-        }(std::move(action)));
+        launch(nullptr,
+               [](std::function<QCoro::Task<void>(QWidget *)> action) -> QCoro::Task<void> {
+                   co_await BureauMac::instance().montrer();
+                   QPointer<QWidget> contexte(AppNav::rootContext());
+                   if (contexte && contexte->isVisible())
+                       co_await action(contexte);
+               }(std::move(action)));
     } else if (id == QLatin1String("ia-locale")) {
         launch(nullptr, ouvrirTableauDeBord());
     } else if (id == QLatin1String("ouvrir")) {
@@ -301,10 +314,11 @@ void BureauMac::activiteChange()
         if (barreEtat_)
             envoyer(QStringLiteral("icone"), QStringLiteral("repos"));
     }
-    const QString cle = QStringList{QString::number(e.enFile), e.courante ? e.courante->id : QStringLiteral("-"),
-                                    e.enPause ? QStringLiteral("1") : QStringLiteral("0"),
-                                    e.finPause ? e.finPause->toString(Qt::ISODate) : QStringLiteral("-")}
-                            .join(u'|');
+    const QString cle =
+        QStringList{QString::number(e.enFile), e.courante ? e.courante->id : QStringLiteral("-"),
+                    e.enPause ? QStringLiteral("1") : QStringLiteral("0"),
+                    e.finPause ? e.finPause->toString(Qt::ISODate) : QStringLiteral("-")}
+            .join(u'|');
     if (cle != cleActivite_) {
         cleActivite_ = cle;
         menu();
@@ -346,8 +360,9 @@ QCoro::Task<void> BureauMac::afficherBarreEtat(bool afficher)
     PreferencesStore::instance().setBool(kPrefBarre, afficher);
     emit barreEtatChange();
     if (afficher) {
-        envoyer(QStringLiteral("icone"),
-                animation_.isActive() ? QStringLiteral("onde") + QString::number(image_) : QStringLiteral("repos"));
+        envoyer(QStringLiteral("icone"), animation_.isActive()
+                                             ? QStringLiteral("onde") + QString::number(image_)
+                                             : QStringLiteral("repos"));
         menu();
     } else {
         envoyer(QStringLiteral("retirer"));

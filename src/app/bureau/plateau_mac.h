@@ -50,7 +50,10 @@ public:
     [[nodiscard]] const RaccourciClavier &raccourci() const { return raccourci_; }
     // Whether Runner could register it (a system-wide key may be refused: it then stays off).
     [[nodiscard]] bool raccourciEnregistre() const { return raccourciEnregistre_; }
-    [[nodiscard]] static QString libelleRaccourci(const RaccourciClavier &raccourci) { return raccourci.libelle(); }
+    [[nodiscard]] static QString libelleRaccourci(const RaccourciClavier &raccourci)
+    {
+        return raccourci.libelle();
+    }
     // The feed parameters sent to Runner: "id", "build", "beta".
     [[nodiscard]] ChannelMap parametresFlux();
 

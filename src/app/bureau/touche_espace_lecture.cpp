@@ -19,17 +19,17 @@ namespace brivo {
 namespace {
 bool estChampTexte(const QWidget *w)
 {
-    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w) ||
-           qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
-           w->testAttribute(Qt::WA_InputMethodEnabled);
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w)
+           || qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+           || w->testAttribute(Qt::WA_InputMethodEnabled);
 }
 
 // Controls that take the space bar themselves.
 bool estControle(const QWidget *w)
 {
-    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QAbstractSlider *>(w) ||
-           qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QComboBox *>(w) ||
-           qobject_cast<const QTabBar *>(w);
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QAbstractSlider *>(w)
+           || qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QComboBox *>(w)
+           || qobject_cast<const QTabBar *>(w);
 }
 }  // namespace
 
@@ -69,7 +69,8 @@ bool ToucheEspaceLecture::eventFilter(QObject *cible, QEvent *evenement)
     SourceALecoute *source = ALecoute::instance().source();
     if (!source || !espaceLibre(focus))
         return false;
-    if (cle->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    if (cle->modifiers()
+        & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     if (source->enLecture())
         source->pause();

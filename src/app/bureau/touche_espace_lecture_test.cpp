@@ -56,7 +56,8 @@ TEST(ToucheEspaceLecture, SpaceTogglesOnlyWhenNoControlWouldTakeIt)
         test::pumpEvents();
         const bool avant = lecteur.joue;
         test::pressKey(c.focus, Qt::Key_Space, c.mods);
-        EXPECT_EQ(lecteur.joue != avant, c.bascule) << c.focus->metaObject()->className() << int(c.mods);
+        EXPECT_EQ(lecteur.joue != avant, c.bascule)
+            << c.focus->metaObject()->className() << int(c.mods);
     }
     EXPECT_EQ(champ->text(), QStringLiteral(" "));  // the field still received its space
     EXPECT_TRUE(ToucheEspaceLecture::espaceLibre(nullptr));

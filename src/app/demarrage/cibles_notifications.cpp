@@ -29,10 +29,9 @@ QString CiblesNotifications::avecReponse(const QString &location)
     return url.toString();
 }
 
-std::optional<QString> CiblesNotifications::resolveMeetingId(const QString &category,
-                                                             const std::optional<QString> &meetingId,
-                                                             const QString &notificationType,
-                                                             const QString &targetUrl)
+std::optional<QString> CiblesNotifications::resolveMeetingId(
+    const QString &category, const std::optional<QString> &meetingId,
+    const QString &notificationType, const QString &targetUrl)
 {
     if (meetingId && !meetingId->isEmpty())
         return meetingId;
@@ -70,11 +69,13 @@ bool CiblesNotifications::estActive(const QStringList &hotes)
     return false;
 }
 
-void CiblesNotifications::handleNotificationTap(const QString &category, const std::optional<QString> &meetingId,
-                                                const QString &notificationType, const QString &location,
-                                                const UserModel &user)
+void CiblesNotifications::handleNotificationTap(const QString &category,
+                                                const std::optional<QString> &meetingId,
+                                                const QString &notificationType,
+                                                const QString &location, const UserModel &user)
 {
-    if (const std::optional<QString> reunion = resolveMeetingId(category, meetingId, notificationType, location)) {
+    if (const std::optional<QString> reunion =
+            resolveMeetingId(category, meetingId, notificationType, location)) {
         if (user.canVisio())
             launch(nullptr, AppNav::push(AppRoutes::reunion(*reunion)));
         return;

@@ -24,10 +24,9 @@ public:
     // The location with repondre=1 added; an empty or unparsable location is unchanged.
     [[nodiscard]] static QString avecReponse(const QString &location);
     // The meeting id given, else the one a meeting notification's target names.
-    [[nodiscard]] static std::optional<QString> resolveMeetingId(const QString &category,
-                                                                 const std::optional<QString> &meetingId,
-                                                                 const QString &notificationType,
-                                                                 const QString &targetUrl);
+    [[nodiscard]] static std::optional<QString> resolveMeetingId(
+        const QString &category, const std::optional<QString> &meetingId,
+        const QString &notificationType, const QString &targetUrl);
     // Whether a notification naming these hosts belongs to the active server.
     [[nodiscard]] static bool estActive(const QStringList &hotes);
     // The active server's host, lower case; none without a usable base address.
@@ -35,7 +34,8 @@ public:
 
     // A meeting opens its pre-join page when the user may use meetings; any other target
     // other than "#" opens as a web-admin location.
-    static void handleNotificationTap(const QString &category, const std::optional<QString> &meetingId,
+    static void handleNotificationTap(const QString &category,
+                                      const std::optional<QString> &meetingId,
                                       const QString &notificationType, const QString &location,
                                       const UserModel &user);
     // Opens the pending meeting when the user may use meetings (and clears it); else keeps it.

@@ -4,10 +4,10 @@
 #include "core/api/api_client.h"
 #include "core/crypto/e2ee_key_service.h"
 #include "core/services/clock.h"
+#include "core/session/app_session.h"
 #include "core/storage/active_server_state.h"
 #include "core/storage/app_preferences.h"
 #include "core/storage/secure_storage.h"
-#include "core/session/app_session.h"
 #include "design/kit/pending_result.h"
 #include "design/kit/screen_task.h"
 
@@ -17,7 +17,8 @@ namespace brivo {
 
 namespace {
 
-QCoro::Task<void> jusquAuBout(std::function<QCoro::Task<void>()> t, std::shared_ptr<PendingResult> fin)
+QCoro::Task<void> jusquAuBout(std::function<QCoro::Task<void>()> t,
+                              std::shared_ptr<PendingResult> fin)
 {
     try {
         co_await t();
@@ -47,8 +48,8 @@ FinDeSessionAppareil::Crochets &FinDeSessionAppareil::crochets()
 QString FinDeSessionAppareil::message(const QString &raison, const QString &nom)
 {
     if (raison == QLatin1String("appareil_expire"))
-        return QStringLiteral("La session de cet appareil sur ") + nom +
-               QStringLiteral(" a expiré. Scanne à nouveau le QR code pour te reconnecter.");
+        return QStringLiteral("La session de cet appareil sur ") + nom
+               + QStringLiteral(" a expiré. Scanne à nouveau le QR code pour te reconnecter.");
     return QStringLiteral("Cet appareil a été déconnecté de ") + nom + QStringLiteral(".");
 }
 
@@ -58,8 +59,8 @@ void FinDeSessionAppareil::ecouter()
     if (ecoute)
         return;
     ecoute = true;
-    QObject::connect(&ApiClient::instance(), &ApiClient::sessionTermineeChanged, &ApiClient::instance(),
-                     []() { launch(nullptr, surFin()); });
+    QObject::connect(&ApiClient::instance(), &ApiClient::sessionTermineeChanged,
+                     &ApiClient::instance(), []() { launch(nullptr, surFin()); });
 }
 
 QCoro::Task<void> FinDeSessionAppareil::surFin()

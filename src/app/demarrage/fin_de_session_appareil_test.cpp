@@ -4,11 +4,11 @@
 #include "app/routeur/ecrans_routes.h"
 #include "core/api/api_client.h"
 #include "core/api/http_client.h"
+#include "core/session/app_session.h"
 #include "core/storage/active_server_state.h"
 #include "core/storage/in_memory_keychain.h"
 #include "core/storage/preferences_store.h"
 #include "core/storage/secure_storage.h"
-#include "core/session/app_session.h"
 #include "design/kit/brivo_motion.h"
 #include "testing/brivo_test.h"
 #include "testing/service_local_process.h"
@@ -27,7 +27,8 @@ TEST(FinSessionAppareilTest, SetUpScreenFirstThenSignedOut)
     for (const char *raison : {"appareil_revoque", "appareil_expire"}) {
         SCOPED_TRACE(raison);
         QTemporaryDir dir;
-        PreferencesStore::setInstance(std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("p.json"))));
+        PreferencesStore::setInstance(
+            std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("p.json"))));
         auto keychain = std::make_shared<InMemoryKeychain>();
         SecureStorage::setBackend(keychain);
         BrivoMotion::setReduced(true);
@@ -64,14 +65,16 @@ TEST(FinSessionAppareilTest, SetUpScreenFirstThenSignedOut)
                 locationALaDeconnexion = AppRouter::location();
         });
         try {
-            test::runTask(ApiClient::clientPrincipal()->get(QStringLiteral("/api/v1/crm/contacts/"), {}));
+            test::runTask(
+                ApiClient::clientPrincipal()->get(QStringLiteral("/api/v1/crm/contacts/"), {}));
         } catch (const std::exception &) {
             // 401: the session ended.
         }
         EXPECT_TRUE(test::waitUntil([]() { return !AppSession::instance().user(); }));
         QObject::disconnect(c);
         EXPECT_EQ(locationALaDeconnexion, QStringLiteral("/installation"));
-        EXPECT_EQ(extra.toString(), FinDeSessionAppareil::message(QString::fromLatin1(raison), s.name));
+        EXPECT_EQ(extra.toString(),
+                  FinDeSessionAppareil::message(QString::fromLatin1(raison), s.name));
 
         EcransRoutes::retirer(QStringLiteral("SetupScreen"));
         AppRouter::reinitialiser();
@@ -81,7 +84,8 @@ TEST(FinSessionAppareilTest, SetUpScreenFirstThenSignedOut)
         BrivoMotion::setReduced(false);
     }
     EXPECT_EQ(FinDeSessionAppareil::message(QStringLiteral("appareil_expire"), QStringLiteral("X")),
-              QStringLiteral("La session de cet appareil sur X a expiré. Scanne à nouveau le QR code pour te reconnecter."));
+              QStringLiteral("La session de cet appareil sur X a expiré. Scanne à nouveau le QR "
+                             "code pour te reconnecter."));
     EXPECT_EQ(FinDeSessionAppareil::message(QStringLiteral("jeton_invalide"), QStringLiteral("X")),
               QStringLiteral("Cet appareil a été déconnecté de X."));
 }

@@ -39,12 +39,16 @@ GestesNotifications::Crochets &GestesNotifications::crochets()
     return c;
 }
 
-bool GestesNotifications::encoreAuDemarrage() { return AppRouter::cheminCourant() == QStringLiteral("/"); }
+bool GestesNotifications::encoreAuDemarrage()
+{
+    return AppRouter::cheminCourant() == QStringLiteral("/");
+}
 
 void GestesNotifications::onNotificationTap(Tap tap)
 {
     const std::optional<UserModel> user = AppSession::instance().user();
-    const QString location = tap.repondre ? CiblesNotifications::avecReponse(tap.targetUrl) : tap.targetUrl;
+    const QString location =
+        tap.repondre ? CiblesNotifications::avecReponse(tap.targetUrl) : tap.targetUrl;
     // Read from the target as received, without the reply marker.
     const std::optional<QString> reunion = CiblesNotifications::resolveMeetingId(
         tap.category, tap.meetingId, tap.notificationType, tap.targetUrl);
@@ -53,8 +57,8 @@ void GestesNotifications::onNotificationTap(Tap tap)
         return;
     }
     if (user && AppRouter::pret() && !encoreAuDemarrage()) {
-        CiblesNotifications::handleNotificationTap(tap.category, tap.meetingId, tap.notificationType, location,
-                                                   *user);
+        CiblesNotifications::handleNotificationTap(tap.category, tap.meetingId,
+                                                   tap.notificationType, location, *user);
         return;
     }
     rejouerALEntree(location, reunion);
@@ -76,7 +80,8 @@ void GestesNotifications::onVisioCallkitAccept(QStringList instanceHotes, QStrin
     CiblesNotifications::pendingMeetingTitle = meetingTitle;
 }
 
-void GestesNotifications::rejouerALEntree(const QString &location, const std::optional<QString> &meetingId)
+void GestesNotifications::rejouerALEntree(const QString &location,
+                                          const std::optional<QString> &meetingId)
 {
     if (meetingId) {
         CiblesNotifications::pendingMeetingId = meetingId;

@@ -6,9 +6,9 @@
 #include "app/routeur/app_router.h"
 #include "app/routeur/app_routes.h"
 #include "core/api/api_client.h"
+#include "core/session/app_session.h"
 #include "core/storage/active_server_state.h"
 #include "core/storage/preferences_store.h"
-#include "core/session/app_session.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
 #include "design/kit/screen_task.h"
@@ -25,7 +25,8 @@ namespace {
 
 UserModel lea()
 {
-    return *UserModel::fromJson(Json::parse(R"({"id": 7, "email": "lea@brivo-demo.fr", "is_staff": true,
+    return *UserModel::fromJson(
+        Json::parse(R"({"id": 7, "email": "lea@brivo-demo.fr", "is_staff": true,
         "staff_permissions": {"visioconferences": true}})"));
 }
 
@@ -47,8 +48,10 @@ protected:
     {
         Clock::setInstance(&horloge_);
         BrivoMotion::setReduced(true);
-        PreferencesStore::setInstance(std::make_shared<PreferencesStore>(dir_.filePath(QStringLiteral("p.json"))));
-        AppPreferences::saveServers({serveur("s1", "https://espace.brivo.fr"), serveur("s2", "https://autre.brivo.fr")});
+        PreferencesStore::setInstance(
+            std::make_shared<PreferencesStore>(dir_.filePath(QStringLiteral("p.json"))));
+        AppPreferences::saveServers(
+            {serveur("s1", "https://espace.brivo.fr"), serveur("s2", "https://autre.brivo.fr")});
         ApiClient::updateBaseUrl(QStringLiteral("https://espace.brivo.fr"), QStringLiteral("s1"));
         AppRouter::reinitialiser();
         CiblesNotifications::reinitialiser();
@@ -66,7 +69,9 @@ protected:
         racine_ = std::make_unique<WindowRoot>();
         racine_->resize(1000, 700);
         QPointer<QWidget> vue = AppRouter::instance().view();
-        launch(nullptr, racine_->navigator()->push(Route{QStringLiteral("app"), [vue](const QVariant &) -> QWidget * { return vue; }}));
+        launch(nullptr,
+               racine_->navigator()->push(Route{
+                   QStringLiteral("app"), [vue](const QVariant &) -> QWidget * { return vue; }}));
         AppRouter::go(AppRoutes::kMessagerie);
     }
     void TearDown() override
@@ -96,13 +101,20 @@ protected:
 TEST_F(GestesTest, TapsOfTheActiveServerOpenAtOnceOrWait)
 {
     // In the app: a meeting opens its pre-join page, a web-admin target its location.
-    GestesNotifications::onNotificationTap(Tap{QStringLiteral("visio"), {}, QStringLiteral("r1"),
-                                               QStringLiteral("visio_created"), false, QStringLiteral("#")});
+    GestesNotifications::onNotificationTap(Tap{QStringLiteral("visio"),
+                                               {},
+                                               QStringLiteral("r1"),
+                                               QStringLiteral("visio_created"),
+                                               false,
+                                               QStringLiteral("#")});
     test::pumpEvents();
     EXPECT_EQ(AppRouter::location(), QStringLiteral("/visio/r1"));
     AppRouter::go(AppRoutes::kMessagerie);
-    GestesNotifications::onNotificationTap(Tap{QStringLiteral("chat"), {QStringLiteral("ESPACE.brivo.fr")},
-                                               std::nullopt, QStringLiteral("message"), false,
+    GestesNotifications::onNotificationTap(Tap{QStringLiteral("chat"),
+                                               {QStringLiteral("ESPACE.brivo.fr")},
+                                               std::nullopt,
+                                               QStringLiteral("message"),
+                                               false,
                                                QStringLiteral("/admin/")});
     test::pumpEvents();
     EXPECT_EQ(AppRouter::location(), AppRoutes::kAccueil);
@@ -114,21 +126,35 @@ TEST_F(GestesTest, TapsOfTheActiveServerOpenAtOnceOrWait)
         std::optional<QString> reunion, lien;
     };
     const std::vector<Cas> cas = {
-        {Tap{QStringLiteral("chat"), {}, std::nullopt, QStringLiteral("message"), true,
+        {Tap{QStringLiteral("chat"),
+             {},
+             std::nullopt,
+             QStringLiteral("message"),
+             true,
              QStringLiteral("/admin/discussions/5/?p=1")},
          std::nullopt, QStringLiteral("/admin/discussions/5/?p=1&repondre=1")},
         // The meeting id is read from the target without the reply marker; the location goes.
-        {Tap{QStringLiteral("visio"), {}, std::nullopt, QStringLiteral("visio_created"), true,
+        {Tap{QStringLiteral("visio"),
+             {},
+             std::nullopt,
+             QStringLiteral("visio_created"),
+             true,
              QStringLiteral("/admin/visio/abc-9/")},
          QStringLiteral("abc-9"), std::nullopt},
-        {Tap{QStringLiteral("chat"), {}, std::nullopt, QStringLiteral("message"), false, QStringLiteral("#")},
+        {Tap{QStringLiteral("chat"),
+             {},
+             std::nullopt,
+             QStringLiteral("message"),
+             false,
+             QStringLiteral("#")},
          std::nullopt, std::nullopt},
     };
     for (const Cas &c : cas) {
         CiblesNotifications::reinitialiser();
         AppRouter::oublierLien();
         GestesNotifications::onNotificationTap(c.tap);
-        EXPECT_EQ(CiblesNotifications::pendingMeetingId, c.reunion) << c.tap.targetUrl.toStdString();
+        EXPECT_EQ(CiblesNotifications::pendingMeetingId, c.reunion)
+            << c.tap.targetUrl.toStdString();
         EXPECT_EQ(AppRouter::lienARejouer(), c.lien) << c.tap.targetUrl.toStdString();
     }
 
@@ -142,8 +168,11 @@ TEST_F(GestesTest, TapsOfTheActiveServerOpenAtOnceOrWait)
 TEST_F(GestesTest, TapsOfAnotherServerSwitchThenSignOut)
 {
     // A server that is not saved any more: the warning, nothing else.
-    GestesNotifications::onNotificationTap(Tap{QStringLiteral("chat"), {QStringLiteral("ancien.brivo.fr")},
-                                               std::nullopt, QStringLiteral("message"), false,
+    GestesNotifications::onNotificationTap(Tap{QStringLiteral("chat"),
+                                               {QStringLiteral("ancien.brivo.fr")},
+                                               std::nullopt,
+                                               QStringLiteral("message"),
+                                               false,
                                                QStringLiteral("/admin/x/")});
     EXPECT_EQ(journal_, QStringList{GestesNotifications::kEspaceInconnu});
     EXPECT_EQ(ActiveServerState::instance().activeServerId(), QStringLiteral("s1"));
@@ -152,14 +181,19 @@ TEST_F(GestesTest, TapsOfAnotherServerSwitchThenSignOut)
 
     std::optional<QString> cheminALaSortie;
     QObject garde;
-    QObject::connect(&AppSession::instance(), &AppSession::userChanged, &garde, [&cheminALaSortie]() {
-        if (!AppSession::instance().user())
-            cheminALaSortie = AppRouter::cheminCourant();
-    });
-    GestesNotifications::onNotificationTap(Tap{QStringLiteral("chat"), {QStringLiteral("autre.brivo.fr")},
-                                               std::nullopt, QStringLiteral("message"), false,
+    QObject::connect(&AppSession::instance(), &AppSession::userChanged, &garde,
+                     [&cheminALaSortie]() {
+                         if (!AppSession::instance().user())
+                             cheminALaSortie = AppRouter::cheminCourant();
+                     });
+    GestesNotifications::onNotificationTap(Tap{QStringLiteral("chat"),
+                                               {QStringLiteral("autre.brivo.fr")},
+                                               std::nullopt,
+                                               QStringLiteral("message"),
+                                               false,
                                                QStringLiteral("/admin/discussions/5/")});
-    EXPECT_TRUE(test::runTask(GestesNotifications::attendreBascule()) || !GestesNotifications::basculeEnCours());
+    EXPECT_TRUE(test::runTask(GestesNotifications::attendreBascule())
+                || !GestesNotifications::basculeEnCours());
     EXPECT_FALSE(GestesNotifications::basculeEnCours());
     EXPECT_EQ(journal_, QStringList{QStringLiteral("socket")});
     EXPECT_EQ(ActiveServerState::instance().activeServerId(), QStringLiteral("s2"));
@@ -171,8 +205,8 @@ TEST_F(GestesTest, TapsOfAnotherServerSwitchThenSignOut)
 
     // An accepted call of another server carries only its id across.
     AppRouter::oublierLien();
-    GestesNotifications::onVisioCallkitAccept({QStringLiteral("espace.brivo.fr")}, QStringLiteral("r3"),
-                                              QStringLiteral("Revue"));
+    GestesNotifications::onVisioCallkitAccept({QStringLiteral("espace.brivo.fr")},
+                                              QStringLiteral("r3"), QStringLiteral("Revue"));
     EXPECT_FALSE(test::runTask(GestesNotifications::attendreBascule()));
     EXPECT_EQ(CiblesNotifications::pendingMeetingId, QStringLiteral("r3"));
     EXPECT_FALSE(CiblesNotifications::pendingMeetingTitle);

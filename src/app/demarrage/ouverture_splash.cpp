@@ -3,8 +3,8 @@
 #include "app/demarrage/splash_mark.h"
 
 #include <QConicalGradient>
-#include <QEvent>
 #include <QEasingCurve>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -54,7 +54,8 @@ OuvertureSplash::OuvertureSplash(double secondes, QWidget *parent)
 
 double OuvertureSplash::valeur() const
 {
-    return std::clamp(double(Clock::instance().elapsedMs() - debutMs_) / double(kDureeMs), 0.0, 1.0);
+    return std::clamp(double(Clock::instance().elapsedMs() - debutMs_) / double(kDureeMs), 0.0,
+                      1.0);
 }
 
 void OuvertureSplash::peindreVoile(QPainter &p, const QRectF &zone, double ouverture,
@@ -93,8 +94,10 @@ void OuvertureSplash::peindreVoile(QPainter &p, const QRectF &zone, double ouver
 void OuvertureSplash::paintEvent(QPaintEvent *)
 {
     const double v = valeur();
-    const double o = QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(std::clamp((v - 0.22) / 0.78, 0.0, 1.0));
-    const double f = QEasingCurve(QEasingCurve::InCubic).valueForProgress(std::clamp(v / 0.7, 0.0, 1.0));
+    const double o = QEasingCurve(QEasingCurve::InOutCubic)
+                         .valueForProgress(std::clamp((v - 0.22) / 0.78, 0.0, 1.0));
+    const double f =
+        QEasingCurve(QEasingCurve::InCubic).valueForProgress(std::clamp(v / 0.7, 0.0, 1.0));
     QPainter p(this);
     peindreVoile(p, rect(), o, kFond);
     const double opacite = std::clamp(1 - f, 0.0, 1.0);

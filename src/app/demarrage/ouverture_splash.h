@@ -28,7 +28,8 @@ public:
 
     // The veil: the area minus a disc growing with ouverture (0 full veil, 1 nothing), with
     // a soft coloured ring at the disc's edge while it opens.
-    static void peindreVoile(QPainter &p, const QRectF &zone, double ouverture, const QColor &couleur);
+    static void peindreVoile(QPainter &p, const QRectF &zone, double ouverture,
+                             const QColor &couleur);
 
 signals:
     void fini();

@@ -50,7 +50,8 @@ TEST(OuvertureSplashTest, SceneExitOnTheFakeClockAndReducedMotion)
         FakeClock horloge;
         Clock::setInstance(&horloge);
         QTemporaryDir dir;
-        PreferencesStore::setInstance(std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("p.json"))));
+        PreferencesStore::setInstance(
+            std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("p.json"))));
         SecureStorage::setBackend(std::make_shared<InMemoryKeychain>());
         BrivoMotion::setReduced(reduit);
         AppRouter::reinitialiser();
@@ -61,7 +62,9 @@ TEST(OuvertureSplashTest, SceneExitOnTheFakeClockAndReducedMotion)
         racine.resize(900, 600);
         racine.show();
         QPointer<QWidget> vue = AppRouter::instance().view();
-        launch(nullptr, racine.navigator()->push(Route{QStringLiteral("app"), [vue](const QVariant &) -> QWidget * { return vue; }}));
+        launch(nullptr,
+               racine.navigator()->push(Route{
+                   QStringLiteral("app"), [vue](const QVariant &) -> QWidget * { return vue; }}));
         AppRouter::go(QStringLiteral("/"));
         test::pumpEvents();
         if (!reduit) {

@@ -4,8 +4,8 @@
 #include "core/api/api_client.h"
 #include "core/api/http_client.h"
 #include "core/services/clock.h"
-#include "core/storage/preferences_store.h"
 #include "core/session/theme_controller.h"
+#include "core/storage/preferences_store.h"
 #include "design/components/brivo_icon.h"
 #include "design/components/brivo_orb.h"
 #include "design/components/brivo_sheet.h"
@@ -29,7 +29,8 @@ bool notificationsMontrees = false;
 
 QCoro::Task<AutorisationPush> autorisation()
 {
-    const std::function<QCoro::Task<AutorisationPush>()> lire = PremierLancement::crochets().autorisation;
+    const std::function<QCoro::Task<AutorisationPush>()> lire =
+        PremierLancement::crochets().autorisation;
     if (!lire)
         co_return AutorisationPush::Inconnue;
     const AutorisationPush etat = co_await lire();
@@ -44,12 +45,9 @@ struct Drapeau {
 bool sombre()
 {
     switch (ThemeController::instance().mode()) {
-    case ThemeMode::Dark:
-        return true;
-    case ThemeMode::Light:
-        return false;
-    case ThemeMode::System:
-        break;
+    case ThemeMode::Dark: return true;
+    case ThemeMode::Light: return false;
+    case ThemeMode::System: break;
     }
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
@@ -69,7 +67,8 @@ QCoro::Task<void> signalerStyle()
     }
 }
 
-QWidget *avantage(const BrivoTokens &t, const char *icone, const QString &titre, const QString &texte)
+QWidget *avantage(const BrivoTokens &t, const char *icone, const QString &titre,
+                  const QString &texte)
 {
     auto *ligne = new QWidget;
     auto *row = new QHBoxLayout(ligne);
@@ -98,7 +97,8 @@ void PremierLancement::reinitialiser()
     notificationsMontrees = false;
 }
 
-QCoro::Task<void> PremierLancement::deroulerPremierLancement(QPointer<QWidget> context, UserModel user)
+QCoro::Task<void> PremierLancement::deroulerPremierLancement(QPointer<QWidget> context,
+                                                             UserModel user)
 {
     if (enCours)
         co_return;
@@ -127,8 +127,8 @@ QCoro::Task<bool> PremierLancement::styleDejaChoisi()
 {
     try {
         const PreferencesStore &p = PreferencesStore::instance();
-        co_return p.boolean(kThemeChoisi) == std::optional<bool>(true) ||
-            p.boolean(kThemeHerite) == std::optional<bool>(true) || p.contains(kThemeDesign);
+        co_return p.boolean(kThemeChoisi) == std::optional<bool>(true)
+            || p.boolean(kThemeHerite) == std::optional<bool>(true) || p.contains(kThemeDesign);
     } catch (const std::exception &) {
         co_return false;
     }
@@ -168,8 +168,9 @@ QCoro::Task<void> PremierLancement::proposerNotificationsSiOpportun(QPointer<QWi
     const bool accepte = co_await ouvrirFeuilleNotifications(std::move(ou));
     if (!accepte) {
         try {
-            PreferencesStore::instance().setString(kNotificationsProposees,
-                                                   Clock::instance().now().toLocalTime().toString(Qt::ISODate));
+            PreferencesStore::instance().setString(
+                kNotificationsProposees,
+                Clock::instance().now().toLocalTime().toString(Qt::ISODate));
         } catch (const std::exception &) {
         }
     }
@@ -197,7 +198,8 @@ QCoro::Task<bool> PremierLancement::ouvrirFeuilleNotifications(QPointer<QWidget>
             launch(f, [](QPointer<BrivoSheet> f) -> QCoro::Task<void> {
                 const AutorisationPush apres = co_await autorisation();
                 if (f)
-                    f->close(apres == AutorisationPush::Accordee || apres == AutorisationPush::Provisoire);
+                    f->close(apres == AutorisationPush::Accordee
+                             || apres == AutorisationPush::Provisoire);
             }(f));
         };
     }
@@ -228,23 +230,29 @@ ExplicationNotifications::ExplicationNotifications(bool refusees, QWidget *paren
     titre->setAlignment(Qt::AlignHCenter);
     col->addWidget(titre);
     auto *texte = new BrivoTextLabel(
-        refusees ? QStringLiteral("iOS ne nous laisse plus te le demander : réactive-les dans Réglages › "
-                                  "Brivo DAV › Notifications.")
-                 : QStringLiteral("Brivo DAV te prévient de ce qui te concerne, même application fermée."),
+        refusees ? QStringLiteral(
+            "iOS ne nous laisse plus te le demander : réactive-les dans Réglages › "
+            "Brivo DAV › Notifications.")
+                 : QStringLiteral(
+                     "Brivo DAV te prévient de ce qui te concerne, même application fermée."),
         x.body().withColor(t.text2), 4);
     texte->setAlignment(Qt::AlignHCenter);
     col->addWidget(texte);
     col->addSpacing(8);
-    col->addWidget(avantage(t, "chat", QStringLiteral("Messages de tes collègues"),
-                            QStringLiteral("L’expéditeur s’affiche, jamais le contenu : il reste chiffré.")));
-    col->addWidget(avantage(t, "kanban", QStringLiteral("Mentions et tâches"),
-                            QStringLiteral("Quand on te cite, t’assigne une tâche ou qu’une échéance approche.")));
-    col->addWidget(avantage(t, "visio", QStringLiteral("Appels audio et visio"),
-                            QStringLiteral("Décroche directement depuis l’écran verrouillé, comme un appel "
-                                           "téléphonique.")));
-    col->addWidget(avantage(t, "settings", QStringLiteral("Tu gardes la main"),
-                            QStringLiteral("Coupe une catégorie à tout moment, dans les réglages du centre de "
-                                           "notifications.")));
+    col->addWidget(
+        avantage(t, "chat", QStringLiteral("Messages de tes collègues"),
+                 QStringLiteral("L’expéditeur s’affiche, jamais le contenu : il reste chiffré.")));
+    col->addWidget(avantage(
+        t, "kanban", QStringLiteral("Mentions et tâches"),
+        QStringLiteral("Quand on te cite, t’assigne une tâche ou qu’une échéance approche.")));
+    col->addWidget(
+        avantage(t, "visio", QStringLiteral("Appels audio et visio"),
+                 QStringLiteral("Décroche directement depuis l’écran verrouillé, comme un appel "
+                                "téléphonique.")));
+    col->addWidget(
+        avantage(t, "settings", QStringLiteral("Tu gardes la main"),
+                 QStringLiteral("Coupe une catégorie à tout moment, dans les réglages du centre de "
+                                "notifications.")));
 }
 
 }  // namespace brivo

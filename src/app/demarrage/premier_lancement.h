@@ -23,7 +23,8 @@ public:
     static inline const QString kThemeChoisi = QStringLiteral("premier_lancement_theme_v1");
     static inline const QString kThemeHerite = QStringLiteral("premier_lancement_theme_herite_v1");
     static inline const QString kThemeDesign = QStringLiteral("brivo-design-theme");
-    static inline const QString kNotificationsProposees = QStringLiteral("notifications_proposees_le");
+    static inline const QString kNotificationsProposees =
+        QStringLiteral("notifications_proposees_le");
     static inline const QString kCheminStyle = QStringLiteral("/api/v1/premiere-tache/style/");
     static inline const QString kNotificationsActivees = QStringLiteral("Notifications activées.");
     static constexpr std::int64_t kReposNotificationsS = 432'000;  // 5 days

@@ -2,8 +2,8 @@
 
 #include "core/api/api_client.h"
 #include "core/services/clock.h"
-#include "core/storage/preferences_store.h"
 #include "core/session/theme_controller.h"
+#include "core/storage/preferences_store.h"
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_icon.h"
 #include "design/components/brivo_sheet.h"
@@ -28,10 +28,13 @@ protected:
     void SetUp() override
     {
         BrivoMotion::setReduced(true);
-        PreferencesStore::setInstance(std::make_shared<PreferencesStore>(dir_.filePath(QStringLiteral("p.json"))));
+        PreferencesStore::setInstance(
+            std::make_shared<PreferencesStore>(dir_.filePath(QStringLiteral("p.json"))));
         PremierLancement::reinitialiser();
         PremierLancement::crochets() = {};
-        PremierLancement::crochets().autorisation = [this]() -> QCoro::Task<AutorisationPush> { co_return etat_; };
+        PremierLancement::crochets().autorisation = [this]() -> QCoro::Task<AutorisationPush> {
+            co_return etat_;
+        };
         fenetre_.resize(900, 700);
         fenetre_.show();
     }
@@ -99,15 +102,16 @@ TEST_F(PremierLancementTest, TheSeriesInOrderOnceAtATime)
     horloge.advance(1000);
     test::runTask(std::move(serie));
     // A handover welcome skips the workspace creation.
-    EXPECT_EQ(journal_, (QStringList{QStringLiteral("chiffrement 5"), QStringLiteral("equipe"), QStringLiteral("envol")}));
+    EXPECT_EQ(journal_, (QStringList{QStringLiteral("chiffrement 5"), QStringLiteral("equipe"),
+                                     QStringLiteral("envol")}));
 
     journal_.clear();
     envol = false;
     auto encore = PremierLancement::deroulerPremierLancement(&fenetre_, u);
     horloge.advance(1000);
     test::runTask(std::move(encore));
-    EXPECT_EQ(journal_, (QStringList{QStringLiteral("chiffrement 5"), QStringLiteral("equipe"), QStringLiteral("envol"),
-                                     QStringLiteral("creation")}));
+    EXPECT_EQ(journal_, (QStringList{QStringLiteral("chiffrement 5"), QStringLiteral("equipe"),
+                                     QStringLiteral("envol"), QStringLiteral("creation")}));
 
     // A failing step ends the series, which can run again later.
     journal_.clear();
@@ -152,8 +156,11 @@ TEST_F(PremierLancementTest, TheNotificationOfferRestsFiveDaysOnceDeclined)
     ASSERT_FALSE(f->footerButtons().empty());
     test::click(f->footerButtons().back());
     test::runTask(std::move(offre));
-    const QDateTime le = QDateTime::fromString(
-        PreferencesStore::instance().string(PremierLancement::kNotificationsProposees).value_or(QString()), Qt::ISODate);
+    const QDateTime le =
+        QDateTime::fromString(PreferencesStore::instance()
+                                  .string(PremierLancement::kNotificationsProposees)
+                                  .value_or(QString()),
+                              Qt::ISODate);
     EXPECT_LT(std::abs(le.secsTo(QDateTime::currentDateTime())), 60);
     // Once per process.
     PreferencesStore::instance().remove(PremierLancement::kNotificationsProposees);
@@ -181,10 +188,12 @@ TEST_F(PremierLancementTest, TheSheetForRefusedAndForGrantedNotifications)
     // Granted by the system while the sheet was shown: true.
     etat_ = AutorisationPush::NonDemandee;
     auto accord = PremierLancement::ouvrirFeuilleNotifications(&fenetre_);
-    test::waitUntil([this]() {
-        BrivoSheet *s = fenetre_.findChild<BrivoSheet *>();
-        return s && s->footerButtons().back()->state().label == QStringLiteral("Continuer");
-    }, 2000);
+    test::waitUntil(
+        [this]() {
+            BrivoSheet *s = fenetre_.findChild<BrivoSheet *>();
+            return s && s->footerButtons().back()->state().label == QStringLiteral("Continuer");
+        },
+        2000);
     etat_ = AutorisationPush::Provisoire;
     test::click(fenetre_.findChild<BrivoSheet *>()->footerButtons().back());
     EXPECT_TRUE(test::runTask(std::move(accord)));
@@ -249,11 +258,13 @@ TEST_F(PremierLancementTest, TheStyleChoiceIsRecordedAndReported)
             const qsizetype fin = recu.indexOf("\r\n\r\n");
             if (fin < 0 || !recu.contains("}"))
                 return;
-            s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
+            s->write(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
             s->disconnectFromHost();
         });
     });
-    ApiClient::updateBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(serveur.serverPort()), std::nullopt);
+    ApiClient::updateBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(serveur.serverPort()),
+                             std::nullopt);
     ThemeController::instance().setMode(ThemeMode::Dark);
     PreferencesStore::instance().remove(PremierLancement::kThemeHerite);
     PreferencesStore::instance().remove(PremierLancement::kThemeDesign);
@@ -268,7 +279,8 @@ TEST_F(PremierLancementTest, TheStyleChoiceIsRecordedAndReported)
     EXPECT_TRUE(test::runTask(PremierLancement::styleDejaChoisi()));
     EXPECT_TRUE(recu.startsWith("POST /api/v1/premiere-tache/style/ ")) << recu.toStdString();
     const QByteArray corps = recu.mid(recu.indexOf("\r\n\r\n") + 4);
-    EXPECT_EQ(Json::parse(corps.toStdString()), Json::parse(R"({"design": "doux", "mode": "dark"})"));
+    EXPECT_EQ(Json::parse(corps.toStdString()),
+              Json::parse(R"({"design": "doux", "mode": "dark"})"));
 
     // A service that cannot be reached loses only the report.
     serveur.close();

@@ -3,11 +3,11 @@
 #include "app/demarrage/cibles_notifications.h"
 #include "app/routeur/app_router.h"
 #include "app/routeur/app_routes.h"
-#include "features/contrat/route_location.h"
+#include "core/session/app_session.h"
 #include "core/storage/active_server_state.h"
 #include "core/storage/preferences_store.h"
-#include "core/session/app_session.h"
 #include "design/kit/frame_scheduler.h"
+#include "features/contrat/route_location.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -41,7 +41,8 @@ bool RestaurationEcran::gardable(const QString &location)
 {
     const QString path = RouteLocation::pathOf(location);
     bool onglet = false;
-    for (const QString &racine : {AppRoutes::kAccueil, AppRoutes::kMessagerie, AppRoutes::kApplications})
+    for (const QString &racine :
+         {AppRoutes::kAccueil, AppRoutes::kMessagerie, AppRoutes::kApplications})
         onglet = onglet || path == racine || path.startsWith(racine + QLatin1Char('/'));
     if (!onglet)
         return false;
@@ -99,8 +100,8 @@ void RestaurationEcran::suivre()
 void RestaurationEcran::rouvrir(const QString &cleVue, const QString &vue)
 {
     const std::optional<QString> gardee = PreferencesStore::instance().string(cleVue);
-    if (!gardee || *gardee == vue || !gardable(*gardee) || cle() != cleVue ||
-        AppRouter::locationCourante() != vue)
+    if (!gardee || *gardee == vue || !gardable(*gardee) || cle() != cleVue
+        || AppRouter::locationCourante() != vue)
         return;
     AppRouter::go(*gardee);
 }
@@ -114,10 +115,11 @@ RepriseAuPremierPlan &RepriseAuPremierPlan::instance()
 RepriseAuPremierPlan::RepriseAuPremierPlan()
 {
     setParent(qApp);
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState etat) {
-        if (etat == Qt::ApplicationActive)
-            FrameScheduler::instance().afterFrame(this, []() { rejouer(); });
-    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState etat) {
+                if (etat == Qt::ApplicationActive)
+                    FrameScheduler::instance().afterFrame(this, []() { rejouer(); });
+            });
 }
 
 void RepriseAuPremierPlan::rejouer()

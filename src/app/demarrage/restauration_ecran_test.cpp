@@ -3,9 +3,9 @@
 #include "app/demarrage/cibles_notifications.h"
 #include "app/routeur/app_router.h"
 #include "app/routeur/app_routes.h"
+#include "core/session/app_session.h"
 #include "core/storage/active_server_state.h"
 #include "core/storage/preferences_store.h"
-#include "core/session/app_session.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
 #include "design/kit/screen_task.h"
@@ -34,7 +34,8 @@ protected:
     {
         Clock::setInstance(&horloge_);
         BrivoMotion::setReduced(true);
-        PreferencesStore::setInstance(std::make_shared<PreferencesStore>(dir_.filePath(QStringLiteral("p.json"))));
+        PreferencesStore::setInstance(
+            std::make_shared<PreferencesStore>(dir_.filePath(QStringLiteral("p.json"))));
         AppRouter::reinitialiser();
         RestaurationEcran::reinitialiser();
         CiblesNotifications::reinitialiser();
@@ -44,7 +45,9 @@ protected:
         racine_->resize(1000, 700);
         racine_->show();
         QPointer<QWidget> vue = AppRouter::instance().view();
-        launch(nullptr, racine_->navigator()->push(Route{QStringLiteral("app"), [vue](const QVariant &) -> QWidget * { return vue; }}));
+        launch(nullptr,
+               racine_->navigator()->push(Route{
+                   QStringLiteral("app"), [vue](const QVariant &) -> QWidget * { return vue; }}));
         RestaurationEcran::demarrer();
     }
     void TearDown() override
@@ -66,7 +69,8 @@ protected:
     }
     static std::optional<QString> gardee(const char *cle)
     {
-        return PreferencesStore::instance().string(RestaurationEcran::kPrefixe + QString::fromLatin1(cle));
+        return PreferencesStore::instance().string(RestaurationEcran::kPrefixe
+                                                   + QString::fromLatin1(cle));
     }
 
     QTemporaryDir dir_;
@@ -180,7 +184,8 @@ TEST_F(RestaurationTest, ForegroundResumeReplaysThePendingTarget)
     RepriseAuPremierPlan::rejouer();
     test::pumpEvents();
     EXPECT_FALSE(CiblesNotifications::pendingMeetingId);
-    EXPECT_EQ(AppRouter::location(), AppRoutes::reunion(QStringLiteral("r-42"), QStringLiteral("Point hebdo")));
+    EXPECT_EQ(AppRouter::location(),
+              AppRoutes::reunion(QStringLiteral("r-42"), QStringLiteral("Point hebdo")));
     EXPECT_EQ(AppRouter::lienARejouer(), QStringLiteral("/messagerie"));
 
     // Signed out: nothing is replayed.

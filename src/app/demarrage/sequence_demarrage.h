@@ -24,7 +24,8 @@ class SequenceDemarrage final {
 public:
     SequenceDemarrage() = delete;
 
-    static inline const QString kMoteurIndisponible = QStringLiteral("Moteur des éditeurs indisponible : ");
+    static inline const QString kMoteurIndisponible =
+        QStringLiteral("Moteur des éditeurs indisponible : ");
 
     // The real steps, in order, for the given window root.
     [[nodiscard]] static std::vector<EtapeDemarrage> etapes(WindowRoot *racine);

@@ -7,10 +7,10 @@
 #include "core/crdt/crdt_bridge.h"
 #include "core/erreurs/rapporteur_erreurs.h"
 #include "core/services/clock.h"
+#include "core/session/theme_controller.h"
 #include "core/storage/in_memory_keychain.h"
 #include "core/storage/preferences_store.h"
 #include "core/storage/secure_storage.h"
-#include "core/session/theme_controller.h"
 #include "design/theme/brivo_theme.h"
 
 #include <QApplication>
@@ -49,7 +49,8 @@ TEST(SequenceDemarrageTest, StepsRunInOrderEachAwaited)
     std::vector<EtapeDemarrage> etapes = {
         {QStringLiteral("theme"), []() { return attendreEtNoter(QStringLiteral("theme"), 300); }},
         {QStringLiteral("api"), []() { return attendreEtNoter(QStringLiteral("api"), 10); }},
-        {QStringLiteral("panne"), []() -> QCoro::Task<void> {
+        {QStringLiteral("panne"),
+         []() -> QCoro::Task<void> {
              journal << QStringLiteral("panne");
              throw std::runtime_error("étape en échec");
              co_return;
@@ -91,7 +92,8 @@ TEST(SequenceDemarrageTest, StartSurvivesAMissingEngine)
         moteur.initialiser();
         co_return;
     };
-    PreferencesStore::setInstance(std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("p.json"))));
+    PreferencesStore::setInstance(
+        std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("p.json"))));
     SecureStorage::setBackend(std::make_shared<InMemoryKeychain>());
     BrivoMotion::setReduced(true);
     AppRouter::reinitialiser();
@@ -108,14 +110,18 @@ TEST(SequenceDemarrageTest, StartSurvivesAMissingEngine)
     QStringList noms;
     for (const EtapeDemarrage &e : etapes)
         noms << e.nom;
-    EXPECT_EQ(noms, (QStringList{QStringLiteral("rapporteur"), QStringLiteral("features"), QStringLiteral("theme"), QStringLiteral("api"),
-                                 QStringLiteral("moteur"), QStringLiteral("verrou"), QStringLiteral("fin-session"),
-                                 QStringLiteral("applications-societe"), QStringLiteral("appels"),
-                                 QStringLiteral("liens"), QStringLiteral("systeme"),
-                                 QStringLiteral("application"), QStringLiteral("reprise"), QStringLiteral("bureau"),
-                                 QStringLiteral("restauration"), QStringLiteral("envoi-rapports")}));
+    EXPECT_EQ(
+        noms,
+        (QStringList{
+            QStringLiteral("rapporteur"), QStringLiteral("features"), QStringLiteral("theme"),
+            QStringLiteral("api"), QStringLiteral("moteur"), QStringLiteral("verrou"),
+            QStringLiteral("fin-session"), QStringLiteral("applications-societe"),
+            QStringLiteral("appels"), QStringLiteral("liens"), QStringLiteral("systeme"),
+            QStringLiteral("application"), QStringLiteral("reprise"), QStringLiteral("bureau"),
+            QStringLiteral("restauration"), QStringLiteral("envoi-rapports")}));
     test::runTask(SequenceDemarrage::executer(std::move(etapes)));
-    const bool pret = test::waitUntil([]() { return AppRouter::location() == QStringLiteral("/installation"); });
+    const bool pret =
+        test::waitUntil([]() { return AppRouter::location() == QStringLiteral("/installation"); });
     RapporteurErreurs::instance().desinstaller();
     qInstallMessageHandler(avant);
     EXPECT_TRUE(pret);
@@ -136,13 +142,15 @@ TEST(SequenceDemarrageTest, StartSurvivesAMissingEngine)
 TEST(SequenceDemarrageTest, ThemeFollowsTheSavedAppearance)
 {
     QTemporaryDir dir;
-    PreferencesStore::setInstance(std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("p.json"))));
+    PreferencesStore::setInstance(
+        std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("p.json"))));
     SequenceDemarrage::installerTheme();
     ThemeController::instance().setMode(ThemeMode::Dark);
     EXPECT_TRUE(BrivoTheme::instance().tokens().dark());
     ThemeController::instance().setMode(ThemeMode::Light);
     EXPECT_FALSE(BrivoTheme::instance().tokens().dark());
-    EXPECT_EQ(QApplication::palette().color(QPalette::Window), BrivoTheme::instance().tokens().bg.qcolor());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window),
+              BrivoTheme::instance().tokens().bg.qcolor());
     ThemeController::instance().reset();
     PreferencesStore::setInstance(nullptr);
 }

@@ -2,8 +2,8 @@
 
 #include "app/demarrage/splash_decision.h"
 #include "core/services/clock.h"
-#include "core/storage/app_preferences.h"
 #include "core/session/user_model.h"
+#include "core/storage/app_preferences.h"
 
 #include <QList>
 #include <QPointer>

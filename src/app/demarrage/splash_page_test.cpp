@@ -5,11 +5,11 @@
 #include "app/routeur/app_routes.h"
 #include "app/routeur/router_view.h"
 #include "core/api/api_client.h"
+#include "core/session/app_session.h"
 #include "core/storage/active_server_state.h"
 #include "core/storage/in_memory_keychain.h"
 #include "core/storage/preferences_store.h"
 #include "core/storage/secure_storage.h"
-#include "core/session/app_session.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
 #include "testing/brivo_test.h"
@@ -42,13 +42,18 @@ public:
             QTcpSocket *s = serveur_.nextPendingConnection();
             QObject::connect(s, &QTcpSocket::readyRead, s, [this, s]() {
                 s->readAll();
-                s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                         "Content-Length: " + QByteArray::number(corps_.size()) + "\r\n\r\n" + corps_);
+                s->write(
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                    "Content-Length: "
+                    + QByteArray::number(corps_.size()) + "\r\n\r\n" + corps_);
                 s->disconnectFromHost();
             });
         });
     }
-    [[nodiscard]] QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(serveur_.serverPort()); }
+    [[nodiscard]] QString url() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1").arg(serveur_.serverPort());
+    }
 
 private:
     QByteArray corps_;
@@ -64,7 +69,8 @@ protected:
         keychain_ = std::make_shared<InMemoryKeychain>();
         SecureStorage::setBackend(keychain_);
         QFile::remove(dir_.filePath(QStringLiteral("prefs.json")));
-        PreferencesStore::setInstance(std::make_shared<PreferencesStore>(dir_.filePath(QStringLiteral("prefs.json"))));
+        PreferencesStore::setInstance(
+            std::make_shared<PreferencesStore>(dir_.filePath(QStringLiteral("prefs.json"))));
         PreferencesStore::instance().setBool(SplashPage::kLogoVu, true);
         ActiveServerState::instance().reset();
         ApiClient::reset();
@@ -118,8 +124,8 @@ protected:
         AppRouter::go(QStringLiteral("/"));
         QPointer<SplashPage> page = page_();
         EXPECT_TRUE(test::waitUntil([&page]() {
-            return !page || page->horsLigne() || page->choix().has_value() ||
-                   AppRouter::location() != QStringLiteral("/");
+            return !page || page->horsLigne() || page->choix().has_value()
+                   || AppRouter::location() != QStringLiteral("/");
         }));
         test::pumpEvents();
         return page;
@@ -143,23 +149,58 @@ TEST_F(DecisionTest, ServersSessionsAndTheChooser)
 {
     struct Cas {
         const char *nom;
-        QStringList serveurs;    // ids, saved in this order
-        QStringList sessions;    // ids holding tokens
+        QStringList serveurs;  // ids, saved in this order
+        QStringList sessions;  // ids holding tokens
         std::optional<QString> actif;
-        bool premiere;           // first decision of the process
-        const char *location;    // where the page went ("/" when it stayed)
+        bool premiere;         // first decision of the process
+        const char *location;  // where the page went ("/" when it stayed)
         std::optional<QString> actifApres;
-        int choix;               // servers offered by the chooser, 0 without it
+        int choix;  // servers offered by the chooser, 0 without it
     };
     const std::vector<Cas> cas = {
         {"aucun serveur", {}, {}, {}, true, "/installation", {}, 0},
         {"un serveur, aucun actif", {"a"}, {"a"}, {}, true, "/accueil", QStringLiteral("a"), 0},
-        {"un serveur sans jeton", {"a"}, {}, QStringLiteral("a"), true, "/installation", QStringLiteral("a"), 0},
-        {"deux sessions au premier lancement", {"a", "b"}, {"a", "b"}, QStringLiteral("a"), true, "/", QStringLiteral("a"), 2},
-        {"deux sessions, décision suivante", {"a", "b"}, {"a", "b"}, QStringLiteral("b"), false, "/accueil", QStringLiteral("b"), 0},
-        {"une seule session devient active", {"a", "b"}, {"b"}, QStringLiteral("a"), true, "/accueil", QStringLiteral("b"), 0},
+        {"un serveur sans jeton",
+         {"a"},
+         {},
+         QStringLiteral("a"),
+         true,
+         "/installation",
+         QStringLiteral("a"),
+         0},
+        {"deux sessions au premier lancement",
+         {"a", "b"},
+         {"a", "b"},
+         QStringLiteral("a"),
+         true,
+         "/",
+         QStringLiteral("a"),
+         2},
+        {"deux sessions, décision suivante",
+         {"a", "b"},
+         {"a", "b"},
+         QStringLiteral("b"),
+         false,
+         "/accueil",
+         QStringLiteral("b"),
+         0},
+        {"une seule session devient active",
+         {"a", "b"},
+         {"b"},
+         QStringLiteral("a"),
+         true,
+         "/accueil",
+         QStringLiteral("b"),
+         0},
         {"aucune session, aucun actif", {"a", "b"}, {}, {}, true, "/instances", {}, 0},
-        {"aucune session, un actif", {"a", "b"}, {}, QStringLiteral("b"), true, "/installation", QStringLiteral("b"), 0},
+        {"aucune session, un actif",
+         {"a", "b"},
+         {},
+         QStringLiteral("b"),
+         true,
+         "/installation",
+         QStringLiteral("b"),
+         0},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
@@ -218,25 +259,27 @@ TEST_F(DecisionTest, TheDecisionRunsWithoutThePage)
 
 TEST_F(DecisionTest, PickingInTheChooserOpensThatServer)
 {
-    AppPreferences::saveServers({serveur(QStringLiteral("a"), url()), serveur(QStringLiteral("b"), url())});
+    AppPreferences::saveServers(
+        {serveur(QStringLiteral("a"), url()), serveur(QStringLiteral("b"), url())});
     connecter(QStringLiteral("a"));
     connecter(QStringLiteral("b"));
     std::optional<std::int64_t> memorise;
-    SplashPage::sources().memoriserProjet = [&memorise](const QString &, std::optional<std::int64_t> w) {
-        memorise = w;
-    };
+    SplashPage::sources().memoriserProjet =
+        [&memorise](const QString &, std::optional<std::int64_t> w) { memorise = w; };
     SplashPage *page = decider();
     ASSERT_TRUE(page && page->choix());
     test::saveScreenshot(fenetre_.get(), QStringLiteral("splash_choix"));
     page->choisir(page->choix()->at(1), 2);
-    ASSERT_TRUE(test::waitUntil([]() { return AppRouter::location() == QStringLiteral("/accueil"); }));
+    ASSERT_TRUE(
+        test::waitUntil([]() { return AppRouter::location() == QStringLiteral("/accueil"); }));
     EXPECT_EQ(AppPreferences::getActiveServerId(), QStringLiteral("b"));
     EXPECT_EQ(memorise, 2);
 
     // A pending meeting or a switch in flight means no chooser.
     TearDown();
     SetUp();
-    AppPreferences::saveServers({serveur(QStringLiteral("a"), url()), serveur(QStringLiteral("b"), url())});
+    AppPreferences::saveServers(
+        {serveur(QStringLiteral("a"), url()), serveur(QStringLiteral("b"), url())});
     connecter(QStringLiteral("a"));
     connecter(QStringLiteral("b"));
     AppPreferences::setActiveServerId(QStringLiteral("a"));
@@ -272,7 +315,8 @@ TEST_F(DecisionTest, KeychainRefusalsDeleteNothingAndRetryAsksAgain)
 
         keychain_->setFailingKeys({});
         page->reessayer();
-        ASSERT_TRUE(test::waitUntil([]() { return AppRouter::location() == QStringLiteral("/accueil"); }));
+        ASSERT_TRUE(
+            test::waitUntil([]() { return AppRouter::location() == QStringLiteral("/accueil"); }));
         TearDown();
     }
 }
@@ -280,7 +324,8 @@ TEST_F(DecisionTest, KeychainRefusalsDeleteNothingAndRetryAsksAgain)
 TEST_F(DecisionTest, FailuresOfTheServer)
 {
     // No network: the offline block, the session stays.
-    AppPreferences::saveServers({serveur(QStringLiteral("a"), QStringLiteral("http://127.0.0.1:9"))});
+    AppPreferences::saveServers(
+        {serveur(QStringLiteral("a"), QStringLiteral("http://127.0.0.1:9"))});
     connecter(QStringLiteral("a"));
     SplashPage *page = decider();
     ASSERT_NE(page, nullptr);
@@ -294,7 +339,9 @@ TEST_F(DecisionTest, FailuresOfTheServer)
     SetUp();
     AppPreferences::saveServers({serveur(QStringLiteral("a"), url())});
     connecter(QStringLiteral("a"));
-    service().addFault({{"kind", "refusal"}, {"path_prefix", "/accounts/me/"}, {"status", 403},
+    service().addFault({{"kind", "refusal"},
+                        {"path_prefix", "/accounts/me/"},
+                        {"status", 403},
                         {"body", {{"detail", "Accès refusé."}}}});
     decider();
     EXPECT_EQ(AppRouter::location(), QStringLiteral("/installation"));
@@ -305,7 +352,8 @@ TEST_F(DecisionTest, FailuresOfTheServer)
     SetUp();
     ServeurFixe pasStaff(R"({"id": 7, "email": "client@exemple.fr", "is_staff": false})");
     AppPreferences::saveServers({serveur(QStringLiteral("a"), pasStaff.url())});
-    test::runTask(SecureStorage::saveTokens(QStringLiteral("jeton"), QStringLiteral("rafraichi"), QStringLiteral("a")));
+    test::runTask(SecureStorage::saveTokens(QStringLiteral("jeton"), QStringLiteral("rafraichi"),
+                                            QStringLiteral("a")));
     decider();
     EXPECT_EQ(AppRouter::location(), QStringLiteral("/installation"));
     EXPECT_FALSE(keychain_->entries().count(SecureStorage::accessKey(QStringLiteral("a"))));
@@ -337,7 +385,8 @@ TEST_F(DecisionTest, PendingTargetsComeFirst)
     SetUp();
     AppPreferences::saveServers({serveur(QStringLiteral("a"), url())});
     connecter(QStringLiteral("a"));
-    const QString invitation = AppRoutes::invitation(QStringLiteral("https://brivo.fr"), QStringLiteral("abc"));
+    const QString invitation =
+        AppRoutes::invitation(QStringLiteral("https://brivo.fr"), QStringLiteral("abc"));
     AppRouter::garderLien(invitation);
     decider();
     EXPECT_EQ(AppRouter::location(), invitation);
@@ -348,15 +397,19 @@ TEST_F(DecisionTest, PendingTargetsComeFirst)
     connecter(QStringLiteral("a"));
     AppRouter::garderLien(AppRoutes::carte(9));
     decider();
-    ASSERT_TRUE(test::waitUntil([]() { return AppRouter::location() == QStringLiteral("/accueil/kanban/carte/9"); }));
+    ASSERT_TRUE(test::waitUntil(
+        []() { return AppRouter::location() == QStringLiteral("/accueil/kanban/carte/9"); }));
 }
 
 TEST_F(DecisionTest, EraseAllAsksThenForgetsEverythingLocal)
 {
-    AppPreferences::saveServers({serveur(QStringLiteral("a"), QStringLiteral("http://127.0.0.1:9"))});
+    AppPreferences::saveServers(
+        {serveur(QStringLiteral("a"), QStringLiteral("http://127.0.0.1:9"))});
     connecter(QStringLiteral("a"));
     bool reponse = false;
-    SplashPage::sources().confirmer = [&reponse](QWidget *) -> QCoro::Task<bool> { co_return reponse; };
+    SplashPage::sources().confirmer = [&reponse](QWidget *) -> QCoro::Task<bool> {
+        co_return reponse;
+    };
     SplashPage *page = decider();
     ASSERT_TRUE(page && page->horsLigne());
 
@@ -367,7 +420,8 @@ TEST_F(DecisionTest, EraseAllAsksThenForgetsEverythingLocal)
 
     reponse = true;
     page->toutEffacer(nullptr);
-    ASSERT_TRUE(test::waitUntil([]() { return AppRouter::location() == QStringLiteral("/installation"); }));
+    ASSERT_TRUE(
+        test::waitUntil([]() { return AppRouter::location() == QStringLiteral("/installation"); }));
     EXPECT_TRUE(AppPreferences::getServers().isEmpty());
     EXPECT_FALSE(AppPreferences::getActiveServerId());
     EXPECT_TRUE(keychain_->entries().empty());

@@ -28,7 +28,10 @@ const QColor kFondScene(0x0D, 0x10, 0x20);
 const QColor kTexteScene(0xF2, 0xF3, 0xFA);
 constexpr int kLargeurChoix = 520;
 
-double easeOut(double t) { return QEasingCurve(QEasingCurve::OutCubic).valueForProgress(std::clamp(t, 0.0, 1.0)); }
+double easeOut(double t)
+{
+    return QEasingCurve(QEasingCurve::OutCubic).valueForProgress(std::clamp(t, 0.0, 1.0));
+}
 
 // Progress of an animation of durationMs started at debut, 1 when reduced motion zeroes it.
 double progres(std::optional<std::int64_t> debut, std::int64_t dureeMs)
@@ -45,7 +48,11 @@ double progres(std::optional<std::int64_t> debut, std::int64_t dureeMs)
 
 double SplashPage::halo() const { return 0.55 + 0.45 * easeOut(entree()); }
 
-void SplashPage::tick() { update(); placer(); }
+void SplashPage::tick()
+{
+    update();
+    placer();
+}
 
 void SplashPage::construireBlocHorsLigne()
 {
@@ -66,16 +73,17 @@ void SplashPage::construireBlocHorsLigne()
     col->addWidget(blocTexte_);
     col->addSpacing(16);
     auto *reessayer = new BrivoButton(
-        BrivoButton::State{.label = QStringLiteral("Réessayer"), .variant = BrivoButtonVariant::Primary,
+        BrivoButton::State{.label = QStringLiteral("Réessayer"),
+                           .variant = BrivoButtonVariant::Primary,
                            .size = BrivoButtonSize::Md},
         [this]() { this->reessayer(); }, bloc);
     reessayer->setObjectName(QStringLiteral("reessayer"));
     col->addWidget(reessayer, 0, Qt::AlignHCenter);
     col->addSpacing(8);
-    auto *effacer = new BrivoButton(
-        BrivoButton::State{.label = QStringLiteral("Tout effacer"), .variant = BrivoButtonVariant::Ghost,
-                           .size = BrivoButtonSize::Md},
-        {}, bloc);
+    auto *effacer = new BrivoButton(BrivoButton::State{.label = QStringLiteral("Tout effacer"),
+                                                       .variant = BrivoButtonVariant::Ghost,
+                                                       .size = BrivoButtonSize::Md},
+                                    {}, bloc);
     QPointer<BrivoButton> ancre(effacer);
     effacer->setOnPressed([this, ancre]() { toutEffacer(ancre); });
     effacer->setObjectName(QStringLiteral("tout-effacer"));
@@ -101,17 +109,20 @@ void SplashPage::construireChoix()
     auto *col = new QVBoxLayout(vue);
     col->setContentsMargins(0, 104, 0, 24);
     col->setSpacing(10);
-    auto *titre = new BrivoTextLabel(QStringLiteral("Quel espace ouvrir ?"),
-                                     BrivoType(t).display(1.3, BrivoColor::from(kTexteScene), 700), 1, vue);
+    auto *titre =
+        new BrivoTextLabel(QStringLiteral("Quel espace ouvrir ?"),
+                           BrivoType(t).display(1.3, BrivoColor::from(kTexteScene), 700), 1, vue);
     titre->setAlignment(Qt::AlignHCenter);
     col->addWidget(titre);
     col->addSpacing(10);
     for (const SavedServer &s : *choix_) {
         const QString hote = QUrl(s.url).host();
         auto *bouton = new BrivoButton(
-            BrivoButton::State{.label = hote.isEmpty() ? s.name : s.name + QStringLiteral(" · ") + hote,
-                               .variant = BrivoButtonVariant::Secondary,
-                               .size = BrivoButtonSize::Lg, .expand = true},
+            BrivoButton::State{
+                .label = hote.isEmpty() ? s.name : s.name + QStringLiteral(" · ") + hote,
+                .variant = BrivoButtonVariant::Secondary,
+                .size = BrivoButtonSize::Lg,
+                .expand = true},
             [this, s]() { choisir(s); }, vue);
         bouton->setObjectName(QStringLiteral("espace-") + s.id);
         col->addWidget(bouton);
@@ -132,12 +143,14 @@ void SplashPage::placer()
     if (bloc_) {
         bloc_->setVisible(horsLigne_);
         if (horsLigne_) {
-            blocTitre_->setText(trousseauRefuse_ ? QStringLiteral("Ta session n’a pas été déverrouillée.")
-                                                 : QStringLiteral("Impossible de joindre ton espace Brivo DAV."));
-            blocTexte_->setText(
-                trousseauRefuse_
-                    ? QStringLiteral("Ta session est gardée : réessaie et autorise l’accès quand le système le demande.")
-                    : QStringLiteral("Ta session est gardée : vérifie ta connexion à internet, ou réessaie dans un instant."));
+            blocTitre_->setText(
+                trousseauRefuse_ ? QStringLiteral("Ta session n’a pas été déverrouillée.")
+                                 : QStringLiteral("Impossible de joindre ton espace Brivo DAV."));
+            blocTexte_->setText(trousseauRefuse_
+                                    ? QStringLiteral("Ta session est gardée : réessaie et autorise "
+                                                     "l’accès quand le système le demande.")
+                                    : QStringLiteral("Ta session est gardée : vérifie ta connexion "
+                                                     "à internet, ou réessaie dans un instant."));
             blocTitre_->setStyle(BrivoType(t).body(couleur, 1.0, 600));
             blocTexte_->setStyle(BrivoType(t).body(couleur.withAlpha(couleur.a * 0.7), 0.88));
             const int largeur = width() - 48;
@@ -176,8 +189,9 @@ void SplashPage::peindreScene(QPainter &p)
     const double h = height();
     // The big orb glides from the centre to the chooser's header and shrinks as it goes.
     const double g = choix_ ? easeOut(progres(choixDebutMs_, kGlisseMs)) : 0.0;
-    const double yChoix = h <= SplashMark::kCote ? (1 - 0.93) / 2 * (h - SplashMark::kCote) + SplashMark::kCote / 2
-                                                 : 50.0;
+    const double yChoix = h <= SplashMark::kCote
+                              ? (1 - 0.93) / 2 * (h - SplashMark::kCote) + SplashMark::kCote / 2
+                              : 50.0;
     const QPointF centre(w / 2, h / 2 + (yChoix - h / 2) * g);
     const double echelle = 1 + (0.42 - 1) * g;
     SplashMark{secondes(), halo()}.peindre(p, centre, echelle, 1.0);

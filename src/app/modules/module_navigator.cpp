@@ -4,9 +4,9 @@
 #include "app/routeur/app_nav.h"
 #include "app/routeur/app_routes.h"
 #include "app/routeur/ecrans_routes.h"
-#include "features/contrat/ecrans.h"
 #include "design/components/brivo_toast.h"
 #include "design/kit/screen_task.h"
+#include "features/contrat/ecrans.h"
 
 #include <QStringList>
 
@@ -24,10 +24,15 @@ struct ModuleSecours {
 const std::vector<ModuleSecours> &modulesSecours()
 {
     static const std::vector<ModuleSecours> table = {
-        {"mailbox_dashboard", "Boîtes mail", "/admin/mailbox/",
+        {"mailbox_dashboard",
+         "Boîtes mail",
+         "/admin/mailbox/",
          {QStringLiteral("create_mail"), QStringLiteral("mail_externes")}},
         {"mailer_dashboard", "Campagnes", "/admin/mailer/", {QStringLiteral("mailer")}},
-        {"users", "Clients", "/admin/users/", {QStringLiteral("crm"), QStringLiteral("users_management")}},
+        {"users",
+         "Clients",
+         "/admin/users/",
+         {QStringLiteral("crm"), QStringLiteral("users_management")}},
         {"crm_pipeline", "Pipeline", "/admin/crm/pipeline/", {QStringLiteral("crm")}},
     };
     return table;
@@ -82,17 +87,21 @@ std::optional<QString> ModuleNavigator::denial(const DashboardModule &module, co
     if (user.isSuperuser)
         return std::nullopt;
     const QString genre = module.mobileRoute.value_or(QString());
-    if (genre == QLatin1String("publications") && !accorde(user, {"publications", "publications_create"}))
+    if (genre == QLatin1String("publications")
+        && !accorde(user, {"publications", "publications_create"}))
         return QStringLiteral("Permission Publications requise.");
     if (genre == QLatin1String("scanner_stock") && !accorde(user, {"inventory"}))
         return QStringLiteral("Permission Stocks requise pour le Scanner.");
-    if (genre == QLatin1String("billetterie") && !ModulesNatifs::contient(module.id) &&
-        !accorde(user, {"billetterie"}))
+    if (genre == QLatin1String("billetterie") && !ModulesNatifs::contient(module.id)
+        && !accorde(user, {"billetterie"}))
         return QStringLiteral("Permission Billetterie requise pour le check-in.");
     return std::nullopt;
 }
 
-bool ModuleNavigator::hasNativeScreen(const DashboardModule &module) { return ModulesNatifs::aUnEcran(module); }
+bool ModuleNavigator::hasNativeScreen(const DashboardModule &module)
+{
+    return ModulesNatifs::aUnEcran(module);
+}
 
 QWidget *ModuleNavigator::screenFor(const DashboardModule &module, const UserModel &)
 {
@@ -132,7 +141,8 @@ void ModuleNavigator::open(QWidget *context, const DashboardModule &module, cons
         toast(context, *refus, BrivoTone::Warning);
         return;
     }
-    if (module.id == QLatin1String("communication") || module.mobileRoute == QStringLiteral("chat")) {
+    if (module.id == QLatin1String("communication")
+        || module.mobileRoute == QStringLiteral("chat")) {
         AppNav::goTab(AppRoutes::kMessagerie);
         return;
     }

@@ -19,13 +19,16 @@ class ModuleNavigator final {
 public:
     ModuleNavigator() = delete;
 
-    static inline const QString kPasEncore = QStringLiteral(" n’est pas encore dans l’app. Mets-la à jour.");
+    static inline const QString kPasEncore =
+        QStringLiteral(" n’est pas encore dans l’app. Mets-la à jour.");
 
     // The user's module of that key (sections in order), else the built-in fallback module of
     // the key when the user is a superuser or holds one of its permissions, else none.
-    [[nodiscard]] static std::optional<DashboardModule> moduleOf(const UserModel &user, const QString &cle);
+    [[nodiscard]] static std::optional<DashboardModule> moduleOf(const UserModel &user,
+                                                                 const QString &cle);
     // The refusal text when the module needs a permission the user lacks.
-    [[nodiscard]] static std::optional<QString> denial(const DashboardModule &module, const UserModel &user);
+    [[nodiscard]] static std::optional<QString> denial(const DashboardModule &module,
+                                                       const UserModel &user);
     [[nodiscard]] static bool hasNativeScreen(const DashboardModule &module);
     // The screens of the built-in kinds a module's mobile route may name.
     [[nodiscard]] static const QHash<QString, NomEcran> &ecransParGenre();

@@ -42,8 +42,8 @@ TEST(ModuleNavigatorTest, SectionsFirstThenTheFallbacksByPermission)
         {"{}", true, "inventory", nullptr},  // not a fallback key, even for a superuser
     };
     for (const Cas &c : cas) {
-        const std::optional<DashboardModule> m =
-            ModuleNavigator::moduleOf(utilisateur(c.permissions, c.superuser), QString::fromLatin1(c.cle));
+        const std::optional<DashboardModule> m = ModuleNavigator::moduleOf(
+            utilisateur(c.permissions, c.superuser), QString::fromLatin1(c.cle));
         SCOPED_TRACE(std::string(c.cle) + " " + c.permissions);
         ASSERT_EQ(m.has_value(), c.libelle != nullptr);
         if (!m)
@@ -80,16 +80,21 @@ TEST(ModuleNavigatorTest, RefusalsByKind)
     };
     for (const Cas &c : cas) {
         const UserModel u = utilisateur(c.permissions, c.superuser);
-        const std::optional<DashboardModule> m = ModuleNavigator::moduleOf(u, QString::fromLatin1(c.cle));
+        const std::optional<DashboardModule> m =
+            ModuleNavigator::moduleOf(u, QString::fromLatin1(c.cle));
         ASSERT_TRUE(m);
         const std::optional<QString> refus = ModuleNavigator::denial(*m, u);
         SCOPED_TRACE(std::string(c.cle) + " " + c.permissions);
-        EXPECT_EQ(refus.value_or(QStringLiteral("-")), c.refus ? QString::fromUtf8(c.refus) : QStringLiteral("-"));
+        EXPECT_EQ(refus.value_or(QStringLiteral("-")),
+                  c.refus ? QString::fromUtf8(c.refus) : QStringLiteral("-"));
     }
     // Kinds with a screen of their own, and the two that have none.
     const UserModel su = utilisateur("{}", true);
-    EXPECT_EQ(ModuleNavigator::screenFor(*ModuleNavigator::moduleOf(su, QStringLiteral("scan")), su), nullptr);
-    QWidget *pubs = ModuleNavigator::screenFor(*ModuleNavigator::moduleOf(su, QStringLiteral("pubs")), su);
+    EXPECT_EQ(
+        ModuleNavigator::screenFor(*ModuleNavigator::moduleOf(su, QStringLiteral("scan")), su),
+        nullptr);
+    QWidget *pubs =
+        ModuleNavigator::screenFor(*ModuleNavigator::moduleOf(su, QStringLiteral("pubs")), su);
     EXPECT_NE(pubs, nullptr);
     delete pubs;
 }

@@ -85,7 +85,10 @@ bool ModulesNatifs::ajouter(const QString &cle, EcranModule entree)
 
 void ModulesNatifs::retirer(const QString &cle) { ajouts().remove(cle); }
 
-bool ModulesNatifs::contient(const QString &cle) { return table().contains(cle) || ajouts().contains(cle); }
+bool ModulesNatifs::contient(const QString &cle)
+{
+    return table().contains(cle) || ajouts().contains(cle);
+}
 
 std::optional<DashboardModule> ModulesNatifs::moduleDe(const UserModel &user, const QString &cle)
 {
@@ -98,7 +101,8 @@ std::optional<DashboardModule> ModulesNatifs::moduleDe(const UserModel &user, co
 
 bool ModulesNatifs::aUnEcran(const DashboardModule &module)
 {
-    return contient(module.id) || (module.mobileRoute && kRoutesIntegrees.contains(*module.mobileRoute));
+    return contient(module.id)
+           || (module.mobileRoute && kRoutesIntegrees.contains(*module.mobileRoute));
 }
 
 std::optional<EcranModule> ModulesNatifs::pour(const QString &cle)

@@ -30,21 +30,23 @@ public:
 
     // The operator console's keys, which all open its screens.
     static inline const QStringList kClesSaas = {
-        QStringLiteral("saas_plans"),        QStringLiteral("saas_devis"),
-        QStringLiteral("saas_tenants"),      QStringLiteral("saas_ai_stats"),
-        QStringLiteral("saas_mailboxes"),    QStringLiteral("saas_mail_domains"),
-        QStringLiteral("saas_domaines"),     QStringLiteral("saas_pannes"),
-        QStringLiteral("saas_app_mac"),      QStringLiteral("saas_developpement")};
+        QStringLiteral("saas_plans"),     QStringLiteral("saas_devis"),
+        QStringLiteral("saas_tenants"),   QStringLiteral("saas_ai_stats"),
+        QStringLiteral("saas_mailboxes"), QStringLiteral("saas_mail_domains"),
+        QStringLiteral("saas_domaines"),  QStringLiteral("saas_pannes"),
+        QStringLiteral("saas_app_mac"),   QStringLiteral("saas_developpement")};
 
     // The built-in kinds a module's mobile route may name, each with a screen of its own.
     static inline const QStringList kRoutesIntegrees = {
-        QStringLiteral("chat"),         QStringLiteral("visio"),    QStringLiteral("kanban"),
-        QStringLiteral("calendar"),     QStringLiteral("drive"),    QStringLiteral("drive_shared"),
-        QStringLiteral("vault"),        QStringLiteral("publications"),
+        QStringLiteral("chat"),          QStringLiteral("visio"),
+        QStringLiteral("kanban"),        QStringLiteral("calendar"),
+        QStringLiteral("drive"),         QStringLiteral("drive_shared"),
+        QStringLiteral("vault"),         QStringLiteral("publications"),
         QStringLiteral("scanner_stock"), QStringLiteral("billetterie")};
 
     // The user's module of that key, searched through the dashboard sections in order.
-    [[nodiscard]] static std::optional<DashboardModule> moduleDe(const UserModel &user, const QString &cle);
+    [[nodiscard]] static std::optional<DashboardModule> moduleDe(const UserModel &user,
+                                                                 const QString &cle);
     // Whether the module has a native screen: in the table, or a built-in mobile route.
     [[nodiscard]] static bool aUnEcran(const DashboardModule &module);
 

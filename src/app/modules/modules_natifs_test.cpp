@@ -8,7 +8,8 @@ TEST(ModulesNatifsTest, KeysToScreens)
 {
     const auto ecran = [](const char *cle) {
         const std::optional<EcranModule> e = ModulesNatifs::pour(QString::fromLatin1(cle));
-        return e ? e->ecran.toStdString() + (e->arguments.isEmpty() ? "" : ":" + e->arguments[0].second.toStdString())
+        return e ? e->ecran.toStdString()
+                       + (e->arguments.isEmpty() ? "" : ":" + e->arguments[0].second.toStdString())
                  : std::string("-");
     };
     EXPECT_EQ(ecran("campagnes"), ecran("mailer_dashboard"));

@@ -75,7 +75,8 @@ TEST(FicheLoaderTest, LoadingThenMessageThenRetryThenScreen)
     }
     // The page closed while its load runs: the load ends without touching it.
     {
-        std::unique_ptr<FicheLoader> page(ficheLoader<Fiche>(QStringLiteral("Contact"), lire, construire));
+        std::unique_ptr<FicheLoader> page(
+            ficheLoader<Fiche>(QStringLiteral("Contact"), lire, construire));
         page.reset();
         horloge.advance(200);
         test::pumpEvents();

@@ -26,8 +26,11 @@ QWidget *cadrePage(const QString &titre, QWidget *contenu)
 
 PageMessage::PageMessage(QString titre, QString texte, QString libelleAction,
                          std::function<void()> onAction, QWidget *parent)
-    : QWidget(parent), titre_(std::move(titre)), texte_(std::move(texte)),
-      libelleAction_(std::move(libelleAction)), onAction_(std::move(onAction))
+    : QWidget(parent),
+      titre_(std::move(titre)),
+      texte_(std::move(texte)),
+      libelleAction_(std::move(libelleAction)),
+      onAction_(std::move(onAction))
 {
     setObjectName(QStringLiteral("page-message"));
     BrivoEmptyState::Options etat;

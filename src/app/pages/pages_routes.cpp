@@ -22,16 +22,21 @@ namespace {
 const QString kSessionExpiree = QStringLiteral("Session expirée");
 const QString kReconnecte = QStringLiteral("Reconnecte-toi pour continuer.");
 
-QString argument(const RouteContext &c, const char *nom) { return c.param(QString::fromLatin1(nom)); }
+QString argument(const RouteContext &c, const char *nom)
+{
+    return c.param(QString::fromLatin1(nom));
+}
 
 }  // namespace
 
-ModuleRoutePage::ModuleRoutePage(QString cle, QWidget *parent) : QWidget(parent), cle_(std::move(cle))
+ModuleRoutePage::ModuleRoutePage(QString cle, QWidget *parent)
+    : QWidget(parent), cle_(std::move(cle))
 {
     setObjectName(QStringLiteral("module-route"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    connect(&AppSession::instance(), &AppSession::userChanged, this, &ModuleRoutePage::reconstruire);
+    connect(&AppSession::instance(), &AppSession::userChanged, this,
+            &ModuleRoutePage::reconstruire);
     reconstruire();
 }
 
@@ -43,7 +48,8 @@ void ModuleRoutePage::reconstruire()
     const std::optional<UserModel> &user = AppSession::instance().user();
     if (!user) {
         w = new PageMessage(kSessionExpiree, kReconnecte);
-    } else if (const std::optional<DashboardModule> module = ModuleNavigator::moduleOf(*user, cle_); !module) {
+    } else if (const std::optional<DashboardModule> module = ModuleNavigator::moduleOf(*user, cle_);
+               !module) {
         w = new PageMessage(QStringLiteral("Module indisponible"),
                             QStringLiteral("Ce module n’est pas ouvert à ton rôle. Demande-le à "
                                            "ton administrateur."));
@@ -68,7 +74,8 @@ QWidget *ecranAdminNatifPage(const QString &adresse, const std::optional<QString
         return EcransRoutes::pageAbsente(cible->ecran);
     }
     const QUrl url(adresse);
-    QString chemin = url.isValid() && !url.path().isEmpty() ? url.path() : QStringLiteral("/admin/");
+    QString chemin =
+        url.isValid() && !url.path().isEmpty() ? url.path() : QStringLiteral("/admin/");
     if (!chemin.endsWith(QLatin1Char('/')))
         chemin += QLatin1Char('/');
     if (const std::optional<ModuleTableau> module = DeepLinks::moduleForPath(chemin, user))
@@ -79,14 +86,14 @@ QWidget *ecranAdminNatifPage(const QString &adresse, const std::optional<QString
         const QString cible = adresse;
         return new PageMessage(
             titrePage,
-            QStringLiteral("Cette page n’appartient pas à ton espace : elle s’ouvre dans ton navigateur."),
+            QStringLiteral(
+                "Cette page n’appartient pas à ton espace : elle s’ouvre dans ton navigateur."),
             QStringLiteral("Ouvrir dans le navigateur"),
             [cible]() { QDesktopServices::openUrl(QUrl(cible)); });
     }
-    return new PageMessage(titrePage,
-                           QStringLiteral("Cet écran n’existe pas dans l’app, ou ton rôle ne l’ouvre pas."),
-                           QStringLiteral("Retour à l’accueil"),
-                           []() { AppRouter::go(AppRoutes::kAccueil); });
+    return new PageMessage(
+        titrePage, QStringLiteral("Cet écran n’existe pas dans l’app, ou ton rôle ne l’ouvre pas."),
+        QStringLiteral("Retour à l’accueil"), []() { AppRouter::go(AppRoutes::kAccueil); });
 }
 
 QWidget *documentPage(const QString &kind, const QString &id)
@@ -94,7 +101,8 @@ QWidget *documentPage(const QString &kind, const QString &id)
     static const QStringList connus = {QStringLiteral("docs"), QStringLiteral("sheets"),
                                        QStringLiteral("slides"), QStringLiteral("draw")};
     if (!connus.contains(kind))
-        return new PageMessage(QStringLiteral("Document"), QStringLiteral("Type de document inconnu."));
+        return new PageMessage(QStringLiteral("Document"),
+                               QStringLiteral("Type de document inconnu."));
     RouteContext c;
     c.location = AppRoutes::document(kind, id);
     c.path = c.location;
@@ -105,14 +113,17 @@ QWidget *documentPage(const QString &kind, const QString &id)
 void inscrirePagesRoutes(RegistreApp &registre)
 {
     registre.ecranRoute(ecrans::SplashPage, [](const RouteContext &) { return new SplashPage; });
-    registre.ecranRoute(ecrans::ModuleRoutePage,
-                        [](const RouteContext &c) { return new ModuleRoutePage(argument(c, "id")); });
-    registre.ecranRoute(ecrans::EcranAdminNatifPage, [](const RouteContext &c) {
-        return ecranAdminNatifPage(c.queryValue(QStringLiteral("url")).value_or(QStringLiteral("/admin/")),
-                                   c.queryValue(QStringLiteral("titre")));
+    registre.ecranRoute(ecrans::ModuleRoutePage, [](const RouteContext &c) {
+        return new ModuleRoutePage(argument(c, "id"));
     });
-    registre.ecranRoute(ecrans::DocumentPage,
-                        [](const RouteContext &c) { return documentPage(argument(c, "kind"), argument(c, "id")); });
+    registre.ecranRoute(ecrans::EcranAdminNatifPage, [](const RouteContext &c) {
+        return ecranAdminNatifPage(
+            c.queryValue(QStringLiteral("url")).value_or(QStringLiteral("/admin/")),
+            c.queryValue(QStringLiteral("titre")));
+    });
+    registre.ecranRoute(ecrans::DocumentPage, [](const RouteContext &c) {
+        return documentPage(argument(c, "kind"), argument(c, "id"));
+    });
 }
 
 }  // namespace brivo

@@ -66,17 +66,18 @@ void DadidIdiApp::installerTheme()
 DadidIdiApp::DadidIdiApp(WindowRoot *racine) : QObject(racine), racine_(racine)
 {
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    if (QWidget *fenetre = racine->window()) fenetre->setWindowTitle(kTitre);
+    if (QWidget *fenetre = racine->window())
+        fenetre->setWindowTitle(kTitre);
 
     // Every routed page sits under the menu bar's follower and the app-lock gate.
     new BarreMenusApp(racine);
     fenetreTheme() = racine->window();
     QPointer<QWidget> vue = AppRouter::instance().view();
-    launch(racine, racine->navigator()->push(
-        Route{QStringLiteral("app"),
-              [vue](const QVariant &) -> QWidget * { return new VerrouAppGate(vue); },
-              {},
-              true}));
+    launch(racine, racine->navigator()->push(Route{
+                       QStringLiteral("app"),
+                       [vue](const QVariant &) -> QWidget * { return new VerrouAppGate(vue); },
+                       {},
+                       true}));
     AppRouter::go(QStringLiteral("/"));
 }
 

@@ -1,5 +1,5 @@
-#include "app/racine/transition_theme.h"
 #include "app/racine/verrou_app.h"
+#include "app/racine/transition_theme.h"
 
 #include "core/services/clock.h"
 #include "design/kit/brivo_motion.h"

@@ -30,7 +30,8 @@ void toast(QWidget *context, const QString &message)
 QCoro::Task<void> inviterPuisOuvrir(QPointer<QWidget> contexte, AppNav::OptionsIA options)
 {
     QWidget *c = AppNav::rootContext() ? AppNav::rootContext() : contexte.data();
-    const std::function<QCoro::Task<bool>(QWidget *)> inviter = AppNav::crochets().inviterEntreprise;
+    const std::function<QCoro::Task<bool>(QWidget *)> inviter =
+        AppNav::crochets().inviterEntreprise;
     const bool accepte = co_await inviter(c);
     if (!accepte || !contexte || !contexte->isVisible())
         co_return;
@@ -50,11 +51,17 @@ AppNav::Crochets &AppNav::crochets()
     return c;
 }
 
-QCoro::Task<QVariant> AppNav::push(QString location) { return AppRouter::empiler(std::move(location)); }
+QCoro::Task<QVariant> AppNav::push(QString location)
+{
+    return AppRouter::empiler(std::move(location));
+}
 
 void AppNav::goTab(const QString &location) { AppRouter::go(location); }
 
-QWidget *AppNav::rootContext() { return AppRouter::pret() ? AppRouter::instance().view() : nullptr; }
+QWidget *AppNav::rootContext()
+{
+    return AppRouter::pret() ? AppRouter::instance().view() : nullptr;
+}
 
 std::optional<QString> AppNav::ongletPour(const QString &cle)
 {
@@ -153,8 +160,9 @@ QCoro::Task<void> AppNav::openNotifications()
 
 QCoro::Task<void> AppNav::openReglages(std::optional<QString> rubrique)
 {
-    const QString location = rubrique ? QStringLiteral("/reglages?rubrique=") + AppRoutes::encoderRequete(*rubrique)
-                                      : QStringLiteral("/reglages");
+    const QString location =
+        rubrique ? QStringLiteral("/reglages?rubrique=") + AppRoutes::encoderRequete(*rubrique)
+                 : QStringLiteral("/reglages");
     co_await push(location);
 }
 
@@ -200,7 +208,8 @@ void AppNav::ouvrirAgent(const QString &cle, std::optional<std::int64_t> convers
 
 void AppNav::ouvrirCeQuiAttend()
 {
-    const QList<PlanEnAttente> plans = crochets().plansEnAttente ? crochets().plansEnAttente() : QList<PlanEnAttente>{};
+    const QList<PlanEnAttente> plans =
+        crochets().plansEnAttente ? crochets().plansEnAttente() : QList<PlanEnAttente>{};
     for (const PlanEnAttente &p : plans) {
         if (p.agent.isEmpty() || p.genre == QLatin1String("sivane"))
             continue;

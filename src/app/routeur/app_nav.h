@@ -53,8 +53,10 @@ public:
     static void openAi(QWidget *context, OptionsIA options);
     static void openAi(QWidget *context) { openAi(context, OptionsIA()); }
     // Opens an agent's conversation in the messaging's discussions pane.
-    static void ouvrirAgent(const QString &cle, std::optional<std::int64_t> conversation = std::nullopt,
-                            const QString &question = {}, std::optional<std::int64_t> tache = std::nullopt);
+    static void ouvrirAgent(const QString &cle,
+                            std::optional<std::int64_t> conversation = std::nullopt,
+                            const QString &question = {},
+                            std::optional<std::int64_t> tache = std::nullopt);
     // The first agent plan that waits for the user, else the discussions.
     static void ouvrirCeQuiAttend();
     static inline const QString kDiscussions = QStringLiteral("/messagerie?volet=discussions");

@@ -36,9 +36,13 @@ protected:
         racine_ = std::make_unique<WindowRoot>();
         racine_->resize(900, 600);
         QPointer<QWidget> vue = AppRouter::instance().view();
-        launch(nullptr, racine_->navigator()->push(Route{QStringLiteral("app"), [vue](const QVariant &) -> QWidget * { return vue; }}));
+        launch(nullptr,
+               racine_->navigator()->push(Route{
+                   QStringLiteral("app"), [vue](const QVariant &) -> QWidget * { return vue; }}));
         AppRouter::go(QStringLiteral("/recherche"));
-        AppNav::crochets().ouvrirNavigateur = [this](const QUrl &u) { navigateur_ << u.toString(); };
+        AppNav::crochets().ouvrirNavigateur = [this](const QUrl &u) {
+            navigateur_ << u.toString();
+        };
     }
     void TearDown() override
     {
@@ -95,14 +99,17 @@ TEST_F(AppNavTest, ModulesOpenTheirTabTheirScreenOrSayWhy)
 TEST_F(AppNavTest, AgentsAndSettings)
 {
     QString cle;
-    AppRouter::crochets().demanderAgent = [&cle](const RouteContext &c) { cle = c.param(QStringLiteral("cle")); };
+    AppRouter::crochets().demanderAgent = [&cle](const RouteContext &c) {
+        cle = c.param(QStringLiteral("cle"));
+    };
     AppNav::ouvrirAgent(QStringLiteral("compta"), 4);
     EXPECT_EQ(cle, QStringLiteral("compta"));
     EXPECT_EQ(AppRouter::location(), QStringLiteral("/messagerie?volet=discussions"));
 
     AppNav::goTab(QStringLiteral("/accueil"));
     auto reglages = AppNav::openReglages(QStringLiteral("sécurité"));
-    EXPECT_EQ(AppRouter::location(), QStringLiteral("/accueil/reglages?rubrique=s%C3%A9curit%C3%A9"));
+    EXPECT_EQ(AppRouter::location(),
+              QStringLiteral("/accueil/reglages?rubrique=s%C3%A9curit%C3%A9"));
     AppRouter::pop();
     test::runTask(std::move(reglages));
 
@@ -124,10 +131,12 @@ TEST_F(AppNavTest, SearchAssistantAndWhatWaits)
     bool accepter = false;
     int reponses = 0;
     AppNav::crochets().entrepriseDedans = [&dedans]() { return dedans; };
-    AppNav::crochets().ouvrirAssistant = [&journal](QWidget *, const AppNav::OptionsIA &o, std::optional<QRectF>) {
+    AppNav::crochets().ouvrirAssistant = [&journal](QWidget *, const AppNav::OptionsIA &o,
+                                                    std::optional<QRectF>) {
         journal << QStringLiteral("assistant %1 orbe=%2").arg(o.question).arg(o.depuisOrbe);
     };
-    AppNav::crochets().inviterEntreprise = [&journal, &dedans, &accepter, &reponses](QWidget *) -> QCoro::Task<bool> {
+    AppNav::crochets().inviterEntreprise = [&journal, &dedans, &accepter,
+                                            &reponses](QWidget *) -> QCoro::Task<bool> {
         journal << QStringLiteral("invitation");
         co_await delay(0);
         dedans = accepter;
@@ -146,15 +155,19 @@ TEST_F(AppNavTest, SearchAssistantAndWhatWaits)
     test::waitUntil([&reponses]() { return reponses == 2; });
     test::pumpEvents();
     AppNav::openAi(racine_.get(), {true, {}, QStringLiteral("Encore"), std::nullopt, false});
-    EXPECT_EQ(journal, (QStringList{QStringLiteral("recherche 1 1"), QStringLiteral("invitation"),
-                                    QStringLiteral("invitation"), QStringLiteral("assistant Bilan ? orbe=0"),
-                                    QStringLiteral("assistant Encore orbe=1")}));
+    EXPECT_EQ(journal,
+              (QStringList{QStringLiteral("recherche 1 1"), QStringLiteral("invitation"),
+                           QStringLiteral("invitation"), QStringLiteral("assistant Bilan ? orbe=0"),
+                           QStringLiteral("assistant Encore orbe=1")}));
 
     // What waits: the assistant's own plans and plans without an agent are skipped.
     QString cle;
-    AppRouter::crochets().demanderAgent = [&cle](const RouteContext &c) { cle = c.param(QStringLiteral("cle")); };
-    QList<AppNav::PlanEnAttente> plans = {{QStringLiteral("sivane"), QStringLiteral("sivane"), 1, 2},
-                                          {QString(), QStringLiteral("plan"), 3, 4}};
+    AppRouter::crochets().demanderAgent = [&cle](const RouteContext &c) {
+        cle = c.param(QStringLiteral("cle"));
+    };
+    QList<AppNav::PlanEnAttente> plans = {
+        {QStringLiteral("sivane"), QStringLiteral("sivane"), 1, 2},
+        {QString(), QStringLiteral("plan"), 3, 4}};
     AppNav::crochets().plansEnAttente = [&plans]() { return plans; };
     journal.clear();
     AppNav::goTab(QStringLiteral("/accueil"));

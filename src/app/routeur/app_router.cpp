@@ -1,11 +1,11 @@
 #include "app/routeur/app_router.h"
 
 #include "app/routeur/app_routes.h"
-#include "features/contrat/ecrans.h"
 #include "app/routeur/router_view.h"
 #include "core/session/app_session.h"
 #include "design/kit/frame_scheduler.h"
 #include "design/kit/screen_task.h"
+#include "features/contrat/ecrans.h"
 
 #include <QDebug>
 
@@ -49,8 +49,8 @@ std::optional<RouteMatch> apparier(const QString &location, const QVariant &extr
         for (const RouteDef &f : AppRouter::fiches()) {
             if (auto params = RoutePattern::parse(f.pattern).match(segments, 1)) {
                 m.branch = int(b);
-                RouteContext racineCtx = contexte(RouteLocation::parse(branches[b].pattern), {},
-                                                  branches[b].pattern);
+                RouteContext racineCtx =
+                    contexte(RouteLocation::parse(branches[b].pattern), {}, branches[b].pattern);
                 m.pages.emplace_back(&branches[b], std::move(racineCtx));
                 m.pages.emplace_back(&f, contexte(loc, std::move(*params), location));
                 m.pages.back().second.extra = extra;
@@ -207,41 +207,52 @@ QString AppRouter::dansLOnglet(const QString &location)
 
 bool AppRouter::estFiche(const QString &path)
 {
-    static const QStringList prefixes = {
-        QStringLiteral("/m/"),           QStringLiteral("/kanban/carte/"),
-        QStringLiteral("/commandes/"),   QStringLiteral("/retours/"),
-        QStringLiteral("/dev"),          QStringLiteral("/crm/"),
-        QStringLiteral("/parc-robots/"), QStringLiteral("/devis/"),
-        QStringLiteral("/fabrication/"), QStringLiteral("/stock/"),
-        QStringLiteral("/factures/"),    QStringLiteral("/facturation/catalogue"),
-        QStringLiteral("/publications/"), QStringLiteral("/courriel/"),
-        QStringLiteral("/web"),          QStringLiteral("/studio/"),
-        QStringLiteral("/atelier3d/"),   QStringLiteral("/site-web/"),
-        QStringLiteral("/profil"),       QStringLiteral("/reglages"),
-        QStringLiteral("/notifications"), QStringLiteral("/taches"),
-        QStringLiteral("/bureau"),       QStringLiteral("/personnage")};
+    static const QStringList prefixes = {QStringLiteral("/m/"),
+                                         QStringLiteral("/kanban/carte/"),
+                                         QStringLiteral("/commandes/"),
+                                         QStringLiteral("/retours/"),
+                                         QStringLiteral("/dev"),
+                                         QStringLiteral("/crm/"),
+                                         QStringLiteral("/parc-robots/"),
+                                         QStringLiteral("/devis/"),
+                                         QStringLiteral("/fabrication/"),
+                                         QStringLiteral("/stock/"),
+                                         QStringLiteral("/factures/"),
+                                         QStringLiteral("/facturation/catalogue"),
+                                         QStringLiteral("/publications/"),
+                                         QStringLiteral("/courriel/"),
+                                         QStringLiteral("/web"),
+                                         QStringLiteral("/studio/"),
+                                         QStringLiteral("/atelier3d/"),
+                                         QStringLiteral("/site-web/"),
+                                         QStringLiteral("/profil"),
+                                         QStringLiteral("/reglages"),
+                                         QStringLiteral("/notifications"),
+                                         QStringLiteral("/taches"),
+                                         QStringLiteral("/bureau"),
+                                         QStringLiteral("/personnage")};
     for (const QString &p : prefixes) {
         if (p.endsWith(QLatin1Char('/'))) {
             if (path.startsWith(p))
                 return true;
-        } else if (path == p || path.startsWith(p + QLatin1Char('/')) ||
-                   path.startsWith(p + QLatin1Char('?'))) {
+        } else if (path == p || path.startsWith(p + QLatin1Char('/'))
+                   || path.startsWith(p + QLatin1Char('?'))) {
             return true;
         }
     }
     return false;
 }
 
-bool AppRouter::pop(QVariant value)
-{
-    return pret() && instance().view_->pop(std::move(value));
-}
+bool AppRouter::pop(QVariant value) { return pret() && instance().view_->pop(std::move(value)); }
 
 bool AppRouter::peutReculer() { return pret() && instance().view_->peutPop(); }
 
 QString AppRouter::location() { return pret() ? instance().view_->location() : QString(); }
 
-QString AppRouter::locationCourante() { return pret() ? instance().view_->locationCourante() : QString(); }
+QString AppRouter::locationCourante()
+{
+    return pret() ? instance().view_->locationCourante() : QString();
+}
 
 std::optional<QString> AppRouter::cheminCourant()
 {
@@ -278,7 +289,8 @@ void AppRouter::entrerDansLApp()
 void AppRouter::rejouer(QString cible, bool apresImage)
 {
     if (cible.startsWith(QLatin1String("/admin"))) {
-        const std::optional<QString> location = crochets().locationFor ? crochets().locationFor(cible) : std::nullopt;
+        const std::optional<QString> location =
+            crochets().locationFor ? crochets().locationFor(cible) : std::nullopt;
         if (!location)
             return;
         cible = *location;
@@ -294,7 +306,8 @@ void AppRouter::rejouer(QString cible, bool apresImage)
         return;
     }
     // After the next frame, so that the home tab stands under the pushed page.
-    FrameScheduler::instance().afterFrame(&instance(), [cible]() { launch(nullptr, empiler(cible)); });
+    FrameScheduler::instance().afterFrame(&instance(),
+                                          [cible]() { launch(nullptr, empiler(cible)); });
 }
 
 void AppRouter::reinitialiser()
@@ -311,13 +324,19 @@ const std::optional<QString> &AppRouter::lienARejouer() { return instance().lien
 
 void AppRouter::garderLien(QString location) { instance().lienARejouer_ = std::move(location); }
 
-std::optional<QString> AppRouter::prendreLien() { return std::exchange(instance().lienARejouer_, std::nullopt); }
+std::optional<QString> AppRouter::prendreLien()
+{
+    return std::exchange(instance().lienARejouer_, std::nullopt);
+}
 
 void AppRouter::oublierLien() { instance().lienARejouer_.reset(); }
 
 const QVariant &AppRouter::liaisonEnAttente() { return instance().liaisonEnAttente_; }
 
-void AppRouter::garderLiaison(QVariant demande) { instance().liaisonEnAttente_ = std::move(demande); }
+void AppRouter::garderLiaison(QVariant demande)
+{
+    instance().liaisonEnAttente_ = std::move(demande);
+}
 
 QVariant AppRouter::prendreLiaison()
 {
@@ -328,6 +347,9 @@ QVariant AppRouter::prendreLiaison()
 
 const QVariant &AppRouter::liaisonCourante() { return instance().liaisonCourante_; }
 
-void AppRouter::setLiaisonCourante(QVariant demande) { instance().liaisonCourante_ = std::move(demande); }
+void AppRouter::setLiaisonCourante(QVariant demande)
+{
+    instance().liaisonCourante_ = std::move(demande);
+}
 
 }  // namespace brivo

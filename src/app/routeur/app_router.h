@@ -42,8 +42,8 @@ struct RouteDef {
 // The outcome of resolving a location: the pages to stack, bottom first. A branch location
 // gives the tab root first, then its detail page.
 struct RouteMatch {
-    QString location;          // after redirects
-    int branch = -1;           // tab index, -1 for a root location
+    QString location;  // after redirects
+    int branch = -1;   // tab index, -1 for a root location
     std::vector<std::pair<const RouteDef *, RouteContext>> pages;
 };
 
@@ -131,8 +131,8 @@ public:
 
     // Resolution only (no navigation): the global redirect, then the route's own, at most
     // kMaxRedirects in a row.
-    [[nodiscard]] static std::variant<RouteMatch, RouteFailure> resoudre(const QString &location,
-                                                                          const QVariant &extra = {});
+    [[nodiscard]] static std::variant<RouteMatch, RouteFailure> resoudre(
+        const QString &location, const QVariant &extra = {});
     // The global redirect rules.
     [[nodiscard]] static std::optional<QString> redirectionGlobale(const QString &location);
 

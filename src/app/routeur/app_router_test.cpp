@@ -66,7 +66,7 @@ struct Cas {
     const char *demande;
     const char *location;  // after redirects
     int branche;
-    QStringList ecrans;    // pages, bottom first
+    QStringList ecrans;  // pages, bottom first
 };
 
 }  // namespace
@@ -79,10 +79,16 @@ TEST_F(RouterTest, ResolvesLocationsThroughRedirectsAndTheTable)
         {false, "/visio-invite/r1?t=x", "/visio-invite/r1?t=x", -1, {"VisioGuestJoinScreen"}},
         {false, "/bascule", "/", -1, {"SplashPage"}},
         {false, "/liaison", "/installation", -1, {"SetupScreen"}},
-        {false, "/invitation?hote=https%3A%2F%2Fa.fr&t=abc", "/invitation?hote=https%3A%2F%2Fa.fr&t=abc", -1,
+        {false,
+         "/invitation?hote=https%3A%2F%2Fa.fr&t=abc",
+         "/invitation?hote=https%3A%2F%2Fa.fr&t=abc",
+         -1,
          {"InvitationScreen"}},
         {false, "/activation?hote=ftp%3A%2F%2Fa.fr&t=abc", "/installation", -1, {"SetupScreen"}},
-        {true, "/travail/kanban/carte/3?x=1", "/accueil/kanban/carte/3?x=1", 0,
+        {true,
+         "/travail/kanban/carte/3?x=1",
+         "/accueil/kanban/carte/3?x=1",
+         0,
          {"HomeTab", "KanbanCardDetailScreen"}},
         {true, "/kanban/carte/3", "/kanban/carte/3", -1, {"KanbanCardDetailScreen"}},
         {true, "/reseaux/posts/nouveau", "/reseaux/posts/nouveau", -1, {"PostReseauEditeurScreen"}},
@@ -90,7 +96,10 @@ TEST_F(RouterTest, ResolvesLocationsThroughRedirectsAndTheTable)
         {true, "/recherche/mes-agents", "/messagerie?volet=discussions", 1, {"MessagingTab"}},
         {true, "/agent/compta?question=ok", "/messagerie?volet=discussions", 1, {"MessagingTab"}},
         {true, "/web?url=%2Fadmin%2F", "/web?url=%2Fadmin%2F", -1, {"EcranAdminNatifPage"}},
-        {true, "/applications/crm/fiche/contact/9", "/applications/crm/fiche/contact/9", 3,
+        {true,
+         "/applications/crm/fiche/contact/9",
+         "/applications/crm/fiche/contact/9",
+         3,
          {"AppsTab", "CrmFicheScreen"}},
         {true, "/nulle-part", "/nulle-part", -1, {"SplashPage"}},
         {true, "/accueil/nulle-part", "/accueil/nulle-part", -1, {"SplashPage"}},
@@ -118,12 +127,15 @@ TEST_F(RouterTest, ResolvesLocationsThroughRedirectsAndTheTable)
 
     // Parameters: a card id that is not a number reads as 0; the query stays with the page.
     AppSession::instance().setUser(utilisateur());
-    const auto carte = std::get<RouteMatch>(AppRouter::resoudre(QStringLiteral("/accueil/kanban/carte/abc")));
+    const auto carte =
+        std::get<RouteMatch>(AppRouter::resoudre(QStringLiteral("/accueil/kanban/carte/abc")));
     EXPECT_EQ(carte.pages.back().second.intId(), 0);
-    const auto devis = std::get<RouteMatch>(AppRouter::resoudre(QStringLiteral("/devis/12?relancer=1")));
+    const auto devis =
+        std::get<RouteMatch>(AppRouter::resoudre(QStringLiteral("/devis/12?relancer=1")));
     EXPECT_EQ(devis.pages.back().second.intId(), 12);
     EXPECT_TRUE(devis.pages.back().second.flagQuery(QStringLiteral("relancer")));
-    const auto module = std::get<RouteMatch>(AppRouter::resoudre(AppRoutes::module(QStringLiteral("ma clé"))));
+    const auto module =
+        std::get<RouteMatch>(AppRouter::resoudre(AppRoutes::module(QStringLiteral("ma clé"))));
     EXPECT_EQ(module.pages.back().second.param(QStringLiteral("id")), QStringLiteral("ma clé"));
 }
 
@@ -245,8 +257,8 @@ TEST_F(RouterTest, BackAndForwardFollowTheRouter)
         QString location;
         bool peutAvancer;
     };
-    for (const Pas &p : {Pas{false, b, true}, Pas{false, a, true}, Pas{true, b, true},
-                         Pas{true, c, false}}) {
+    for (const Pas &p :
+         {Pas{false, b, true}, Pas{false, a, true}, Pas{true, b, true}, Pas{true, c, false}}) {
         p.avant ? h.avancer() : h.reculer();
         EXPECT_EQ(AppRouter::location(), p.location);
         EXPECT_EQ(h.peutAvancer(), p.peutAvancer);
@@ -289,6 +301,7 @@ TEST(RouterFicheTest, DetailPathsFollowTheirPrefixes)
     for (const char *oui : {"/dev", "/dev/suivi", "/dev?x=1", "/devis/3", "/kanban/carte/1", "/web",
                             "/reglages/notifications", "/stock/nfc/ab"})
         EXPECT_TRUE(AppRouter::estFiche(QString::fromUtf8(oui))) << oui;
-    for (const char *non : {"/devx", "/webmail", "/avoirs/2", "/natif", "/mes-agents", "/drive/fichier/1"})
+    for (const char *non :
+         {"/devx", "/webmail", "/avoirs/2", "/natif", "/mes-agents", "/drive/fichier/1"})
         EXPECT_FALSE(AppRouter::estFiche(QString::fromUtf8(non))) << non;
 }

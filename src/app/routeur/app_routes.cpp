@@ -51,8 +51,8 @@ QString avecRequete(const QString &path, const Paires &paires)
     for (qsizetype i = 0; i < paires.size(); ++i) {
         if (i > 0)
             out += QLatin1Char('&');
-        out += AppRoutes::encoderRequete(paires[i].first) + QLatin1Char('=') +
-               AppRoutes::encoderRequete(paires[i].second);
+        out += AppRoutes::encoderRequete(paires[i].first) + QLatin1Char('=')
+               + AppRoutes::encoderRequete(paires[i].second);
     }
     return out;
 }
@@ -79,11 +79,15 @@ QString AppRoutes::encoderRequete(const QString &text) { return encoderAvec(text
 
 bool AppRoutes::estPublic(const QString &path)
 {
-    static const QStringList publics = {
-        QStringLiteral("/"),          QStringLiteral("/installation"), QStringLiteral("/instances"),
-        QStringLiteral("/connexion"), QStringLiteral("/bascule"),      QStringLiteral("/liaison"),
-        QStringLiteral("/nouvelle-connexion"), QStringLiteral("/invitation"),
-        QStringLiteral("/activation")};
+    static const QStringList publics = {QStringLiteral("/"),
+                                        QStringLiteral("/installation"),
+                                        QStringLiteral("/instances"),
+                                        QStringLiteral("/connexion"),
+                                        QStringLiteral("/bascule"),
+                                        QStringLiteral("/liaison"),
+                                        QStringLiteral("/nouvelle-connexion"),
+                                        QStringLiteral("/invitation"),
+                                        QStringLiteral("/activation")};
     return publics.contains(path) || path.startsWith(QLatin1String("/visio-invite/"));
 }
 
@@ -123,14 +127,14 @@ QString AppRoutes::invitationVisio(const QString &reunionId, const QString &jeto
 
 QString AppRoutes::discussion(std::int64_t userId, bool repondre)
 {
-    return QStringLiteral("/discussion/") + id(userId) +
-           (repondre ? QStringLiteral("?repondre=1") : QString());
+    return QStringLiteral("/discussion/") + id(userId)
+           + (repondre ? QStringLiteral("?repondre=1") : QString());
 }
 
 QString AppRoutes::groupe(std::int64_t groupId, bool repondre)
 {
-    return QStringLiteral("/groupe/") + id(groupId) +
-           (repondre ? QStringLiteral("?repondre=1") : QString());
+    return QStringLiteral("/groupe/") + id(groupId)
+           + (repondre ? QStringLiteral("?repondre=1") : QString());
 }
 
 QString AppRoutes::assistant(const std::optional<QString> &session)
@@ -218,8 +222,8 @@ QString AppRoutes::crmFiche(const QString &type, std::int64_t i)
 
 QString AppRoutes::courriel(const QString &boite, const QString &uid)
 {
-    return QStringLiteral("/courriel/") + encoder(uid) + QStringLiteral("?boite=") +
-           encoderRequete(boite);
+    return QStringLiteral("/courriel/") + encoder(uid) + QStringLiteral("?boite=")
+           + encoderRequete(boite);
 }
 
 QString AppRoutes::document(const QString &kind, const QString &i)
@@ -227,7 +231,10 @@ QString AppRoutes::document(const QString &kind, const QString &i)
     return QStringLiteral("/document/") + kind + QLatin1Char('/') + i;
 }
 
-QString AppRoutes::fichierDrive(std::int64_t i) { return QStringLiteral("/drive/fichier/") + id(i); }
+QString AppRoutes::fichierDrive(std::int64_t i)
+{
+    return QStringLiteral("/drive/fichier/") + id(i);
+}
 
 QString AppRoutes::publication(const QString &i)
 {
@@ -240,8 +247,8 @@ QString AppRoutes::facture(std::int64_t i) { return QStringLiteral("/factures/")
 
 QString AppRoutes::devis(std::int64_t i, bool relancer)
 {
-    return QStringLiteral("/devis/") + id(i) +
-           (relancer ? QStringLiteral("?relancer=1") : QString());
+    return QStringLiteral("/devis/") + id(i)
+           + (relancer ? QStringLiteral("?relancer=1") : QString());
 }
 
 QString AppRoutes::ordreFabrication(std::int64_t i)
@@ -249,11 +256,15 @@ QString AppRoutes::ordreFabrication(std::int64_t i)
     return QStringLiteral("/fabrication/") + id(i);
 }
 
-QString AppRoutes::puceNfc(const QString &uid) { return QStringLiteral("/stock/nfc/") + encoder(uid); }
+QString AppRoutes::puceNfc(const QString &uid)
+{
+    return QStringLiteral("/stock/nfc/") + encoder(uid);
+}
 
 QString AppRoutes::retour(std::int64_t i) { return QStringLiteral("/retours/") + id(i); }
 
-QString AppRoutes::devSuivi(std::optional<std::int64_t> chantier, std::optional<std::int64_t> retour,
+QString AppRoutes::devSuivi(std::optional<std::int64_t> chantier,
+                            std::optional<std::int64_t> retour,
                             const std::optional<QString> &signaler)
 {
     Paires p;
@@ -270,7 +281,8 @@ QString AppRoutes::clientDev(std::int64_t projetId, std::optional<std::int64_t> 
     Paires p;
     siDonne(p, "proposition", proposition);
     siDonne(p, "facture", facture);
-    return avecRequete(QStringLiteral("/dev/projet/") + id(projetId) + QStringLiteral("/client"), p);
+    return avecRequete(QStringLiteral("/dev/projet/") + id(projetId) + QStringLiteral("/client"),
+                       p);
 }
 
 QString AppRoutes::serviceExploite(std::int64_t serviceId, std::optional<std::int64_t> erreur,
@@ -315,8 +327,8 @@ QString AppRoutes::bureauPoste(const QString &poste)
 
 QString AppRoutes::bureauPiece(const QString &etage, const QString &piece)
 {
-    return QStringLiteral("/bureau?etage=") + encoderRequete(etage) + QStringLiteral("&piece=") +
-           encoderRequete(piece);
+    return QStringLiteral("/bureau?etage=") + encoderRequete(etage) + QStringLiteral("&piece=")
+           + encoderRequete(piece);
 }
 
 QString AppRoutes::creationEspace(std::optional<std::int64_t> idCreation, bool nouveauProjet,

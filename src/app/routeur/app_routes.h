@@ -37,8 +37,8 @@ public:
     [[nodiscard]] static QString discussion(std::int64_t userId, bool repondre = false);
     [[nodiscard]] static QString groupe(std::int64_t groupId, bool repondre = false);
     [[nodiscard]] static QString assistant(const std::optional<QString> &session = std::nullopt);
-    [[nodiscard]] static QString projetAtelier3d(std::int64_t id,
-                                                 const std::optional<QString> &titre = std::nullopt);
+    [[nodiscard]] static QString projetAtelier3d(
+        std::int64_t id, const std::optional<QString> &titre = std::nullopt);
     [[nodiscard]] static QString atelierStudio(const QString &cle,
                                                const std::optional<QString> &titre = std::nullopt);
     [[nodiscard]] static QString appStudio(const QString &cle,

@@ -26,7 +26,9 @@ const QStringList kIcones = {QStringLiteral("dashboard"), QStringLiteral("chat")
 class EntreeOnglet final : public QWidget {
 public:
     EntreeOnglet(QString libelle, QString icone, std::function<void()> onClic, QWidget *parent)
-        : QWidget(parent), libelle_(std::move(libelle)), icone_(std::move(icone)),
+        : QWidget(parent),
+          libelle_(std::move(libelle)),
+          icone_(std::move(icone)),
           onClic_(std::move(onClic))
     {
         setFixedHeight(kHauteurEntree);
@@ -134,8 +136,8 @@ BarreOnglets creerBarreOnglets(const QStringList &libelles, std::function<void(i
     auto entrees = std::make_shared<std::vector<EntreeOnglet *>>();
     for (qsizetype i = 0; i < libelles.size(); ++i) {
         const int index = int(i);
-        auto *e = new EntreeOnglet(libelles[i], kIcones.value(i), [onChoisir, index]() { onChoisir(index); },
-                                   barre);
+        auto *e = new EntreeOnglet(
+            libelles[i], kIcones.value(i), [onChoisir, index]() { onChoisir(index); }, barre);
         e->setObjectName(QStringLiteral("onglet-%1").arg(index));
         entrees->push_back(e);
         col->addWidget(e);
@@ -150,8 +152,7 @@ BarreOnglets creerBarreOnglets(const QStringList &libelles, std::function<void(i
                         }};
 }
 
-CoqueOnglets::CoqueOnglets(CoqueNavigation *coque, QWidget *parent)
-    : QWidget(parent), coque_(coque)
+CoqueOnglets::CoqueOnglets(CoqueNavigation *coque, QWidget *parent) : QWidget(parent), coque_(coque)
 {
     setObjectName(QStringLiteral("coque-onglets"));
     QPointer<CoqueNavigation> garde(coque);

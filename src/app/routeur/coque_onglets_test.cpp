@@ -7,8 +7,8 @@
 #include "app/routeur/app_routes.h"
 #include "app/routeur/ecrans_routes.h"
 #include "app/routeur/router_view.h"
-#include "core/storage/preferences_store.h"
 #include "core/session/app_session.h"
+#include "core/storage/preferences_store.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
 #include "design/kit/screen_task.h"
@@ -45,7 +45,9 @@ protected:
         racine_->resize(1180, 760);
         racine_->show();
         QPointer<QWidget> vue = AppRouter::instance().view();
-        launch(nullptr, racine_->navigator()->push(Route{QStringLiteral("app"), [vue](const QVariant &) -> QWidget * { return vue; }}));
+        launch(nullptr,
+               racine_->navigator()->push(Route{
+                   QStringLiteral("app"), [vue](const QVariant &) -> QWidget * { return vue; }}));
     }
     void TearDown() override
     {
@@ -74,7 +76,8 @@ TEST_F(CoqueTest, TheFourTabsAndTheirPages)
     AppRouter::go(AppRoutes::kAccueil);
     auto *coque = racine_->findChild<CoqueOnglets *>();
     ASSERT_NE(coque, nullptr);
-    const char *noms[] = {"coque_accueil", "coque_messagerie", "coque_recherche", "coque_applications"};
+    const char *noms[] = {"coque_accueil", "coque_messagerie", "coque_recherche",
+                          "coque_applications"};
     for (int i = 0; i < 4; ++i) {
         auto *onglet = coque->findChild<QWidget *>(QStringLiteral("onglet-%1").arg(i));
         ASSERT_NE(onglet, nullptr);
@@ -102,10 +105,13 @@ TEST_F(CoqueTest, DetailAndModulePages)
         QString cle, titre, texte;
     };
     const std::vector<Cas> cas = {
-        {QStringLiteral("crm"), QStringLiteral("CRM"), QStringLiteral("Ce module n’a pas encore d’écran dans l’app.")},
+        {QStringLiteral("crm"), QStringLiteral("CRM"),
+         QStringLiteral("Ce module n’a pas encore d’écran dans l’app.")},
         {QStringLiteral("users"), EcransRoutes::kTitreAbsent, EcransRoutes::kTexteAbsent},
-        {QStringLiteral("pubs"), QStringLiteral("Publications"), QStringLiteral("Permission Publications requise.")},
-        {QStringLiteral("crm_pipeline"), EcransRoutes::kTitreAbsent, EcransRoutes::kTexteAbsent},  // fallback
+        {QStringLiteral("pubs"), QStringLiteral("Publications"),
+         QStringLiteral("Permission Publications requise.")},
+        {QStringLiteral("crm_pipeline"), EcransRoutes::kTitreAbsent,
+         EcransRoutes::kTexteAbsent},  // fallback
         {QStringLiteral("stock"), QStringLiteral("Module indisponible"),
          QStringLiteral("Ce module n’est pas ouvert à ton rôle. Demande-le à ton administrateur.")},
     };
@@ -132,7 +138,8 @@ TEST(SplashSceneTest, LogoSceneOnTheFakeClock)
     FakeClock horloge;
     Clock::setInstance(&horloge);
     QTemporaryDir dir;
-    PreferencesStore::setInstance(std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("p.json"))));
+    PreferencesStore::setInstance(
+        std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("p.json"))));
     // The decision waits on a migration that never ends, so the scene stays on screen.
     SplashPage::sources().migrer = []() -> QCoro::Task<bool> {
         co_await delay(3600LL * 1000 * 24);

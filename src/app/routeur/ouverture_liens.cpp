@@ -28,24 +28,33 @@ void montrer()
 
 bool web(const QUrl &u)
 {
-    return (u.scheme() == QLatin1String("http") || u.scheme() == QLatin1String("https")) &&
-           !u.host().isEmpty();
+    return (u.scheme() == QLatin1String("http") || u.scheme() == QLatin1String("https"))
+           && !u.host().isEmpty();
 }
 
-QString origine(const QUrl &u) { return u.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
-                                                   QUrl::RemoveUserInfo).toString(QUrl::StripTrailingSlash); }
+QString origine(const QUrl &u)
+{
+    return u
+        .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+                  | QUrl::RemoveUserInfo)
+        .toString(QUrl::StripTrailingSlash);
+}
 
 bool jetonValide(const QString &t)
 {
     if (t.isEmpty())
         return false;
     for (const QChar c : t)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('_'))
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-')
+            && c != QLatin1Char('_'))
             return false;
     return true;
 }
 
-QString parametre(const QUrl &u, const QString &nom) { return QUrlQuery(u).queryItemValue(nom, QUrl::FullyDecoded); }
+QString parametre(const QUrl &u, const QString &nom)
+{
+    return QUrlQuery(u).queryItemValue(nom, QUrl::FullyDecoded);
+}
 
 // "hote" and "t" of a link of the app's scheme: the request's origin and token.
 std::optional<std::pair<QString, QString>> demandeSchema(const QUrl &u)
@@ -63,8 +72,8 @@ std::optional<std::pair<QString, QString>> demandeWeb(const QUrl &u, const QStri
     if (!web(u) || parametre(u, QStringLiteral("navigateur")) == QLatin1String("1"))
         return std::nullopt;
     const QStringList segments = u.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (segments.size() != chemin.size() + 1 || segments.mid(0, chemin.size()) != chemin ||
-        !jetonValide(segments.last()))
+    if (segments.size() != chemin.size() + 1 || segments.mid(0, chemin.size()) != chemin
+        || !jetonValide(segments.last()))
         return std::nullopt;
     return std::pair{origine(u), segments.last()};
 }
@@ -108,7 +117,8 @@ void AppRouter::ouvrirLien(const QString &adresse)
     if (u.scheme() == kSchema && u.host() == QLatin1String("connecter")) {
         const QUrl hote(parametre(u, QStringLiteral("hote")), QUrl::StrictMode);
         if (web(hote))
-            u = QUrl(origine(hote) + QStringLiteral("/mobile/connecter/#") + u.fragment(QUrl::FullyEncoded));
+            u = QUrl(origine(hote) + QStringLiteral("/mobile/connecter/#")
+                     + u.fragment(QUrl::FullyEncoded));
     }
     u = lienSystemeVersHttps(u);
 
@@ -134,7 +144,7 @@ void AppRouter::ouvrirLien(const QString &adresse)
             return;
         }
         empilerOuGarder(geste == QLatin1String("valider") ? QStringLiteral("/assistant?valider=1")
-                                                           : QStringLiteral("/assistant"));
+                                                          : QStringLiteral("/assistant"));
         return;
     }
     if (u.scheme() == kSchema && u.host() == QLatin1String("bureau")) {
@@ -154,7 +164,8 @@ void AppRouter::ouvrirLien(const QString &adresse)
         }
         return;
     }
-    if (const auto activation = demandeWeb(u, {QStringLiteral("admin"), QStringLiteral("activer")})) {
+    if (const auto activation =
+            demandeWeb(u, {QStringLiteral("admin"), QStringLiteral("activer")})) {
         montrer();
         nouvelAppareil(AppRoutes::activation(activation->first, activation->second));
         return;
@@ -172,7 +183,8 @@ void AppRouter::ouvrirLien(const QString &adresse)
     if (k.lienAutreEspace && k.lienAutreEspace(u))
         return;
 
-    const std::optional<QString> location = DeepLinks::locationForUri(u, AppSession::instance().user());
+    const std::optional<QString> location =
+        DeepLinks::locationForUri(u, AppSession::instance().user());
     if (!location)
         return;
     if (!navigateurPret())

@@ -56,14 +56,17 @@ TEST_F(LiensTest, LinksBeforeTheAppCanShowThemWait)
     EXPECT_EQ(AppRouter::lienARejouer(), QStringLiteral("/action/creer?texte=Relancer+Marc"));
     EXPECT_EQ(montre_, 1);
     AppRouter::ouvrirLien(QStringLiteral("https://a.brivo.fr/admin/activer/tok_12"));
-    EXPECT_EQ(AppRouter::lienARejouer(), AppRoutes::activation(QStringLiteral("https://a.brivo.fr"), QStringLiteral("tok_12")));
+    EXPECT_EQ(AppRouter::lienARejouer(), AppRoutes::activation(QStringLiteral("https://a.brivo.fr"),
+                                                               QStringLiteral("tok_12")));
 }
 
 TEST_F(LiensTest, NewDeviceLinksAssistantAndActions)
 {
     afficher(QStringLiteral("/"));
-    AppRouter::ouvrirLien(QStringLiteral("dadididi://invitation?hote=https%3A%2F%2Fx.brivo.fr%2Fadmin&t=abc"));
-    EXPECT_EQ(AppRouter::location(), AppRoutes::invitation(QStringLiteral("https://x.brivo.fr"), QStringLiteral("abc")));
+    AppRouter::ouvrirLien(
+        QStringLiteral("dadididi://invitation?hote=https%3A%2F%2Fx.brivo.fr%2Fadmin&t=abc"));
+    EXPECT_EQ(AppRouter::location(),
+              AppRoutes::invitation(QStringLiteral("https://x.brivo.fr"), QStringLiteral("abc")));
     // A link the browser should keep is no activation.
     afficher(QStringLiteral("/"));
     AppRouter::ouvrirLien(QStringLiteral("https://a.brivo.fr/admin/activer/tok?navigateur=1"));
@@ -91,7 +94,8 @@ TEST_F(LiensTest, DeviceLinksOpenOnceAndIncompleteOnesSaySo)
         lus << u.toString();
         if (u.fragment().isEmpty())
             return AppRouter::Crochets::LienLiaison{};
-        return AppRouter::Crochets::LienLiaison{u.fragment(), QStringLiteral("empreinte-") + u.fragment()};
+        return AppRouter::Crochets::LienLiaison{u.fragment(),
+                                                QStringLiteral("empreinte-") + u.fragment()};
     };
     QVariant extra;
     EcransRoutes::enregistrer(QStringLiteral("SetupScreen"), [&extra](const RouteContext &c) {

@@ -29,14 +29,14 @@ bool demandeValide(const RouteContext &c)
 {
     const QUrl hote(c.queryText(QStringLiteral("hote")), QUrl::StrictMode);
     const QString jeton = c.queryText(QStringLiteral("t"));
-    if (!hote.isValid() || hote.host().isEmpty() ||
-        (hote.scheme() != QLatin1String("http") && hote.scheme() != QLatin1String("https")))
+    if (!hote.isValid() || hote.host().isEmpty()
+        || (hote.scheme() != QLatin1String("http") && hote.scheme() != QLatin1String("https")))
         return false;
     if (jeton.isEmpty())
         return false;
     for (const QChar ch : jeton)
-        if (!(ch.isLetterOrNumber() && ch.unicode() < 128) && ch != QLatin1Char('-') &&
-            ch != QLatin1Char('_'))
+        if (!(ch.isLetterOrNumber() && ch.unicode() < 128) && ch != QLatin1Char('-')
+            && ch != QLatin1Char('_'))
             return false;
     return true;
 }
@@ -104,8 +104,8 @@ const std::vector<RouteDef> &AppRouter::tableRacine()
             route("/bascule", ecrans::BasculePage,
                   [](const RouteContext &c) -> std::optional<QString> {
                       const Crochets &k = crochets();
-                      const bool demande = k.estDemandeBascule ? k.estDemandeBascule(c.extra)
-                                                               : c.extra.isValid();
+                      const bool demande =
+                          k.estDemandeBascule ? k.estDemandeBascule(c.extra) : c.extra.isValid();
                       const bool enCours = k.basculeEnCours && k.basculeEnCours();
                       if (!demande && !enCours)
                           return QStringLiteral("/");
@@ -146,11 +146,11 @@ const std::vector<RouteDef> &AppRouter::tableRacine()
             route("/assistant", ecrans::SivaneScreen),
             route("/creation-espace", ecrans::CreationEspaceScreen),
             redirection("/agent/:cle",
-                  [](const RouteContext &c) -> std::optional<QString> {
-                      if (crochets().demanderAgent)
-                          crochets().demanderAgent(c);
-                      return kDiscussions;
-                  }),
+                        [](const RouteContext &c) -> std::optional<QString> {
+                            if (crochets().demanderAgent)
+                                crochets().demanderAgent(c);
+                            return kDiscussions;
+                        }),
             route("/ia-locale", ecrans::IALocaleScreen),
             route("/recherche-locale", ecrans::RechercheLocaleScreen),
         };

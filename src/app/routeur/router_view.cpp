@@ -3,9 +3,9 @@
 #include "app/routeur/coque_navigation.h"
 #include "app/routeur/coque_onglets.h"
 #include "app/routeur/ecrans_routes.h"
-#include "features/contrat/ecrans.h"
 #include "design/kit/navigator.h"
 #include "design/kit/screen_task.h"
+#include "features/contrat/ecrans.h"
 
 #include <QResizeEvent>
 
@@ -28,10 +28,11 @@ void RouterView::resizeEvent(QResizeEvent *event)
 Route RouterView::routePour(const RouteDef *def, const RouteContext &context)
 {
     const QString ecran = def->ecran;
-    return Route{context.location,
-                 [ecran, context](const QVariant &) { return EcransRoutes::construire(ecran, context); },
-                 {},
-                 true};
+    return Route{
+        context.location,
+        [ecran, context](const QVariant &) { return EcransRoutes::construire(ecran, context); },
+        {},
+        true};
 }
 
 bool RouterView::coqueAffichee() const

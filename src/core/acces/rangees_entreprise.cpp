@@ -122,7 +122,8 @@ QCoro::Task<> BandeauRangeesEtat::demander()
     try {
         QString path = chemin(page_, "demander");
         const HttpResponse response = co_await poster(std::move(path));
-        const Json corps = response.json && response.json->is_object() ? *response.json : Json::object();
+        const Json corps =
+            response.json && response.json->is_object() ? *response.json : Json::object();
         const Json *ok = member(corps, "ok");
         succes = ok && ok->is_boolean() && ok->get<bool>();
         message = texteTrime(corps, "message");
@@ -132,7 +133,8 @@ QCoro::Task<> BandeauRangeesEtat::demander()
     if (echec) {
         const BrivoApiError erreur = BrivoApiError::from(echec);
         const Json corps = erreur.body() ? *erreur.body() : Json::object();
-        message = member(corps, "message") ? texteTrime(corps, "message") : texteTrime(corps, "detail");
+        message =
+            member(corps, "message") ? texteTrime(corps, "message") : texteTrime(corps, "detail");
     }
     if (!self)
         co_return;

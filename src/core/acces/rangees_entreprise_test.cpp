@@ -45,11 +45,19 @@ protected:
 
 TEST_F(RangeesTest, ReadingTheBanner)
 {
-    struct Cas { QString page; std::optional<RangeesEntreprise> attendu; QString bouton; };
-    for (const Cas &c : {Cas{"signature", RangeesEntreprise{"Les signatures de l’entreprise te sont masquées.", ""}, t::kDemanderAcces},
-                         Cas{"code", RangeesEntreprise{"Dépôts réservés.", "Demander à l’admin"}, "Demander à l’admin"},
-                         Cas{"vide", std::nullopt, {}}, Cas{"sivane", std::nullopt, {}},
-                         Cas{"INVALIDE", std::nullopt, {}}}) {
+    struct Cas {
+        QString page;
+        std::optional<RangeesEntreprise> attendu;
+        QString bouton;
+    };
+    for (const Cas &c :
+         {Cas{"signature",
+              RangeesEntreprise{"Les signatures de l’entreprise te sont masquées.", ""},
+              t::kDemanderAcces},
+          Cas{"code", RangeesEntreprise{"Dépôts réservés.", "Demander à l’admin"},
+              "Demander à l’admin"},
+          Cas{"vide", std::nullopt, {}}, Cas{"sivane", std::nullopt, {}},
+          Cas{"INVALIDE", std::nullopt, {}}}) {
         const auto lu = runTask(RangeesEntreprise::lire(c.page));
         EXPECT_EQ(lu, c.attendu) << c.page.toStdString();
         if (lu) {
@@ -60,7 +68,11 @@ TEST_F(RangeesTest, ReadingTheBanner)
 
 TEST_F(RangeesTest, AskingForAccess)
 {
-    struct Cas { QString page; QString message; bool succes; };
+    struct Cas {
+        QString page;
+        QString message;
+        bool succes;
+    };
     for (const Cas &c : {Cas{"signature", t::kPartie, true}, Cas{"code", t::kEchec, false},
                          Cas{"sivane", "Refusé par l’administrateur.", false},
                          Cas{"autre", "Demande transmise à Léa.", true}}) {
@@ -84,7 +96,9 @@ TEST_F(RangeesTest, HidingAndItsFailure)
     ASSERT_TRUE(etat.bandeau());
     QSignalSpy toasts(&etat, &BandeauRangeesEtat::toast);
     // Offline: every attempt dropped (Qt itself re-sends once on a dropped kept-alive socket).
-    service.addFault({{"kind", "drop"}, {"method", "POST"}, {"times", 2},
+    service.addFault({{"kind", "drop"},
+                      {"method", "POST"},
+                      {"times", 2},
                       {"path_prefix", "/api/v1/rangees-entreprise/"}});
     auto enCours = etat.fermer();
     EXPECT_FALSE(etat.bandeau());  // hidden at once

@@ -68,7 +68,8 @@ TEST(ServerAddressTest, AgreesWithNodeUrl)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(BRIVO_PEERS_DIR));
     node.setProcessEnvironment(env);
-    node.start(QStringLiteral("node"), {QStringLiteral(BRIVO_ADRESSES_SOURCE_DIR "/server_address_peer.js")});
+    node.start(QStringLiteral("node"),
+               {QStringLiteral(BRIVO_ADRESSES_SOURCE_DIR "/server_address_peer.js")});
     ASSERT_TRUE(node.waitForStarted()) << "node is required for this test";
     node.write(toBytes(input));
     node.closeWriteChannel();
@@ -84,9 +85,10 @@ TEST(ServerAddressTest, AgreesWithNodeUrl)
         if (QByteArray(c.kind) == "origin")
             EXPECT_EQ(originFromUri(QUrl(QString::fromUtf8(c.input))), want);
         else
-            EXPECT_EQ(resolveRedirectUri(QUrl(QString::fromUtf8(c.base)), QString::fromUtf8(c.input))
-                          .toString(QUrl::FullyEncoded),
-                      want);
+            EXPECT_EQ(
+                resolveRedirectUri(QUrl(QString::fromUtf8(c.base)), QString::fromUtf8(c.input))
+                    .toString(QUrl::FullyEncoded),
+                want);
     }
 }
 

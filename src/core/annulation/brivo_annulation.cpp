@@ -1,7 +1,7 @@
 #include "core/annulation/brivo_annulation.h"
 
-#include "core/storage/active_server_state.h"
 #include "core/session/app_session.h"
+#include "core/storage/active_server_state.h"
 
 #include <QPointer>
 
@@ -9,7 +9,8 @@ namespace brivo {
 
 BrivoAnnulation::BrivoAnnulation()
 {
-    connect(&AppSession::instance(), &AppSession::userChanged, this, &BrivoAnnulation::onUserChanged);
+    connect(&AppSession::instance(), &AppSession::userChanged, this,
+            &BrivoAnnulation::onUserChanged);
 }
 
 BrivoAnnulation &BrivoAnnulation::instance()
@@ -106,7 +107,8 @@ void BrivoAnnulation::vider()
 
 std::optional<QString> BrivoAnnulation::gesteAnnuler() const
 {
-    return pileAnnuler_.isEmpty() ? std::nullopt : std::optional<QString>(pileAnnuler_.last()->libelle());
+    return pileAnnuler_.isEmpty() ? std::nullopt
+                                  : std::optional<QString>(pileAnnuler_.last()->libelle());
 }
 
 std::optional<QString> BrivoAnnulation::gesteRetablir() const

@@ -20,7 +20,9 @@ class GesteAnnulable final {
 public:
     using Action = std::function<QCoro::Task<>()>;
     GesteAnnulable(QString libelle, Action annuler, Action retablir)
-        : libelle_(std::move(libelle)), annuler_(std::move(annuler)), retablir_(std::move(retablir)) {}
+        : libelle_(std::move(libelle)), annuler_(std::move(annuler)), retablir_(std::move(retablir))
+    {
+    }
 
     [[nodiscard]] const QString &libelle() const { return libelle_; }
     [[nodiscard]] const Action &annuler() const { return annuler_; }
@@ -43,7 +45,8 @@ public:
     BrivoAnnulation();
     static BrivoAnnulation &instance();
 
-    Geste inscrire(QString libelle, GesteAnnulable::Action annuler, GesteAnnulable::Action retablir);
+    Geste inscrire(QString libelle, GesteAnnulable::Action annuler,
+                   GesteAnnulable::Action retablir);
     QCoro::Task<bool> annuler();
     QCoro::Task<bool> annulerGeste(Geste geste);
     QCoro::Task<bool> retablir();

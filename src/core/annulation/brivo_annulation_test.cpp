@@ -4,8 +4,8 @@
 #include "core/annulation/brivo_annulation.h"
 
 #include "core/services/clock.h"
-#include "core/storage/active_server_state.h"
 #include "core/session/app_session.h"
+#include "core/storage/active_server_state.h"
 #include "testing/brivo_test.h"
 
 #include <QSignalSpy>
@@ -46,7 +46,8 @@ protected:
     }
     Geste inscrire(BrivoAnnulation &r, const QString &nom)
     {
-        return r.inscrire(nom, action(QStringLiteral("-") + nom), action(QStringLiteral("+") + nom));
+        return r.inscrire(nom, action(QStringLiteral("-") + nom),
+                          action(QStringLiteral("+") + nom));
     }
 };
 
@@ -77,15 +78,20 @@ TEST_F(AnnulationTest, StacksAreBoundedAndRedoIsForgottenByANewGesture)
 
 TEST_F(AnnulationTest, LabelsAndGesturesUndoneOnce)
 {
-    struct Cas { QString verbe; std::optional<QString> geste; QString attendu; };
-    for (const Cas &c : {Cas{"Annuler", QString(), "Annuler"}, Cas{"Rétablir", std::nullopt, "Rétablir"},
-                         Cas{"Annuler", QString("Archiver"), "Annuler Archiver"}})
+    struct Cas {
+        QString verbe;
+        std::optional<QString> geste;
+        QString attendu;
+    };
+    for (const Cas &c :
+         {Cas{"Annuler", QString(), "Annuler"}, Cas{"Rétablir", std::nullopt, "Rétablir"},
+          Cas{"Annuler", QString("Archiver"), "Annuler Archiver"}})
         EXPECT_EQ(BrivoAnnulation::libelle(c.verbe, c.geste), c.attendu);
 
     BrivoAnnulation r;
     Geste a = inscrire(r, QStringLiteral("a"));
     inscrire(r, QStringLiteral("b"));
-    EXPECT_TRUE(runTask(r.annulerGeste(a)));  // from the middle of the stack
+    EXPECT_TRUE(runTask(r.annulerGeste(a)));   // from the middle of the stack
     EXPECT_FALSE(runTask(r.annulerGeste(a)));  // no longer there: nothing runs
     EXPECT_EQ(journal, QStringList{"-a"});
     EXPECT_EQ(r.gesteAnnuler(), QStringLiteral("b"));
@@ -94,8 +100,10 @@ TEST_F(AnnulationTest, LabelsAndGesturesUndoneOnce)
 TEST_F(AnnulationTest, BusyWhileAnActionRunsAndFailuresAreNotPutBack)
 {
     BrivoAnnulation r;
-    r.inscrire(QStringLiteral("lent"), action(QStringLiteral("-lent"), 500), action(QStringLiteral("+lent")));
-    r.inscrire(QStringLiteral("x"), action(QStringLiteral("-x"), 500), action(QStringLiteral("+x")));
+    r.inscrire(QStringLiteral("lent"), action(QStringLiteral("-lent"), 500),
+               action(QStringLiteral("+lent")));
+    r.inscrire(QStringLiteral("x"), action(QStringLiteral("-x"), 500),
+               action(QStringLiteral("+x")));
     auto enCours = r.annuler();
     EXPECT_TRUE(r.occupe());
     EXPECT_FALSE(r.peutAnnuler());
@@ -106,7 +114,8 @@ TEST_F(AnnulationTest, BusyWhileAnActionRunsAndFailuresAreNotPutBack)
     EXPECT_TRUE(r.peutAnnuler());
     EXPECT_TRUE(r.peutRetablir());
 
-    r.inscrire(QStringLiteral("casse"), action(QStringLiteral("-casse"), 0, true), action(QStringLiteral("+casse")));
+    r.inscrire(QStringLiteral("casse"), action(QStringLiteral("-casse"), 0, true),
+               action(QStringLiteral("+casse")));
     QSignalSpy spy(&r, &BrivoAnnulation::changed);
     EXPECT_THROW(runTask(r.annuler()), std::runtime_error);
     EXPECT_EQ(spy.count(), 2);  // busy, then idle again

@@ -26,8 +26,8 @@ public:
 
     // Shows the consent sheet (texts from the refusal, or absent) and records the answer
     // through the given client; true when the user accepted.
-    using Demandeur =
-        std::function<QCoro::Task<bool>(std::optional<Json> textes, std::shared_ptr<HttpClient> client)>;
+    using Demandeur = std::function<QCoro::Task<bool>(std::optional<Json> textes,
+                                                      std::shared_ptr<HttpClient> client)>;
     void setDemandeur(Demandeur demandeur) { demandeur_ = std::move(demandeur); }
 
     // Asks once for every caller while a request is pending; false when nobody can ask.

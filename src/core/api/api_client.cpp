@@ -1,7 +1,7 @@
 #include "core/api/api_client.h"
 
-#include "core/api/auth_interceptor.h"
 #include "core/adresses/server_address.h"
+#include "core/api/auth_interceptor.h"
 #include "core/api/redirect_interceptor.h"
 #include "core/storage/active_server_state.h"
 
@@ -33,8 +33,8 @@ ApiClient &ApiClient::instance()
     return *client;
 }
 
-std::shared_ptr<HttpClient> ApiClient::build(const QString &address, std::optional<QString> serverId,
-                                             bool principal)
+std::shared_ptr<HttpClient> ApiClient::build(const QString &address,
+                                             std::optional<QString> serverId, bool principal)
 {
     HttpClientOptions options;
     options.baseUrl = address.isEmpty() ? kPlaceholderUrl : address;
@@ -113,7 +113,8 @@ std::shared_ptr<HttpClient> ApiClient::pour(const SavedServer &server)
 
 bool ApiClient::routeEntreprise(const QString &path)
 {
-    return path.startsWith(QLatin1String("/api/v1/ai/")) || path.startsWith(QLatin1String("/accounts/ai/"))
+    return path.startsWith(QLatin1String("/api/v1/ai/"))
+           || path.startsWith(QLatin1String("/accounts/ai/"))
            || path.startsWith(QLatin1String("/api/v1/assistant/"));
 }
 

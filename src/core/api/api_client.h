@@ -69,12 +69,21 @@ public:
 
     // Returns the freeze notice of the current project, when one is known.
     using AvisProjetGele = std::function<std::optional<QString>()>;
-    static void setAvisProjetGele(AvisProjetGele hook) { instance().avisProjetGele_ = std::move(hook); }
+    static void setAvisProjetGele(AvisProjetGele hook)
+    {
+        instance().avisProjetGele_ = std::move(hook);
+    }
     [[nodiscard]] static std::optional<QString> avisProjetGele();
 
-    [[nodiscard]] const std::optional<FinSessionAppareil> &sessionTerminee() const { return sessionTerminee_; }
+    [[nodiscard]] const std::optional<FinSessionAppareil> &sessionTerminee() const
+    {
+        return sessionTerminee_;
+    }
     [[nodiscard]] const std::optional<RefusProjetGele> &projetGele() const { return projetGele_; }
-    [[nodiscard]] const std::optional<ModuleFermeSociete> &moduleFerme() const { return moduleFerme_; }
+    [[nodiscard]] const std::optional<ModuleFermeSociete> &moduleFerme() const
+    {
+        return moduleFerme_;
+    }
     void publierSessionTerminee(FinSessionAppareil fin);
     void publierProjetGele(RefusProjetGele refus);
     void publierModuleFerme(ModuleFermeSociete refus);
@@ -92,8 +101,8 @@ signals:
 
 private:
     ApiClient();
-    static std::shared_ptr<HttpClient> build(const QString &address, std::optional<QString> serverId,
-                                             bool principal);
+    static std::shared_ptr<HttpClient> build(const QString &address,
+                                             std::optional<QString> serverId, bool principal);
     void activer(const QString &address, std::optional<QString> serverId,
                  std::optional<SavedServer> saved);
     static QCoro::Task<void> finDeSessionAppareil(std::optional<QString> serverId, QString code);

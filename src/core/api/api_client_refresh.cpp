@@ -39,7 +39,8 @@ QCoro::Task<std::optional<QString>> ApiClient::runRefresh(std::shared_ptr<HttpCl
 {
     const std::optional<QString> sentRefresh =
         co_await AuthInterceptor::storedRefreshToken(serverId);
-    if (!sentRefresh) co_return std::nullopt;
+    if (!sentRefresh)
+        co_return std::nullopt;
     // A bare client on the same transport: no interceptors, but the usual time-outs so that a
     // hung refresh cannot stall every request of the server.
     HttpClientOptions options;
@@ -58,14 +59,16 @@ QCoro::Task<std::optional<QString>> ApiClient::runRefresh(std::shared_ptr<HttpCl
     if (answer) {
         const Json body = answer->json.value_or(Json());
         const std::optional<QString> access = textOf(body, "access");
-        if (!access) co_return std::nullopt;
+        if (!access)
+            co_return std::nullopt;
         const QString refresh = textOf(body, "refresh").value_or(*sentRefresh);
         co_await SecureStorage::saveTokens(*access, refresh, serverId);
         if (ActiveServerState::instance().activeServerId() == serverId)
             ActiveServerState::instance().setAccessToken(*access);
         co_return access;
     }
-    if (!failure || !failure->response()) co_return std::nullopt;
+    if (!failure || !failure->response())
+        co_return std::nullopt;
     const HttpResponse &refused = *failure->response();
     const Json body = refused.json.value_or(Json());
     const int status = refused.status;
@@ -73,11 +76,10 @@ QCoro::Task<std::optional<QString>> ApiClient::runRefresh(std::shared_ptr<HttpCl
                              ? asText(body["code"])
                              : QString();
     const std::optional<QString> nowStored = co_await AuthInterceptor::storedRefreshToken(serverId);
-    if (body.is_object() && (status == 400 || status == 401 || status == 403) &&
-        nowStored == sentRefresh) {
-        if (sentRefresh->startsWith(kDeviceTokenPrefix) ||
-            code == QLatin1String("appareil_revoque") || code == QLatin1String("appareil_expire") ||
-            code == QLatin1String("jeton_invalide"))
+    if (body.is_object() && (status == 400 || status == 401 || status == 403)
+        && nowStored == sentRefresh) {
+        if (sentRefresh->startsWith(kDeviceTokenPrefix) || code == QLatin1String("appareil_revoque")
+            || code == QLatin1String("appareil_expire") || code == QLatin1String("jeton_invalide"))
             co_await finDeSessionAppareil(serverId, code);
         else
             co_await SecureStorage::clearTokens(serverId);
@@ -90,7 +92,8 @@ QCoro::Task<void> ApiClient::finDeSessionAppareil(std::optional<QString> serverI
     // The end is published even when the keychain refuses part of the clean-up.
     try {
         co_await SecureStorage::clearTokens(serverId);
-        if (serverId) co_await SecureStorage::deleteChatPrivKeysForServer(*serverId);
+        if (serverId)
+            co_await SecureStorage::deleteChatPrivKeysForServer(*serverId);
     } catch (const std::exception &e) {
         qCWarning(lcRefresh) << "session clean-up incomplete:" << e.what();
     }
@@ -103,7 +106,8 @@ QCoro::Task<std::optional<QString>> ApiClient::jetonFrais(bool forcer)
     const std::optional<QString> token = co_await AuthInterceptor::storedAccessToken(active);
     if (token && !forcer) {
         const std::optional<QDateTime> expiry = expirationJwt(*token);
-        if (!expiry || *expiry > Clock::instance().now().addSecs(60)) co_return token;
+        if (!expiry || *expiry > Clock::instance().now().addSecs(60))
+            co_return token;
     }
     if (std::shared_ptr<HttpClient> principal = instance().principal_)
         co_return co_await refresh(principal, active);

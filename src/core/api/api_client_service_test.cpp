@@ -27,7 +27,8 @@ protected:
         StorageFixture::SetUp();
         ApiClient::reset();
         AccordIA::instance().setDemandeur(nullptr);
-        AppPreferences::saveServers({server(a, service.baseUrl().toString()), server(b, service.baseUrl().toString() + "/")});
+        AppPreferences::saveServers({server(a, service.baseUrl().toString()),
+                                     server(b, service.baseUrl().toString() + "/")});
         AppPreferences::setActiveServerId(a);
         ApiClient::init();
     }
@@ -61,7 +62,8 @@ protected:
     {
         std::vector<Json> out;
         for (const Json &r : service.requestLog())
-            if (r["path"].get<std::string>().rfind(prefix, 0) == 0 && (method.empty() || r["method"] == method))
+            if (r["path"].get<std::string>().rfind(prefix, 0) == 0
+                && (method.empty() || r["method"] == method))
                 out.push_back(r);
         return out;
     }
@@ -120,10 +122,11 @@ TEST_F(ApiServiceTest, RevokedDeviceEndsOnlyThatServersSession)
     runTask(SecureStorage::saveChatPrivKeyPour(b, 1, QStringLiteral("cle-b")));
     service.revoke(mine.refresh, QStringLiteral("appareil_revoque"));
     int ended = 0;
-    QObject::connect(&ApiClient::instance(), &ApiClient::sessionTermineeChanged, &ApiClient::instance(),
-                     [&ended]() { ++ended; });
+    QObject::connect(&ApiClient::instance(), &ApiClient::sessionTermineeChanged,
+                     &ApiClient::instance(), [&ended]() { ++ended; });
 
-    const BrivoApiError e = failureOf(BrivoApi::instance().get(QStringLiteral("crm/contacts"), QStringLiteral("1")));
+    const BrivoApiError e =
+        failureOf(BrivoApi::instance().get(QStringLiteral("crm/contacts"), QStringLiteral("1")));
     EXPECT_EQ(e.status(), 401);
 
     EXPECT_EQ(ended, 1);
@@ -135,11 +138,13 @@ TEST_F(ApiServiceTest, RevokedDeviceEndsOnlyThatServersSession)
     EXPECT_FALSE(stored(QStringLiteral("chat_priv_key_") + a + QStringLiteral("_1")));
     EXPECT_EQ(stored(SecureStorage::accessKey(b)), other.access);
     EXPECT_EQ(stored(SecureStorage::refreshKey(b)), other.refresh);
-    EXPECT_EQ(stored(QStringLiteral("chat_priv_key_") + b + QStringLiteral("_1")), QStringLiteral("cle-b"));
+    EXPECT_EQ(stored(QStringLiteral("chat_priv_key_") + b + QStringLiteral("_1")),
+              QStringLiteral("cle-b"));
 
     // The other server still works, through its own client, without a workspace header.
     ActiveServerState::instance().setWorkspace(QStringLiteral("2"));
-    const HttpResponse me = runTask(ApiClient::pour(AppPreferences::getServers()[1])->get(QStringLiteral("/accounts/me/")));
+    const HttpResponse me = runTask(
+        ApiClient::pour(AppPreferences::getServers()[1])->get(QStringLiteral("/accounts/me/")));
     EXPECT_EQ(me.status, 200);
     EXPECT_FALSE(logged("/accounts/me/").back()["headers"].contains("X-Brivo-Workspace"));
 }
@@ -149,8 +154,11 @@ TEST_F(ApiServiceTest, PermanentRedirectOfPostMovesTheServer)
     signIn(a, 3600);
     // Another origin of the same machine.
     const QString moved = QStringLiteral("http://localhost:%1").arg(service.port());
-    service.addFault({{"kind", "redirect"}, {"status", 308}, {"method", "POST"},
-                      {"path_prefix", "/api/v1/crm/contacts/"}, {"location", moved.toStdString()}});
+    service.addFault({{"kind", "redirect"},
+                      {"status", 308},
+                      {"method", "POST"},
+                      {"path_prefix", "/api/v1/crm/contacts/"},
+                      {"location", moved.toStdString()}});
     Json data = {{"nom", "Lefèvre"}, {"prenom", "Inès"}};
     const Json row = runTask(BrivoApi::instance().create(QStringLiteral("crm/contacts"), data));
     EXPECT_EQ(row["nom"], "Lefèvre");
@@ -175,10 +183,11 @@ TEST_F(ApiServiceTest, RedirectFromHttpsToHttpIsRefused)
     request.body = Json{{"nom", "x"}};
     HttpResponse answer;
     answer.status = 308;
-    answer.headers = {{"Location", service.baseUrl().toString().toUtf8() + "/api/v1/crm/contacts/"}};
+    answer.headers = {
+        {"Location", service.baseUrl().toString().toUtf8() + "/api/v1/crm/contacts/"}};
     RedirectInterceptor redirect;
-    const auto outcome = runTask(redirect.onError(ApiClient::clientPrincipal(),
-                                                  HttpError(request, answer, HttpErrorKind::BadResponse, {})));
+    const auto outcome = runTask(redirect.onError(
+        ApiClient::clientPrincipal(), HttpError(request, answer, HttpErrorKind::BadResponse, {})));
     ASSERT_TRUE(std::holds_alternative<HttpError>(outcome));
     EXPECT_EQ(std::get<HttpError>(outcome).status(), 308);
     EXPECT_TRUE(logged("/api/v1/").empty());
@@ -188,7 +197,8 @@ TEST_F(ApiServiceTest, RedirectFromHttpsToHttpIsRefused)
     // A "next" link over plain http is not followed with the token either.
     ListOptions next;
     next.nextUrl = service.url(QStringLiteral("/api/v1/crm/contacts/?page=2")).toString();
-    EXPECT_THROW(runTask(BrivoApi::instance().list(QStringLiteral("crm/contacts"), next)), BrivoApiError);
+    EXPECT_THROW(runTask(BrivoApi::instance().list(QStringLiteral("crm/contacts"), next)),
+                 BrivoApiError);
     EXPECT_TRUE(logged("/api/v1/").empty());
 }
 
@@ -197,8 +207,11 @@ TEST_F(ApiServiceTest, RetryableUnavailableIsRetriedTwiceAfterTheGivenDelay)
     signIn(a, 3600);
     FakeClock clock;
     Clock::setInstance(&clock);
-    service.addFault({{"kind", "unavailable"}, {"method", "GET"}, {"path_prefix", "/api/v1/crm/contacts/"},
-                      {"times", 3}, {"retry_after_s", 5}});
+    service.addFault({{"kind", "unavailable"},
+                      {"method", "GET"},
+                      {"path_prefix", "/api/v1/crm/contacts/"},
+                      {"times", 3},
+                      {"retry_after_s", 5}});
     std::optional<BrivoApiError> failure;
     auto attempt = [](std::optional<BrivoApiError> &out) -> QCoro::Task<> {
         try {
@@ -230,8 +243,11 @@ TEST_F(ApiServiceTest, EveryPostAttemptHasAFreshKeyAppliedOnce)
     signIn(a, 3600);
     FakeClock clock;
     Clock::setInstance(&clock);
-    service.addFault({{"kind", "unavailable"}, {"method", "POST"}, {"path_prefix", "/api/v1/crm/contacts/"},
-                      {"times", 1}, {"retry_after_s", 1}});
+    service.addFault({{"kind", "unavailable"},
+                      {"method", "POST"},
+                      {"path_prefix", "/api/v1/crm/contacts/"},
+                      {"times", 1},
+                      {"retry_after_s", 1}});
     std::optional<Json> row;
     auto create = [](std::optional<Json> &out) -> QCoro::Task<> {
         Json data = {{"nom", "Unique-7731"}};
@@ -253,14 +269,17 @@ TEST_F(ApiServiceTest, EveryPostAttemptHasAFreshKeyAppliedOnce)
 
     // The same key again is answered from the service's record, not applied a second time.
     const QString access = stored(SecureStorage::accessKey(a)).value();
-    const auto replay = service.request("POST", QStringLiteral("/api/v1/crm/contacts/"), Json{{"nom", "Unique-7731"}},
+    const auto replay = service.request("POST", QStringLiteral("/api/v1/crm/contacts/"),
+                                        Json{{"nom", "Unique-7731"}},
                                         {{"Authorization", "Bearer " + access.toUtf8()},
                                          {"Idempotency-Key", QByteArray::fromStdString(second)}});
     EXPECT_EQ(replay.header("Idempotent-Replayed"), "true");
     ListOptions search;
     search.search = QStringLiteral("Unique-7731");
     Clock::setInstance(nullptr);
-    EXPECT_EQ(runTask(BrivoApi::instance().list(QStringLiteral("crm/contacts"), search)).items.size(), 1u);
+    EXPECT_EQ(
+        runTask(BrivoApi::instance().list(QStringLiteral("crm/contacts"), search)).items.size(),
+        1u);
 }
 
 TEST_F(ApiServiceTest, HungRefreshEndsAtTheReceiveLimitAndFreesTheServer)
@@ -293,7 +312,8 @@ TEST_F(ApiServiceTest, HungRefreshEndsAtTheReceiveLimitAndFreesTheServer)
 
     // The next 401 starts a new refresh, which now succeeds (the hung one stays held).
     Clock::setInstance(nullptr);
-    EXPECT_NO_THROW(runTask(BrivoApi::instance().get(QStringLiteral("crm/contacts"), QStringLiteral("1"))));
+    EXPECT_NO_THROW(
+        runTask(BrivoApi::instance().get(QStringLiteral("crm/contacts"), QStringLiteral("1"))));
     EXPECT_EQ(logged("/accounts/refresh/").size(), 2u);
 }
 
@@ -302,7 +322,8 @@ TEST_F(ApiServiceTest, ActionTimeoutReplacesTheReceiveLimit)
     signIn(a, 3600);
     FakeClock clock;
     Clock::setInstance(&clock);
-    service.addFault({{"kind", "slow"}, {"method", "GET"}, {"path_prefix", "/api/v1/crm/contacts/"}});
+    service.addFault(
+        {{"kind", "slow"}, {"method", "GET"}, {"path_prefix", "/api/v1/crm/contacts/"}});
     std::optional<BrivoApiError> failure;
     auto read = [](std::optional<BrivoApiError> &out) -> QCoro::Task<> {
         ActionOptions options;
@@ -310,7 +331,8 @@ TEST_F(ApiServiceTest, ActionTimeoutReplacesTheReceiveLimit)
         options.id = QStringLiteral("1");
         options.timeoutMs = 120000;
         try {
-            co_await BrivoApi::instance().action(QStringLiteral("crm/contacts"), QStringLiteral("pdf"), options);
+            co_await BrivoApi::instance().action(QStringLiteral("crm/contacts"),
+                                                 QStringLiteral("pdf"), options);
         } catch (const BrivoApiError &e) {
             out = e;
         }
@@ -371,13 +393,22 @@ TEST_F(ApiServiceTest, RefusalsOfTheServiceArePublished)
 {
     signIn(a, 3600);
     ActiveServerState::instance().setWorkspace(QStringLiteral("2"));
-    service.addFault({{"kind", "refusal"}, {"status", 423}, {"method", "PATCH"}, {"body", Json::object()}});
-    service.addFault({{"kind", "refusal"}, {"status", 409}, {"method", "DELETE"},
-                      {"body", {{"brivo_erreur", {{"code", "projet_gele"}}}, {"detail", " Projet en envol. "}}}});
-    service.addFault({{"kind", "refusal"}, {"status", 403}, {"method", "GET"}, {"path_prefix", "/api/v1/crm/"},
+    service.addFault(
+        {{"kind", "refusal"}, {"status", 423}, {"method", "PATCH"}, {"body", Json::object()}});
+    service.addFault(
+        {{"kind", "refusal"},
+         {"status", 409},
+         {"method", "DELETE"},
+         {"body",
+          {{"brivo_erreur", {{"code", "projet_gele"}}}, {"detail", " Projet en envol. "}}}});
+    service.addFault({{"kind", "refusal"},
+                      {"status", 403},
+                      {"method", "GET"},
+                      {"path_prefix", "/api/v1/crm/"},
                       {"body", {{"code", "module_ferme_societe"}, {"application", "crm"}}}});
 
-    BrivoApiError frozen = failureOf(BrivoApi::instance().update(QStringLiteral("crm/contacts"), QStringLiteral("1"), Json{{"nom", "x"}}));
+    BrivoApiError frozen = failureOf(BrivoApi::instance().update(
+        QStringLiteral("crm/contacts"), QStringLiteral("1"), Json{{"nom", "x"}}));
     EXPECT_EQ(frozen.message(), RefusProjetGele::kAvisParDefaut);
     EXPECT_EQ(frozen.codeMetier(), QStringLiteral("projet_gele"));
     EXPECT_EQ(ApiClient::instance().projetGele()->message, RefusProjetGele::kAvisParDefaut);
@@ -390,7 +421,8 @@ TEST_F(ApiServiceTest, RefusalsOfTheServiceArePublished)
         EXPECT_EQ(e.status(), 409);
     }
 
-    const BrivoApiError closed = failureOf(BrivoApi::instance().get(QStringLiteral("crm/contacts"), QStringLiteral("1")));
+    const BrivoApiError closed =
+        failureOf(BrivoApi::instance().get(QStringLiteral("crm/contacts"), QStringLiteral("1")));
     EXPECT_EQ(closed.status(), 403);
     ASSERT_TRUE(ApiClient::instance().moduleFerme());
     EXPECT_EQ(ApiClient::instance().moduleFerme()->message, ModuleFermeSociete::kMessageParDefaut);
@@ -403,17 +435,20 @@ TEST_F(ApiServiceTest, AiConsentResendsTheUploadOnceWhenAccepted)
     ActiveServerState::instance().setWorkspace(QStringLiteral("2"));
     MultipartForm form;
     form.addField(QStringLiteral("consigne"), QStringLiteral("Résume ce document"));
-    form.addFile(QStringLiteral("fichier"), QStringLiteral("note.txt"), "text/plain", QByteArray(5000, 'x'));
+    form.addFile(QStringLiteral("fichier"), QStringLiteral("note.txt"), "text/plain",
+                 QByteArray(5000, 'x'));
     ActionOptions options;
     options.data = form;
 
     int asked = 0;
-    AccordIA::instance().setDemandeur([&asked](std::optional<Json> textes, std::shared_ptr<HttpClient>) -> QCoro::Task<bool> {
-        ++asked;
-        co_return textes && textes->contains("titre") && false;
-    });
+    AccordIA::instance().setDemandeur(
+        [&asked](std::optional<Json> textes, std::shared_ptr<HttpClient>) -> QCoro::Task<bool> {
+            ++asked;
+            co_return textes && textes->contains("titre") && false;
+        });
     try {
-        runTask(BrivoApi::instance().action(QStringLiteral("assistant"), QStringLiteral("analyse"), options));
+        runTask(BrivoApi::instance().action(QStringLiteral("assistant"), QStringLiteral("analyse"),
+                                            options));
         ADD_FAILURE();
     } catch (const BrivoApiError &e) {
         EXPECT_EQ(e.status(), 403);
@@ -421,13 +456,14 @@ TEST_F(ApiServiceTest, AiConsentResendsTheUploadOnceWhenAccepted)
     }
     EXPECT_EQ(asked, 1);
 
-    AccordIA::instance().setDemandeur([&asked](std::optional<Json>, std::shared_ptr<HttpClient> client) -> QCoro::Task<bool> {
-        ++asked;
-        co_await client->post(QStringLiteral("/api/v1/accord-ia/accepter/"), Json::object());
-        co_return true;
-    });
-    const HttpResponse echo =
-        runTask(BrivoApi::instance().action(QStringLiteral("assistant"), QStringLiteral("analyse"), options));
+    AccordIA::instance().setDemandeur(
+        [&asked](std::optional<Json>, std::shared_ptr<HttpClient> client) -> QCoro::Task<bool> {
+            ++asked;
+            co_await client->post(QStringLiteral("/api/v1/accord-ia/accepter/"), Json::object());
+            co_return true;
+        });
+    const HttpResponse echo = runTask(BrivoApi::instance().action(
+        QStringLiteral("assistant"), QStringLiteral("analyse"), options));
     EXPECT_EQ(asked, 2);
     ASSERT_TRUE(echo.json);
     EXPECT_GT((*echo.json)["body_size"].get<int>(), 5000);

@@ -21,17 +21,26 @@ QString n(ApiEndpoints::Id id) { return QString::number(id); }
 QString ApiEndpoints::chatPubKey(Id userId) { return "/chat/users/" + n(userId) + "/pubkey/"; }
 QString ApiEndpoints::chatGroupDetail(Id groupId) { return "/chat/groups/" + n(groupId) + "/"; }
 QString ApiEndpoints::chatGroupKeyMe(Id groupId) { return "/chat/groups/" + n(groupId) + "/keys/"; }
-QString ApiEndpoints::chatGroupAvatar(Id groupId) { return "/chat/groups/" + n(groupId) + "/avatar/"; }
+QString ApiEndpoints::chatGroupAvatar(Id groupId)
+{
+    return "/chat/groups/" + n(groupId) + "/avatar/";
+}
 QString ApiEndpoints::chatGroupMember(Id groupId, Id userId)
 {
     return "/chat/groups/" + n(groupId) + "/members/" + n(userId) + "/";
 }
-QString ApiEndpoints::chatEditMessage(Id messageId) { return "/chat/messages/" + n(messageId) + "/edit/"; }
+QString ApiEndpoints::chatEditMessage(Id messageId)
+{
+    return "/chat/messages/" + n(messageId) + "/edit/";
+}
 QString ApiEndpoints::chatGroupEditMessage(Id groupId, Id messageId)
 {
     return "/chat/groups/" + n(groupId) + "/messages/" + n(messageId) + "/edit/";
 }
-QString ApiEndpoints::chatWallpaper(Id wallpaperId) { return "/chat/wallpaper/" + n(wallpaperId) + "/"; }
+QString ApiEndpoints::chatWallpaper(Id wallpaperId)
+{
+    return "/chat/wallpaper/" + n(wallpaperId) + "/";
+}
 QString ApiEndpoints::driveFile(Id fileId) { return "/drive/files/" + n(fileId) + "/"; }
 QString ApiEndpoints::driveFileBlob(Id fileId) { return "/drive/files/" + n(fileId) + "/blob/"; }
 QString ApiEndpoints::driveFileShare(Id fileId) { return "/drive/files/" + n(fileId) + "/share/"; }
@@ -43,7 +52,10 @@ QString ApiEndpoints::driveFileOtl(Id fileId) { return "/drive/files/" + n(fileI
 QString ApiEndpoints::driveFolder(Id folderId) { return "/drive/folders/" + n(folderId) + "/"; }
 QString ApiEndpoints::vault(Id vaultId) { return "/vault/vaults/" + n(vaultId) + "/"; }
 QString ApiEndpoints::vaultShare(Id vaultId) { return "/vault/vaults/" + n(vaultId) + "/share/"; }
-QString ApiEndpoints::vaultEntries(Id vaultId) { return "/vault/vaults/" + n(vaultId) + "/entries/"; }
+QString ApiEndpoints::vaultEntries(Id vaultId)
+{
+    return "/vault/vaults/" + n(vaultId) + "/entries/";
+}
 QString ApiEndpoints::vaultEntry(Id vaultId, Id entryId)
 {
     return "/vault/vaults/" + n(vaultId) + "/entries/" + n(entryId) + "/";
@@ -72,6 +84,9 @@ QString ApiEndpoints::visioGuestInfo(const QString &meetingId)
 {
     return "/visio/meetings/" + pathSegment(meetingId) + "/guest-info/";
 }
-QString ApiEndpoints::aiSession(Id sessionId) { return "/accounts/ai/sessions/" + n(sessionId) + "/"; }
+QString ApiEndpoints::aiSession(Id sessionId)
+{
+    return "/accounts/ai/sessions/" + n(sessionId) + "/";
+}
 
 }  // namespace brivo

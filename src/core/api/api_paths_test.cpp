@@ -22,13 +22,17 @@ TEST(ApiPathsTest, EndpointsAndResourcePaths)
         {ApiEndpoints::chatGroupEditMessage(2, 99), "/chat/groups/2/messages/99/edit/"},
         {ApiEndpoints::driveFileUnshare(5, 6), "/drive/files/5/share/6/"},
         {ApiEndpoints::vaultEntryBlob(1, 2), "/vault/vaults/1/entries/2/blob/"},
-        {ApiEndpoints::visioGuestToken(QStringLiteral("abc-def-123")), "/visio/meetings/abc-def-123/guest-token/"},
+        {ApiEndpoints::visioGuestToken(QStringLiteral("abc-def-123")),
+         "/visio/meetings/abc-def-123/guest-token/"},
         {ApiEndpoints::visioMeetingInvite(QStringLiteral("../../accounts/me?x=1")),
          "/visio/meetings/..%2F..%2Faccounts%2Fme%3Fx%3D1/invite/"},
-        {ApiEndpoints::visioGuestInfo(QStringLiteral("a b#c")), "/visio/meetings/a%20b%23c/guest-info/"},
+        {ApiEndpoints::visioGuestInfo(QStringLiteral("a b#c")),
+         "/visio/meetings/a%20b%23c/guest-info/"},
         {ApiEndpoints::aiSession(4), "/accounts/ai/sessions/4/"},
-        {BrivoApi::path(QStringLiteral("crm/contacts"), QStringLiteral("12")), "/api/v1/crm/contacts/12/"},
-        {BrivoApi::path(QStringLiteral("billing/factures"), QStringLiteral("7"), QStringLiteral("pdf")),
+        {BrivoApi::path(QStringLiteral("crm/contacts"), QStringLiteral("12")),
+         "/api/v1/crm/contacts/12/"},
+        {BrivoApi::path(QStringLiteral("billing/factures"), QStringLiteral("7"),
+                        QStringLiteral("pdf")),
          "/api/v1/billing/factures/7/pdf/"},
         {BrivoApi::path(QStringLiteral("crm/contacts"), std::nullopt, QStringLiteral("import")),
          "/api/v1/crm/contacts/import/"},
@@ -39,7 +43,8 @@ TEST(ApiPathsTest, EndpointsAndResourcePaths)
         EXPECT_EQ(got, QString::fromUtf8(want));
     EXPECT_TRUE(ApiClient::routeEntreprise(ApiEndpoints::aiSession(4)));
     EXPECT_THROW((void)pathSegment(QStringLiteral("..")), std::invalid_argument);
-    EXPECT_THROW((void)BrivoApi::path(QStringLiteral("crm/contacts"), QStringLiteral(".")), std::invalid_argument);
+    EXPECT_THROW((void)BrivoApi::path(QStringLiteral("crm/contacts"), QStringLiteral(".")),
+                 std::invalid_argument);
 }
 
 TEST(ApiPathsTest, IdempotencyKeys)
@@ -65,7 +70,8 @@ TEST(ApiPathsTest, FieldSpecFromJson)
     EXPECT_FALSE(bare.maxLength);
     EXPECT_FALSE(bare.helpText);
 
-    const Json entry = Json::parse(R"({"type":"choice","required":"true","read_only":true,"label":"Statut",
+    const Json entry =
+        Json::parse(R"({"type":"choice","required":"true","read_only":true,"label":"Statut",
         "help_text":"Aide","max_length":120.0,
         "choices":[{"value":3},{"value":"a","display_name":"A"},"skipped",{"value":1.5,"display_name":null}]})");
     const BrivoFieldSpec spec = BrivoFieldSpec::fromJson(QStringLiteral("statut"), entry);
@@ -81,14 +87,17 @@ TEST(ApiPathsTest, FieldSpecFromJson)
     EXPECT_EQ(spec.choices[1].displayName, QStringLiteral("A"));
     EXPECT_EQ(spec.choices[2].displayName, QStringLiteral("1.5"));
 
-    EXPECT_THROW((void)BrivoFieldSpec::fromJson("x", Json::parse(R"({"help_text":3})")), std::invalid_argument);
-    EXPECT_THROW((void)BrivoFieldSpec::fromJson("x", Json::parse(R"({"max_length":"12"})")), std::invalid_argument);
+    EXPECT_THROW((void)BrivoFieldSpec::fromJson("x", Json::parse(R"({"help_text":3})")),
+                 std::invalid_argument);
+    EXPECT_THROW((void)BrivoFieldSpec::fromJson("x", Json::parse(R"({"max_length":"12"})")),
+                 std::invalid_argument);
 }
 
 QString jwt(const QByteArray &payload)
 {
     const auto b64 = [](const QByteArray &b) {
-        return QString::fromLatin1(b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        return QString::fromLatin1(
+            b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     };
     return b64(R"({"alg":"none"})") + QLatin1Char('.') + b64(payload) + QStringLiteral(".sig");
 }
@@ -120,8 +129,11 @@ TEST(ApiPathsTest, JwtClaims)
 // A refused id fails as an API error before anything is sent.
 TEST(ApiPathsTest, RefusedIdsFailAsApiErrors)
 {
-    EXPECT_THROW((void)test::runTask(BrivoApi::instance().get(QStringLiteral("clients"), QStringLiteral(".."))), BrivoApiError);
-    EXPECT_THROW((void)test::runTask(BrivoApi::instance().update(QStringLiteral("clients"), QStringLiteral("."), HttpBody{})),
+    EXPECT_THROW((void)test::runTask(
+                     BrivoApi::instance().get(QStringLiteral("clients"), QStringLiteral(".."))),
+                 BrivoApiError);
+    EXPECT_THROW((void)test::runTask(BrivoApi::instance().update(QStringLiteral("clients"),
+                                                                 QStringLiteral("."), HttpBody{})),
                  BrivoApiError);
 }
 

@@ -1,8 +1,8 @@
 #include "core/api/auth_interceptor.h"
 
+#include "core/adresses/server_address.h"
 #include "core/api/accord_ia.h"
 #include "core/api/api_client.h"
-#include "core/adresses/server_address.h"
 #include "core/services/clock.h"
 #include "core/storage/active_server_state.h"
 #include "core/storage/secure_storage.h"
@@ -25,7 +25,8 @@ bool isActive(const std::optional<QString> &serverId)
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> AuthInterceptor::storedAccessToken(std::optional<QString> serverId)
+QCoro::Task<std::optional<QString>> AuthInterceptor::storedAccessToken(
+    std::optional<QString> serverId)
 {
     try {
         co_return co_await SecureStorage::getAccessToken(serverId);
@@ -35,7 +36,8 @@ QCoro::Task<std::optional<QString>> AuthInterceptor::storedAccessToken(std::opti
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> AuthInterceptor::storedRefreshToken(std::optional<QString> serverId)
+QCoro::Task<std::optional<QString>> AuthInterceptor::storedRefreshToken(
+    std::optional<QString> serverId)
 {
     try {
         co_return co_await SecureStorage::getRefreshToken(serverId);
@@ -65,18 +67,20 @@ QCoro::Task<HttpRequest> AuthInterceptor::onRequest(HttpRequest request)
     co_return request;
 }
 
-QCoro::Task<HttpInterceptor::ErrorOutcome> AuthInterceptor::onError(std::shared_ptr<HttpClient> client,
-                                                                    HttpError error)
+QCoro::Task<HttpInterceptor::ErrorOutcome> AuthInterceptor::onError(
+    std::shared_ptr<HttpClient> client, HttpError error)
 {
     if (estActif()) {
-        if (std::optional<RefusProjetGele> refus = RefusProjetGele::traduire(error, ApiClient::avisProjetGele())) {
+        if (std::optional<RefusProjetGele> refus =
+                RefusProjetGele::traduire(error, ApiClient::avisProjetGele())) {
             ApiClient::instance().publierProjetGele(*refus);
             co_return error;
         }
         if (error.status() == 403) {
             if (std::optional<ErrorOutcome> handled = co_await accordIA(client, error))
                 co_return std::move(*handled);
-            if (std::optional<ModuleFermeSociete> refus = ModuleFermeSociete::depuis(error.response()->json))
+            if (std::optional<ModuleFermeSociete> refus =
+                    ModuleFermeSociete::depuis(error.response()->json))
                 ApiClient::instance().publierModuleFerme(*refus);
         }
     }

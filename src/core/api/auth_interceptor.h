@@ -26,7 +26,8 @@ public:
 private:
     [[nodiscard]] bool estActif() const;
     // The AI-consent step; nullopt when the error is not a consent refusal.
-    QCoro::Task<std::optional<ErrorOutcome>> accordIA(std::shared_ptr<HttpClient> client, HttpError error);
+    QCoro::Task<std::optional<ErrorOutcome>> accordIA(std::shared_ptr<HttpClient> client,
+                                                      HttpError error);
 
     std::optional<QString> serverId_;
 };

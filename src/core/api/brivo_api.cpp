@@ -83,7 +83,8 @@ QCoro::Task<HttpResponse> BrivoApi::run(std::function<QCoro::Task<HttpResponse>(
         // The server's delay, within reason: never negative, never more than a minute.
         const auto asked = error->retryAfter();
         const std::int64_t waitMs =
-            asked ? std::clamp<std::int64_t>(asked->count(), 0, kMaxRetryDelayS) * 1000 : kDefaultRetryMs;
+            asked ? std::clamp<std::int64_t>(asked->count(), 0, kMaxRetryDelayS) * 1000
+                  : kDefaultRetryMs;
         co_await delay(waitMs);
         ++retries;
     }
@@ -110,7 +111,8 @@ QCoro::Task<ApiPage> BrivoApi::list(QString resource, ListOptions options)
         } else {
             request.path = path(resource);
             ApiQuery params;
-            params.append(qMakePair(QStringLiteral("page_size"), QString::number(options.pageSize)));
+            params.append(
+                qMakePair(QStringLiteral("page_size"), QString::number(options.pageSize)));
             if (const QString search = options.search.trimmed(); !search.isEmpty())
                 params.append(qMakePair(QStringLiteral("search"), search));
             if (!options.ordering.isEmpty())
@@ -198,8 +200,8 @@ QCoro::Task<Json> BrivoApi::get(QString resource, QString id, ApiQuery query)
     QByteArray method("GET");
     std::optional<QString> which(std::move(id));
     HttpBody none;
-    const Json answer = co_await object(std::move(method), resource, std::move(which), std::move(query),
-                                        std::move(none), false);
+    const Json answer = co_await object(std::move(method), resource, std::move(which),
+                                        std::move(query), std::move(none), false);
     observe(resource, {answer});
     co_return answer;
 }
@@ -209,8 +211,8 @@ QCoro::Task<Json> BrivoApi::create(QString resource, HttpBody data)
     QByteArray method("POST");
     std::optional<QString> none;
     ApiQuery query;
-    Json answer = co_await object(std::move(method), std::move(resource), std::move(none), std::move(query),
-                                  std::move(data), true);
+    Json answer = co_await object(std::move(method), std::move(resource), std::move(none),
+                                  std::move(query), std::move(data), true);
     co_return answer;
 }
 
@@ -219,8 +221,8 @@ QCoro::Task<Json> BrivoApi::update(QString resource, QString id, HttpBody data)
     QByteArray method("PATCH");
     std::optional<QString> which(std::move(id));
     ApiQuery query;
-    Json answer = co_await object(std::move(method), std::move(resource), std::move(which), std::move(query),
-                                  std::move(data), false);
+    Json answer = co_await object(std::move(method), std::move(resource), std::move(which),
+                                  std::move(query), std::move(data), false);
     co_return answer;
 }
 

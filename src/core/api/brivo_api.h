@@ -61,7 +61,8 @@ public:
     void setObserver(Observer observer) { observer_ = std::move(observer); }
 
     // "/api/v1/<resource>/[<id>/][<action>/]"; the id is one percent-encoded segment.
-    [[nodiscard]] static QString path(const QString &resource, const std::optional<QString> &id = {},
+    [[nodiscard]] static QString path(const QString &resource,
+                                      const std::optional<QString> &id = {},
                                       const std::optional<QString> &action = {});
     // 12 base-36 characters from the system's secure random source.
     [[nodiscard]] static QString idempotencyKey();

@@ -28,7 +28,10 @@ ServerText serverText(const Json *v)
 }
 
 // A member's value as text, absent when missing or null.
-ServerText presentText(const Json &obj, std::string_view key) { return serverText(member(obj, key)); }
+ServerText presentText(const Json &obj, std::string_view key)
+{
+    return serverText(member(obj, key));
+}
 
 BrivoApiError::FieldErrors collectFieldErrors(const Json &data)
 {
@@ -81,17 +84,20 @@ BrivoApiError fromHttp(const HttpError &error)
     const int status = answer.status > 0 ? answer.status : -1;
     const std::optional<Json> &data = answer.json;
     if (!data || !data->is_object())
-        return BrivoApiError(status, QStringLiteral("erreur"), BrivoApiError::defaultMessage(status));
+        return BrivoApiError(status, QStringLiteral("erreur"),
+                             BrivoApiError::defaultMessage(status));
 
     BrivoApiError::FieldErrors fields = collectFieldErrors(*data);
     const ServerText main = mainText(*data);
     const Json *structured = member(*data, "brivo_erreur");
     if (structured && structured->is_object()) {
-        const QString code = presentText(*structured, "code").text.value_or(QStringLiteral("erreur"));
+        const QString code =
+            presentText(*structured, "code").text.value_or(QStringLiteral("erreur"));
         QString message;
         if (main.text)
             message = *main.text;
-        else if (const ServerText inner = presentText(*structured, "message"); inner.text && !main.unreadable)
+        else if (const ServerText inner = presentText(*structured, "message");
+                 inner.text && !main.unreadable)
             message = *inner.text;
         else if (main.unreadable || inner.unreadable)
             message = BrivoApiError::defaultMessage(status);
@@ -114,7 +120,8 @@ BrivoApiError fromHttp(const HttpError &error)
         message = QStringLiteral("Erreur %1").arg(status);
     else
         message = fields.front().second.value(0);
-    return BrivoApiError(status, QStringLiteral("erreur"), message, std::move(fields), false, {}, *data);
+    return BrivoApiError(status, QStringLiteral("erreur"), message, std::move(fields), false, {},
+                         *data);
 }
 
 BrivoApiError fromOther(const std::exception *error)
@@ -231,22 +238,24 @@ QString BrivoApiError::libelleChamp(const QString &name)
 QString BrivoApiError::defaultMessage(int status)
 {
     switch (status) {
-    case 401:
-        return QStringLiteral("Ta session a expiré : reconnecte-toi.");
+    case 401: return QStringLiteral("Ta session a expiré : reconnecte-toi.");
     case 403:
-        return QStringLiteral("Ton rôle ne donne pas accès à cette action. Demande-le à un administrateur.");
-    case 404:
-        return QStringLiteral("Introuvable : l’élément a peut-être été supprimé.");
-    case 413:
-        return QStringLiteral("Fichier trop volumineux.");
+        return QStringLiteral(
+            "Ton rôle ne donne pas accès à cette action. Demande-le à un administrateur.");
+    case 404: return QStringLiteral("Introuvable : l’élément a peut-être été supprimé.");
+    case 413: return QStringLiteral("Fichier trop volumineux.");
     case 507:
-        return QStringLiteral("Le stockage de ton espace est plein : libère de la place ou ajoutes-en depuis Consommation.");
-    default:
-        break;
+        return QStringLiteral(
+            "Le stockage de ton espace est plein : libère de la place ou ajoutes-en depuis "
+            "Consommation.");
+    default: break;
     }
     if (status < 500)
-        return QStringLiteral("La demande n’a pas abouti (code %1). Réessaie dans un instant.").arg(status);
-    return QStringLiteral("Le serveur a rencontré une erreur. L’équipe Brivo DAV a été prévenue ; réessaie dans un instant.");
+        return QStringLiteral("La demande n’a pas abouti (code %1). Réessaie dans un instant.")
+            .arg(status);
+    return QStringLiteral(
+        "Le serveur a rencontré une erreur. L’équipe Brivo DAV a été prévenue ; réessaie dans un "
+        "instant.");
 }
 
 QString codeDeRefus(const Json &body)

@@ -54,8 +54,8 @@ private:
 
 QByteArray answerOf(const QByteArray &statusLine, const QByteArray &body)
 {
-    return "HTTP/1.1 " + statusLine + "\r\nContent-Type: application/json\r\nContent-Length: " +
-           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.1 " + statusLine + "\r\nContent-Type: application/json\r\nContent-Length: "
+           + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 class HostileServerTest : public test::StorageFixture {
@@ -95,7 +95,8 @@ protected:
     std::size_t requestsTo(const std::string &path)
     {
         std::size_t n = 0;
-        for (const Json &r : service.requestLog()) n += r["path"] == path;
+        for (const Json &r : service.requestLog())
+            n += r["path"] == path;
         return n;
     }
 
@@ -191,25 +192,29 @@ TEST_F(HostileServerTest, EveryBrokenAnswerEndsAsAClearErrorWithinItsBounds)
             ASSERT_TRUE(failure);
             EXPECT_EQ(failure->kind(), row.kind) << failure->what();
             EXPECT_EQ(failure->status(), row.httpStatus);
-            if (failure->response() && row.fault["kind"] == "deep_json")
+            if (failure->response() && row.fault["kind"] == "deep_json") {
                 EXPECT_FALSE(failure->response()->json);
+            }
         }
         // A redirect chain is counted whole. The network stack may send a GET again once when
         // a loaded machine closes its connection early, hence one request of slack.
         const auto withinChain = [](std::size_t n, std::size_t chain, std::size_t calls = 1) {
             return n >= chain && n <= chain + calls;
         };
-        if (row.requestsPerCall > 1)
+        if (row.requestsPerCall > 1) {
             EXPECT_TRUE(withinChain(requestsTo(kContacts.toStdString()), row.requestsPerCall))
                 << requestsTo(kContacts.toStdString());
+        }
 
         // The user's road: one clear error, nothing retried silently.
         const BrivoApiError shown = listFailure();
         EXPECT_EQ(shown.status(), row.apiStatus);
         EXPECT_EQ(shown.display(), row.message);
-        if (row.requestsPerCall > 1)
-            EXPECT_TRUE(withinChain(requestsTo(kContacts.toStdString()), 2 * row.requestsPerCall, 2))
+        if (row.requestsPerCall > 1) {
+            EXPECT_TRUE(
+                withinChain(requestsTo(kContacts.toStdString()), 2 * row.requestsPerCall, 2))
                 << requestsTo(kContacts.toStdString());
+        }
 
         // The caps stopped the reading: the connection is closed (nothing more is written)
         // and the server wrote little past them. Without the caps it would go on to the

@@ -49,8 +49,9 @@ bool isRedirect(int status)
 // Errors of the transfer itself, as opposed to those Qt derives from the answer's status.
 bool isTransferError(QNetworkReply::NetworkError error)
 {
-    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
-           error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+           || error == QNetworkReply::ProtocolUnknownError
+           || error == QNetworkReply::ProtocolFailure;
 }
 
 // Headers that say who the caller is: never sent to another origin.
@@ -63,7 +64,8 @@ void removeCredentials(HeaderList &headers)
 std::int64_t headerBytes(const QList<QNetworkReply::RawHeaderPair> &headers)
 {
     std::int64_t total = 0;
-    for (const auto &[name, value] : headers) total += name.size() + value.size() + 4;
+    for (const auto &[name, value] : headers)
+        total += name.size() + value.size() + 4;
     return total;
 }
 
@@ -133,7 +135,8 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request)
 {
     // Keeps the client alive while its request runs, even when it is replaced meanwhile.
     std::shared_ptr<HttpClient> self = shared_from_this();
-    if (request.baseUrl.isEmpty()) request.baseUrl = QUrl(options_.baseUrl);
+    if (request.baseUrl.isEmpty())
+        request.baseUrl = QUrl(options_.baseUrl);
     const auto interceptors = interceptors_;
     for (const auto &interceptor : interceptors) {
         auto preparing = interceptor->onRequest(request);
@@ -141,12 +144,14 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request)
     }
 
     HttpInterceptor::ErrorOutcome first = co_await transmit(request);
-    if (auto *answer = std::get_if<HttpResponse>(&first)) co_return std::move(*answer);
+    if (auto *answer = std::get_if<HttpResponse>(&first))
+        co_return std::move(*answer);
     std::optional<HttpError> error = std::get<HttpError>(first);
     for (const auto &interceptor : interceptors) {
         auto handling = interceptor->onError(self, *error);
         HttpInterceptor::ErrorOutcome outcome = co_await std::move(handling);
-        if (auto *answer = std::get_if<HttpResponse>(&outcome)) co_return std::move(*answer);
+        if (auto *answer = std::get_if<HttpResponse>(&outcome))
+            co_return std::move(*answer);
         error = std::move(std::get<HttpError>(outcome));
     }
     throw std::move(*error);
@@ -155,12 +160,12 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request)
 QCoro::Task<HttpInterceptor::ErrorOutcome> HttpClient::transmit(HttpRequest request)
 {
     std::shared_ptr<HttpClient> self = shared_from_this();
-    const bool transfer = request.responseType != ResponseType::Json ||
-                          std::holds_alternative<MultipartForm>(request.body) ||
-                          std::holds_alternative<RawBody>(request.body);
+    const bool transfer = request.responseType != ResponseType::Json
+                          || std::holds_alternative<MultipartForm>(request.body)
+                          || std::holds_alternative<RawBody>(request.body);
     // The deadline never cuts what the connect and receive limits would still allow.
-    const std::int64_t patience = std::int64_t(options_.connectTimeoutMs) +
-                                  request.receiveTimeoutMs.value_or(options_.receiveTimeoutMs);
+    const std::int64_t patience = std::int64_t(options_.connectTimeoutMs)
+                                  + request.receiveTimeoutMs.value_or(options_.receiveTimeoutMs);
     const std::int64_t deadlineMs = request.deadlineMs.value_or(
         std::max(transfer ? http_limits::kTransferDeadlineMs : http_limits::kDeadlineMs, patience));
     const std::int64_t deadlineAt = Clock::instance().elapsedMs() + deadlineMs;
@@ -169,11 +174,13 @@ QCoro::Task<HttpInterceptor::ErrorOutcome> HttpClient::transmit(HttpRequest requ
         HttpInterceptor::ErrorOutcome outcome = co_await exchange(request, deadlineAt);
         const HttpError *error = std::get_if<HttpError>(&outcome);
         const bool followable = request.method == "GET" || request.method == "HEAD";
-        if (!error || !followable || !isRedirect(error->status())) co_return outcome;
+        if (!error || !followable || !isRedirect(error->status()))
+            co_return outcome;
         // GET and HEAD follow redirects here; other methods leave them to the interceptors.
         const QByteArray location = error->response()->header("location").value_or(QByteArray());
         const int count = request.extra.value(kRedirectCount, 0).toInt();
-        if (location.isEmpty() || count >= options_.maxRedirects) co_return outcome;
+        if (location.isEmpty() || count >= options_.maxRedirects)
+            co_return outcome;
         const QUrl from = request.url();
         const QUrl target = resolveRedirectUri(from, QString::fromUtf8(location));
         if (!target.isValid() || target.host().isEmpty() || !isHttpScheme(target))
@@ -183,7 +190,8 @@ QCoro::Task<HttpInterceptor::ErrorOutcome> HttpClient::transmit(HttpRequest requ
             co_return outcome;
         }
         HttpRequest next = request;
-        if (!sameOrigin(from, target)) removeCredentials(next.headers);
+        if (!sameOrigin(from, target))
+            removeCredentials(next.headers);
         next.baseUrl = QUrl(originFromUri(target));
         next.path = target.toString(QUrl::FullyEncoded);
         next.query.clear();
@@ -218,8 +226,10 @@ QCoro::Task<HttpInterceptor::ErrorOutcome> HttpClient::exchange(HttpRequest requ
 
     QNetworkRequest wire(url);
     for (const auto &[name, value] : options_.defaultHeaders)
-        if (!findHeader(request.headers, name)) wire.setRawHeader(name, value);
-    for (const auto &[name, value] : request.headers) wire.setRawHeader(name, value);
+        if (!findHeader(request.headers, name))
+            wire.setRawHeader(name, value);
+    for (const auto &[name, value] : request.headers)
+        wire.setRawHeader(name, value);
     // Redirects are followed by transmit(), which counts the whole chain and keeps the
     // credentials on their origin.
     wire.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -254,13 +264,16 @@ QCoro::Task<HttpInterceptor::ErrorOutcome> HttpClient::exchange(HttpRequest requ
     const int receiveMs = request.receiveTimeoutMs.value_or(options_.receiveTimeoutMs);
     QPointer<QNetworkReply> guard(reply);
     auto expire = [guard, ex](HttpErrorKind kind) {
-        if (ex->expired) return;
+        if (ex->expired)
+            return;
         ex->expired = kind;
-        if (guard) guard->abort();
+        if (guard)
+            guard->abort();
     };
     // Once the connection carries the request, the receive limit counts silence.
     auto activity = [ex, expire, receiveMs]() {
-        if (ex->expired) return;
+        if (ex->expired)
+            return;
         ex->progressed = true;
         ex->clock->cancel(ex->connect);
         ex->clock->cancel(ex->receive);
@@ -282,8 +295,10 @@ QCoro::Task<HttpInterceptor::ErrorOutcome> HttpClient::exchange(HttpRequest requ
         ex->clock->schedule(remainingMs, [expire]() { expire(HttpErrorKind::Deadline); });
     // The body is taken as it comes, so that a cap can stop an answer that never ends.
     auto drain = [guard, ex, expire, activity]() {
-        if (!guard || ex->expired) return;
-        if (guard->bytesAvailable() > 0) activity();
+        if (!guard || ex->expired)
+            return;
+        if (guard->bytesAvailable() > 0)
+            activity();
         while (guard->bytesAvailable() > 0) {
             const qint64 room = ex->maxBytes - ex->body.size();
             ex->body += guard->read(std::min<qint64>(kReadSlice, std::max<qint64>(room, 0) + 1));
@@ -295,10 +310,11 @@ QCoro::Task<HttpInterceptor::ErrorOutcome> HttpClient::exchange(HttpRequest requ
     };
     auto headersIn = [guard, ex, expire, activity]() {
         activity();
-        if (!guard || ex->expired) return;
+        if (!guard || ex->expired)
+            return;
         const QVariant length = guard->header(QNetworkRequest::ContentLengthHeader);
-        if (headerBytes(guard->rawHeaderPairs()) > http_limits::kMaxHeaderBytes ||
-            (length.isValid() && length.toLongLong() > ex->maxBytes))
+        if (headerBytes(guard->rawHeaderPairs()) > http_limits::kMaxHeaderBytes
+            || (length.isValid() && length.toLongLong() > ex->maxBytes))
             expire(HttpErrorKind::TooLarge);
     };
     // Our connections only, through their own context: the reply's connections to the network
@@ -342,8 +358,8 @@ QCoro::Task<HttpInterceptor::ErrorOutcome> HttpClient::exchange(HttpRequest requ
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     const QByteArray coding = response.header("content-encoding").value_or(QByteArray()).trimmed();
     const bool plainBody = coding.isEmpty() || coding.compare("identity", Qt::CaseInsensitive) == 0;
-    const bool shortBody = plainBody && request.method != "HEAD" && length.isValid() &&
-                           response.bytes.size() != length.toLongLong();
+    const bool shortBody = plainBody && request.method != "HEAD" && length.isValid()
+                           && response.bytes.size() != length.toLongLong();
     // Qt drops every header of an answer whose header fields passed its own limits.
     if (response.headers.isEmpty()) {
         qCWarning(lcHttp) << "answer without readable headers:" << request.method
@@ -358,8 +374,10 @@ QCoro::Task<HttpInterceptor::ErrorOutcome> HttpClient::exchange(HttpRequest requ
             request, std::nullopt, HttpErrorKind::Truncated,
             shortBody ? QStringLiteral("answer shorter than announced") : reply->errorString());
     }
-    if (request.responseType == ResponseType::Json) response.json = parseJson(response.bytes);
-    if (response.status >= 200 && response.status < 300) co_return response;
+    if (request.responseType == ResponseType::Json)
+        response.json = parseJson(response.bytes);
+    if (response.status >= 200 && response.status < 300)
+        co_return response;
     const QString message = QStringLiteral("status %1").arg(response.status);
     co_return HttpError(request, response, HttpErrorKind::BadResponse, message);
 }

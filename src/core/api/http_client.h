@@ -27,7 +27,8 @@ public:
     // Either answers the failed request (a response) or passes an error on (the same or
     // another one) to the next interceptor.
     using ErrorOutcome = std::variant<HttpResponse, HttpError>;
-    virtual QCoro::Task<ErrorOutcome> onError(std::shared_ptr<HttpClient> /*client*/, HttpError error)
+    virtual QCoro::Task<ErrorOutcome> onError(std::shared_ptr<HttpClient> /*client*/,
+                                              HttpError error)
     {
         co_return error;
     }

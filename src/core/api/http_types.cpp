@@ -1,6 +1,5 @@
 #include "core/api/http_types.h"
 
-
 namespace brivo {
 
 std::optional<QByteArray> findHeader(const HeaderList &headers, const QByteArray &name)
@@ -32,8 +31,8 @@ void MultipartForm::addField(const QString &name, const QString &value)
     parts.append(part);
 }
 
-void MultipartForm::addFile(const QString &name, const QString &fileName, const QByteArray &contentType,
-                            const QByteArray &data)
+void MultipartForm::addFile(const QString &name, const QString &fileName,
+                            const QByteArray &contentType, const QByteArray &data)
 {
     MultipartPart part;
     part.name = name;

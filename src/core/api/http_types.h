@@ -24,7 +24,8 @@ namespace brivo {
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 // Case-insensitive header helpers.
-[[nodiscard]] std::optional<QByteArray> findHeader(const HeaderList &headers, const QByteArray &name);
+[[nodiscard]] std::optional<QByteArray> findHeader(const HeaderList &headers,
+                                                   const QByteArray &name);
 void setHeader(HeaderList &headers, const QByteArray &name, const QByteArray &value);
 void removeHeader(HeaderList &headers, const QByteArray &name);
 
@@ -59,15 +60,15 @@ enum class ResponseType { Json, Bytes, Stream };
 struct HttpRequest {
     QByteArray method = "GET";
     QString path;
-    QUrl baseUrl;  // filled by the client when sending
+    QUrl baseUrl;                          // filled by the client when sending
     QList<QPair<QString, QString>> query;  // in order; appended to the path's own query
     HeaderList headers;
     HttpBody body;
     ResponseType responseType = ResponseType::Json;
-    std::optional<int> receiveTimeoutMs;  // replaces the client's for this request
+    std::optional<int> receiveTimeoutMs;     // replaces the client's for this request
     std::optional<std::int64_t> deadlineMs;  // whole exchange, redirects included
     std::optional<std::int64_t> maxBytes;    // largest answer body accepted
-    QVariantMap extra;                    // in-memory values of interceptors
+    QVariantMap extra;                       // in-memory values of interceptors
 
     [[nodiscard]] bool isMultipart() const { return std::holds_alternative<MultipartForm>(body); }
     // The full address this request goes to.
@@ -99,7 +100,7 @@ enum class HttpErrorKind {
     TooLarge,        // the answer's body or headers passed their cap
     Truncated,       // the answer ended before its announced end
     Cancelled,
-    Connection,      // refused, reset, unreachable, TLS, refused redirect...
+    Connection,  // refused, reset, unreachable, TLS, refused redirect...
     Unknown,
 };
 

@@ -4,8 +4,8 @@
 
 #include <QLoggingCategory>
 
-#include "core/api/api_client.h"
 #include "core/adresses/server_address.h"
+#include "core/api/api_client.h"
 
 namespace brivo {
 
@@ -16,15 +16,18 @@ QCoro::Task<HttpInterceptor::ErrorOutcome> RedirectInterceptor::onError(
 {
     const std::optional<HttpResponse> &answer = error.response();
     const int status = answer ? answer->status : 0;
-    if (status != 301 && status != 302 && status != 307 && status != 308) co_return error;
+    if (status != 301 && status != 302 && status != 307 && status != 308)
+        co_return error;
     const QByteArray location = answer->header("location").value_or(QByteArray());
-    if (location.isEmpty()) co_return error;
+    if (location.isEmpty())
+        co_return error;
     const int count = error.request().extra.value(QStringLiteral("_redirectCount"), 0).toInt();
-    if (count >= 5) co_return error;
+    if (count >= 5)
+        co_return error;
     const QUrl from = error.request().url();
     const QUrl target = resolveRedirectUri(from, QString::fromUtf8(location));
-    if (!target.isValid() || target.host().isEmpty() ||
-        (target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https")))
+    if (!target.isValid() || target.host().isEmpty()
+        || (target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https")))
         co_return error;
     // The bearer token would go out in the clear.
     if (isHttpsDowngrade(from, target)) {
@@ -37,7 +40,8 @@ QCoro::Task<HttpInterceptor::ErrorOutcome> RedirectInterceptor::onError(
     HttpRequest again = error.request();
     again.baseUrl = QUrl(origin);
     again.path = target.path(QUrl::FullyEncoded);
-    if (again.path.isEmpty()) again.path = QStringLiteral("/");
+    if (again.path.isEmpty())
+        again.path = QStringLiteral("/");
     if (target.hasQuery()) {
         again.path += QLatin1Char('?') + target.query(QUrl::FullyEncoded);
         again.query.clear();

@@ -15,22 +15,26 @@ std::optional<RefusProjetGele> RefusProjetGele::traduire(HttpError &error,
         return std::nullopt;
     const Json body = answer->json.value_or(Json());
     const bool recognised = body.is_object() && codeDeRefus(body) == QLatin1String("projet_gele");
-    if (!recognised && answer->status != 423) return std::nullopt;
+    if (!recognised && answer->status != 423)
+        return std::nullopt;
 
     QString notice;
     if (recognised) {
         const Json *inner = member(body, "brivo_erreur");
         const Json *text = firstMember(body, {"detail", "error"});
-        if (!text && inner) text = firstMember(*inner, {"message"});
+        if (!text && inner)
+            text = firstMember(*inner, {"message"});
         if (text && text->is_string() && !qs(text->get<std::string>()).trimmed().isEmpty())
             notice = qs(text->get<std::string>()).trimmed();
     }
-    if (notice.isEmpty()) notice = avis && !avis->isEmpty() ? *avis : kAvisParDefaut;
+    if (notice.isEmpty())
+        notice = avis && !avis->isEmpty() ? *avis : kAvisParDefaut;
 
     Json rewritten = Json::object();
     if (body.is_object())
         for (const auto &[key, value] : body.items())
-            if (key != "error" && key != "brivo_erreur") rewritten[key] = value;
+            if (key != "error" && key != "brivo_erreur")
+                rewritten[key] = value;
     rewritten["detail"] = ss(notice);
     rewritten["code"] = "projet_gele";
     answer->json = rewritten;

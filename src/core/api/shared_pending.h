@@ -16,7 +16,10 @@ namespace brivo {
 template <typename T>
 class SharedPending final : public std::enable_shared_from_this<SharedPending<T>> {
 public:
-    static std::shared_ptr<SharedPending> create() { return std::shared_ptr<SharedPending>(new SharedPending()); }
+    static std::shared_ptr<SharedPending> create()
+    {
+        return std::shared_ptr<SharedPending>(new SharedPending());
+    }
 
     void complete(T value)
     {

@@ -32,7 +32,8 @@ std::optional<QString> texteTouche(const RaccourciClavier &r)
 
 const RaccourciClavier &RaccourciClavier::parDefaut()
 {
-    static const RaccourciClavier r{uuid(), std::nullopt, kUsageEspace, {QStringLiteral("alt")}, QStringLiteral("system")};
+    static const RaccourciClavier r{
+        uuid(), std::nullopt, kUsageEspace, {QStringLiteral("alt")}, QStringLiteral("system")};
     return r;
 }
 
@@ -69,13 +70,15 @@ Json RaccourciClavier::versJson() const
     Json mods = Json::array();
     for (const QString &m : modificateurs)
         mods.push_back(js(m));
-    return Json{{"identifier", js(identifiant)}, {"key", cle}, {"modifiers", mods}, {"scope", js(portee)}};
+    return Json{
+        {"identifier", js(identifiant)}, {"key", cle}, {"modifiers", mods}, {"scope", js(portee)}};
 }
 
 QString RaccourciClavier::libelle() const
 {
     QString s;
-    const std::pair<const char *, const char *> symboles[] = {{"control", "⌃"}, {"alt", "⌥"}, {"shift", "⇧"}, {"meta", "⌘"}};
+    const std::pair<const char *, const char *> symboles[] = {
+        {"control", "⌃"}, {"alt", "⌥"}, {"shift", "⇧"}, {"meta", "⌘"}};
     for (const auto &[nom, symbole] : symboles)
         if (modificateurs.contains(QLatin1String(nom)))
             s += QString::fromUtf8(symbole);
@@ -107,14 +110,18 @@ QString etatPosteTexte(const EtatPoste &e, const QDateTime &maintenant)
         return QStringLiteral("Poste IA : en attente de validation");
     if (!e.courante) {
         if (e.enPause)
-            return e.finPause ? QStringLiteral("Poste IA : en pause jusqu’à ") + heureTray(*e.finPause, maintenant)
+            return e.finPause ? QStringLiteral("Poste IA : en pause jusqu’à ")
+                                    + heureTray(*e.finPause, maintenant)
                               : QStringLiteral("Poste IA : en pause");
         if (e.enCours < 1)
             return QStringLiteral("Poste IA : prêt");
-        return QStringLiteral("Poste IA : %1 %2 en cours").arg(e.enCours).arg(e.enCours >= 2 ? QStringLiteral("requêtes") : QStringLiteral("requête"));
+        return QStringLiteral("Poste IA : %1 %2 en cours")
+            .arg(e.enCours)
+            .arg(e.enCours >= 2 ? QStringLiteral("requêtes") : QStringLiteral("requête"));
     }
     QString texte = QStringLiteral("Génère ");
-    texte += e.courante->prenom.isEmpty() ? e.courante->titre : QStringLiteral("pour ") + e.courante->prenom;
+    texte += e.courante->prenom.isEmpty() ? e.courante->titre
+                                          : QStringLiteral("pour ") + e.courante->prenom;
     texte += QStringLiteral(" · ") + e.courante->libelle;
     if (e.enFile >= 2)
         texte += QStringLiteral(" (+%1 en attente)").arg(e.enFile - 1);

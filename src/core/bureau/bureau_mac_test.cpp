@@ -8,7 +8,8 @@ namespace {
 TEST(BureauMac, HotKeysAreReadStoredAndLabelled)
 {
     EXPECT_EQ(RaccourciClavier::parDefaut().libelle().toStdString(), "⌥ Espace");
-    const auto k = RaccourciClavier::lire(Json::parse(R"({"key": {"keyId": 107}, "modifiers": ["meta", "shift"]})"));
+    const auto k = RaccourciClavier::lire(
+        Json::parse(R"({"key": {"keyId": 107}, "modifiers": ["meta", "shift"]})"));
     ASSERT_TRUE(k);
     EXPECT_EQ(k->libelle().toStdString(), "⇧⌘K");
     EXPECT_EQ(k->portee.toStdString(), "system");
@@ -16,7 +17,8 @@ TEST(BureauMac, HotKeysAreReadStoredAndLabelled)
     EXPECT_EQ(RaccourciClavier::lire(k->versJson()), k);
     EXPECT_FALSE(RaccourciClavier::lire(Json::parse(R"({"key": {"nom": "k"}, "modifiers": []})")));
     EXPECT_FALSE(RaccourciClavier::lire(Json::parse(R"([1])")));
-    const auto j = RaccourciClavier::lire(Json::parse(R"({"key": {"usageCode": 458765}, "modifiers": ["control", "alt"], "scope": "inapp"})"));
+    const auto j = RaccourciClavier::lire(Json::parse(
+        R"({"key": {"usageCode": 458765}, "modifiers": ["control", "alt"], "scope": "inapp"})"));
     EXPECT_EQ(j->libelle().toStdString(), "⌃⌥J");
 }
 
@@ -25,7 +27,8 @@ TEST(BureauMac, TrayTextsOfTheWorkstation)
     const QDateTime soir(QDate(2026, 3, 10), QTime(23, 30));
     EXPECT_EQ(secondesJusquADemain(soir), 8 * 3600 + 30 * 60);
     EXPECT_EQ(heureTray(QDateTime(QDate(2026, 3, 10), QTime(14, 5)), soir).toStdString(), "14 h05");
-    EXPECT_EQ(heureTray(QDateTime(QDate(2026, 3, 11), QTime(8, 0)), soir).toStdString(), "demain 8 h");
+    EXPECT_EQ(heureTray(QDateTime(QDate(2026, 3, 11), QTime(8, 0)), soir).toStdString(),
+              "demain 8 h");
 
     EtatPoste e;
     e.connecte = e.autorise = true;

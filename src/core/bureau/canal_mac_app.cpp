@@ -4,8 +4,8 @@
 #include "core/erreurs/launch.h"
 #include "core/services/clock.h"
 
-#include <QPointer>
 #include <qcoro/qcorosignal.h>
+#include <QPointer>
 
 namespace brivo {
 
@@ -92,7 +92,9 @@ QCoro::Task<std::optional<ChannelValue>> CanalMac::appeler(QString methode, Chan
 void CanalMac::envoyer(const QString &methode, ChannelValue argument)
 {
     if (const auto c = canal())
-        c->invokeMethod(methode, std::move(argument), c->messenger(), [](ChannelValue) {}, [](const ChannelException &) {});
+        c->invokeMethod(
+            methode, std::move(argument), c->messenger(), [](ChannelValue) {},
+            [](const ChannelException &) {});
 }
 
 QCoro::Task<std::optional<QString>> CanalMac::jetonApns()
@@ -112,7 +114,8 @@ QCoro::Task<std::optional<QString>> CanalMac::textePdf(QByteArray octets)
 
 QCoro::Task<std::optional<QByteArray>> CanalMac::vignettePdf(QByteArray octets, double taille)
 {
-    ChannelValue arguments = ChannelValue::map({{QStringLiteral("octets"), std::move(octets)}, {QStringLiteral("taille"), taille}});
+    ChannelValue arguments = ChannelValue::map(
+        {{QStringLiteral("octets"), std::move(octets)}, {QStringLiteral("taille"), taille}});
     QString methode = QStringLiteral("vignettePdf");
     const auto v = co_await appeler(std::move(methode), std::move(arguments));
     co_return v && v->isBytes() ? std::optional<QByteArray>(v->toBytes()) : std::nullopt;
@@ -130,7 +133,8 @@ QCoro::Task<std::vector<EntreePressePapiers>> CanalMac::pressePapiers()
         // One malformed entry spoils the whole answer.
         if (!e.isMap() || !e["chemin"].isString() || !e["nom"].isString())
             co_return std::vector<EntreePressePapiers>{};
-        sortie.push_back({e["chemin"].toString(), e["nom"].toString(), e["temporaire"].isBool() && e["temporaire"].toBool()});
+        sortie.push_back({e["chemin"].toString(), e["nom"].toString(),
+                          e["temporaire"].isBool() && e["temporaire"].toBool()});
     }
     co_return sortie;
 }
@@ -162,7 +166,10 @@ void CanalMac::apparence(std::optional<bool> sombre)
 void CanalMac::badgeDock(std::int64_t n) { envoyer(QStringLiteral("badgeDock"), n); }
 void CanalMac::pilule(ChannelMap pilule) { envoyer(QStringLiteral("pilule"), std::move(pilule)); }
 
-void CanalMac::setOuvrirTableauDeBord(std::function<void()> ouvrir) { etat().ouvrirTableauDeBord = std::move(ouvrir); }
+void CanalMac::setOuvrirTableauDeBord(std::function<void()> ouvrir)
+{
+    etat().ouvrirTableauDeBord = std::move(ouvrir);
+}
 
 void CanalMac::ecouter()
 {
@@ -176,10 +183,13 @@ void CanalMac::ecouter()
                 etat().ouvrirTableauDeBord();
         } else if (m == QLatin1String("depotSurvol") || m == QLatin1String("depot")) {
             // The position is required: without it nothing happens.
-            if (!appel.arguments.isMap() || !appel.arguments["x"].isNumber() || !appel.arguments["y"].isNumber()) {
-                if (m == QLatin1String("depotSurvol") && appel.arguments.isMap() && appel.arguments.toMap().contains(QStringLiteral("entrees")))
+            if (!appel.arguments.isMap() || !appel.arguments["x"].isNumber()
+                || !appel.arguments["y"].isNumber()) {
+                if (m == QLatin1String("depotSurvol") && appel.arguments.isMap()
+                    && appel.arguments.toMap().contains(QStringLiteral("entrees")))
                     DepotFinder::instance().recevoirEntrees(appel.arguments["entrees"]);
-                return MethodResult::error(QStringLiteral("arguments"), QStringLiteral("Position manquante."));
+                return MethodResult::error(QStringLiteral("arguments"),
+                                           QStringLiteral("Position manquante."));
             }
             DepotFinder::instance().recevoirDuSysteme(m, appel.arguments.toMap());
         } else if (m == QLatin1String("depotSorti")) {

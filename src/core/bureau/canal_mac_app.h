@@ -48,7 +48,8 @@ public:
     // Sends a call whose answer nobody waits for (drop zones, drop reception).
     static void envoyer(const QString &methode, ChannelValue argument);
     // Calls a method and gives its answer, or none on any failure.
-    static QCoro::Task<std::optional<ChannelValue>> appeler(QString methode, ChannelValue argument = {});
+    static QCoro::Task<std::optional<ChannelValue>> appeler(QString methode,
+                                                            ChannelValue argument = {});
 
     // Installs the handler of the shell's calls; the pill click runs ouvrirTableauDeBord.
     static void ecouter();

@@ -55,7 +55,10 @@ void DepotFinder::liberer(const void *hote)
         activer(false);
 }
 
-const void *DepotFinder::hoteActif() const { return hotes_.empty() ? nullptr : hotes_.back().first; }
+const void *DepotFinder::hoteActif() const
+{
+    return hotes_.empty() ? nullptr : hotes_.back().first;
+}
 
 void DepotFinder::destinations(const std::vector<QRectF> &zones)
 {
@@ -64,8 +67,10 @@ void DepotFinder::destinations(const std::vector<QRectF> &zones)
     zones_ = zones;
     ChannelList cartes;
     for (const QRectF &z : zones)
-        cartes.push_back(ChannelValue::map({{QStringLiteral("x"), z.x()}, {QStringLiteral("y"), z.y()},
-                                            {QStringLiteral("w"), z.width()}, {QStringLiteral("h"), z.height()}}));
+        cartes.push_back(ChannelValue::map({{QStringLiteral("x"), z.x()},
+                                            {QStringLiteral("y"), z.y()},
+                                            {QStringLiteral("w"), z.width()},
+                                            {QStringLiteral("h"), z.height()}}));
     CanalMac::envoyer(QStringLiteral("depotDestinations"), cartes);
 }
 
@@ -83,7 +88,8 @@ QCoro::Task<> DepotFinder::lireDock()
 {
     QString methode = QStringLiteral("fichiersDock");
     ChannelValue aucun;
-    const std::optional<ChannelValue> reponse = co_await CanalMac::appeler(std::move(methode), std::move(aucun));
+    const std::optional<ChannelValue> reponse =
+        co_await CanalMac::appeler(std::move(methode), std::move(aucun));
     if (!reponse)
         co_return;
     const QStringList liste = chemins(*reponse);
@@ -100,7 +106,9 @@ void DepotFinder::recevoirEntrees(const ChannelValue &entrees)
     entrees_.clear();
     for (const ChannelValue &e : entrees.toList())
         if (e.isMap())
-            entrees_.push_back({e["nom"].isString() ? e["nom"].toString() : e["nom"].isNull() ? QString() : e["nom"].toDebugString(),
+            entrees_.push_back({e["nom"].isString() ? e["nom"].toString()
+                                : e["nom"].isNull() ? QString()
+                                                    : e["nom"].toDebugString(),
                                 e["dossier"].isBool() && e["dossier"].toBool()});
     emit entreesChange();
 }
@@ -114,7 +122,8 @@ void DepotFinder::recevoirDuSysteme(const QString &methode, const ChannelMap &ar
     } else if (methode == QLatin1String("depotSorti")) {
         survoler(std::nullopt);
     } else if (methode == QLatin1String("depot")) {
-        deposer(chemins(arguments.value(QStringLiteral("chemins"))), position(arguments).value_or(QPointF()));
+        deposer(chemins(arguments.value(QStringLiteral("chemins"))),
+                position(arguments).value_or(QPointF()));
     }
 }
 

@@ -10,9 +10,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "core/session/app_session.h"
 #include "core/storage/active_server_state.h"
 #include "core/storage/secure_storage.h"
-#include "core/session/app_session.h"
 
 Q_LOGGING_CATEGORY(lcCache, "brivo.cache")
 
@@ -24,10 +24,10 @@ constexpr int kMaxNameLength = 100;
 
 bool allowed(QChar c)
 {
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-           (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') ||
-           c == QLatin1Char('-');
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+           || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_')
+           || c == QLatin1Char('-');
 }
 
 QString localIso(const QDateTime &t)
@@ -45,8 +45,9 @@ BrivoCache &BrivoCache::instance()
 
 BrivoCache::BrivoCache()
 {
-    SecureStorage::setFileCache({[](std::optional<QString> serverId) { instance().clearServer(serverId); },
-                                 []() { instance().clearAll(); }});
+    SecureStorage::setFileCache(
+        {[](std::optional<QString> serverId) { instance().clearServer(serverId); },
+         []() { instance().clearAll(); }});
 }
 
 namespace {
@@ -63,8 +64,8 @@ void BrivoCache::setRoot(QString root)
 QString BrivoCache::root()
 {
     if (root_.isEmpty())
-        root_ = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                QStringLiteral("/brivo_cache");
+        root_ = QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                + QStringLiteral("/brivo_cache");
     return root_;
 }
 
@@ -72,8 +73,10 @@ QString BrivoCache::propre(const QString &name)
 {
     QString out;
     out.reserve(name.size());
-    for (QChar c : name) out.append(allowed(c) ? c : QLatin1Char('_'));
-    if (out == name && !out.isEmpty() && out.size() <= kMaxNameLength) return out;
+    for (QChar c : name)
+        out.append(allowed(c) ? c : QLatin1Char('_'));
+    if (out == name && !out.isEmpty() && out.size() <= kMaxNameLength)
+        return out;
     // Changed or shortened: a digest of the original keeps distinct names apart. "~" never
     // appears in a name that needed no change.
     const QByteArray digest =
@@ -84,7 +87,8 @@ QString BrivoCache::propre(const QString &name)
 std::optional<QString> BrivoCache::scope() const
 {
     const auto &user = AppSession::instance().user();
-    if (!user) return std::nullopt;
+    if (!user)
+        return std::nullopt;
     const auto &state = ActiveServerState::instance();
     const QString server =
         state.activeServerId() ? propre(*state.activeServerId()) : QStringLiteral("local");
@@ -96,29 +100,37 @@ std::optional<QString> BrivoCache::scope() const
 std::optional<QString> BrivoCache::fileOf(const QString &key)
 {
     const auto s = scope();
-    if (!s) return std::nullopt;
-    return root() + QLatin1Char('/') + *s + QLatin1Char('/') + propre(key) +
-           QStringLiteral(".json");
+    if (!s)
+        return std::nullopt;
+    return root() + QLatin1Char('/') + *s + QLatin1Char('/') + propre(key)
+           + QStringLiteral(".json");
 }
 
 std::optional<CacheEntry> BrivoCache::read(const QString &key)
 {
     const auto path = fileOf(key);
-    if (!path) return std::nullopt;
-    if (auto it = memory_.find(*path); it != memory_.end()) return it->second;
+    if (!path)
+        return std::nullopt;
+    if (auto it = memory_.find(*path); it != memory_.end())
+        return it->second;
     QFile file(*path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
     const auto json = parseJson(file.readAll());
-    if (!json || !json->is_object()) return std::nullopt;
+    if (!json || !json->is_object())
+        return std::nullopt;
     const Json *version = member(*json, "v");
-    if (!version || !version->is_number() || version->get<double>() != 1.0) return std::nullopt;
+    if (!version || !version->is_number() || version->get<double>() != 1.0)
+        return std::nullopt;
     const Json *data = member(*json, "data");
     const auto savedAt = textOf(*json, "saved_at");
     // A file of another key that ended up under this name is not this key's entry.
     const auto storedKey = textOf(*json, "key");
-    if (!data || !savedAt || (storedKey && *storedKey != key)) return std::nullopt;
+    if (!data || !savedAt || (storedKey && *storedKey != key))
+        return std::nullopt;
     CacheEntry entry{*data, QDateTime::fromString(*savedAt, Qt::ISODateWithMs)};
-    if (!entry.savedAt.isValid()) return std::nullopt;
+    if (!entry.savedAt.isValid())
+        return std::nullopt;
     memory_[*path] = entry;
     return entry;
 }
@@ -126,7 +138,8 @@ std::optional<CacheEntry> BrivoCache::read(const QString &key)
 std::optional<QDateTime> BrivoCache::write(const QString &key, const Json &value)
 {
     const auto path = fileOf(key);
-    if (!path) return std::nullopt;
+    if (!path)
+        return std::nullopt;
     const QDateTime now = Clock::instance().now();
     memory_[*path] = CacheEntry{value, now};
 

@@ -89,7 +89,8 @@ QCoro::Task<void> BrivoCache::swr(QString key, std::function<QCoro::Task<Json>()
             cached.reset();
         }
     }
-    if (cached && !skipCached) deliver(*cached, CacheStatus{cachedAt, true, std::nullopt});
+    if (cached && !skipCached)
+        deliver(*cached, CacheStatus{cachedAt, true, std::nullopt});
 
     Json fresh;
     std::exception_ptr failure;
@@ -99,7 +100,8 @@ QCoro::Task<void> BrivoCache::swr(QString key, std::function<QCoro::Task<Json>()
         failure = std::current_exception();
     }
     if (failure) {
-        if (!cached) std::rethrow_exception(failure);
+        if (!cached)
+            std::rethrow_exception(failure);
         if (!skipCached)
             deliver(*cached, CacheStatus{cachedAt, true, BrivoApiError::from(failure)});
         co_return;

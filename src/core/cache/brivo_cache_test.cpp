@@ -32,7 +32,8 @@ protected:
     {
         QStringList out;
         QDirIterator it(root(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) out << it.next().mid(root().size() + 1);
+        while (it.hasNext())
+            out << it.next().mid(root().size() + 1);
         out.sort();
         return out;
     }
@@ -59,7 +60,8 @@ TEST_F(BrivoCacheTest, ScopeAndKeysMapToDistinctFilesInsideTheRoot)
     signIn(42);
     ActiveServerState::instance().setActiveServerId(QStringLiteral("srv-1"));
     const QStringList keys{"home", "a/b c", "a_b_c", "../../escape", "", "é"};
-    for (int i = 0; i < keys.size(); ++i) ASSERT_TRUE(cache().write(keys[i], Json(i)));
+    for (int i = 0; i < keys.size(); ++i)
+        ASSERT_TRUE(cache().write(keys[i], Json(i)));
     ActiveServerState::instance().setWorkspace(QStringLiteral("../7"));
     cache().write("home", Json("ws"));
 
@@ -136,10 +138,12 @@ TEST_F(BrivoCacheTest, StaleWhileRevalidate)
     };
     auto run = [this](std::optional<int> cached, bool fetchFails, bool skipCached, bool badCache) {
         cache().clearAll();
-        if (cached) cache().write("k", badCache ? Json("not a number") : Json(*cached));
+        if (cached)
+            cache().write("k", badCache ? Json("not a number") : Json(*cached));
         std::vector<Delivery> out;
         auto fetch = [fetchFails]() -> QCoro::Task<Json> {
-            if (fetchFails) throw BrivoApiError::reseau();
+            if (fetchFails)
+                throw BrivoApiError::reseau();
             co_return Json(99);
         };
         auto deliver = [&out](const int &v, const CacheStatus &s) {

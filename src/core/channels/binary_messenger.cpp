@@ -15,7 +15,8 @@ struct BinaryResponder::State {
 
     ~State()
     {
-        if (!answered && deliver) deliver(std::nullopt);
+        if (!answered && deliver)
+            deliver(std::nullopt);
     }
 };
 
@@ -26,26 +27,27 @@ BinaryResponder::BinaryResponder(BinaryReplyCallback deliver) : state_(std::make
 
 void BinaryResponder::reply(QByteArray bytes) const
 {
-    if (!state_) return;
+    if (!state_)
+        return;
     if (state_->answered) {
         qCWarning(lcBrivoChannels) << "a message was answered twice; the second answer is ignored";
         return;
     }
     state_->answered = true;
-    if (state_->deliver) state_->deliver(std::move(bytes));
+    if (state_->deliver)
+        state_->deliver(std::move(bytes));
 }
 
 void BinaryResponder::replyNotImplemented() const
 {
-    if (!state_ || state_->answered) return;
+    if (!state_ || state_->answered)
+        return;
     state_->answered = true;
-    if (state_->deliver) state_->deliver(std::nullopt);
+    if (state_->deliver)
+        state_->deliver(std::nullopt);
 }
 
-bool BinaryResponder::isAnswered() const
-{
-    return !state_ || state_->answered;
-}
+bool BinaryResponder::isAnswered() const { return !state_ || state_->answered; }
 
 // ---- LocalMessenger -----------------------------------------------------------------------
 
@@ -59,14 +61,16 @@ void LocalMessenger::send(const QString &channel, const QByteArray &message,
         // Replies are posted to this end, so Qt drops them if this end is destroyed first.
         deliver = [self = QPointer<LocalMessenger>(this),
                    reply = std::move(reply)](std::optional<QByteArray> bytes) {
-            if (!self) return;
+            if (!self)
+                return;
             QMetaObject::invokeMethod(
                 self.data(), [reply, bytes = std::move(bytes)]() { reply(bytes); },
                 Qt::QueuedConnection);
         };
     }
     BinaryResponder responder(std::move(deliver));
-    if (!peer_) return;  // the responder is dropped: "not implemented"
+    if (!peer_)
+        return;  // the responder is dropped: "not implemented"
     LocalMessenger *target = peer_.data();
     QMetaObject::invokeMethod(
         target,
@@ -88,7 +92,8 @@ void LocalMessenger::deliver(const QString &channel, const QByteArray &message,
                              BinaryResponder responder)
 {
     const auto it = handlers_.constFind(channel);
-    if (it == handlers_.constEnd()) return;
+    if (it == handlers_.constEnd())
+        return;
     // A copy, since the handler may replace or remove itself while it runs.
     const BinaryMessageHandler handler = *it;
     try {

@@ -63,7 +63,8 @@ public:
     ChannelValue(std::nullptr_t) {}
     ChannelValue(bool b) : data_(b) {}
     template <std::integral T>
-    requires(!std::same_as<T, bool>) ChannelValue(T i) : data_(static_cast<qint64>(i)) {}
+        requires(!std::same_as<T, bool>)
+    ChannelValue(T i) : data_(static_cast<qint64>(i)) {}
     template <std::floating_point T>
     ChannelValue(T d) : data_(static_cast<double>(d))
     {

@@ -78,7 +78,8 @@ TEST(ChannelValue, EqualityAndMapOrder)
     map.insert(QStringLiteral("b"), 3);  // replaced in place
     map.insert(QStringLiteral("c"), 4);
     QStringList keys;
-    for (const auto &[key, value] : map) keys << key;
+    for (const auto &[key, value] : map)
+        keys << key;
     EXPECT_EQ(keys, QStringList({"b", "a", "c"}));
     EXPECT_EQ(map.value(QStringLiteral("b")), ChannelValue(3));
     // Same entries in another order: equal values.

@@ -47,7 +47,8 @@ public:
         for (const std::weak_ptr<SubscriptionState> &weak : std::as_const(current_)) {
             channel_detail::post([weak]() {
                 std::shared_ptr<SubscriptionState> state = weak.lock();
-                if (!state || !state->active) return;
+                if (!state || !state->active)
+                    return;
                 state->active = false;
                 if (state->callbacks.onError)
                     state->callbacks.onError(ChannelClosed(state->channel));
@@ -80,10 +81,12 @@ private:
 // when asked, tells the producer.
 void endSubscription(const std::shared_ptr<SubscriptionState> &state, bool sendCancel)
 {
-    if (!state->active) return;
+    if (!state->active)
+        return;
     state->active = false;
     BinaryMessenger *messenger = state->messenger.data();
-    if (!messenger) return;
+    if (!messenger)
+        return;
     ListenerRegistry *registry = ListenerRegistry::of(messenger);
     if (registry->current(state->channel) == state) {
         registry->clear(state->channel);
@@ -99,7 +102,8 @@ void reportFailure(const std::shared_ptr<SubscriptionState> &state, std::excepti
     try {
         std::rethrow_exception(failure);
     } catch (const ChannelException &e) {
-        if (state->callbacks.onError) state->callbacks.onError(e);
+        if (state->callbacks.onError)
+            state->callbacks.onError(e);
     }
 }
 
@@ -108,7 +112,8 @@ void receiveEvent(const std::shared_ptr<SubscriptionState> &state, const QByteAr
 {
     if (message.isEmpty()) {
         endSubscription(state, false);
-        if (state->callbacks.onDone) state->callbacks.onDone();
+        if (state->callbacks.onDone)
+            state->callbacks.onDone();
         return;
     }
     MethodResult result;
@@ -119,7 +124,8 @@ void receiveEvent(const std::shared_ptr<SubscriptionState> &state, const QByteAr
         return;
     }
     if (result.isSuccess()) {
-        if (state->callbacks.onEvent) state->callbacks.onEvent(result.value());
+        if (state->callbacks.onEvent)
+            state->callbacks.onEvent(result.value());
     } else if (result.isError()) {
         if (state->callbacks.onError)
             state->callbacks.onError(
@@ -155,15 +161,13 @@ void EventSink::error(QString code, std::optional<QString> message, ChannelValue
 
 void EventSink::endOfStream() const
 {
-    if (!isActive()) return;
+    if (!isActive())
+        return;
     state_->active = false;
     state_->messenger->send(state_->channel, QByteArray());
 }
 
-bool EventSink::isActive() const
-{
-    return state_ && state_->active && state_->messenger;
-}
+bool EventSink::isActive() const { return state_ && state_->active && state_->messenger; }
 
 // ---- EventSubscription --------------------------------------------------------------------
 
@@ -178,13 +182,11 @@ EventSubscription &EventSubscription::operator=(EventSubscription &&other) noexc
 
 void EventSubscription::cancel()
 {
-    if (state_) endSubscription(state_, true);
+    if (state_)
+        endSubscription(state_, true);
 }
 
-bool EventSubscription::isActive() const
-{
-    return state_ && state_->active && state_->messenger;
-}
+bool EventSubscription::isActive() const { return state_ && state_->active && state_->messenger; }
 
 // ---- EventChannel -------------------------------------------------------------------------
 
@@ -213,7 +215,8 @@ void EventChannel::setStreamHandler(StreamHandler handler) const
                 sink->channel = producer->channel;
                 producer->current = sink;
                 try {
-                    if (handler.onListen) handler.onListen(call.arguments, EventSink(sink));
+                    if (handler.onListen)
+                        handler.onListen(call.arguments, EventSink(sink));
                 } catch (...) {
                     sink->active = false;
                     throw;
@@ -225,7 +228,8 @@ void EventChannel::setStreamHandler(StreamHandler handler) const
                     return MethodResult::error(QString::fromLatin1(channel_codes::kNoActiveStream),
                                                QStringLiteral("no active stream to cancel"));
                 producer->current->active = false;
-                if (handler.onCancel) handler.onCancel(call.arguments);
+                if (handler.onCancel)
+                    handler.onCancel(call.arguments);
                 return {};
             }
             return MethodResult::notImplemented();
@@ -263,7 +267,8 @@ EventSubscription EventChannel::listen(ChannelValue arguments, EventCallbacks ca
         messenger, name_, StandardCodec::encodeMethodCall({kListen, state->arguments}),
         [weak = std::weak_ptr<SubscriptionState>(state)](channel_detail::CallOutcome outcome) {
             std::shared_ptr<SubscriptionState> current = weak.lock();
-            if (!current || !current->active) return;
+            if (!current || !current->active)
+                return;
             if (std::exception_ptr failure =
                     channel_detail::failureOf(outcome, current->channel, kListen)) {
                 endSubscription(current, false);

@@ -40,8 +40,8 @@ protected:
         return EventCallbacks{[this](ChannelValue e) { log << e.toDebugString(); },
                               [this](const ChannelException &e) {
                                   const auto *error = dynamic_cast<const ChannelError *>(&e);
-                                  log << QStringLiteral("error ") +
-                                             (error ? error->code() : e.description());
+                                  log << QStringLiteral("error ")
+                                             + (error ? error->code() : e.description());
                                   if (dynamic_cast<const ChannelNotImplemented *>(&e))
                                       log.back() = QStringLiteral("error not implemented");
                                   if (dynamic_cast<const ChannelClosed *>(&e))

@@ -67,7 +67,8 @@ public:
     {
         std::vector<MethodCall> out;
         for (const MethodCall &call : calls_)
-            if (call.method == method) out.push_back(call);
+            if (call.method == method)
+                out.push_back(call);
         return out;
     }
     [[nodiscard]] std::size_t heldCount() const { return held_.size(); }
@@ -96,7 +97,8 @@ private:
             return;
         }
         const Script entry = it->front();
-        if (it->size() > 1) it->pop_front();
+        if (it->size() > 1)
+            it->pop_front();
         if (entry.hold)
             held_.emplace_back(std::move(call), std::move(reply));
         else

@@ -20,7 +20,8 @@ namespace {
 
 CallOutcome decodeReply(const std::optional<QByteArray> &reply)
 {
-    if (!reply) return {MethodResult::notImplemented(), {}};
+    if (!reply)
+        return {MethodResult::notImplemented(), {}};
     try {
         return {StandardCodec::decodeResult(*reply), {}};
     } catch (const ChannelDecodeError &) {
@@ -35,7 +36,8 @@ struct PendingCall {
 
     void finish(CallOutcome outcome)
     {
-        if (finished) return;
+        if (finished)
+            return;
         finished = true;
         QObject::disconnect(closedConnection);
         auto callback = std::move(done);
@@ -71,15 +73,15 @@ void dispatchCall(BinaryMessenger *messenger, const QString &channel, const QByt
 std::exception_ptr failureOf(const CallOutcome &outcome, const QString &channel,
                              const QString &method)
 {
-    if (outcome.failure) return outcome.failure;
+    if (outcome.failure)
+        return outcome.failure;
     switch (outcome.result.kind()) {
-        case MethodResult::Kind::Success:
-            return {};
-        case MethodResult::Kind::Error:
-            return std::make_exception_ptr(ChannelError(
-                outcome.result.code(), outcome.result.message(), outcome.result.details()));
-        case MethodResult::Kind::NotImplemented:
-            return std::make_exception_ptr(ChannelNotImplemented(channel, method));
+    case MethodResult::Kind::Success: return {};
+    case MethodResult::Kind::Error:
+        return std::make_exception_ptr(ChannelError(outcome.result.code(), outcome.result.message(),
+                                                    outcome.result.details()));
+    case MethodResult::Kind::NotImplemented:
+        return std::make_exception_ptr(ChannelNotImplemented(channel, method));
     }
     return {};
 }
@@ -104,7 +106,8 @@ public:
     // A coroutine destroyed while waiting must not be resumed.
     ~OutcomeAwaiter()
     {
-        if (state_) state_->waiter = {};
+        if (state_)
+            state_->waiter = {};
     }
 
     bool await_ready() const noexcept { return state_->outcome.has_value(); }
@@ -121,7 +124,8 @@ QCoro::Task<ChannelValue> invokeImpl(QPointer<BinaryMessenger> messenger, QStrin
     auto state = std::make_shared<CallState>();
     channel_detail::dispatchCall(messenger.data(), channel, message, [state](CallOutcome outcome) {
         state->outcome = std::move(outcome);
-        if (auto waiter = std::exchange(state->waiter, {})) waiter.resume();
+        if (auto waiter = std::exchange(state->waiter, {}))
+            waiter.resume();
     });
     CallOutcome outcome = co_await OutcomeAwaiter(state);
     if (std::exception_ptr failure = channel_detail::failureOf(outcome, channel, method))
@@ -180,30 +184,35 @@ void MethodChannel::invokeMethod(QString method, ChannelValue arguments, QObject
         [guard = QPointer<QObject>(context), hasContext = context != nullptr, channel = name_,
          method, onSuccess = std::move(onSuccess),
          onFailure = std::move(onFailure)](CallOutcome outcome) {
-            if (hasContext && !guard) return;
+            if (hasContext && !guard)
+                return;
             std::exception_ptr failure = channel_detail::failureOf(outcome, channel, method);
             if (!failure) {
-                if (onSuccess) onSuccess(outcome.result.value());
+                if (onSuccess)
+                    onSuccess(outcome.result.value());
                 return;
             }
             try {
                 std::rethrow_exception(failure);
             } catch (const ChannelException &e) {
-                if (onFailure) onFailure(e);
+                if (onFailure)
+                    onFailure(e);
             }
         });
 }
 
 void MethodChannel::notify(QString method, ChannelValue arguments) const
 {
-    if (!messenger_) return;
+    if (!messenger_)
+        return;
     messenger_->send(name_,
                      StandardCodec::encodeMethodCall({std::move(method), std::move(arguments)}));
 }
 
 void MethodChannel::installHandler(ReplyHandler handler) const
 {
-    if (!messenger_) return;
+    if (!messenger_)
+        return;
     if (!handler) {
         messenger_->setMessageHandler(name_, nullptr);
         return;
@@ -221,7 +230,8 @@ void MethodChannel::installHandler(ReplyHandler handler) const
             try {
                 handler(std::move(call), reply);
             } catch (...) {
-                if (!reply.isAnswered()) reply.send(resultOfException(std::current_exception()));
+                if (!reply.isAnswered())
+                    reply.send(resultOfException(std::current_exception()));
             }
         });
 }

@@ -114,8 +114,9 @@ TEST_F(MethodChannelTest, HandlerAnsweringLaterThroughItsReply)
     auto recordFailure = [&outcomes](const QString &tag) {
         return [&outcomes, tag](const ChannelException &e) {
             const bool notImplemented = dynamic_cast<const ChannelNotImplemented *>(&e) != nullptr;
-            outcomes << tag +
-                            (notImplemented ? QStringLiteral(" not implemented") : e.description());
+            outcomes << tag
+                            + (notImplemented ? QStringLiteral(" not implemented")
+                                              : e.description());
         };
     };
     QObject guard;  // destroyed before what the callbacks write to
@@ -143,7 +144,8 @@ TEST_F(MethodChannelTest, CoroutineHandlerAnswersWhenItsTaskFinishes)
     runner.setMethodCallHandler([ch = runner](MethodCall call) -> QCoro::Task<MethodResult> {
         const ChannelValue ok =
             co_await ch.invokeMethod(QStringLiteral("confirmer"), call.arguments);
-        if (!ok.toBool()) throw ChannelError(QStringLiteral("refus"));
+        if (!ok.toBool())
+            throw ChannelError(QStringLiteral("refus"));
         co_return call.arguments.toInt() * 2;
     });
     std::optional<ChannelValue> doubled;
@@ -305,7 +307,8 @@ TEST(FakeMethodHandler, ScriptsAnswersAndRecordsCalls)
     EXPECT_EQ(*chosen, ChannelValue(1));
 
     QStringList methods;
-    for (const MethodCall &call : fake.calls()) methods << call.method;
+    for (const MethodCall &call : fake.calls())
+        methods << call.method;
     EXPECT_EQ(methods, QStringList({"reduireTransparence", "reduireTransparence",
                                     "reduireTransparence", "contrasteEleve", "autre", "alerte"}));
     EXPECT_EQ(fake.callsOf(QStringLiteral("autre")).front().arguments, ChannelValue(5));

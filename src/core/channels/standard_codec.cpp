@@ -77,52 +77,47 @@ public:
     void value(const ChannelValue &v)
     {
         switch (v.kind()) {
-            case ChannelValue::Kind::Null:
-                byte(kNull);
-                break;
-            case ChannelValue::Kind::Bool:
-                byte(v.toBool() ? kTrue : kFalse);
-                break;
-            case ChannelValue::Kind::Int: {
-                const qint64 i = v.toInt();
-                if (i >= std::numeric_limits<qint32>::min() &&
-                    i <= std::numeric_limits<qint32>::max()) {
-                    byte(kInt32);
-                    little(qint32(i));
-                } else {
-                    byte(kInt64);
-                    little(i);
-                }
-                break;
+        case ChannelValue::Kind::Null: byte(kNull); break;
+        case ChannelValue::Kind::Bool: byte(v.toBool() ? kTrue : kFalse); break;
+        case ChannelValue::Kind::Int: {
+            const qint64 i = v.toInt();
+            if (i >= std::numeric_limits<qint32>::min()
+                && i <= std::numeric_limits<qint32>::max()) {
+                byte(kInt32);
+                little(qint32(i));
+            } else {
+                byte(kInt64);
+                little(i);
             }
-            case ChannelValue::Kind::Double:
-                byte(kFloat64);
-                align(8);
-                little(std::bit_cast<quint64>(v.toDouble()));
-                break;
-            case ChannelValue::Kind::String:
-                string(v.toString());
-                break;
-            case ChannelValue::Kind::Bytes: {
-                const QByteArray bytes = v.toBytes();
-                byte(kBytes);
-                size(bytes.size());
-                out_.append(bytes);
-                break;
+            break;
+        }
+        case ChannelValue::Kind::Double:
+            byte(kFloat64);
+            align(8);
+            little(std::bit_cast<quint64>(v.toDouble()));
+            break;
+        case ChannelValue::Kind::String: string(v.toString()); break;
+        case ChannelValue::Kind::Bytes: {
+            const QByteArray bytes = v.toBytes();
+            byte(kBytes);
+            size(bytes.size());
+            out_.append(bytes);
+            break;
+        }
+        case ChannelValue::Kind::List:
+            byte(kList);
+            size(qsizetype(v.toList().size()));
+            for (const ChannelValue &item : v.toList())
+                value(item);
+            break;
+        case ChannelValue::Kind::Map:
+            byte(kMap);
+            size(v.toMap().size());
+            for (const auto &[key, item] : v.toMap()) {
+                string(key);
+                value(item);
             }
-            case ChannelValue::Kind::List:
-                byte(kList);
-                size(qsizetype(v.toList().size()));
-                for (const ChannelValue &item : v.toList()) value(item);
-                break;
-            case ChannelValue::Kind::Map:
-                byte(kMap);
-                size(v.toMap().size());
-                for (const auto &[key, item] : v.toMap()) {
-                    string(key);
-                    value(item);
-                }
-                break;
+            break;
         }
     }
 
@@ -145,12 +140,14 @@ public:
 
     void expectEnd() const
     {
-        if (!atEnd()) fail(QStringLiteral("unexpected bytes after the message"), pos_);
+        if (!atEnd())
+            fail(QStringLiteral("unexpected bytes after the message"), pos_);
     }
 
     void need(qsizetype n) const
     {
-        if (n < 0 || n > bytes_.size() - pos_) fail(QStringLiteral("truncated message"), pos_);
+        if (n < 0 || n > bytes_.size() - pos_)
+            fail(QStringLiteral("truncated message"), pos_);
     }
 
     quint8 byte()
@@ -172,8 +169,10 @@ public:
     qsizetype size()
     {
         const quint8 first = byte();
-        if (first < 254) return first;
-        if (first == 254) return little<quint16>();
+        if (first < 254)
+            return first;
+        if (first == 254)
+            return little<quint16>();
         return qsizetype(little<quint32>());
     }
 
@@ -193,70 +192,61 @@ public:
             QStringConverter::Utf8,
             QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
         QString text = decoder.decode(bytes_.sliced(pos_, n));
-        if (decoder.hasError()) fail(QStringLiteral("invalid UTF-8 in string"), start);
+        if (decoder.hasError())
+            fail(QStringLiteral("invalid UTF-8 in string"), start);
         pos_ += n;
         return text;
     }
 
     ChannelValue value(int depth)
     {
-        if (depth > StandardCodec::kMaxDepth) fail(QStringLiteral("nesting too deep"), pos_);
+        if (depth > StandardCodec::kMaxDepth)
+            fail(QStringLiteral("nesting too deep"), pos_);
         const qsizetype typeOffset = pos_;
         const quint8 type = byte();
         switch (type) {
-            case kNull:
-                return {};
-            case kTrue:
-                return true;
-            case kFalse:
-                return false;
-            case kInt32:
-                return little<qint32>();
-            case kInt64:
-                return little<qint64>();
-            case kFloat64:
-                align(8);
-                return std::bit_cast<double>(little<quint64>());
-            case kString:
-                return string();
-            case kBytes: {
-                const qsizetype n = size();
-                need(n);
-                QByteArray bytes(bytes_.data() + pos_, n);
-                pos_ += n;
-                return bytes;
+        case kNull: return {};
+        case kTrue: return true;
+        case kFalse: return false;
+        case kInt32: return little<qint32>();
+        case kInt64: return little<qint64>();
+        case kFloat64: align(8); return std::bit_cast<double>(little<quint64>());
+        case kString: return string();
+        case kBytes: {
+            const qsizetype n = size();
+            need(n);
+            QByteArray bytes(bytes_.data() + pos_, n);
+            pos_ += n;
+            return bytes;
+        }
+        case kInt32List: return typedList<qint32>(4);
+        case kInt64List: return typedList<qint64>(8);
+        case kFloat64List: return typedList<quint64>(8);
+        case kFloat32List: return typedList<quint32>(4);
+        case kList: {
+            const qsizetype n = size();
+            need(n);  // every item takes at least one byte: no allocation past the input
+            ChannelList list;
+            list.reserve(std::size_t(n));
+            for (qsizetype i = 0; i < n; ++i)
+                list.push_back(value(depth + 1));
+            return list;
+        }
+        case kMap: {
+            const qsizetype n = size();
+            if (n > (bytes_.size() - pos_) / 2)
+                fail(QStringLiteral("truncated message"), pos_);
+            ChannelMap map;
+            for (qsizetype i = 0; i < n; ++i) {
+                const qsizetype keyOffset = pos_;
+                if (byte() != kString)
+                    fail(QStringLiteral("map key is not a string"), keyOffset);
+                QString key = string();
+                map.insert(std::move(key), value(depth + 1));
             }
-            case kInt32List:
-                return typedList<qint32>(4);
-            case kInt64List:
-                return typedList<qint64>(8);
-            case kFloat64List:
-                return typedList<quint64>(8);
-            case kFloat32List:
-                return typedList<quint32>(4);
-            case kList: {
-                const qsizetype n = size();
-                need(n);  // every item takes at least one byte: no allocation past the input
-                ChannelList list;
-                list.reserve(std::size_t(n));
-                for (qsizetype i = 0; i < n; ++i) list.push_back(value(depth + 1));
-                return list;
-            }
-            case kMap: {
-                const qsizetype n = size();
-                if (n > (bytes_.size() - pos_) / 2) fail(QStringLiteral("truncated message"), pos_);
-                ChannelMap map;
-                for (qsizetype i = 0; i < n; ++i) {
-                    const qsizetype keyOffset = pos_;
-                    if (byte() != kString)
-                        fail(QStringLiteral("map key is not a string"), keyOffset);
-                    QString key = string();
-                    map.insert(std::move(key), value(depth + 1));
-                }
-                return map;
-            }
-            default:
-                fail(QStringLiteral("unknown type %1").arg(type), typeOffset);
+            return map;
+        }
+        default: fail(QStringLiteral("unknown type %1").arg(type), typeOffset);
         }
     }
 
@@ -267,7 +257,8 @@ private:
     {
         const qsizetype n = size();
         align(width);
-        if (n > (bytes_.size() - pos_) / width) fail(QStringLiteral("truncated message"), pos_);
+        if (n > (bytes_.size() - pos_) / width)
+            fail(QStringLiteral("truncated message"), pos_);
         ChannelList list;
         list.reserve(std::size_t(n));
         for (qsizetype i = 0; i < n; ++i) {
@@ -316,7 +307,8 @@ MethodCall StandardCodec::decodeMethodCall(QByteArrayView bytes)
 {
     Reader reader(bytes);
     ChannelValue method = reader.value(0);
-    if (!method.isString()) fail(QStringLiteral("method name is not a string"), 0);
+    if (!method.isString())
+        fail(QStringLiteral("method name is not a string"), 0);
     MethodCall call{method.toString(), reader.value(0)};
     reader.expectEnd();
     return call;
@@ -327,25 +319,25 @@ QByteArray StandardCodec::encodeResult(const MethodResult &result)
     QByteArray out;
     Writer writer(out);
     switch (result.kind()) {
-        case MethodResult::Kind::Success:
-            writer.byte(kEnvelopeSuccess);
-            writer.value(result.value());
-            break;
-        case MethodResult::Kind::Error:
-            writer.byte(kEnvelopeError);
-            writer.string(result.code());
-            writer.value(result.message() ? ChannelValue(*result.message()) : ChannelValue());
-            writer.value(result.details());
-            break;
-        case MethodResult::Kind::NotImplemented:
-            break;
+    case MethodResult::Kind::Success:
+        writer.byte(kEnvelopeSuccess);
+        writer.value(result.value());
+        break;
+    case MethodResult::Kind::Error:
+        writer.byte(kEnvelopeError);
+        writer.string(result.code());
+        writer.value(result.message() ? ChannelValue(*result.message()) : ChannelValue());
+        writer.value(result.details());
+        break;
+    case MethodResult::Kind::NotImplemented: break;
     }
     return out;
 }
 
 MethodResult StandardCodec::decodeResult(QByteArrayView bytes)
 {
-    if (bytes.isEmpty()) return MethodResult::notImplemented();
+    if (bytes.isEmpty())
+        return MethodResult::notImplemented();
     Reader reader(bytes);
     const quint8 tag = reader.byte();
     if (tag == kEnvelopeSuccess) {
@@ -353,9 +345,11 @@ MethodResult StandardCodec::decodeResult(QByteArrayView bytes)
         reader.expectEnd();
         return result;
     }
-    if (tag != kEnvelopeError) fail(QStringLiteral("unknown reply envelope %1").arg(tag), 0);
+    if (tag != kEnvelopeError)
+        fail(QStringLiteral("unknown reply envelope %1").arg(tag), 0);
     const ChannelValue code = reader.value(0);
-    if (!code.isString()) fail(QStringLiteral("error code is not a string"), 1);
+    if (!code.isString())
+        fail(QStringLiteral("error code is not a string"), 1);
     const ChannelValue message = reader.value(0);
     if (!message.isString() && !message.isNull())
         fail(QStringLiteral("error message is neither a string nor null"), 1);

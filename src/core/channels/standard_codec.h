@@ -28,47 +28,50 @@ public:
 
     MethodResult() = default;
     template <typename T>
-    requires std::constructible_from<ChannelValue, T> MethodResult(T &&value)
-        : value_(std::forward<T>(value))
-    {
-    }
+        requires std::constructible_from<ChannelValue, T> MethodResult(T &&value)
+            : value_(std::forward<T>(value))
+        {
+        }
 
-    static MethodResult success(ChannelValue value = {}) { return MethodResult(std::move(value)); }
-    static MethodResult error(QString code, std::optional<QString> message = {},
-                              ChannelValue details = {})
-    {
-        MethodResult r;
-        r.kind_ = Kind::Error;
-        r.code_ = std::move(code);
-        r.message_ = std::move(message);
-        r.value_ = std::move(details);
-        return r;
-    }
-    static MethodResult notImplemented()
-    {
-        MethodResult r;
-        r.kind_ = Kind::NotImplemented;
-        return r;
-    }
+        static MethodResult success(ChannelValue value = {})
+        {
+            return MethodResult(std::move(value));
+        }
+        static MethodResult error(QString code, std::optional<QString> message = {},
+                                  ChannelValue details = {})
+        {
+            MethodResult r;
+            r.kind_ = Kind::Error;
+            r.code_ = std::move(code);
+            r.message_ = std::move(message);
+            r.value_ = std::move(details);
+            return r;
+        }
+        static MethodResult notImplemented()
+        {
+            MethodResult r;
+            r.kind_ = Kind::NotImplemented;
+            return r;
+        }
 
-    [[nodiscard]] Kind kind() const { return kind_; }
-    [[nodiscard]] bool isSuccess() const { return kind_ == Kind::Success; }
-    [[nodiscard]] bool isError() const { return kind_ == Kind::Error; }
-    [[nodiscard]] bool isNotImplemented() const { return kind_ == Kind::NotImplemented; }
-    // The value of a success.
-    [[nodiscard]] const ChannelValue &value() const { return value_; }
-    // Code, message and details of an error.
-    [[nodiscard]] const QString &code() const { return code_; }
-    [[nodiscard]] const std::optional<QString> &message() const { return message_; }
-    [[nodiscard]] const ChannelValue &details() const { return value_; }
+        [[nodiscard]] Kind kind() const { return kind_; }
+        [[nodiscard]] bool isSuccess() const { return kind_ == Kind::Success; }
+        [[nodiscard]] bool isError() const { return kind_ == Kind::Error; }
+        [[nodiscard]] bool isNotImplemented() const { return kind_ == Kind::NotImplemented; }
+        // The value of a success.
+        [[nodiscard]] const ChannelValue &value() const { return value_; }
+        // Code, message and details of an error.
+        [[nodiscard]] const QString &code() const { return code_; }
+        [[nodiscard]] const std::optional<QString> &message() const { return message_; }
+        [[nodiscard]] const ChannelValue &details() const { return value_; }
 
-    bool operator==(const MethodResult &) const = default;
+        bool operator==(const MethodResult &) const = default;
 
-private:
-    Kind kind_ = Kind::Success;
-    ChannelValue value_;  // the result, or the details of an error
-    QString code_;
-    std::optional<QString> message_;
+    private:
+        Kind kind_ = Kind::Success;
+        ChannelValue value_;  // the result, or the details of an error
+        QString code_;
+        std::optional<QString> message_;
 };
 
 // The standard method codec. Values are one type byte and a little-endian payload; doubles

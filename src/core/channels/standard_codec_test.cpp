@@ -9,10 +9,7 @@
 namespace brivo {
 namespace {
 
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
+QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
 
 struct GoldenCase {
     const char *name;
@@ -132,35 +129,30 @@ ChannelValue randomValue(QRandomGenerator &rng, int depth)
 {
     const int kind = int(rng.bounded(depth > 3 ? 6 : 8));
     switch (kind) {
-        case 0:
-            return rng.bounded(2) ? ChannelValue() : ChannelValue(bool(rng.bounded(2)));
-        case 1:
-            return qint64(rng.generate64()) >> rng.bounded(64);
-        case 2:
-            return std::ldexp(rng.generateDouble() - 0.5, int(rng.bounded(200)) - 100);
-        case 3: {
-            QString s;
-            const char16_t pool[] = u"aZ é€\u00a0«»’\n\"\\";
-            for (quint32 i = rng.bounded(12); i > 0; --i)
-                s += QChar(pool[rng.bounded(quint32(std::size(pool) - 1))]);
-            return s;
-        }
-        case 4:
-            return QByteArray(int(rng.bounded(20)), char(rng.bounded(256)));
-        case 5:
-            return QString(QChar(0xFEFF)) + QStringLiteral("😀");  // a leading BOM is kept
-        case 6: {
-            ChannelList list;
-            for (quint32 i = rng.bounded(6); i > 0; --i)
-                list.push_back(randomValue(rng, depth + 1));
-            return list;
-        }
-        default: {
-            ChannelMap map;
-            for (quint32 i = rng.bounded(6); i > 0; --i)
-                map.insert(QStringLiteral("k%1").arg(rng.bounded(10)), randomValue(rng, depth + 1));
-            return map;
-        }
+    case 0: return rng.bounded(2) ? ChannelValue() : ChannelValue(bool(rng.bounded(2)));
+    case 1: return qint64(rng.generate64()) >> rng.bounded(64);
+    case 2: return std::ldexp(rng.generateDouble() - 0.5, int(rng.bounded(200)) - 100);
+    case 3: {
+        QString s;
+        const char16_t pool[] = u"aZ é€\u00a0«»’\n\"\\";
+        for (quint32 i = rng.bounded(12); i > 0; --i)
+            s += QChar(pool[rng.bounded(quint32(std::size(pool) - 1))]);
+        return s;
+    }
+    case 4: return QByteArray(int(rng.bounded(20)), char(rng.bounded(256)));
+    case 5: return QString(QChar(0xFEFF)) + QStringLiteral("😀");  // a leading BOM is kept
+    case 6: {
+        ChannelList list;
+        for (quint32 i = rng.bounded(6); i > 0; --i)
+            list.push_back(randomValue(rng, depth + 1));
+        return list;
+    }
+    default: {
+        ChannelMap map;
+        for (quint32 i = rng.bounded(6); i > 0; --i)
+            map.insert(QStringLiteral("k%1").arg(rng.bounded(10)), randomValue(rng, depth + 1));
+        return map;
+    }
     }
 }
 
@@ -196,7 +188,8 @@ QByteArray nested(int depth)
 TEST(StandardCodec, AcceptsNestingUpToTheLimit)
 {
     ChannelValue value;
-    for (int i = 0; i < StandardCodec::kMaxDepth; ++i) value = ChannelList{value};
+    for (int i = 0; i < StandardCodec::kMaxDepth; ++i)
+        value = ChannelList{value};
     EXPECT_EQ(StandardCodec::decodeValue(nested(StandardCodec::kMaxDepth)), value);
 }
 
@@ -258,15 +251,15 @@ TEST(StandardCodec, RejectsMalformedInput)
     for (const MalformedCase &c : cases) {
         SCOPED_TRACE(c.name);
         switch (c.target) {
-            case Target::Value:
-                EXPECT_THROW((void)StandardCodec::decodeValue(c.bytes), ChannelDecodeError);
-                break;
-            case Target::Call:
-                EXPECT_THROW((void)StandardCodec::decodeMethodCall(c.bytes), ChannelDecodeError);
-                break;
-            case Target::Reply:
-                EXPECT_THROW((void)StandardCodec::decodeResult(c.bytes), ChannelDecodeError);
-                break;
+        case Target::Value:
+            EXPECT_THROW((void)StandardCodec::decodeValue(c.bytes), ChannelDecodeError);
+            break;
+        case Target::Call:
+            EXPECT_THROW((void)StandardCodec::decodeMethodCall(c.bytes), ChannelDecodeError);
+            break;
+        case Target::Reply:
+            EXPECT_THROW((void)StandardCodec::decodeResult(c.bytes), ChannelDecodeError);
+            break;
         }
     }
 }

@@ -69,13 +69,20 @@ Json ObjetPage::toJson() const
 std::optional<ObjetPage> ObjetPage::borne(const QString &type, const Json &id, const Json &libelle)
 {
     ObjetPage o;
-    o.type = garder(type.toLower(), [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'.' || c == u'-';
-    }, 40);
-    o.id = garder(texte(id), [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
-               || c == u'_' || c == u':' || c == u'.' || c == u'-';
-    }, 40);
+    o.type = garder(
+        type.toLower(),
+        [](QChar c) {
+            return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'.'
+                   || c == u'-';
+        },
+        40);
+    o.id = garder(
+        texte(id),
+        [](QChar c) {
+            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+                   || c == u'_' || c == u':' || c == u'.' || c == u'-';
+        },
+        40);
     static const QRegularExpression blancs(QStringLiteral("\\s+"));
     o.libelle = texte(libelle).split(blancs, Qt::SkipEmptyParts).join(QLatin1Char(' ')).left(160);
     if (o.type.isEmpty() || (o.id.isEmpty() && o.libelle.isEmpty()))

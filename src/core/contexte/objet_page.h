@@ -24,9 +24,10 @@ struct ObjetPage {
 
     // The bounded object; nullopt when the kind is empty or both id and title are.
     [[nodiscard]] static std::optional<ObjetPage> borne(const QString &type, const Json &id,
-                                                       const Json &libelle);
+                                                        const Json &libelle);
     // Records that the screen `element` shows this object, replacing its previous declaration.
-    static void declarer(QObject *element, const QString &type, const Json &id, const Json &libelle);
+    static void declarer(QObject *element, const QString &type, const Json &id,
+                         const Json &libelle);
     // The object of the page really visible now: the newest declaration whose element still
     // exists and is shown.
     [[nodiscard]] static std::optional<ObjetPage> courant();

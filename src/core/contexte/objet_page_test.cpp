@@ -21,7 +21,8 @@ TEST(ObjetPage, Bounding)
     EXPECT_EQ(o->type, QStringLiteral("cartekanban"));
     EXPECT_EQ(o->id, QStringLiteral("42"));
     EXPECT_EQ(o->libelle, QStringLiteral("Refonte du site web"));
-    EXPECT_EQ(o->toJson().dump(), R"({"type":"cartekanban","id":"42","libelle":"Refonte du site web"})");
+    EXPECT_EQ(o->toJson().dump(),
+              R"({"type":"cartekanban","id":"42","libelle":"Refonte du site web"})");
 
     const auto longs = ObjetPage::borne(QString(50, u'a'), Json("ab/c d:é" + std::string(60, 'x')),
                                         Json(std::string(200, 'y')));
@@ -98,11 +99,14 @@ TEST(ProjetObjet, Badges)
     EXPECT_EQ(ProjetObjet::deLObjet(Json{{"workspace_badge", {{"name", ""}}}})->name,
               QStringLiteral("Entreprise"));
 
-    struct Cas { Json id; std::optional<std::int64_t> attendu; };
+    struct Cas {
+        Json id;
+        std::optional<std::int64_t> attendu;
+    };
     for (const Cas &c : {Cas{Json("17"), 17}, Cas{Json("x"), std::nullopt}, Cas{Json(4), 4},
                          Cas{Json(), std::nullopt}}) {
-        const auto p = ProjetObjet::fromJson(
-            Json{{"id", c.id}, {"name", "Chantier Nord"}, {"color", "#3366FF"}, {"logo_url", "/l.png"}});
+        const auto p = ProjetObjet::fromJson(Json{
+            {"id", c.id}, {"name", "Chantier Nord"}, {"color", "#3366FF"}, {"logo_url", "/l.png"}});
         ASSERT_TRUE(p);
         EXPECT_EQ(p->id, c.attendu) << c.id.dump();
         EXPECT_EQ(p->color, QStringLiteral("#3366FF"));

@@ -28,7 +28,8 @@ public:
     ReplyGuard(ReplyFreeFn free, BrivoCrdtReply reply) : free_(free), reply_(reply) {}
     ~ReplyGuard()
     {
-        if (reply_.data) free_(reply_.data, reply_.length);
+        if (reply_.data)
+            free_(reply_.data, reply_.length);
     }
     ReplyGuard(const ReplyGuard &) = delete;
     ReplyGuard &operator=(const ReplyGuard &) = delete;
@@ -42,13 +43,15 @@ private:
 
 Bytes decodeCrdtReply(const std::uint8_t *data, std::int32_t length)
 {
-    if (!data || length < 1) throw CrdtPanicError("brivo_crdt : réponse vide");
+    if (!data || length < 1)
+        throw CrdtPanicError("brivo_crdt : réponse vide");
     FfiReader reader(data, static_cast<std::size_t>(length));
     const std::uint8_t action = reader.readU8();
-    if (action == kReplySuccess) return Bytes(data + 1, data + length);
+    if (action == kReplySuccess)
+        return Bytes(data + 1, data + length);
     if (action != kReplyError && action != kReplyPanic) {
-        throw CrdtPanicError("brivo_crdt : type de réponse non pris en charge (" +
-                             std::to_string(action) + ")");
+        throw CrdtPanicError("brivo_crdt : type de réponse non pris en charge ("
+                             + std::to_string(action) + ")");
     }
     std::string text;
     try {
@@ -57,7 +60,8 @@ Bytes decodeCrdtReply(const std::uint8_t *data, std::int32_t length)
     } catch (const FfiDecodeError &e) {
         throw CrdtPanicError(std::string("brivo_crdt : réponse illisible (") + e.what() + ")");
     }
-    if (action == kReplyError) throw CrdtEngineError(text);
+    if (action == kReplyError)
+        throw CrdtEngineError(text);
     throw CrdtPanicError(text);
 }
 
@@ -87,7 +91,8 @@ CrdtBridge::~CrdtBridge() = default;
 
 QStringList CrdtBridge::candidateFolders() const
 {
-    if (!folder_.isEmpty()) return {folder_};
+    if (!folder_.isEmpty())
+        return {folder_};
     QStringList folders;
     const QString fromEnv = qEnvironmentVariable("BRIVO_CRDT_DIR");
     if (!fromEnv.isEmpty())
@@ -95,8 +100,8 @@ QStringList CrdtBridge::candidateFolders() const
     // Beside the library holding this code (libApp in a build or an installation); never the
     // current directory, which could hold anyone's library.
     Dl_info info{};
-    if (dladdr(reinterpret_cast<const void *>(&CrdtBridge::libraryFileName), &info) &&
-        info.dli_fname)
+    if (dladdr(reinterpret_cast<const void *>(&CrdtBridge::libraryFileName), &info)
+        && info.dli_fname)
         folders << QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
     if (QCoreApplication::instance()) {
         const QString appDir = QCoreApplication::applicationDirPath();
@@ -122,14 +127,14 @@ void CrdtBridge::initialiser()
         }
     }
     if (path.isEmpty()) {
-        throw CrdtStateError("Bibliothèque brivo_crdt introuvable (essayé : " +
-                             tried.join(QStringLiteral(", ")).toStdString() + ")");
+        throw CrdtStateError("Bibliothèque brivo_crdt introuvable (essayé : "
+                             + tried.join(QStringLiteral(", ")).toStdString() + ")");
     }
 
     auto library = std::make_unique<QLibrary>(path);
     if (!library->load()) {
-        throw CrdtStateError("Impossible de charger brivo_crdt depuis " + path.toStdString() +
-                             " : " + library->errorString().toStdString());
+        throw CrdtStateError("Impossible de charger brivo_crdt depuis " + path.toStdString() + " : "
+                             + library->errorString().toStdString());
     }
     auto bind = [&library, &path](const char *symbol) {
         QFunctionPointer fn = library->resolve(symbol);
@@ -145,10 +150,10 @@ void CrdtBridge::initialiser()
     entry.interfaceHash = reinterpret_cast<InterfaceHashFn>(bind(kSymInterfaceHash));
     const std::uint32_t libraryHash = entry.interfaceHash();
     if (libraryHash != kCrdtInterfaceHash) {
-        throw CrdtStateError("Empreinte d’interface de brivo_crdt " + hex32(libraryHash) +
-                             " différente de celle de l’application " + hex32(kCrdtInterfaceHash) +
-                             " : les deux côtés ne sont pas synchronisés (" + path.toStdString() +
-                             ")");
+        throw CrdtStateError("Empreinte d’interface de brivo_crdt " + hex32(libraryHash)
+                             + " différente de celle de l’application " + hex32(kCrdtInterfaceHash)
+                             + " : les deux côtés ne sont pas synchronisés (" + path.toStdString()
+                             + ")");
     }
     entry.bufferAlloc = reinterpret_cast<BufferAllocFn>(bind(kSymBufferAlloc));
     entry.bufferFree = reinterpret_cast<BufferFreeFn>(bind(kSymBufferFree));
@@ -162,10 +167,7 @@ void CrdtBridge::initialiser()
     initialised_.store(true, std::memory_order_release);
 }
 
-bool CrdtBridge::isInitialised() const
-{
-    return initialised_.load(std::memory_order_acquire);
-}
+bool CrdtBridge::isInitialised() const { return initialised_.load(std::memory_order_acquire); }
 
 QString CrdtBridge::libraryPath() const
 {
@@ -175,7 +177,8 @@ QString CrdtBridge::libraryPath() const
 
 void CrdtBridge::requireInitialised() const
 {
-    if (!isInitialised()) throw CrdtStateError("Le pont vers brivo_crdt n’a pas été initialisé");
+    if (!isInitialised())
+        throw CrdtStateError("Le pont vers brivo_crdt n’a pas été initialisé");
 }
 
 Bytes CrdtBridge::call(CrdtFunction function, std::span<const std::uint8_t> arguments)
@@ -184,16 +187,18 @@ Bytes CrdtBridge::call(CrdtFunction function, std::span<const std::uint8_t> argu
     const auto number = static_cast<std::int32_t>(function);
     // Written only on failure: this path runs once per edit.
     auto label = [number, function] {
-        return "brivo_crdt, fonction " + std::to_string(number) + " (" +
-               std::string(crdtFunctionName(function)) + ")";
+        return "brivo_crdt, fonction " + std::to_string(number) + " ("
+               + std::string(crdtFunctionName(function)) + ")";
     };
     if (arguments.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw CrdtPanicError(label() + " : arguments trop volumineux");
     const auto length = static_cast<std::int32_t>(arguments.size());
 
     std::uint8_t *block = entry_.bufferAlloc(length);
-    if (!block) throw CrdtPanicError(label() + " : allocation du bloc d’arguments impossible");
-    if (length > 0) std::memcpy(block, arguments.data(), arguments.size());
+    if (!block)
+        throw CrdtPanicError(label() + " : allocation du bloc d’arguments impossible");
+    if (length > 0)
+        std::memcpy(block, arguments.data(), arguments.size());
     // The dispatcher takes the block.
     const BrivoCrdtReply reply = entry_.dispatch(number, block, length, length);
     const ReplyGuard guard(entry_.replyFree, reply);
@@ -216,7 +221,8 @@ void CrdtBridge::retainHandle(std::uint64_t handle)
 
 void CrdtBridge::releaseHandle(std::uint64_t handle) noexcept
 {
-    if (isInitialised()) entry_.docRelease(handle);
+    if (isInitialised())
+        entry_.docRelease(handle);
 }
 
 CrdtHandle::CrdtHandle(CrdtBridge &bridge, FfiHandle handle)
@@ -224,10 +230,7 @@ CrdtHandle::CrdtHandle(CrdtBridge &bridge, FfiHandle handle)
 {
 }
 
-CrdtHandle::~CrdtHandle()
-{
-    release();
-}
+CrdtHandle::~CrdtHandle() { release(); }
 
 CrdtHandle::CrdtHandle(CrdtHandle &&other) noexcept
     : bridge_(other.bridge_), value_(other.value_.exchange(0)), sizeHint_(other.sizeHint_)
@@ -248,7 +251,8 @@ CrdtHandle &CrdtHandle::operator=(CrdtHandle &&other) noexcept
 std::uint64_t CrdtHandle::pass()
 {
     const std::uint64_t value = value_.load();
-    if (value == 0 || !bridge_) throw CrdtStateError("Document brivo_crdt déjà fermé");
+    if (value == 0 || !bridge_)
+        throw CrdtStateError("Document brivo_crdt déjà fermé");
     bridge_->retainHandle(value);
     return value;
 }
@@ -256,7 +260,8 @@ std::uint64_t CrdtHandle::pass()
 void CrdtHandle::release() noexcept
 {
     const std::uint64_t value = value_.exchange(0);
-    if (value != 0 && bridge_) bridge_->releaseHandle(value);
+    if (value != 0 && bridge_)
+        bridge_->releaseHandle(value);
 }
 
 }  // namespace brivo

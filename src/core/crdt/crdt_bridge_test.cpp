@@ -78,7 +78,8 @@ TEST_F(CrdtBridgeTest, LoadsTheBuiltLibraryByFileNameAndCarriesCalls)
     FfiWriter noUpdates;
     noUpdates.writeBytesList({});
     // Merging no update gives the empty update (two zero bytes, after their length).
-    EXPECT_EQ(bridge.call(CrdtFunction::MergeUpdates, noUpdates.bytes()), (Bytes{2, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(bridge.call(CrdtFunction::MergeUpdates, noUpdates.bytes()),
+              (Bytes{2, 0, 0, 0, 0, 0}));
     // An argument block the engine cannot read comes back as a panic too.
     EXPECT_NE(errorOf<CrdtPanicError>([&]() {
                   (void)bridge.call(CrdtFunction::New, {});
@@ -184,7 +185,8 @@ protected:
     void SetUp() override
     {
         CrdtBridgeTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         bridge_.emplace(folder("testhooks"));
         bridge_->initialiser();
         QLibrary hooks(bridge_->libraryPath());
@@ -218,8 +220,8 @@ TEST_F(CrdtHandleTest, PassingKeepsTheHandleAndReleaseDropsOnce)
     EXPECT_EQ(handle.sizeHint(), 128);
 
     // The engine gives the call's reference back; the handle's own stays.
-    const std::string refused =
-        "brivo_crdt : erreur interne : poignée qui n’est pas un document (" + std::to_string(id) + ")";
+    const std::string refused = "brivo_crdt : erreur interne : poignée qui n’est pas un document ("
+                                + std::to_string(id) + ")";
     EXPECT_EQ(callUndo(handle), refused);
     EXPECT_EQ(callUndo(handle), refused);
     EXPECT_EQ(liveObjects_(), before + 1);

@@ -22,7 +22,8 @@ constexpr std::uint64_t kCaptureTimeoutMs = 500;
 Json pathJson(const QList<int> &path)
 {
     Json list = Json::array();
-    for (int index : path) list.push_back(index);
+    for (int index : path)
+        list.push_back(index);
     return list;
 }
 
@@ -53,23 +54,28 @@ Json newOperation(const char *name, std::string root, std::size_t keys)
 // machinery.
 Json parseEngineJson(const std::string &text)
 {
-    auto parsed = parseJson(QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));
-    if (!parsed) throw CrdtPanicError("brivo_crdt : réponse JSON illisible");
+    auto parsed =
+        parseJson(QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));
+    if (!parsed)
+        throw CrdtPanicError("brivo_crdt : réponse JSON illisible");
     return std::move(*parsed);
 }
 
 // True when the arrays and objects of `value` nest at most `maxDepth` deep; iterative, so that
 // any depth can be measured. `pending` is scratch space kept between calls.
-bool depthWithin(const Json &value, int maxDepth, std::vector<std::pair<const Json *, int>> &pending)
+bool depthWithin(const Json &value, int maxDepth,
+                 std::vector<std::pair<const Json *, int>> &pending)
 {
     pending.clear();
     pending.emplace_back(&value, 1);
     while (!pending.empty()) {
         const auto [node, depth] = pending.back();
         pending.pop_back();
-        if (depth > maxDepth) return false;
+        if (depth > maxDepth)
+            return false;
         for (const Json &child : *node)
-            if (child.is_structured()) pending.emplace_back(&child, depth + 1);
+            if (child.is_structured())
+                pending.emplace_back(&child, depth + 1);
     }
     return true;
 }
@@ -154,18 +160,17 @@ Json YOp::xmlRemoveAttr(const QList<int> &path, const QString &key)
 
 QCoro::Task<void> YDoc::initialiser()
 {
-    if (g_initialise.load()) co_return;
+    if (g_initialise.load())
+        co_return;
     CrdtBridge &bridge = CrdtBridge::instance();
     // Start-up may already have brought the bridge up.
-    if (!bridge.isInitialised()) bridge.initialiser();
+    if (!bridge.isInitialised())
+        bridge.initialiser();
     g_initialise.store(true);
     co_return;
 }
 
-bool YDoc::estInitialise()
-{
-    return g_initialise.load();
-}
+bool YDoc::estInitialise() { return g_initialise.load(); }
 
 YDoc::YDoc(QObject *parent) : QObject(parent)
 {
@@ -184,14 +189,12 @@ YDoc::YDoc(QObject *parent) : QObject(parent)
     }
 }
 
-YDoc::~YDoc()
-{
-    handle_.release();
-}
+YDoc::~YDoc() { handle_.release(); }
 
 void YDoc::fermer()
 {
-    if (ferme_) return;
+    if (ferme_)
+        return;
     ferme_ = true;
     emit fermeture();
     handle_.release();
@@ -211,7 +214,8 @@ Bytes YDoc::appeler(CrdtFunction function, FfiWriter arguments)
 
 void YDoc::emettre(YOrigine origine)
 {
-    if (ferme_) return;
+    if (ferme_)
+        return;
     emit changement(YChangement{origine});
 }
 
@@ -233,7 +237,8 @@ auto decodeReply(const Bytes &reply, Read read)
 
 void expectNothing(const Bytes &reply)
 {
-    if (!reply.empty()) throw CrdtPanicError("brivo_crdt : réponse inattendue");
+    if (!reply.empty())
+        throw CrdtPanicError("brivo_crdt : réponse inattendue");
 }
 
 }  // namespace
@@ -246,15 +251,17 @@ std::uint64_t YDoc::clientId()
 
 void YDoc::transact(const std::vector<Json> &operations)
 {
-    if (operations.empty()) return;
+    if (operations.empty())
+        return;
     // Refused here as the engine refuses it: deeper lists cannot even be written out safely.
     std::vector<std::pair<const Json *, int>> pending;
     std::string text = "[";
     for (const Json &op : operations) {
         if (op.is_structured() && !depthWithin(op, kMaxJsonDepth - 1, pending))
-            throw CrdtEngineError("opérations illisibles\n\nCaused by:\n    imbrication de plus de " +
-                                  std::to_string(kMaxJsonDepth) + " niveaux");
-        if (text.size() > 1) text += ',';
+            throw CrdtEngineError("opérations illisibles\n\nCaused by:\n    imbrication de plus de "
+                                  + std::to_string(kMaxJsonDepth) + " niveaux");
+        if (text.size() > 1)
+            text += ',';
         // Encoded before the handle is passed, so a bad text leaves no reference behind.
         text += op.dump(-1, ' ', false, Json::error_handler_t::strict);
     }
@@ -313,7 +320,8 @@ QList<QByteArray> YDoc::prendreLocales()
     const auto list = decodeReply(reply, [](FfiReader &r) { return r.readBytesList(); });
     QList<QByteArray> updates;
     updates.reserve(static_cast<qsizetype>(list.size()));
-    for (const Bytes &update : list) updates.push_back(toQByteArray(update));
+    for (const Bytes &update : list)
+        updates.push_back(toQByteArray(update));
     return updates;
 }
 
@@ -329,24 +337,30 @@ Json YDoc::lireRacine(const QString &root, const char *kind)
 Json YDoc::lireMap(const QString &root)
 {
     Json value = lireRacine(root, "map");
-    if (value.is_null()) return Json::object();
-    if (!value.is_object()) throw CrdtPanicError("brivo_crdt : la racine lue n’est pas un objet");
+    if (value.is_null())
+        return Json::object();
+    if (!value.is_object())
+        throw CrdtPanicError("brivo_crdt : la racine lue n’est pas un objet");
     return value;
 }
 
 Json YDoc::lireArray(const QString &root)
 {
     Json value = lireRacine(root, "array");
-    if (value.is_null()) return Json::array();
-    if (!value.is_array()) throw CrdtPanicError("brivo_crdt : la racine lue n’est pas une liste");
+    if (value.is_null())
+        return Json::array();
+    if (!value.is_array())
+        throw CrdtPanicError("brivo_crdt : la racine lue n’est pas une liste");
     return value;
 }
 
 Json YDoc::lireXml()
 {
     Json value = lireRacine(QString::fromLatin1(kXmlRoot), "xml");
-    if (value.is_null()) return Json::array();
-    if (!value.is_array()) throw CrdtPanicError("brivo_crdt : la racine lue n’est pas une liste");
+    if (value.is_null())
+        return Json::array();
+    if (!value.is_array())
+        throw CrdtPanicError("brivo_crdt : la racine lue n’est pas une liste");
     return value;
 }
 
@@ -358,7 +372,8 @@ QStringList YDoc::cles(const QString &root)
     const auto keys = decodeReply(reply, [](FfiReader &r) { return r.readTextList(); });
     QStringList result;
     result.reserve(static_cast<qsizetype>(keys.size()));
-    for (const std::string &key : keys) result.push_back(qs(key));
+    for (const std::string &key : keys)
+        result.push_back(qs(key));
     return result;
 }
 
@@ -369,16 +384,19 @@ Json YDoc::lireValeur(const QString &root, const QString &key)
     args.writeText(ss(key));
     const Bytes reply = appeler(CrdtFunction::ReadMapValue, std::move(args));
     const auto text = decodeReply(reply, [](FfiReader &r) { return r.readOptionalText(); });
-    if (!text) return nullptr;
+    if (!text)
+        return nullptr;
     return parseEngineJson(*text);
 }
 
 Json YDoc::positionCollante(const QList<int> &path, int offset)
 {
-    if (offset < 0 || path.isEmpty()) return nullptr;
+    if (offset < 0 || path.isEmpty())
+        return nullptr;
     std::vector<std::uint32_t> indexes;
     for (int index : path) {
-        if (index < 0) return nullptr;
+        if (index < 0)
+            return nullptr;
         indexes.push_back(static_cast<std::uint32_t>(index));
     }
     try {
@@ -393,7 +411,8 @@ Json YDoc::positionCollante(const QList<int> &path, int offset)
             const Json *next = member(*node, "children");
             children = next;
         }
-        if (!node || textOf(*node, "t") != QStringLiteral("text")) return nullptr;
+        if (!node || textOf(*node, "t") != QStringLiteral("text"))
+            return nullptr;
 
         FfiWriter args = avecDocument();
         args.writeText(kXmlRoot);
@@ -403,7 +422,8 @@ Json YDoc::positionCollante(const QList<int> &path, int offset)
         const Bytes reply = appeler(CrdtFunction::StickyXml, std::move(args));
         Json position =
             parseEngineJson(decodeReply(reply, [](FfiReader &r) { return r.readText(); }));
-        if (!position.is_object()) return nullptr;
+        if (!position.is_object())
+            return nullptr;
         return position;
     } catch (const std::exception &) {
         return nullptr;
@@ -424,7 +444,8 @@ void YDoc::initialiserAnnulation(const QStringList &roots)
 {
     std::vector<std::string> specs;
     specs.reserve(static_cast<std::size_t>(roots.size()));
-    for (const QString &root : roots) specs.push_back(ss(root));
+    for (const QString &root : roots)
+        specs.push_back(ss(root));
     FfiWriter args = avecDocument();
     args.writeTextList(specs);
     args.writeU64(kCaptureTimeoutMs);
@@ -440,7 +461,8 @@ bool YDoc::annuler()
 {
     const Bytes reply = appeler(CrdtFunction::Undo, avecDocument());
     const bool changed = decodeReply(reply, [](FfiReader &r) { return r.readBool(); });
-    if (changed) emettre(YOrigine::annulation);
+    if (changed)
+        emettre(YOrigine::annulation);
     return changed;
 }
 
@@ -448,7 +470,8 @@ bool YDoc::retablir()
 {
     const Bytes reply = appeler(CrdtFunction::Redo, avecDocument());
     const bool changed = decodeReply(reply, [](FfiReader &r) { return r.readBool(); });
-    if (changed) emettre(YOrigine::annulation);
+    if (changed)
+        emettre(YOrigine::annulation);
     return changed;
 }
 

@@ -3,6 +3,7 @@
 // A collaborative document held by brivo_crdt, seen from App: JSON operations in, binary
 // updates in and out, JSON reads, and one synchronous change stream.
 
+#include <qcoro/qcorotask.h>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -10,7 +11,6 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
-#include <qcoro/qcorotask.h>
 #include <vector>
 
 #include "core/crdt/crdt_bridge.h"

@@ -40,7 +40,8 @@ TEST(YOpTest, BuildersWriteTheirKeysInOrder)
         {YOp::xmlRemoveAttr({0}, "level"),
          R"({"op":"xml_remove_attr","root":"default","path":[0],"key":"level"})"},
     };
-    for (const Row &row : rows) EXPECT_EQ(row.op.dump(), row.json);
+    for (const Row &row : rows)
+        EXPECT_EQ(row.op.dump(), row.json);
 }
 
 // Runs in a process of its own under CTest, before anything initialised the documents.
@@ -84,7 +85,8 @@ protected:
         // Operations are checked against the state before their transaction: the paragraph
         // must exist before text goes into it.
         doc.transact({YOp::xmlInsert({}, 0, paragraph)});
-        doc.transact({YOp::textInsert({0, 0}, 0, "Bonjour"), YOp::xmlSetAttr({0}, "align", "centre"),
+        doc.transact({YOp::textInsert({0, 0}, 0, "Bonjour"),
+                      YOp::xmlSetAttr({0}, "align", "centre"),
                       YOp::mapSet("meta", "titre", "Réunion « lundi »"),
                       YOp::arrayInsert(0, Json::array({"s1", "s2"}))});
     }
@@ -168,7 +170,8 @@ QByteArray nestedMapsUpdate(int depth)
 {
     QByteArray out;
     auto varUint = [&out](std::uint64_t v) {
-        for (; v > 0x7F; v >>= 7) out.append(static_cast<char>(0x80 | (v & 0x7F)));
+        for (; v > 0x7F; v >>= 7)
+            out.append(static_cast<char>(0x80 | (v & 0x7F)));
         out.append(static_cast<char>(v));
     };
     auto string = [&](const char *s) {
@@ -204,7 +207,8 @@ TEST_F(YDocTest, DeepValuesAndDocumentsAnswerAClearError)
         const char *error;  // start of the engine error
     };
     const Row rows[] = {
-        {"value 100,000 deep", [](YDoc &d) { d.transact(setDeep(100000)); }, "opérations illisibles"},
+        {"value 100,000 deep", [](YDoc &d) { d.transact(setDeep(100000)); },
+         "opérations illisibles"},
         {"value 201 deep", [](YDoc &d) { d.transact(setDeep(201)); }, "valeur trop imbriquée"},
         {"10,000 nested maps read",
          [](YDoc &d) {
@@ -298,8 +302,8 @@ TEST_F(YDocTest, YjsReadsOurUpdatesAndWeReadItsUpdates)
     EXPECT_EQ(read["xml"], "<p align=\"centre\">Bonjour</p>");
 
     Journal journal(doc);
-    doc.appliquerDistante(QByteArray::fromBase64(
-        QByteArray::fromStdString((*answer)["reply"].get<std::string>())));
+    doc.appliquerDistante(
+        QByteArray::fromBase64(QByteArray::fromStdString((*answer)["reply"].get<std::string>())));
     EXPECT_EQ(journal.origines, std::vector{YOrigine::distante});
     EXPECT_EQ(doc.lireValeur("meta", "depuis"), Json("yjs"));
     EXPECT_EQ(doc.lireArray("slides").dump(), R"(["premiere","s1","s2"])");
@@ -312,7 +316,8 @@ TEST_F(YDocTest, ListenersRunInsideTheCallAndNestedChangesArriveFirst)
     QObject::connect(&doc, &YDoc::changement, [&doc, &seen](YChangement) {
         const Json n = doc.lireValeur("meta", "n");
         seen.push_back(n.dump());
-        if (n == Json(1)) doc.transact({YOp::mapSet("meta", "n", 2)});
+        if (n == Json(1))
+            doc.transact({YOp::mapSet("meta", "n", 2)});
     });
     doc.transact({YOp::mapSet("meta", "n", 1)});
     // The outer listener saw 1 and wrote 2, whose event ran before transact returned.
@@ -359,7 +364,8 @@ TEST_F(YDocTest, UndoAndRedoAreLocalChangesThatOthersReceive)
     ici.transact({YOp::mapSet("meta", "titre", "Mercredi")});
     EXPECT_FALSE(ici.peutRetablir());
     EXPECT_FALSE(ici.retablir());
-    EXPECT_EQ(journal.origines, (std::vector{YOrigine::annulation, YOrigine::annulation, YOrigine::locale}));
+    EXPECT_EQ(journal.origines,
+              (std::vector{YOrigine::annulation, YOrigine::annulation, YOrigine::locale}));
     EXPECT_EQ(ici.lireValeur("meta", "depuis"), Json("ailleurs"));
 }
 

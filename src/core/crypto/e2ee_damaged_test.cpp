@@ -37,14 +37,8 @@ Json sealByPeer(const Json &input)
     return parseJson(node.readAllStandardOutput()).value_or(Json());
 }
 
-QString b64(QByteArrayView bytes)
-{
-    return E2eeHelper::toBase64(bytes);
-}
-QByteArray raw(const Json &v)
-{
-    return E2eeHelper::fromBase64(qs(v.get<std::string>()));
-}
+QString b64(QByteArrayView bytes) { return E2eeHelper::toBase64(bytes); }
+QByteArray raw(const Json &v) { return E2eeHelper::fromBase64(qs(v.get<std::string>())); }
 
 class E2eeDamagedTest : public ::testing::Test {
 protected:
@@ -63,7 +57,8 @@ protected:
     Json seal(const QList<QByteArray> &plains)
     {
         Json hex = Json::array();
-        for (const QByteArray &p : plains) hex.push_back(p.toHex().toStdString());
+        for (const QByteArray &p : plains)
+            hex.push_back(p.toHex().toStdString());
         return sealByPeer({{"key", ss(b64(E2eeKeyService::dmk()->view()))},
                            {"senderPriv", ss(b64(peer.view()))},
                            {"recipientPub", ss(b64(E2eeKeyService::publicKey()))},

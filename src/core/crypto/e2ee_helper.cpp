@@ -25,7 +25,10 @@ void ensureSodium()
         throw E2eeError("libsodium indisponible");
 }
 
-const unsigned char *u(QByteArrayView v) { return reinterpret_cast<const unsigned char *>(v.data()); }
+const unsigned char *u(QByteArrayView v)
+{
+    return reinterpret_cast<const unsigned char *>(v.data());
+}
 unsigned char *u(QByteArray &b) { return reinterpret_cast<unsigned char *>(b.data()); }
 
 void requireKey(QByteArrayView key, const char *what)
@@ -46,10 +49,11 @@ QString E2eeHelper::toBase64(QByteArrayView bytes)
     ensureSodium();
     // Encoded straight from the caller's bytes into a buffer that wipes itself: a key never
     // lingers in an intermediate copy.
-    const std::size_t length = sodium_base64_ENCODED_LEN(std::size_t(bytes.size()), sodium_base64_VARIANT_ORIGINAL);
+    const std::size_t length =
+        sodium_base64_ENCODED_LEN(std::size_t(bytes.size()), sodium_base64_VARIANT_ORIGINAL);
     SecretBytes text(length);
-    sodium_bin2base64(reinterpret_cast<char *>(text.data()), length, u(bytes), std::size_t(bytes.size()),
-                      sodium_base64_VARIANT_ORIGINAL);
+    sodium_bin2base64(reinterpret_cast<char *>(text.data()), length, u(bytes),
+                      std::size_t(bytes.size()), sodium_base64_VARIANT_ORIGINAL);
     return QString::fromLatin1(reinterpret_cast<const char *>(text.data()), qsizetype(length - 1));
 }
 
@@ -76,8 +80,9 @@ QByteArray E2eeHelper::fromBase64(const QString &text)
     size_t len = 0;
     const char *end = nullptr;
     if (sodium_base642bin(u(out), size_t(out.size()), ascii.constData(), size_t(ascii.size()),
-                          nullptr, &len, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-        end != ascii.constData() + ascii.size())
+                          nullptr, &len, &end, sodium_base64_VARIANT_ORIGINAL)
+            != 0
+        || end != ascii.constData() + ascii.size())
         throw E2eeError("base64 invalide");
     out.truncate(qsizetype(len));
     return out;
@@ -87,7 +92,10 @@ SecretBytes E2eeHelper::fromBase64Secret(const QString &text)
 {
     ensureSodium();
     // The same rules as fromBase64, worked out in buffers that wipe themselves.
-    const qsizetype padded = text.size() + (text.size() % 4 == 2 ? 2 : text.size() % 4 == 3 ? 1 : 0);
+    const qsizetype padded = text.size()
+                             + (text.size() % 4 == 2   ? 2
+                                : text.size() % 4 == 3 ? 1
+                                                       : 0);
     SecretBytes ascii(std::size_t(std::max<qsizetype>(padded, 1)));
     for (qsizetype i = 0; i < padded; ++i) {
         const char16_t c = i < text.size() ? text.at(i).unicode() : u'=';
@@ -100,8 +108,9 @@ SecretBytes E2eeHelper::fromBase64Secret(const QString &text)
     const char *end = nullptr;
     const char *begin = reinterpret_cast<const char *>(ascii.data());
     if (sodium_base642bin(out.data(), out.size(), begin, size_t(padded), nullptr, &len, &end,
-                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
-        end != begin + padded)
+                          sodium_base64_VARIANT_ORIGINAL)
+            != 0
+        || end != begin + padded)
         throw E2eeError("base64 invalide");
     return out.left(len);
 }
@@ -132,15 +141,15 @@ Sealed E2eeHelper::secretboxEncrypt(QByteArrayView plain, QByteArrayView key)
     return s;
 }
 
-std::optional<SecretBytes> E2eeHelper::secretboxDecrypt(QByteArrayView cipher,
-                                                        QByteArrayView nonce, QByteArrayView key)
+std::optional<SecretBytes> E2eeHelper::secretboxDecrypt(QByteArrayView cipher, QByteArrayView nonce,
+                                                        QByteArrayView key)
 {
-    if (sodium_init() < 0 || key.size() != kKeyBytes || nonce.size() != kNonceBytes ||
-        cipher.size() < kMacBytes)
+    if (sodium_init() < 0 || key.size() != kKeyBytes || nonce.size() != kNonceBytes
+        || cipher.size() < kMacBytes)
         return std::nullopt;
     SecretBytes plain(std::size_t(cipher.size() - kMacBytes));
-    if (crypto_secretbox_open_easy(plain.data(), u(cipher), size_t(cipher.size()), u(nonce),
-                                   u(key)) != 0)
+    if (crypto_secretbox_open_easy(plain.data(), u(cipher), size_t(cipher.size()), u(nonce), u(key))
+        != 0)
         return std::nullopt;
     return plain;
 }
@@ -153,7 +162,8 @@ Sealed E2eeHelper::boxEncrypt(QByteArrayView plain, QByteArrayView recipientPubl
     requireKey(ownPrivateKey, "box");
     Sealed s{QByteArray(plain.size() + kMacBytes, Qt::Uninitialized), randomBytes(kNonceBytes)};
     if (crypto_box_easy(u(s.cipher), u(plain), size_t(plain.size()), u(s.nonce),
-                        u(recipientPublicKey), u(ownPrivateKey)) != 0)
+                        u(recipientPublicKey), u(ownPrivateKey))
+        != 0)
         throw E2eeError("box : clé publique refusée");
     return s;
 }
@@ -162,13 +172,14 @@ std::optional<SecretBytes> E2eeHelper::boxDecrypt(QByteArrayView cipher, QByteAr
                                                   QByteArrayView senderPublicKey,
                                                   QByteArrayView ownPrivateKey)
 {
-    if (sodium_init() < 0 || senderPublicKey.size() != kKeyBytes ||
-        ownPrivateKey.size() != kKeyBytes || nonce.size() != kNonceBytes ||
-        cipher.size() < kMacBytes)
+    if (sodium_init() < 0 || senderPublicKey.size() != kKeyBytes
+        || ownPrivateKey.size() != kKeyBytes || nonce.size() != kNonceBytes
+        || cipher.size() < kMacBytes)
         return std::nullopt;
     SecretBytes plain(std::size_t(cipher.size() - kMacBytes));
     if (crypto_box_open_easy(plain.data(), u(cipher), size_t(cipher.size()), u(nonce),
-                             u(senderPublicKey), u(ownPrivateKey)) != 0)
+                             u(senderPublicKey), u(ownPrivateKey))
+        != 0)
         return std::nullopt;
     return plain;
 }
@@ -214,12 +225,13 @@ QByteArray E2eeHelper::sha256(QByteArrayView bytes)
     return out;
 }
 
-SecretBytes E2eeHelper::pbkdf2Sha256(QByteArrayView password, QByteArrayView salt,
-                                     int iterations, int length)
+SecretBytes E2eeHelper::pbkdf2Sha256(QByteArrayView password, QByteArrayView salt, int iterations,
+                                     int length)
 {
     SecretBytes out(std::size_t(qMax(length, 0)));
     if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), u(salt), int(salt.size()),
-                          iterations, EVP_sha256(), length, out.data()) != 1)
+                          iterations, EVP_sha256(), length, out.data())
+        != 1)
         throw E2eeError("PBKDF2 impossible");
     return out;
 }
@@ -236,9 +248,8 @@ QCoro::Task<SecretBytes> E2eeHelper::deriveAesKey(QString password, QByteArray s
     // The worker owns its copies; the future hands back a buffer that wipes itself.
     // The future is made outside the co_await: GCC 12 destroys the captures of a lambda
     // temporary inside a co_await expression twice.
-    QFuture<SecretBytes> future = QtConcurrent::run([pw, salt]() {
-        return deriveAesKeyBlocking(pw.view(), salt);
-    });
+    QFuture<SecretBytes> future =
+        QtConcurrent::run([pw, salt]() { return deriveAesKeyBlocking(pw.view(), salt); });
     SecretBytes key = co_await future;
     co_return key;
 }
@@ -273,23 +284,24 @@ SecretBytes E2eeHelper::hkdfSha256(QByteArrayView ikm, QByteArrayView salt, QByt
     return out;
 }
 
-QByteArray E2eeHelper::aesGcmEncrypt(QByteArrayView key, QByteArrayView nonce,
-                                     QByteArrayView plain, QByteArrayView aad, QByteArray *tag)
+QByteArray E2eeHelper::aesGcmEncrypt(QByteArrayView key, QByteArrayView nonce, QByteArrayView plain,
+                                     QByteArrayView aad, QByteArray *tag)
 {
     requireKey(key, "AES-GCM");
     CipherCtx ctx(EVP_CIPHER_CTX_new());
     QByteArray out(plain.size(), Qt::Uninitialized);
     QByteArray t(kAesTagBytes, Qt::Uninitialized);
     int len = 0;
-    bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-              EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(nonce.size()), nullptr) == 1 &&
-              EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, u(key), u(nonce)) == 1;
+    bool ok =
+        ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(nonce.size()), nullptr) == 1
+        && EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, u(key), u(nonce)) == 1;
     if (ok && !aad.isEmpty())
         ok = EVP_EncryptUpdate(ctx.get(), nullptr, &len, u(aad), int(aad.size())) == 1;
     if (ok && !plain.isEmpty())
         ok = EVP_EncryptUpdate(ctx.get(), u(out), &len, u(plain), int(plain.size())) == 1;
-    ok = ok && EVP_EncryptFinal_ex(ctx.get(), u(out) + plain.size(), &len) == 1 &&
-         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kAesTagBytes, t.data()) == 1;
+    ok = ok && EVP_EncryptFinal_ex(ctx.get(), u(out) + plain.size(), &len) == 1
+         && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kAesTagBytes, t.data()) == 1;
     if (!ok)
         throw E2eeError("AES-GCM : chiffrement impossible");
     if (tag)
@@ -307,16 +319,19 @@ std::optional<SecretBytes> E2eeHelper::aesGcmDecrypt(QByteArrayView key, QByteAr
     SecretBytes out(std::size_t(cipher.size()));
     unsigned char sink[16];
     int len = 0;
-    bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-              EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(nonce.size()), nullptr) == 1 &&
-              EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, u(key), u(nonce)) == 1;
+    bool ok =
+        ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(nonce.size()), nullptr) == 1
+        && EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, u(key), u(nonce)) == 1;
     if (ok && !aad.isEmpty())
         ok = EVP_DecryptUpdate(ctx.get(), nullptr, &len, u(aad), int(aad.size())) == 1;
     if (ok && !cipher.isEmpty())
         ok = EVP_DecryptUpdate(ctx.get(), out.data(), &len, u(cipher), int(cipher.size())) == 1;
-    ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kAesTagBytes,
-                                   const_cast<char *>(tag.data())) == 1 &&
-         EVP_DecryptFinal_ex(ctx.get(), sink, &len) == 1;
+    ok = ok
+         && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kAesTagBytes,
+                                const_cast<char *>(tag.data()))
+                == 1
+         && EVP_DecryptFinal_ex(ctx.get(), sink, &len) == 1;
     if (!ok)
         return std::nullopt;
     return out;
@@ -335,10 +350,10 @@ SecretBytes E2eeHelper::aesDecrypt(QByteArrayView key, QByteArrayView envelope)
     if (envelope.size() < kAesNonceBytes + kAesTagBytes)
         throw E2eeError("Enveloppe AES trop courte");
     requireKey(key, "AES-GCM");
-    auto plain = aesGcmDecrypt(key, envelope.first(kAesNonceBytes),
-                               envelope.sliced(kAesNonceBytes,
-                                               envelope.size() - kAesNonceBytes - kAesTagBytes),
-                               {}, envelope.last(kAesTagBytes));
+    auto plain = aesGcmDecrypt(
+        key, envelope.first(kAesNonceBytes),
+        envelope.sliced(kAesNonceBytes, envelope.size() - kAesNonceBytes - kAesTagBytes), {},
+        envelope.last(kAesTagBytes));
     if (!plain)
         throw E2eeError("Enveloppe AES invalide (mot de passe erroné ou données altérées)");
     return std::move(*plain);
@@ -347,8 +362,8 @@ SecretBytes E2eeHelper::aesDecrypt(QByteArrayView key, QByteArrayView envelope)
 std::optional<QString> E2eeHelper::decodeUtf8(QByteArrayView bytes)
 {
     // Stateless: a sequence cut at the end is an error, not a state kept for more bytes.
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom
+                                                     | QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
@@ -396,10 +411,10 @@ QByteArray E2eeHelper::messageV2(const ShareV2Fields &f)
 {
     QByteArray msg("brivo-drive-partage-v2");
     msg.append('\0');
-    const QString joined = QStringList{f.driveFile,     f.recipient, f.ephemeralPublicKey,
-                                       f.encryptedKey,  f.keyNonce,  f.encryptedName,
-                                       f.nameNonce}
-                               .join(QLatin1Char('|'));
+    const QString joined =
+        QStringList{f.driveFile, f.recipient,     f.ephemeralPublicKey, f.encryptedKey,
+                    f.keyNonce,  f.encryptedName, f.nameNonce}
+            .join(QLatin1Char('|'));
     return msg + joined.toUtf8();
 }
 
@@ -413,8 +428,9 @@ bool E2eeHelper::verifyShareV2(const ShareV2Fields &fields, const QString &signa
         if (sig.size() != crypto_sign_BYTES || pub.size() != crypto_sign_PUBLICKEYBYTES)
             return false;
         const QByteArray msg = messageV2(fields);
-        return crypto_sign_verify_detached(u(sig), u(msg), static_cast<unsigned long long>(msg.size()),
-                                           u(pub)) == 0;
+        return crypto_sign_verify_detached(u(sig), u(msg),
+                                           static_cast<unsigned long long>(msg.size()), u(pub))
+               == 0;
     } catch (const E2eeError &) {
         return false;
     }

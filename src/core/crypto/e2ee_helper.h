@@ -96,8 +96,8 @@ public:
     static QByteArray aesEncrypt(QByteArrayView key, QByteArrayView plain);
     // Throws E2eeError on a short envelope or a failed tag check.
     static SecretBytes aesDecrypt(QByteArrayView key, QByteArrayView envelope);
-    static QByteArray aesGcmEncrypt(QByteArrayView key, QByteArrayView nonce,
-                                    QByteArrayView plain, QByteArrayView aad, QByteArray *tag);
+    static QByteArray aesGcmEncrypt(QByteArrayView key, QByteArrayView nonce, QByteArrayView plain,
+                                    QByteArrayView aad, QByteArray *tag);
     static std::optional<SecretBytes> aesGcmDecrypt(QByteArrayView key, QByteArrayView nonce,
                                                     QByteArrayView cipher, QByteArrayView aad,
                                                     QByteArrayView tag);

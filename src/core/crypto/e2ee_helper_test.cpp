@@ -17,11 +17,13 @@ TEST(E2eeHelperVectors, HkdfSha256Rfc5869)
 {
     // Test cases 1 and 3 of RFC 5869 (the second has an empty salt, as the signing seed does).
     const QByteArray ikm(22, '\x0b');
-    EXPECT_EQ(hexOf(E2eeHelper::hkdfSha256(ikm, hex("000102030405060708090a0b0c"),
-                                           hex("f0f1f2f3f4f5f6f7f8f9"), 42)),
-              "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865");
-    EXPECT_EQ(hexOf(E2eeHelper::hkdfSha256(ikm, {}, {}, 42)),
-              "8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d201395faa4b61a96c8");
+    EXPECT_EQ(
+        hexOf(E2eeHelper::hkdfSha256(ikm, hex("000102030405060708090a0b0c"),
+                                     hex("f0f1f2f3f4f5f6f7f8f9"), 42)),
+        "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865");
+    EXPECT_EQ(
+        hexOf(E2eeHelper::hkdfSha256(ikm, {}, {}, 42)),
+        "8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d201395faa4b61a96c8");
 }
 
 TEST(E2eeHelperVectors, Pbkdf2HmacSha256Rfc7914)
@@ -60,14 +62,14 @@ TEST(E2eeHelperVectors, Aes256GcmNist)
                       .toHex(),
                   c.cipher);
         EXPECT_EQ(tag.toHex(), c.tag);
-        auto plain = E2eeHelper::aesGcmDecrypt(hex(c.key), hex(c.iv), hex(c.cipher), hex(c.aad),
-                                               hex(c.tag));
+        auto plain =
+            E2eeHelper::aesGcmDecrypt(hex(c.key), hex(c.iv), hex(c.cipher), hex(c.aad), hex(c.tag));
         ASSERT_TRUE(plain);
         EXPECT_EQ(hexOf(*plain), c.plain);
         QByteArray badTag = hex(c.tag);
         badTag[0] = char(badTag[0] ^ 1);
-        EXPECT_FALSE(E2eeHelper::aesGcmDecrypt(hex(c.key), hex(c.iv), hex(c.cipher), hex(c.aad),
-                                               badTag));
+        EXPECT_FALSE(
+            E2eeHelper::aesGcmDecrypt(hex(c.key), hex(c.iv), hex(c.cipher), hex(c.aad), badTag));
     }
 }
 
@@ -78,12 +80,18 @@ TEST(E2eeHelperBase64, TolerantDecoding)
         std::optional<QByteArray> out;
     };
     const Row rows[] = {
-        {"YQ", QByteArray("a")},          {"YWI", QByteArray("ab")},
-        {"YWJj", QByteArray("abc")},      {"YQ==", QByteArray("a")},
-        {"-_8", QByteArray("\xfb\xff")},  {"+/8=", QByteArray("\xfb\xff")},
-        {"", QByteArray()},               {"YWJjZ", std::nullopt},
-        {"YW Jj", std::nullopt},          {"YW*j", std::nullopt},
-        {"Y=Jj", std::nullopt},           {"YWJj\n", std::nullopt},
+        {"YQ", QByteArray("a")},
+        {"YWI", QByteArray("ab")},
+        {"YWJj", QByteArray("abc")},
+        {"YQ==", QByteArray("a")},
+        {"-_8", QByteArray("\xfb\xff")},
+        {"+/8=", QByteArray("\xfb\xff")},
+        {"", QByteArray()},
+        {"YWJjZ", std::nullopt},
+        {"YW Jj", std::nullopt},
+        {"YW*j", std::nullopt},
+        {"Y=Jj", std::nullopt},
+        {"YWJj\n", std::nullopt},
         {"éWJj", std::nullopt},
     };
     for (const Row &r : rows) {
@@ -122,14 +130,14 @@ TEST(E2eeHelperBoxes, BoxOpensWithEitherSideOfThePair)
     const QByteArray ownPriv = E2eeHelper::randomBytes(32);
     const QByteArray peerPriv = E2eeHelper::randomBytes(32);
     const Sealed s = E2eeHelper::boxEncrypt("clé", E2eeHelper::x25519PublicKey(peerPriv), ownPriv);
-    auto plain = E2eeHelper::boxDecrypt(s.cipher, s.nonce, E2eeHelper::x25519PublicKey(ownPriv),
-                                        peerPriv);
+    auto plain =
+        E2eeHelper::boxDecrypt(s.cipher, s.nonce, E2eeHelper::x25519PublicKey(ownPriv), peerPriv);
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->view(), QByteArray("clé"));
     EXPECT_FALSE(E2eeHelper::boxDecrypt(s.cipher, s.nonce, E2eeHelper::x25519PublicKey(ownPriv),
                                         peerPriv.left(31)));
-    EXPECT_FALSE(E2eeHelper::boxDecrypt(s.cipher, s.nonce, E2eeHelper::x25519PublicKey(peerPriv),
-                                        peerPriv));
+    EXPECT_FALSE(
+        E2eeHelper::boxDecrypt(s.cipher, s.nonce, E2eeHelper::x25519PublicKey(peerPriv), peerPriv));
 }
 
 TEST(E2eeHelperAes, EnvelopeLayoutAndFailures)

@@ -80,9 +80,8 @@ SecretBytes E2eeKeyService::generateGroupKey()
 void E2eeKeyService::cacheGroupKey(std::int64_t groupId, std::int64_t version,
                                    const SecretBytes &key)
 {
-    state().groupKeys.insert_or_assign(QString::number(groupId) + QLatin1Char('_') +
-                                           QString::number(version),
-                                       key);
+    state().groupKeys.insert_or_assign(
+        QString::number(groupId) + QLatin1Char('_') + QString::number(version), key);
 }
 
 std::optional<SecretBytes> E2eeKeyService::groupKey(std::int64_t groupId, std::int64_t version)
@@ -126,8 +125,8 @@ QCoro::Task<ClesPreparees> E2eeKeyService::preparerCles(QString password)
     out.privateKey = E2eeHelper::randomSecret(E2eeHelper::kKeyBytes);
     const QByteArray pub = E2eeHelper::x25519PublicKey(out.privateKey.view());
     out.recoverySequence = tirerSequence();
-    out.envelopes = co_await _enveloppes(out.privateKey, pub, password,
-                                         phraseDeSequence(out.recoverySequence));
+    out.envelopes =
+        co_await _enveloppes(out.privateKey, pub, password, phraseDeSequence(out.recoverySequence));
     co_return out;
 }
 

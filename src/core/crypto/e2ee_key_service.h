@@ -37,7 +37,7 @@ public:
 
 struct ClesPreparees {
     SecretBytes privateKey;
-    Json envelopes;            // the five texts of the key record
+    Json envelopes;  // the five texts of the key record
     QStringList recoverySequence;
 };
 

@@ -91,8 +91,8 @@ QCoro::Task<bool> E2eeKeyService::unlockKeys(QString password, std::int64_t user
 {
     const HttpResponse response = co_await lireEnregistrement();
     Json record = objetDe(response);
-    std::optional<SecretBytes> opened = co_await ouvrirAvecMotDePasse(std::move(record),
-                                                                      std::move(password));
+    std::optional<SecretBytes> opened =
+        co_await ouvrirAvecMotDePasse(std::move(record), std::move(password));
     if (!opened)
         co_return false;
     try {
@@ -168,8 +168,8 @@ QCoro::Task<bool> E2eeKeyService::hasKeys()
     try {
         const HttpResponse response = co_await lireEnregistrement();
         if (response.status != 200)
-            throw E2eeStateError("Réponse inattendue du service (" +
-                                 std::to_string(response.status) + ")");
+            throw E2eeStateError("Réponse inattendue du service (" + std::to_string(response.status)
+                                 + ")");
     } catch (const HttpError &e) {
         if (estStatut(e, 404))
             co_return false;
@@ -183,22 +183,24 @@ QCoro::Task<void> E2eeKeyService::publishSigningKey()
     const std::optional<SecretBytes> held = dmk();
     if (!held)
         co_return;
-    const QString verifyKey = E2eeHelper::toBase64(E2eeHelper::signingPublicKeyFromDmk(held->view()));
+    const QString verifyKey =
+        E2eeHelper::toBase64(E2eeHelper::signingPublicKeyFromDmk(held->view()));
     try {
         QByteArray getMethod("GET");
         QString getPath = kSignaturePath;
         HttpBody none;
         const HttpResponse current =
             co_await envoyer(std::move(getMethod), std::move(getPath), std::move(none));
-        if (current.json && current.json->is_object() &&
-            textOf(*current.json, "verify_key") == verifyKey)
+        if (current.json && current.json->is_object()
+            && textOf(*current.json, "verify_key") == verifyKey)
             co_return;
         QByteArray postMethod("POST");
         QString postPath = kSignaturePath;
         HttpBody body = Json{{"verify_key", ss(verifyKey)}};
         co_await envoyer(std::move(postMethod), std::move(postPath), std::move(body));
     } catch (const std::exception &e) {
-        qCWarning(lcE2eeRecord).noquote() << "[E2EE] clé de signature non publiée : " + QString::fromUtf8(e.what());
+        qCWarning(lcE2eeRecord).noquote()
+            << "[E2EE] clé de signature non publiée : " + QString::fromUtf8(e.what());
     }
 }
 
@@ -248,7 +250,8 @@ QCoro::Task<int> E2eeKeyService::adoptShares(Json shares)
         HttpBody body = Json{{"adoptions", std::move(lot.adoptions)}};
         co_await envoyer(std::move(method), std::move(path), std::move(body));
     } catch (const std::exception &e) {
-        qCWarning(lcE2eeRecord).noquote() << "[E2EE] adoption impossible : " + QString::fromUtf8(e.what());
+        qCWarning(lcE2eeRecord).noquote()
+            << "[E2EE] adoption impossible : " + QString::fromUtf8(e.what());
         co_return 0;
     }
     co_return count;

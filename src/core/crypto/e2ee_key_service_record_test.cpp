@@ -52,7 +52,8 @@ protected:
 
     QString keychainKey() const
     {
-        return QStringLiteral("chat_priv_key_") + serverId + QLatin1Char('_') + QString::number(kUser);
+        return QStringLiteral("chat_priv_key_") + serverId + QLatin1Char('_')
+               + QString::number(kUser);
     }
     std::optional<QString> keychainCopy() const
     {
@@ -63,7 +64,8 @@ protected:
     test::HttpResult call(const QByteArray &method, const QString &path,
                           const std::optional<Json> &body = std::nullopt)
     {
-        return service.request(method, path, body, {{"Authorization", "Bearer " + tokens.access.toUtf8()}});
+        return service.request(method, path, body,
+                               {{"Authorization", "Bearer " + tokens.access.toUtf8()}});
     }
     Json record() { return call("GET", "/chat/crypto/").json; }
     std::vector<Json> logged(const std::string &path, const std::string &method)
@@ -96,7 +98,8 @@ Json runRecordPeer(const Json &input)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("NODE_PATH", QStringLiteral(BRIVO_PEERS_DIR));
     node.setProcessEnvironment(env);
-    node.start("node", {QStringLiteral(BRIVO_CRYPTO_SCRIPTS "/e2ee_record_peer.js"), in.fileName()});
+    node.start("node",
+               {QStringLiteral(BRIVO_CRYPTO_SCRIPTS "/e2ee_record_peer.js"), in.fileName()});
     if (!node.waitForFinished(120000) || node.exitCode() != 0) {
         ADD_FAILURE() << "node peer failed: " << node.readAllStandardError().toStdString();
         return Json::object();
@@ -118,7 +121,8 @@ TEST_F(E2eeKeyRecordTest, SetUpRegistersAKeyThatOpensByPasswordAndPhraseElsewher
     ASSERT_TRUE(copy);
     const SecretBytes priv = E2eeHelper::fromBase64Secret(*copy);
     EXPECT_TRUE(priv.equals(E2eeKeyService::privateKey()->view()));
-    EXPECT_EQ(qs(rec["public_key"]), E2eeHelper::toBase64(E2eeHelper::x25519PublicKey(priv.view())));
+    EXPECT_EQ(qs(rec["public_key"]),
+              E2eeHelper::toBase64(E2eeHelper::x25519PublicKey(priv.view())));
 
     // An independent reading of the record: password and joined emojis open the same key;
     // wrong password, tampered and truncated envelopes fail.
@@ -145,8 +149,11 @@ TEST_F(E2eeKeyRecordTest, SetUpRegistersAKeyThatOpensByPasswordAndPhraseElsewher
 TEST_F(E2eeKeyRecordTest, UnlockAndRecoveryWithARecordMadeElsewhere)
 {
     const QString phrase = QStringLiteral("🌀☕\uFE0F🍞🦊");
-    const Json peer = runRecordPeer({{"record", Json::object()}, {"password", ""}, {"phrase", ""},
-                                     {"make", {{"password", ss(kPassword)}, {"phrase", ss(phrase)}}}});
+    const Json peer =
+        runRecordPeer({{"record", Json::object()},
+                       {"password", ""},
+                       {"phrase", ""},
+                       {"make", {{"password", ss(kPassword)}, {"phrase", ss(phrase)}}}});
     ASSERT_TRUE(peer.contains("made"));
     ASSERT_EQ(call("PUT", "/chat/crypto/", peer["made"]["record"]).status, 200);
     const QString privB64 = qs(peer["made"]["privateKey"]);
@@ -161,7 +168,8 @@ TEST_F(E2eeKeyRecordTest, UnlockAndRecoveryWithARecordMadeElsewhere)
 
     // Empty or reordered phrases give false before anything is sent.
     EXPECT_FALSE(runTask(E2eeKeyService::reprendreAvecSequence("nouveau-mdp", " \u200B\n", kUser)));
-    EXPECT_FALSE(runTask(E2eeKeyService::reprendreAvecSequence("nouveau-mdp", "☕\uFE0F🌀🍞🦊", kUser)));
+    EXPECT_FALSE(runTask(
+        E2eeKeyService::reprendreAvecSequence("nouveau-mdp", "☕\uFE0F🌀🍞🦊", kUser)));
     EXPECT_EQ(logged("/chat/crypto/", "PUT").size(), 1u);
     // The readable form with a line break opens it and rewraps under the new password.
     const QString typed = QStringLiteral("🌀 ☕\uFE0F\u00A0🍞\u200B🦊\n");
@@ -193,12 +201,16 @@ TEST_F(E2eeKeyRecordTest, FailuresOfTheServiceAreNeverTakenForNoKeys)
     }
 
     // hasKeys answers only for 200 and 404; every other outcome is an error.
-    struct Case { const char *kind; int status; };
+    struct Case {
+        const char *kind;
+        int status;
+    };
     for (const Case c : {Case{"refusal", 500}, Case{"refusal", 403}, Case{"drop", 0}}) {
         fault(c.kind, "GET", "/chat/crypto/", c.status);
         EXPECT_ANY_THROW(runTask(E2eeKeyService::hasKeys())) << c.kind << c.status;
         fault(c.kind, "GET", "/chat/crypto/", c.status);
-        EXPECT_ANY_THROW(runTask(E2eeKeyService::unlockKeys(kPassword, kUser))) << c.kind << c.status;
+        EXPECT_ANY_THROW(runTask(E2eeKeyService::unlockKeys(kPassword, kUser)))
+            << c.kind << c.status;
         EXPECT_FALSE(E2eeKeyService::isUnlocked());
     }
     // A failed PUT unlocks nothing and stores nothing.
@@ -257,8 +269,8 @@ TEST_F(E2eeKeyRecordTest, SigningKeyIsPublishedOnce)
     runTask(E2eeKeyService::publishSigningKey());
     runTask(E2eeKeyService::publishSigningKey());
     EXPECT_EQ(logged("/drive/crypto/signature/", "POST").size(), 1u);
-    const QString expected = E2eeHelper::toBase64(
-        E2eeHelper::signingPublicKeyFromDmk(E2eeKeyService::dmk()->view()));
+    const QString expected =
+        E2eeHelper::toBase64(E2eeHelper::signingPublicKeyFromDmk(E2eeKeyService::dmk()->view()));
     EXPECT_EQ(qs(call("GET", "/drive/crypto/signature/").json["verify_key"]), expected);
 }
 
@@ -273,10 +285,14 @@ TEST_F(E2eeKeyRecordTest, AdoptionSkipsMalformedSharesAndPostsTheRest)
     const QString ownerPub = E2eeHelper::toBase64(E2eeKeyService::publicKey());
     auto share = [&recipientPub, &ownerPub](int id, const QString &name) {
         const NouvelleCleFichier f = E2eeKeyService::nouvelleCleFichier(name);
-        const Json key = *E2eeKeyService::reEncryptFileKeyForUser(f.encryptedKey, f.fileKeyNonce, recipientPub);
+        const Json key =
+            *E2eeKeyService::reEncryptFileKeyForUser(f.encryptedKey, f.fileKeyNonce, recipientPub);
         const Json boxedName = *E2eeKeyService::encryptNameForUser(name, recipientPub);
-        return Json{{"file", {{"id", id}}}, {"share_id", id}, {"owner_public_key", ss(ownerPub)},
-                    {"share_encrypted_key", key["encrypted_key"]}, {"share_key_nonce", key["key_nonce"]},
+        return Json{{"file", {{"id", id}}},
+                    {"share_id", id},
+                    {"owner_public_key", ss(ownerPub)},
+                    {"share_encrypted_key", key["encrypted_key"]},
+                    {"share_key_nonce", key["key_nonce"]},
                     {"share_encrypted_name", boxedName["encrypted_name"]},
                     {"share_name_nonce", boxedName["name_nonce"]}};
     };

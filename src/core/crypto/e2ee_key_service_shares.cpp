@@ -118,10 +118,10 @@ std::optional<Json> E2eeKeyService::encryptNameForUser(const QString &name,
     if (!priv || name.isEmpty())
         return std::nullopt;
     try {
-        return sealedJson("encrypted_name", "name_nonce",
-                          E2eeHelper::boxEncrypt(name.toUtf8(),
-                                                 E2eeHelper::fromBase64(recipientPublicKeyB64),
-                                                 priv->view()));
+        return sealedJson(
+            "encrypted_name", "name_nonce",
+            E2eeHelper::boxEncrypt(name.toUtf8(), E2eeHelper::fromBase64(recipientPublicKeyB64),
+                                   priv->view()));
     } catch (const E2eeError &) {
         return std::nullopt;
     }
@@ -139,10 +139,10 @@ std::optional<Json> E2eeKeyService::reEncryptFileKeyForUser(const QString &seale
         const auto fileKey = secretboxB64(sealedKey, nonce, *dmk);
         if (!fileKey)
             return std::nullopt;
-        return sealedJson("encrypted_key", "key_nonce",
-                          E2eeHelper::boxEncrypt(fileKey->view(),
-                                                 E2eeHelper::fromBase64(recipientPublicKeyB64),
-                                                 priv->view()));
+        return sealedJson(
+            "encrypted_key", "key_nonce",
+            E2eeHelper::boxEncrypt(fileKey->view(), E2eeHelper::fromBase64(recipientPublicKeyB64),
+                                   priv->view()));
     } catch (const E2eeError &) {
         return std::nullopt;
     }
@@ -178,7 +178,8 @@ std::optional<PartageOuvert> E2eeKeyService::ouvrirPartageAvec(
         fileKey = secretboxB64(recipientKey, shareText(share, "recipient_key_nonce"), dmk);
         const QString recipientName = shareText(share, "recipient_encrypted_name");
         if (!recipientName.isEmpty())
-            name = utf8Of(secretboxB64(recipientName, shareText(share, "recipient_name_nonce"), dmk));
+            name =
+                utf8Of(secretboxB64(recipientName, shareText(share, "recipient_name_nonce"), dmk));
         if (fileKey && (name || shareName.isEmpty()))
             return PartageOuvert{std::move(*fileKey), name};
     }
@@ -188,9 +189,10 @@ std::optional<PartageOuvert> E2eeKeyService::ouvrirPartageAvec(
     if (format == 2) {
         ShareV2Fields fields;
         const Json *file = member(share, "file");
-        fields.driveFile = file && file->is_object() ? textOrNumberOf(*file, "id").value_or(QString())
-                                                     : QString();
-        fields.recipient = textOrNumberOf(share, "recipient_id").value_or(driveUser.value_or(QString()));
+        fields.driveFile =
+            file && file->is_object() ? textOrNumberOf(*file, "id").value_or(QString()) : QString();
+        fields.recipient =
+            textOrNumberOf(share, "recipient_id").value_or(driveUser.value_or(QString()));
         fields.ephemeralPublicKey = shareText(share, "share_ephemeral_public_key");
         fields.encryptedKey = shareText(share, "share_encrypted_key");
         fields.keyNonce = shareText(share, "share_key_nonce");
@@ -207,8 +209,8 @@ std::optional<PartageOuvert> E2eeKeyService::ouvrirPartageAvec(
         return std::nullopt;
 
     if (!fileKey) {
-        fileKey = boxB64(shareText(share, "share_encrypted_key"), shareText(share, "share_key_nonce"),
-                         sender, privateKey);
+        fileKey = boxB64(shareText(share, "share_encrypted_key"),
+                         shareText(share, "share_key_nonce"), sender, privateKey);
         if (!fileKey)
             return std::nullopt;
     }
@@ -232,8 +234,8 @@ std::optional<Json> E2eeKeyService::rewrapForLocalUse(const PartageOuvert &opene
     if (!dmk)
         return std::nullopt;
     const Sealed key = E2eeHelper::secretboxEncrypt(opened.fileKey.view(), dmk->view());
-    const SealedB64 name =
-        E2eeHelper::encryptNameWithKey(opened.name.value_or(e2ee_texts::kFichierPartage), dmk->view());
+    const SealedB64 name = E2eeHelper::encryptNameWithKey(
+        opened.name.value_or(e2ee_texts::kFichierPartage), dmk->view());
     return Json{{"owner_encrypted_key", ss(E2eeHelper::toBase64(key.cipher))},
                 {"owner_key_nonce", ss(E2eeHelper::toBase64(key.nonce))},
                 {"encrypted_name", ss(name.cipher)},
@@ -250,8 +252,8 @@ LotAdoption E2eeKeyService::adoptionsAvec(const Json &shares, const SecretBytes 
         return lot;
     for (const Json &share : shares) {
         try {
-            if (!shareText(share, "recipient_encrypted_key").isEmpty() &&
-                !shareText(share, "recipient_encrypted_name").isEmpty())
+            if (!shareText(share, "recipient_encrypted_key").isEmpty()
+                && !shareText(share, "recipient_encrypted_name").isEmpty())
                 continue;
             auto opened = ouvrirPartageAvec(share, privateKey, dmk, driveUser);
             if (!opened) {
@@ -260,12 +262,13 @@ LotAdoption E2eeKeyService::adoptionsAvec(const Json &shares, const SecretBytes 
             }
             Json entry = Json::object();
             entry["share_id"] = ss(textOrNumberOf(share, "share_id").value_or(QString()));
-            entry.update(sealedJson("recipient_encrypted_key", "recipient_key_nonce",
-                                    E2eeHelper::secretboxEncrypt(opened->fileKey.view(), dmk.view())));
+            entry.update(
+                sealedJson("recipient_encrypted_key", "recipient_key_nonce",
+                           E2eeHelper::secretboxEncrypt(opened->fileKey.view(), dmk.view())));
             if (opened->name)
-                entry.update(sealedJson("recipient_encrypted_name", "recipient_name_nonce",
-                                        E2eeHelper::secretboxEncrypt(opened->name->toUtf8(),
-                                                                     dmk.view())));
+                entry.update(
+                    sealedJson("recipient_encrypted_name", "recipient_name_nonce",
+                               E2eeHelper::secretboxEncrypt(opened->name->toUtf8(), dmk.view())));
             lot.adoptions.push_back(std::move(entry));
         } catch (const std::exception &e) {
             // One unreadable share must not keep the others from being adopted.

@@ -43,29 +43,36 @@ Json signedShare(const User &owner, const QString &recipientPubB64, const QByteA
     const QByteArray recipientPub = E2eeHelper::fromBase64(recipientPubB64);
     const Sealed k = E2eeHelper::boxEncrypt(fileKey, recipientPub, eph);
     const Sealed n = E2eeHelper::boxEncrypt(name.toUtf8(), recipientPub, eph);
-    Json share = {{"file", {{"id", 99}}},
-                  {"share_id", 5},
-                  {"share_format", 2},
-                  {"share_ephemeral_public_key", ss(E2eeHelper::toBase64(E2eeHelper::x25519PublicKey(eph)))},
-                  {"share_encrypted_key", ss(E2eeHelper::toBase64(k.cipher))},
-                  {"share_key_nonce", ss(E2eeHelper::toBase64(k.nonce))},
-                  {"share_encrypted_name", ss(E2eeHelper::toBase64(n.cipher))},
-                  {"share_name_nonce", ss(E2eeHelper::toBase64(n.nonce))}};
+    Json share = {
+        {"file", {{"id", 99}}},
+        {"share_id", 5},
+        {"share_format", 2},
+        {"share_ephemeral_public_key", ss(E2eeHelper::toBase64(E2eeHelper::x25519PublicKey(eph)))},
+        {"share_encrypted_key", ss(E2eeHelper::toBase64(k.cipher))},
+        {"share_key_nonce", ss(E2eeHelper::toBase64(k.nonce))},
+        {"share_encrypted_name", ss(E2eeHelper::toBase64(n.cipher))},
+        {"share_name_nonce", ss(E2eeHelper::toBase64(n.nonce))}};
     if (recipientId)
         share["recipient_id"] = *recipientId;
-    const SecretBytes seed = E2eeHelper::signingSeedFromDmk(E2eeKeyService::dmkDe(owner.priv).view());
+    const SecretBytes seed =
+        E2eeHelper::signingSeedFromDmk(E2eeKeyService::dmkDe(owner.priv).view());
     unsigned char pk[32], sk[64], sig[64];
     crypto_sign_seed_keypair(pk, sk, seed.data());
-    ShareV2Fields f{"99", recipientId ? QString::number(*recipientId) : QStringLiteral("31"),
-                    qs(share["share_ephemeral_public_key"]), qs(share["share_encrypted_key"]),
-                    qs(share["share_key_nonce"]), qs(share["share_encrypted_name"]),
+    ShareV2Fields f{"99",
+                    recipientId ? QString::number(*recipientId) : QStringLiteral("31"),
+                    qs(share["share_ephemeral_public_key"]),
+                    qs(share["share_encrypted_key"]),
+                    qs(share["share_key_nonce"]),
+                    qs(share["share_encrypted_name"]),
                     qs(share["share_name_nonce"])};
     const QByteArray msg = E2eeHelper::messageV2(f);
     crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char *>(msg.data()),
                          msg.size(), sk);
     sodium_memzero(sk, sizeof sk);
-    share["share_signature"] = ss(E2eeHelper::toBase64(QByteArray(reinterpret_cast<char *>(sig), 64)));
-    share["owner_signing_public_key"] = ss(E2eeHelper::toBase64(QByteArray(reinterpret_cast<char *>(pk), 32)));
+    share["share_signature"] =
+        ss(E2eeHelper::toBase64(QByteArray(reinterpret_cast<char *>(sig), 64)));
+    share["owner_signing_public_key"] =
+        ss(E2eeHelper::toBase64(QByteArray(reinterpret_cast<char *>(pk), 32)));
     return share;
 }
 
@@ -107,7 +114,8 @@ TEST(RecoveryPhrase, NormalisedInput)
 
 TEST_F(E2eeKeyServiceTest, RecordOpensWithPasswordAndPhraseOnly)
 {
-    const ClesPreparees keys = runTask(E2eeKeyService::preparerCles(QStringLiteral("chiffrement-42")));
+    const ClesPreparees keys =
+        runTask(E2eeKeyService::preparerCles(QStringLiteral("chiffrement-42")));
     const Json &rec = keys.envelopes;
     EXPECT_EQ(E2eeHelper::fromBase64(qs(rec["public_key"])),
               E2eeHelper::x25519PublicKey(keys.privateKey.view()));
@@ -140,7 +148,8 @@ TEST_F(E2eeKeyServiceTest, RecordOpensWithPasswordAndPhraseOnly)
     EXPECT_FALSE(runTask(E2eeKeyService::ouvrirAvecMotDePasse(tampered, "chiffrement-42")));
 
     // A second preparation shares nothing with the first.
-    const ClesPreparees other = runTask(E2eeKeyService::preparerCles(QStringLiteral("chiffrement-42")));
+    const ClesPreparees other =
+        runTask(E2eeKeyService::preparerCles(QStringLiteral("chiffrement-42")));
     for (const char *k : {"public_key", "salt", "encrypted_private_key", "recovery_salt"})
         EXPECT_NE(other.envelopes[k], rec[k]) << k;
 }
@@ -156,8 +165,11 @@ TEST_F(E2eeKeyServiceTest, UnreadableRecordsGiveClearErrors)
     };
     const Row rows[] = {
         {"missing envelope", {{"salt", "c2FsdA=="}}, "Enregistrement de clés incomplet"},
-        {"number salt", {{"encrypted_private_key", "eA=="}, {"salt", 4}}, "Enregistrement de clés incomplet"},
-        {"not base64", {{"encrypted_private_key", "@@@@"}, {"salt", "c2FsdA=="}},
+        {"number salt",
+         {{"encrypted_private_key", "eA=="}, {"salt", 4}},
+         "Enregistrement de clés incomplet"},
+        {"not base64",
+         {{"encrypted_private_key", "@@@@"}, {"salt", "c2FsdA=="}},
          "Enregistrement de clés illisible (base64 invalide)"},
     };
     for (const Row &r : rows) {
@@ -212,7 +224,8 @@ TEST_F(E2eeKeyServiceTest, OwnFileKeysAndNames)
 {
     const User me;
     me.load();
-    const NouvelleCleFichier f = E2eeKeyService::nouvelleCleFichier(QStringLiteral("Bilan 2025.xlsx"));
+    const NouvelleCleFichier f =
+        E2eeKeyService::nouvelleCleFichier(QStringLiteral("Bilan 2025.xlsx"));
     auto key = E2eeKeyService::ouvrirCleFichier(f.encryptedKey, f.fileKeyNonce);
     ASSERT_TRUE(key);
     EXPECT_TRUE(key->equals(f.fileKey.view()));
@@ -223,8 +236,10 @@ TEST_F(E2eeKeyServiceTest, OwnFileKeysAndNames)
     EXPECT_FALSE(E2eeKeyService::decryptName(f.encryptedName, std::nullopt));
     EXPECT_FALSE(E2eeKeyService::ouvrirCleFichier(f.encryptedKey, f.fileKeyNonce, "@@"));
 
-    const auto b1 = E2eeKeyService::createOtlBundle(f.encryptedKey, f.fileKeyNonce, "Bilan 2025.xlsx");
-    const auto b2 = E2eeKeyService::createOtlBundle(f.encryptedKey, f.fileKeyNonce, "Bilan 2025.xlsx");
+    const auto b1 =
+        E2eeKeyService::createOtlBundle(f.encryptedKey, f.fileKeyNonce, "Bilan 2025.xlsx");
+    const auto b2 =
+        E2eeKeyService::createOtlBundle(f.encryptedKey, f.fileKeyNonce, "Bilan 2025.xlsx");
     ASSERT_TRUE(b1 && b2);
     EXPECT_NE((*b1)["link_key"], (*b2)["link_key"]);
     const QByteArray k1 = E2eeHelper::fromBase64(qs((*b1)["link_key"]));
@@ -233,10 +248,11 @@ TEST_F(E2eeKeyServiceTest, OwnFileKeysAndNames)
                                                E2eeHelper::fromBase64(qs((*b1)["key_nonce"])), k1);
     ASSERT_TRUE(opened);
     EXPECT_TRUE(opened->equals(f.fileKey.view()));
-    EXPECT_FALSE(E2eeHelper::decryptNameWithKey(qs((*b1)["encrypted_name"]),
-                                                qs((*b1)["name_nonce"]), k2));
-    EXPECT_EQ(E2eeHelper::decryptNameWithKey(qs((*b1)["encrypted_name"]), qs((*b1)["name_nonce"]), k1),
-              "Bilan 2025.xlsx");
+    EXPECT_FALSE(
+        E2eeHelper::decryptNameWithKey(qs((*b1)["encrypted_name"]), qs((*b1)["name_nonce"]), k2));
+    EXPECT_EQ(
+        E2eeHelper::decryptNameWithKey(qs((*b1)["encrypted_name"]), qs((*b1)["name_nonce"]), k1),
+        "Bilan 2025.xlsx");
 }
 
 TEST_F(E2eeKeyServiceTest, SharesOpenAdoptAndRefuseTampering)
@@ -244,11 +260,14 @@ TEST_F(E2eeKeyServiceTest, SharesOpenAdoptAndRefuseTampering)
     const User owner, me;
     owner.load();
     const NouvelleCleFichier f = E2eeKeyService::nouvelleCleFichier(QStringLiteral("Contrat.pdf"));
-    const auto boxedKey = E2eeKeyService::reEncryptFileKeyForUser(f.encryptedKey, f.fileKeyNonce, me.pubB64);
-    const auto boxedName = E2eeKeyService::encryptNameForUser(QStringLiteral("Contrat.pdf"), me.pubB64);
+    const auto boxedKey =
+        E2eeKeyService::reEncryptFileKeyForUser(f.encryptedKey, f.fileKeyNonce, me.pubB64);
+    const auto boxedName =
+        E2eeKeyService::encryptNameForUser(QStringLiteral("Contrat.pdf"), me.pubB64);
     ASSERT_TRUE(boxedKey && boxedName);
     EXPECT_FALSE(E2eeKeyService::encryptNameForUser("x", QStringLiteral("AAAA")));
-    const Json v1 = {{"file", {{"id", 1}}}, {"share_id", "s1"},
+    const Json v1 = {{"file", {{"id", 1}}},
+                     {"share_id", "s1"},
                      {"owner_public_key", ss(owner.pubB64)},
                      {"share_encrypted_key", (*boxedKey)["encrypted_key"]},
                      {"share_key_nonce", (*boxedKey)["key_nonce"]},
@@ -256,14 +275,16 @@ TEST_F(E2eeKeyServiceTest, SharesOpenAdoptAndRefuseTampering)
                      {"share_name_nonce", (*boxedName)["name_nonce"]}};
     const QByteArray fileKey2 = E2eeHelper::randomBytes(32);
     const Json v2 = signedShare(owner, me.pubB64, fileKey2, QStringLiteral("Plan.png"), 31);
-    Json v2NoRecipient = signedShare(owner, me.pubB64, fileKey2, QStringLiteral("Plan.png"), std::nullopt);
+    Json v2NoRecipient =
+        signedShare(owner, me.pubB64, fileKey2, QStringLiteral("Plan.png"), std::nullopt);
 
     me.load();
     auto o1 = E2eeKeyService::openReceivedShare(v1);
     ASSERT_TRUE(o1);
     EXPECT_TRUE(o1->fileKey.equals(f.fileKey.view()));
     EXPECT_EQ(o1->name, "Contrat.pdf");
-    EXPECT_EQ(E2eeKeyService::decryptBoxName(qs(v1["share_encrypted_name"]), qs(v1["share_name_nonce"]), owner.pubB64),
+    EXPECT_EQ(E2eeKeyService::decryptBoxName(qs(v1["share_encrypted_name"]),
+                                             qs(v1["share_name_nonce"]), owner.pubB64),
               "Contrat.pdf");
 
     auto o2 = E2eeKeyService::openReceivedShare(v2);
@@ -297,11 +318,13 @@ TEST_F(E2eeKeyServiceTest, SharesOpenAdoptAndRefuseTampering)
     adoptedForged["recipient_key_nonce"] = half["recipient_key_nonce"];
     EXPECT_FALSE(E2eeKeyService::openReceivedShare(adoptedForged));
 
-    auto rewrap = E2eeKeyService::rewrapForLocalUse(PartageOuvert{SecretBytes(fileKey2), std::nullopt});
+    auto rewrap =
+        E2eeKeyService::rewrapForLocalUse(PartageOuvert{SecretBytes(fileKey2), std::nullopt});
     ASSERT_TRUE(rewrap);
     EXPECT_TRUE((*rewrap)["owner_public_key"].is_null());
-    EXPECT_EQ(E2eeKeyService::decryptName(qs((*rewrap)["encrypted_name"]), qs((*rewrap)["name_nonce"])),
-              "Fichier partagé");
+    EXPECT_EQ(
+        E2eeKeyService::decryptName(qs((*rewrap)["encrypted_name"]), qs((*rewrap)["name_nonce"])),
+        "Fichier partagé");
 
     // Malformed shares are skipped; the others are adopted.
     Json notText = v1;

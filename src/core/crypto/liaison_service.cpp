@@ -1,7 +1,7 @@
 #include "core/crypto/liaison_service.h"
 
-#include "core/api/api_client.h"
 #include "core/adresses/server_address.h"
+#include "core/api/api_client.h"
 #include "core/services/clock.h"
 #include "core/storage/secure_storage.h"
 
@@ -44,15 +44,16 @@ QCoro::Task<HttpResponse> lire(std::shared_ptr<HttpClient> client, QString path)
     QByteArray method("GET");
     HttpBody none;
     std::optional<int> receive;
-    HttpResponse response = co_await envoyer(std::move(client), std::move(method),
-                                             std::move(path), std::move(none), receive);
+    HttpResponse response = co_await envoyer(std::move(client), std::move(method), std::move(path),
+                                             std::move(none), receive);
     co_return response;
 }
 
 bool sansReponse(const HttpError &e)
 {
-    return !e.response() || e.kind() == HttpErrorKind::Connection ||
-           e.kind() == HttpErrorKind::ConnectTimeout || e.kind() == HttpErrorKind::ReceiveTimeout;
+    return !e.response() || e.kind() == HttpErrorKind::Connection
+           || e.kind() == HttpErrorKind::ConnectTimeout
+           || e.kind() == HttpErrorKind::ReceiveTimeout;
 }
 
 std::optional<QString> texteNonVide(const Json &obj, std::string_view key)
@@ -83,7 +84,8 @@ QCoro::Task<void> fermerAncienneSession(std::shared_ptr<HttpClient> client, QStr
 }  // namespace
 
 RefusLiaison::RefusLiaison(QString code, QString message)
-    : code_(std::move(code)), message_(std::move(message)),
+    : code_(std::move(code)),
+      message_(std::move(message)),
       what_((code_ + QStringLiteral(": ") + message_).toStdString())
 {
 }
@@ -98,27 +100,30 @@ RefusLiaison RefusLiaison::depuis(std::exception_ptr error)
         const std::optional<Json> &body = e.response() ? e.response()->json : std::nullopt;
         if (body && body->is_object() && body->contains("detail")) {
             const Json &detail = body->at("detail");
-            const QString message = detail.is_string() ? qs(detail.get<std::string>())
-                                                       : qs(detail.dump());
+            const QString message =
+                detail.is_string() ? qs(detail.get<std::string>()) : qs(detail.dump());
             return RefusLiaison(textOf(*body, "code").value_or(QStringLiteral("erreur")), message);
         }
         if (sansReponse(e))
             return RefusLiaison(QStringLiteral("reseau"), kReseau);
         const QString status = QString::number(e.status());
         return RefusLiaison(QStringLiteral("http_") + status,
-                            QStringLiteral("Ton espace Brivo DAV a répondu par une erreur (") + status +
-                                QStringLiteral("). Réessaie dans un instant."));
+                            QStringLiteral("Ton espace Brivo DAV a répondu par une erreur (")
+                                + status + QStringLiteral("). Réessaie dans un instant."));
     } catch (...) {
         return RefusLiaison(QStringLiteral("erreur"), kInattendue);
     }
 }
 
 Json AppareilInfo::depuis(const QString &version, const QString &build,
-                          const std::optional<QString> &hostName, const std::optional<QString> &model)
+                          const std::optional<QString> &hostName,
+                          const std::optional<QString> &model)
 {
     const QString versionApp = build.isEmpty() ? version : version + QLatin1Char('+') + build;
     if (!hostName || !model)
-        return Json{{"version_app", ss(versionApp)}, {"nom", "Appareil"}, {"modele", "macos"},
+        return Json{{"version_app", ss(versionApp)},
+                    {"nom", "Appareil"},
+                    {"modele", "macos"},
                     {"plateforme", "macos"}};
     const QString nom = hostName->trimmed();
     return Json{{"version_app", ss(versionApp)},
@@ -147,8 +152,8 @@ QString LiaisonService::exempleAdresse()
 
 QString LiaisonService::refusInstance()
 {
-    return QStringLiteral("Cette adresse ne répond pas comme un espace Brivo DAV. Vérifie-la (ex. ") +
-           exempleAdresse() + QStringLiteral(").");
+    return QStringLiteral("Cette adresse ne répond pas comme un espace Brivo DAV. Vérifie-la (ex. ")
+           + exempleAdresse() + QStringLiteral(").");
 }
 
 std::shared_ptr<HttpClient> LiaisonService::clientPour(const QString &url,
@@ -172,8 +177,8 @@ QCoro::Task<InstanceVerifiee> LiaisonService::verifierInstance(QString address)
     try {
         QString path = kHealthPath;
         const HttpResponse health = co_await lire(client, std::move(path));
-        const bool healthy = health.json && health.json->is_object() &&
-                             textOf(*health.json, "status") == QStringLiteral("healthy");
+        const bool healthy = health.json && health.json->is_object()
+                             && textOf(*health.json, "status") == QStringLiteral("healthy");
         if (!healthy)
             throw RefusLiaison(QStringLiteral("instance"), refusInstance());
     } catch (const HttpError &e) {
@@ -236,8 +241,8 @@ QCoro::Task<std::optional<SavedServer>> LiaisonService::rafraichirIdentite(Saved
     updated.name = texteNonVide(*body, "name").value_or(server.name);
     updated.logoUrl = texteNonVide(*body, "logo_url");
     updated.primaryColor = textOf(*body, "primary_color").value_or(server.primaryColor);
-    if (updated.name == server.name && updated.logoUrl == server.logoUrl &&
-        updated.primaryColor == server.primaryColor)
+    if (updated.name == server.name && updated.logoUrl == server.logoUrl
+        && updated.primaryColor == server.primaryColor)
         co_return std::nullopt;
     AppPreferences::upsertServer(updated);
     co_return updated;
@@ -271,8 +276,8 @@ QCoro::Task<void> LiaisonService::convertirSessionMotDePasse(QString serverId)
         QString path = kEnregistrerPath;
         HttpBody body = AppareilInfo::lire();
         std::optional<int> receive;
-        const HttpResponse answer = co_await envoyer(client, std::move(method), std::move(path),
-                                                     std::move(body), receive);
+        const HttpResponse answer =
+            co_await envoyer(client, std::move(method), std::move(path), std::move(body), receive);
         const std::optional<QString> access =
             answer.json ? textOf(*answer.json, "access") : std::nullopt;
         const std::optional<QString> refresh =

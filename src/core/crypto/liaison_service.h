@@ -6,8 +6,8 @@
 
 #include "core/api/http_client.h"
 #include "core/json/brivo_json.h"
-#include "core/storage/app_preferences.h"
 #include "core/session/user_model.h"
+#include "core/storage/app_preferences.h"
 
 #include <QString>
 
@@ -38,7 +38,8 @@ public:
     [[nodiscard]] static RefusLiaison depuis(std::exception_ptr error);
 
     static inline const QString kReseau = QStringLiteral(
-        "Impossible de joindre ton espace Brivo DAV. Vérifie ta connexion internet, puis réessaie.");
+        "Impossible de joindre ton espace Brivo DAV. Vérifie ta connexion internet, puis "
+        "réessaie.");
     static inline const QString kInattendue =
         QStringLiteral("Une erreur inattendue est survenue. Réessaie dans un instant.");
 

@@ -1,7 +1,7 @@
 // Server checks and device sessions over real HTTP against the stand-in service.
 
-#include "core/api/api_client.h"
 #include "core/crypto/liaison_service.h"
+#include "core/api/api_client.h"
 #include "core/services/clock.h"
 #include "core/storage/storage_test_support.h"
 #include "testing/brivo_test.h"
@@ -67,13 +67,17 @@ TEST_F(LiaisonServiceTest, ServerCheckAndSavedServer)
     EXPECT_EQ(ok.primaryColor, QStringLiteral("#24B4B1"));
 
     // Branding failure: the host and the default colour, never a failed check.
-    service.addFault({{"kind", "refusal"}, {"path_prefix", "/branding/"}, {"status", 500}, {"body", "panne"}});
+    service.addFault(
+        {{"kind", "refusal"}, {"path_prefix", "/branding/"}, {"status", 500}, {"body", "panne"}});
     const InstanceVerifiee bare = runTask(LiaisonService::verifierInstance(address));
     EXPECT_EQ(bare.name, QStringLiteral("127.0.0.1"));
     EXPECT_FALSE(bare.logoUrl);
 
     // An answer that is not a healthy space, and an address nobody answers.
-    service.addFault({{"kind", "refusal"}, {"path_prefix", "/health/"}, {"status", 404}, {"body", {{"detail", "Introuvable."}}}});
+    service.addFault({{"kind", "refusal"},
+                      {"path_prefix", "/health/"},
+                      {"status", 404},
+                      {"body", {{"detail", "Introuvable."}}}});
     const RefusLiaison instance = refusDe(LiaisonService::verifierInstance(address));
     EXPECT_EQ(instance.code(), "instance");
     EXPECT_EQ(instance.message(), LiaisonService::refusInstance());
@@ -90,7 +94,8 @@ TEST_F(LiaisonServiceTest, ServerCheckAndSavedServer)
     EXPECT_EQ(second.addedAt, first.addedAt);
     ASSERT_EQ(AppPreferences::getServers().size(), 1);
     EXPECT_EQ(AppPreferences::getServers()[0].name, QStringLiteral("127.0.0.1"));
-    const InstanceVerifiee other{QStringLiteral("https://autre.example.org"), QStringLiteral("Autre"), {}, {}};
+    const InstanceVerifiee other{
+        QStringLiteral("https://autre.example.org"), QStringLiteral("Autre"), {}, {}};
     const SavedServer added = LiaisonService::enregistrerInstance(other);
     EXPECT_NE(added.id, serverId);
     EXPECT_EQ(added.addedAt, clock.now());
@@ -102,8 +107,10 @@ TEST_F(LiaisonServiceTest, IdentityRefreshWritesOnlyChanges)
     EXPECT_FALSE(runTask(LiaisonService::rafraichirIdentite(saved)));
 
     const test::ServiceTokens t = service.mintTokens(1);
-    service.request("PUT", "/branding/", Json{{"name", "   "}, {"logo_url", "https://cdn/logo.png"}, {"primary_color", "#112233"}},
-                    {{"Authorization", "Bearer " + t.access.toUtf8()}});
+    service.request(
+        "PUT", "/branding/",
+        Json{{"name", "   "}, {"logo_url", "https://cdn/logo.png"}, {"primary_color", "#112233"}},
+        {{"Authorization", "Bearer " + t.access.toUtf8()}});
     const auto changed = runTask(LiaisonService::rafraichirIdentite(saved));
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->name, saved.name);
@@ -118,26 +125,37 @@ TEST_F(LiaisonServiceTest, IdentityRefreshWritesOnlyChanges)
 TEST_F(LiaisonServiceTest, RefusalsFromErrors)
 {
     const test::ServiceTokens t = service.mintTokens(1);
-    const UserModel me = runTask(LiaisonService::moi(LiaisonService::clientPour(service.baseUrl().toString(), t.access)));
+    const UserModel me = runTask(
+        LiaisonService::moi(LiaisonService::clientPour(service.baseUrl().toString(), t.access)));
     EXPECT_EQ(me.id, 1);
     // The service's own detail wins.
-    const RefusLiaison token = refusDe(LiaisonService::moi(LiaisonService::clientPour(service.baseUrl().toString(), QStringLiteral("x"))));
-    const Json answer = service.request("GET", "/accounts/me/", std::nullopt, {{"Authorization", "Bearer x"}}).json;
+    const RefusLiaison token = refusDe(LiaisonService::moi(
+        LiaisonService::clientPour(service.baseUrl().toString(), QStringLiteral("x"))));
+    const Json answer =
+        service.request("GET", "/accounts/me/", std::nullopt, {{"Authorization", "Bearer x"}}).json;
     EXPECT_EQ(token.code(), qs(answer["code"]));
     EXPECT_EQ(token.message(), qs(answer["detail"]));
 
-    service.addFault({{"kind", "refusal"}, {"path_prefix", "/accounts/me/"}, {"status", 500}, {"body", "oups"}});
-    const RefusLiaison http = refusDe(LiaisonService::moi(LiaisonService::clientPour(service.baseUrl().toString(), t.access)));
+    service.addFault(
+        {{"kind", "refusal"}, {"path_prefix", "/accounts/me/"}, {"status", 500}, {"body", "oups"}});
+    const RefusLiaison http = refusDe(
+        LiaisonService::moi(LiaisonService::clientPour(service.baseUrl().toString(), t.access)));
     EXPECT_EQ(http.code(), "http_500");
-    EXPECT_EQ(http.message(), QStringLiteral("Ton espace Brivo DAV a répondu par une erreur (500). Réessaie dans un instant."));
-    const RefusLiaison reseau = refusDe(LiaisonService::moi(LiaisonService::clientPour("http://127.0.0.1:1", t.access)));
+    EXPECT_EQ(
+        http.message(),
+        QStringLiteral(
+            "Ton espace Brivo DAV a répondu par une erreur (500). Réessaie dans un instant."));
+    const RefusLiaison reseau =
+        refusDe(LiaisonService::moi(LiaisonService::clientPour("http://127.0.0.1:1", t.access)));
     EXPECT_EQ(reseau.code(), "reseau");
     EXPECT_EQ(reseau.message(), RefusLiaison::kReseau);
 
-    const RefusLiaison autre = RefusLiaison::depuis(std::make_exception_ptr(std::runtime_error("x")));
+    const RefusLiaison autre =
+        RefusLiaison::depuis(std::make_exception_ptr(std::runtime_error("x")));
     EXPECT_EQ(autre.code(), "erreur");
     EXPECT_EQ(autre.message(), RefusLiaison::kInattendue);
-    const RefusLiaison meme = RefusLiaison::depuis(std::make_exception_ptr(RefusLiaison("staff", "Réservé.")));
+    const RefusLiaison meme =
+        RefusLiaison::depuis(std::make_exception_ptr(RefusLiaison("staff", "Réservé.")));
     EXPECT_EQ(meme.code(), "staff");
 }
 
@@ -166,7 +184,11 @@ TEST_F(LiaisonServiceTest, PasswordSessionBecomesADeviceSession)
 
     // Failures leave the session as it was and never throw.
     const auto before = runTask(SecureStorage::getRefreshToken(serverId));
-    service.addFault({{"kind", "refusal"}, {"path_prefix", "/accounts/appareil/"}, {"status", 500}, {"body", "x"}, {"times", 2}});
+    service.addFault({{"kind", "refusal"},
+                      {"path_prefix", "/accounts/appareil/"},
+                      {"status", 500},
+                      {"body", "x"},
+                      {"times", 2}});
     EXPECT_NO_THROW(runTask(LiaisonService::convertirSessionMotDePasse(serverId)));
     EXPECT_NO_THROW(runTask(LiaisonService::deconnecterAppareil()));
     EXPECT_EQ(runTask(SecureStorage::getRefreshToken(serverId)), before);
@@ -206,11 +228,26 @@ TEST(AppareilInfo, DescriptionOfTheDevice)
         Json expected;
     };
     const Case cases[] = {
-        {"2.4.0", "118", QString(" Atelier "), QString("MacBookPro18,3"),
-         {{"version_app", "2.4.0+118"}, {"nom", "Atelier"}, {"modele", "MacBookPro18,3"}, {"plateforme", "macos"}}},
-        {"2.4.0", "", QString("  "), QString("Mac14,2"),
-         {{"version_app", "2.4.0"}, {"nom", "Mac"}, {"modele", "Mac14,2"}, {"plateforme", "macos"}}},
-        {"", "", std::nullopt, std::nullopt,
+        {"2.4.0",
+         "118",
+         QString(" Atelier "),
+         QString("MacBookPro18,3"),
+         {{"version_app", "2.4.0+118"},
+          {"nom", "Atelier"},
+          {"modele", "MacBookPro18,3"},
+          {"plateforme", "macos"}}},
+        {"2.4.0",
+         "",
+         QString("  "),
+         QString("Mac14,2"),
+         {{"version_app", "2.4.0"},
+          {"nom", "Mac"},
+          {"modele", "Mac14,2"},
+          {"plateforme", "macos"}}},
+        {"",
+         "",
+         std::nullopt,
+         std::nullopt,
          {{"version_app", ""}, {"nom", "Appareil"}, {"modele", "macos"}, {"plateforme", "macos"}}},
     };
     for (const Case &c : cases)

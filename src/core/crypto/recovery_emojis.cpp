@@ -5,7 +5,8 @@ namespace brivo::detail {
 // The table from which recovery phrases are drawn, separated by white space. Entries may
 // repeat; a few carry U+FE0F. Changing it only affects phrases drawn afterwards.
 extern const char8_t *const kReserveEmojisText;
-const char8_t *const kReserveEmojisText = u8R"(
+const char8_t *const kReserveEmojisText =
+    u8R"(
 🌀 🌁 🌂 🌃 🌄 🌅 🌆 🌇 🌈 🌉 🌊 🌋 🌌 🌍 🌎 🌏 🌐 🌑 🌒 🌓
 🌔 🌕 🌖 🌗 🌘 🌙 🌚 🌛 🌜 🌝 🌞 🌟 🌠 🌭 🌮 🌯 🌰 🌱 🌲 🌳
 🌴 🌵 🌷 🌸 🌹 🌺 🌻 🌼 🌽 🌾 🌿 🍀 🍁 🍂 🍃 🍄 🍅 🍆 🍇 🍈

@@ -12,9 +12,9 @@ extern const char8_t *const kReserveEmojisText;
 
 const QStringList &reserveEmojis()
 {
-    static const QStringList table = QString::fromUtf8(detail::kReserveEmojisText)
-                                         .split(QRegularExpression(QStringLiteral("\\s+")),
-                                                Qt::SkipEmptyParts);
+    static const QStringList table =
+        QString::fromUtf8(detail::kReserveEmojisText)
+            .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     return table;
 }
 
@@ -41,12 +41,24 @@ namespace {
 bool isDropped(char16_t c)
 {
     switch (c) {
-    case 0x0009: case 0x000A: case 0x000B: case 0x000C: case 0x000D: case 0x0020:
-    case 0x00A0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
-    case 0x3000: case 0xFEFF: case 0x200B: case 0x200C: case 0x2060:
-        return true;
-    default:
-        return c >= 0x2000 && c <= 0x200A;
+    case 0x0009:
+    case 0x000A:
+    case 0x000B:
+    case 0x000C:
+    case 0x000D:
+    case 0x0020:
+    case 0x00A0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF:
+    case 0x200B:
+    case 0x200C:
+    case 0x2060: return true;
+    default: return c >= 0x2000 && c <= 0x200A;
     }
 }
 

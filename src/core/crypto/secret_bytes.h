@@ -61,8 +61,8 @@ public:
     // Constant-time comparison.
     [[nodiscard]] bool equals(QByteArrayView other) const
     {
-        return std::size_t(other.size()) == size_ &&
-               (size_ == 0 || sodium_memcmp(data_.get(), other.data(), size_) == 0);
+        return std::size_t(other.size()) == size_
+               && (size_ == 0 || sodium_memcmp(data_.get(), other.data(), size_) == 0);
     }
 
     // Wipes a QByteArray that held a secret on its way in (a decoded keychain value).

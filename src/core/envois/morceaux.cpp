@@ -79,10 +79,13 @@ namespace {
 bool statutPassager(int status)
 {
     switch (status) {
-    case 408: case 429: case 500: case 502: case 503: case 504:
-        return true;
-    default:
-        return false;
+    case 408:
+    case 429:
+    case 500:
+    case 502:
+    case 503:
+    case 504: return true;
+    default: return false;
     }
 }
 
@@ -163,11 +166,13 @@ Lecture lire(const QString &chemin, qint64 numero, qint64 tailleFichier, qint64 
     Lecture lecture;
     QFile file(chemin);
     if (!file.open(QIODevice::ReadOnly)) {
-        lecture.erreur = QStringLiteral("Impossible de lire le fichier : %1").arg(file.errorString());
+        lecture.erreur =
+            QStringLiteral("Impossible de lire le fichier : %1").arg(file.errorString());
         return lecture;
     }
     const qint64 debut = numero * tailleMorceau;
-    const qint64 longueur = std::max<qint64>(0, std::min(debut + tailleMorceau, tailleFichier) - debut);
+    const qint64 longueur =
+        std::max<qint64>(0, std::min(debut + tailleMorceau, tailleFichier) - debut);
     QByteArray octets;
     if (longueur > 0 && file.seek(debut))
         octets = file.read(longueur);
@@ -204,9 +209,6 @@ QCoro::Task<MorceauClair> lireMorceauClair(QString chemin, qint64 numero, qint64
     co_return morceau;
 }
 
-QString hexa(const QByteArray &octets)
-{
-    return QString::fromLatin1(octets.toHex());
-}
+QString hexa(const QByteArray &octets) { return QString::fromLatin1(octets.toHex()); }
 
 }  // namespace brivo

@@ -23,7 +23,9 @@ namespace brivo {
 class ErreurFichier final : public std::exception {
 public:
     explicit ErreurFichier(QString message)
-        : message_(std::move(message)), what_(message_.toStdString()) {}
+        : message_(std::move(message)), what_(message_.toStdString())
+    {
+    }
     [[nodiscard]] const QString &message() const { return message_; }
     [[nodiscard]] const char *what() const noexcept override { return what_.c_str(); }
 

@@ -62,9 +62,12 @@ bool ecrireFichier(const QString &path)
 QString sha256sum(const QString &path, qint64 numero)
 {
     QProcess sh;
-    sh.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                    QStringLiteral("dd if='%1' bs=%2 skip=%3 count=1 status=none | sha256sum")
-                                        .arg(path).arg(kMorceau).arg(numero)});
+    sh.start(QStringLiteral("sh"),
+             {QStringLiteral("-c"),
+              QStringLiteral("dd if='%1' bs=%2 skip=%3 count=1 status=none | sha256sum")
+                  .arg(path)
+                  .arg(kMorceau)
+                  .arg(numero)});
     if (!sh.waitForFinished(60000) || sh.exitCode() != 0)
         return QString();
     return QString::fromLatin1(sh.readAllStandardOutput().left(64));
@@ -106,22 +109,23 @@ TEST(MorceauxGrosFichier, OneGigabyteInChunksResumedWithoutResending)
     const qint64 avant = picMemoireKo();
 
     // First run: interrupted after about 40 chunks.
-    runTask(envoyerMorceauxEnParallele(morceauxAFaire(count, {}),
-                                       [&envoyes, &stopApres]() { return envoyes < stopApres; },
-                                       envoyer),
+    runTask(envoyerMorceauxEnParallele(
+                morceauxAFaire(count, {}), [&envoyes, &stopApres]() { return envoyes < stopApres; },
+                envoyer),
             600000);
     const int premiers = envoyes;
     EXPECT_GE(premiers, stopApres);
     EXPECT_LT(premiers, count);
 
     // Resume from what the server says it holds.
-    test::HttpResult etat = service.request("GET", envoi, std::nullopt,
-                                            {{"Authorization", "Bearer " + tokens.access.toUtf8()}});
+    test::HttpResult etat = service.request(
+        "GET", envoi, std::nullopt, {{"Authorization", "Bearer " + tokens.access.toUtf8()}});
     QSet<int> recus;
     for (const auto &n : etat.json["recus"])
         recus.insert(n.get<int>());
     EXPECT_EQ(recus.size(), premiers);
-    runTask(envoyerMorceauxEnParallele(morceauxAFaire(count, recus), []() { return true; }, envoyer),
+    runTask(envoyerMorceauxEnParallele(
+                morceauxAFaire(count, recus), []() { return true; }, envoyer),
             600000);
     const qint64 apres = picMemoireKo();
 
@@ -131,12 +135,14 @@ TEST(MorceauxGrosFichier, OneGigabyteInChunksResumedWithoutResending)
     EXPECT_EQ(etat.json["receptions"].get<int>(), count) << "a chunk was sent twice";
     for (int n = 0; n < count; ++n)
         EXPECT_EQ(QString::fromStdString(etat.json["sha256"][std::to_string(n)].get<std::string>()),
-                  digests.value(n)) << n;
+                  digests.value(n))
+            << n;
     for (int n : {0, 77, count - 1})
         EXPECT_EQ(digests.value(n), sha256sum(path, n)) << n;
 
-    std::fprintf(stderr, "[ mesure ] 1 GiB en %d morceaux de 8 MiB : pic mémoire %lld Mo avant, "
-                         "%lld Mo après (+%lld Mo)\n",
+    std::fprintf(stderr,
+                 "[ mesure ] 1 GiB en %d morceaux de 8 MiB : pic mémoire %lld Mo avant, "
+                 "%lld Mo après (+%lld Mo)\n",
                  count, avant / 1024, apres / 1024, (apres - avant) / 1024);
     // Flat memory: far below the size of the file.
     EXPECT_LT(apres - avant, 400 * 1024);

@@ -60,13 +60,17 @@ protected:
 
 TEST_F(MorceauxPool, WorkersAreBoundedAndShareOneCursor)
 {
-    struct Cas { int chunks; int workers; };
+    struct Cas {
+        int chunks;
+        int workers;
+    };
     for (const Cas cas : {Cas{0, 0}, Cas{2, 2}, Cas{10, 3}}) {
         Expediteur e;
         QList<int> liste;
         for (int i = 0; i < cas.chunks; ++i)
             liste.append(i * 10);
-        auto task = envoyerMorceauxEnParallele(liste, []() { return true; }, e.fonction());
+        auto task = envoyerMorceauxEnParallele(
+            liste, []() { return true; }, e.fonction());
         EXPECT_EQ(e.enVol, cas.workers) << cas.chunks;
         clock.advance(10 * 100);
         runTask(std::move(task));
@@ -82,8 +86,8 @@ TEST_F(MorceauxPool, StopsStartingWhenToldAndReportsTheFirstError)
 {
     Expediteur e;
     bool continuer = true;
-    auto task = envoyerMorceauxEnParallele({0, 1, 2, 3, 4, 5}, [&continuer]() { return continuer; },
-                                           e.fonction());
+    auto task = envoyerMorceauxEnParallele(
+        {0, 1, 2, 3, 4, 5}, [&continuer]() { return continuer; }, e.fonction());
     continuer = false;  // the three in flight finish, nothing new starts
     clock.advance(1000);
     runTask(std::move(task));
@@ -92,8 +96,8 @@ TEST_F(MorceauxPool, StopsStartingWhenToldAndReportsTheFirstError)
 
     Expediteur f;
     f.echoue = 1;
-    auto failing = envoyerMorceauxEnParallele({0, 1, 2, 3, 4, 5, 6}, []() { return true; },
-                                              f.fonction());
+    auto failing = envoyerMorceauxEnParallele(
+        {0, 1, 2, 3, 4, 5, 6}, []() { return true; }, f.fonction());
     clock.advance(1000);
     EXPECT_THROW(runTask(std::move(failing)), std::runtime_error);
     // The failed worker stopped; the two others went on to the end of the list.
@@ -108,7 +112,8 @@ HttpError erreurHttp(int status, HeaderList headers = {})
     request.method = "PUT";
     request.path = QStringLiteral("/api/v1/envois-morceaux/x/0/");
     if (status == 0)
-        return HttpError(request, std::nullopt, HttpErrorKind::Connection, QStringLiteral("refusée"));
+        return HttpError(request, std::nullopt, HttpErrorKind::Connection,
+                         QStringLiteral("refusée"));
     HttpResponse response;
     response.status = status;
     response.headers = std::move(headers);
@@ -119,9 +124,13 @@ HttpError erreurHttp(int status, HeaderList headers = {})
 TEST_F(MorceauxPool, TransientFailuresWaitOnTheClock)
 {
     // Failures in order, then success; the waits expected before each new attempt.
-    std::vector<HttpError> echecs{erreurHttp(503, {{"Retry-After", "7"}}), erreurHttp(503),
-                                  erreurHttp(0), erreurHttp(429, {{"retry-after", "Wed, 21 Oct"}}),
-                                  erreurHttp(504), erreurHttp(500), erreurHttp(502),
+    std::vector<HttpError> echecs{erreurHttp(503, {{"Retry-After", "7"}}),
+                                  erreurHttp(503),
+                                  erreurHttp(0),
+                                  erreurHttp(429, {{"retry-after", "Wed, 21 Oct"}}),
+                                  erreurHttp(504),
+                                  erreurHttp(500),
+                                  erreurHttp(502),
                                   erreurHttp(408)};
     const std::vector<std::int64_t> attentes{7000, 4000, 8000, 16000, 32000, 60000, 60000, 60000};
     std::vector<std::int64_t> appels;
@@ -178,7 +187,8 @@ TEST_F(MorceauxPool, NonTransientAnswersPausesAndOtherErrorsStopAtOnce)
 
     // Not active before the wait: the original error; two retry-after values: no retry.
     appels = 0;
-    EXPECT_THROW(runTask(rejouerSiPassager(echoue(erreurHttp(0)), []() { return false; })), HttpError);
+    EXPECT_THROW(runTask(rejouerSiPassager(echoue(erreurHttp(0)), []() { return false; })),
+                 HttpError);
     EXPECT_THROW(runTask(rejouerSiPassager(
                      echoue(erreurHttp(503, {{"Retry-After", "1"}, {"Retry-After", "2"}})),
                      []() { return true; })),
@@ -204,12 +214,16 @@ TEST(MorceauxLecture, ChunksAtTheEdgesOfTheFile)
     f.write(data);
     f.close();
 
-    struct Cas { qint64 numero; QByteArray attendu; };
+    struct Cas {
+        qint64 numero;
+        QByteArray attendu;
+    };
     for (const Cas &cas : {Cas{0, data.left(1000)}, Cas{2, data.mid(2000)}, Cas{3, QByteArray()}}) {
         const MorceauClair m = runTask(lireMorceauClair(path, cas.numero, data.size(), 1000));
         EXPECT_EQ(m.octets, cas.attendu) << cas.numero;
-        EXPECT_EQ(m.sha256, QString::fromLatin1(
-                                QCryptographicHash::hash(cas.attendu, QCryptographicHash::Sha256).toHex()));
+        EXPECT_EQ(m.sha256,
+                  QString::fromLatin1(
+                      QCryptographicHash::hash(cas.attendu, QCryptographicHash::Sha256).toHex()));
     }
     // The file shrank since the transfer began.
     try {

@@ -20,7 +20,7 @@ LaunchErrorPresenter &presenter()
 
 // Parameters by value: nothing of the caller's frame is read after the first suspension.
 QCoro::Task<> runLaunched(QPointer<QObject> owner, bool owned, QCoro::Task<> task,
-                       TaskErrorHandler onError)
+                          TaskErrorHandler onError)
 {
     std::exception_ptr failure;
     try {

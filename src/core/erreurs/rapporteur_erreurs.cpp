@@ -1,8 +1,8 @@
 #include "core/erreurs/rapporteur_erreurs.h"
 
 #include "core/api/api_client.h"
-#include "core/storage/preferences_store.h"
 #include "core/session/app_session.h"
+#include "core/storage/preferences_store.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -92,15 +92,20 @@ bool RapporteurErreurs::estDuBruit(const QString &type, const QString &message)
     if (type == kTypeSocket || type == kTypeTls || type == kTypeDelai)
         return true;
     if (type == kTypeReseau)
-        return matches(QStringLiteral("connection (closed|reset|refused|abort|timed out)|software caused "
-                                      "connection abort|failed host lookup|network is unreachable|broken pipe"),
-                       message, true);
+        return matches(
+            QStringLiteral(
+                "connection (closed|reset|refused|abort|timed out)|software caused "
+                "connection abort|failed host lookup|network is unreachable|broken pipe"),
+            message, true);
     if (type == kTypeCanal)
-        return matches(QStringLiteral("mediaStreamTrackSet(Focus|Exposure)PointFailed"), message, false)
-               || matches(QStringLiteral("Code: -128\\b|User canceled the operation"), message, true);
+        return matches(QStringLiteral("mediaStreamTrackSet(Focus|Exposure)PointFailed"), message,
+                       false)
+               || matches(QStringLiteral("Code: -128\\b|User canceled the operation"), message,
+                          true);
     if (type == kTypeHttp)
-        return matches(QStringLiteral("connection (timeout|error)|receive timeout|send timeout|cancel"), message,
-                       true);
+        return matches(
+            QStringLiteral("connection (timeout|error)|receive timeout|send timeout|cancel"),
+            message, true);
     return false;
 }
 

@@ -59,7 +59,8 @@ TEST(RapporteurErreursBruit, NoiseByKindOfError)
         {R::kTypeHttp, "bad response 500", false},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(R::estDuBruit(r.type, QString::fromUtf8(r.message)), r.noise) << r.type.toStdString() << " " << r.message;
+        EXPECT_EQ(R::estDuBruit(r.type, QString::fromUtf8(r.message)), r.noise)
+            << r.type.toStdString() << " " << r.message;
 }
 
 TEST_F(RapporteurErreursTest, DistinctErrorsOnceCutToSizeAndTheLastTwenty)
@@ -70,7 +71,8 @@ TEST_F(RapporteurErreursTest, DistinctErrorsOnceCutToSizeAndTheLastTwenty)
     rapporteur.signaler("std::runtime_error", "connection reset");
     EXPECT_EQ(queuedMessages(), (std::vector<std::string>{"a", "connection reset"}));
 
-    rapporteur.signaler("std::runtime_error", QString(1500, QLatin1Char('m')), QString(9000, QLatin1Char('p')));
+    rapporteur.signaler("std::runtime_error", QString(1500, QLatin1Char('m')),
+                        QString(9000, QLatin1Char('p')));
     const Json last = RapporteurErreurs::fileEnAttente().back();
     EXPECT_EQ(last["message"].get<std::string>().size(), 1000u);
     EXPECT_EQ(last["pile"].get<std::string>().size(), 8000u);
@@ -123,9 +125,15 @@ TEST_F(RapporteurErreursTest, WhatAFailedSendDoesToTheQueue)
         bool emptied;
     };
     const std::vector<Row> rows = {
-        {"400: the service will never take them", {{"kind", "refusal"}, {"status", 400}, {"body", {{"detail", "non"}}}}, true},
-        {"429: kept", {{"kind", "refusal"}, {"status", 429}, {"body", {{"detail", "plus tard"}}}}, false},
-        {"503: kept", {{"kind", "refusal"}, {"status", 503}, {"body", {{"detail", "panne"}}}}, false},
+        {"400: the service will never take them",
+         {{"kind", "refusal"}, {"status", 400}, {"body", {{"detail", "non"}}}},
+         true},
+        {"429: kept",
+         {{"kind", "refusal"}, {"status", 429}, {"body", {{"detail", "plus tard"}}}},
+         false},
+        {"503: kept",
+         {{"kind", "refusal"}, {"status", 503}, {"body", {{"detail", "panne"}}}},
+         false},
         {"no network: kept", nullptr, false},
     };
     int i = 0;

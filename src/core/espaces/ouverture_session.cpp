@@ -3,9 +3,9 @@
 #include "core/crypto/e2ee_key_service.h"
 #include "core/espaces/resumes_espaces.h"
 #include "core/realtime/realtime_hub.h"
+#include "core/session/app_session.h"
 #include "core/storage/active_server_state.h"
 #include "core/storage/secure_storage.h"
-#include "core/session/app_session.h"
 
 #include <QLoggingCategory>
 

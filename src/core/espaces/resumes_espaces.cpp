@@ -58,7 +58,8 @@ ResumeEspace ResumeEspace::avecEtat(EtatSessionEspace e, std::optional<bool> cle
     return copy;
 }
 
-ResumeEspace ResumeEspace::depuisResume(const QString &id, const Json &object, std::optional<QDateTime> luLe)
+ResumeEspace ResumeEspace::depuisResume(const QString &id, const Json &object,
+                                        std::optional<QDateTime> luLe)
 {
     ResumeEspace r;
     r.id = id;
@@ -90,16 +91,18 @@ Json ResumeEspace::toCache() const
     Json results = Json::array();
     for (const Workspace &w : projets)
         results.push_back(w.toJson());
-    return {{"compte", {{"display_name", texteOuNull(displayName)},
-                        {"email", texteOuNull(email)},
-                        {"role_name", texteOuNull(roleName)},
-                        {"profile_photo_url", texteOuNull(profilePhotoUrl)}}},
+    return {{"compte",
+             {{"display_name", texteOuNull(displayName)},
+              {"email", texteOuNull(email)},
+              {"role_name", texteOuNull(roleName)},
+              {"profile_photo_url", texteOuNull(profilePhotoUrl)}}},
             {"non_lus", nonLus},
-            {"projets", {{"results", results},
-                         {"can_root", canRoot},
-                         {"nom_groupe", ss(nomGroupe)},
-                         {"current", current ? Json(*current) : Json()},
-                         {"scope", ss(scope)}}},
+            {"projets",
+             {{"results", results},
+              {"can_root", canRoot},
+              {"nom_groupe", ss(nomGroupe)},
+              {"current", current ? Json(*current) : Json()},
+              {"scope", ss(scope)}}},
             {"lu_le", luLe ? Json(ss(luLe->toString(Qt::ISODateWithMs))) : Json()}};
 }
 
@@ -135,7 +138,8 @@ QCoro::Task<ResumeEspace> ResumesEspaces::rafraichir(SavedServer server)
         const std::shared_ptr<SharedPending<ResumeEspace>> pending = it->second;
         co_return co_await pending->wait();
     }
-    const std::shared_ptr<SharedPending<ResumeEspace>> pending = SharedPending<ResumeEspace>::create();
+    const std::shared_ptr<SharedPending<ResumeEspace>> pending =
+        SharedPending<ResumeEspace>::create();
     enCours_[id] = pending;
     ResumeEspace result = co_await lire(std::move(server));
     if (self)
@@ -163,7 +167,8 @@ QCoro::Task<ResumeEspace> ResumesEspaces::lire(SavedServer server)
             result = base.avecEtat(EtatSessionEspace::aReconnecter);
         } else {
             const std::shared_ptr<HttpClient> client = ApiClient::pour(server);
-            const bool active = ActiveServerState::instance().activeServerId() == std::optional<QString>(id);
+            const bool active =
+                ActiveServerState::instance().activeServerId() == std::optional<QString>(id);
             const std::optional<QString> workspace =
                 active ? ActiveServerState::instance().workspace() : projetMemorise(id);
             int status = 0;
@@ -178,8 +183,8 @@ QCoro::Task<ResumeEspace> ResumesEspaces::lire(SavedServer server)
                 status = e.status();
             }
             if (ok) {
-                PreferencesStore::instance().setString(kPrefixeResume + id,
-                                                       QString::fromUtf8(toBytes(result.toCache())));
+                PreferencesStore::instance().setString(
+                    kPrefixeResume + id, QString::fromUtf8(toBytes(result.toCache())));
             } else if (status == 401 || status == 403) {
                 result = base.avecEtat(EtatSessionEspace::aReconnecter);
             } else if (status == 404) {
@@ -195,8 +200,9 @@ QCoro::Task<ResumeEspace> ResumesEspaces::lire(SavedServer server)
     co_return result;
 }
 
-QCoro::Task<ResumeEspace> ResumesEspaces::repli(std::shared_ptr<HttpClient> client, SavedServer server,
-                                                 std::optional<QString> workspace, ResumeEspace base)
+QCoro::Task<ResumeEspace> ResumesEspaces::repli(std::shared_ptr<HttpClient> client,
+                                                SavedServer server,
+                                                std::optional<QString> workspace, ResumeEspace base)
 {
     Json me;
     try {
@@ -220,17 +226,19 @@ QCoro::Task<ResumeEspace> ResumesEspaces::repli(std::shared_ptr<HttpClient> clie
     if (ws && ws->is_object()) {
         const Json *scope = member(*ws, "scope");
         projets["results"] = ws->value("results", Json::array());
-        projets["can_root"] = member(*ws, "can_root") ? (*ws)["can_root"]
-                                                      : Json(scope && scope->is_string() && *scope == "root");
+        projets["can_root"] = member(*ws, "can_root")
+                                  ? (*ws)["can_root"]
+                                  : Json(scope && scope->is_string() && *scope == "root");
         projets["nom_groupe"] = ws->value("nom_groupe", Json());
         projets["current"] = ws->value("current", Json());
         projets["scope"] = scope ? *scope : Json();
     }
     const Json summary = {
-        {"compte", {{"display_name", ss(nomAfficheCompte(me))},
-                    {"email", me.value("email", Json())},
-                    {"role_name", me.value("role_name", Json())},
-                    {"profile_photo_url", me.value("profile_photo_url", Json())}}},
+        {"compte",
+         {{"display_name", ss(nomAfficheCompte(me))},
+          {"email", me.value("email", Json())},
+          {"role_name", me.value("role_name", Json())},
+          {"profile_photo_url", me.value("profile_photo_url", Json())}}},
         {"non_lus", count && count->is_object() ? count->value("count", Json()) : Json()},
         {"projets", projets}};
     const ResumeEspace result = ResumeEspace::depuisResume(server.id, summary);
@@ -255,14 +263,17 @@ QCoro::Task<void> ResumesEspaces::rafraichirTout(QList<SavedServer> servers)
     for (const SavedServer &s : servers) {
         if (resumes_.count(s.id))
             continue;
-        const std::optional<QString> text = PreferencesStore::instance().string(kPrefixeResume + s.id);
+        const std::optional<QString> text =
+            PreferencesStore::instance().string(kPrefixeResume + s.id);
         const std::optional<Json> cached = text ? parseJson(text->toUtf8()) : std::nullopt;
         if (!cached || !cached->is_object())
             continue;
-        QDateTime luLe = QDateTime::fromString(textOf(*cached, "lu_le").value_or(QString()), Qt::ISODateWithMs);
+        QDateTime luLe =
+            QDateTime::fromString(textOf(*cached, "lu_le").value_or(QString()), Qt::ISODateWithMs);
         if (!luLe.isValid())
             luLe = Clock::instance().now();
-        resumes_[s.id] = ResumeEspace::depuisResume(s.id, *cached, luLe).avecEtat(EtatSessionEspace::inconnu);
+        resumes_[s.id] =
+            ResumeEspace::depuisResume(s.id, *cached, luLe).avecEtat(EtatSessionEspace::inconnu);
     }
     emit changed();
     std::vector<QCoro::Task<ResumeEspace>> running;
@@ -287,12 +298,13 @@ void ResumesEspaces::oublier(const QString &serverId)
     emit changed();
 }
 
-void ResumesEspaces::memoriserProjet(const QString &serverId, std::optional<std::int64_t> workspaceId)
+void ResumesEspaces::memoriserProjet(const QString &serverId,
+                                     std::optional<std::int64_t> workspaceId)
 {
     try {
-        PreferencesStore::instance().setString(AppPreferences::workspaceKey(serverId),
-                                               workspaceId ? QString::number(*workspaceId)
-                                                           : WorkspaceController::kRoot);
+        PreferencesStore::instance().setString(
+            AppPreferences::workspaceKey(serverId),
+            workspaceId ? QString::number(*workspaceId) : WorkspaceController::kRoot);
     } catch (...) {
     }
 }
@@ -309,8 +321,9 @@ std::optional<QString> ResumesEspaces::projetMemorise(const QString &serverId)
 void ResumesEspaces::marquerUtilise(const QString &serverId)
 {
     try {
-        PreferencesStore::instance().setString(kPrefixeUtilise + serverId,
-                                               Clock::instance().now().toLocalTime().toString(Qt::ISODateWithMs));
+        PreferencesStore::instance().setString(
+            kPrefixeUtilise + serverId,
+            Clock::instance().now().toLocalTime().toString(Qt::ISODateWithMs));
     } catch (...) {
     }
 }
@@ -318,7 +331,8 @@ void ResumesEspaces::marquerUtilise(const QString &serverId)
 std::optional<QDateTime> ResumesEspaces::derniereUtilisation(const QString &serverId)
 {
     try {
-        const std::optional<QString> text = PreferencesStore::instance().string(kPrefixeUtilise + serverId);
+        const std::optional<QString> text =
+            PreferencesStore::instance().string(kPrefixeUtilise + serverId);
         const QDateTime t = text ? QDateTime::fromString(*text, Qt::ISODateWithMs) : QDateTime();
         return t.isValid() ? std::optional<QDateTime>(t) : std::nullopt;
     } catch (...) {

@@ -39,7 +39,8 @@ struct ResumeEspace {
     bool chiffrementOuvert = true;
 
     [[nodiscard]] bool aDesProjets() const { return !projets.isEmpty(); }
-    [[nodiscard]] ResumeEspace avecEtat(EtatSessionEspace e, std::optional<bool> cle = std::nullopt) const;
+    [[nodiscard]] ResumeEspace avecEtat(EtatSessionEspace e,
+                                        std::optional<bool> cle = std::nullopt) const;
     // Reads a server summary (or the cached one); `etat` connecte.
     [[nodiscard]] static ResumeEspace depuisResume(const QString &id, const Json &object,
                                                    std::optional<QDateTime> luLe = std::nullopt);

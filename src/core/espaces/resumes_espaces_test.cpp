@@ -27,7 +27,10 @@ protected:
     }
     void fault(const char *path, int status)
     {
-        service->addFault({{"kind", "refusal"}, {"path_prefix", path}, {"status", status}, {"body", {{"detail", "non"}}}});
+        service->addFault({{"kind", "refusal"},
+                           {"path_prefix", path},
+                           {"status", status},
+                           {"body", {{"detail", "non"}}}});
     }
 };
 
@@ -76,7 +79,8 @@ TEST_F(ResumesEspacesTest, KeyPresenceIsKnownWithoutReadingTheKey)
 TEST_F(ResumesEspacesTest, SessionStates)
 {
     // No token: no request at all.
-    const SavedServer other = savedServer(QStringLiteral("a1b2-sans-jeton"), service->baseUrl().toString());
+    const SavedServer other =
+        savedServer(QStringLiteral("a1b2-sans-jeton"), service->baseUrl().toString());
     EXPECT_EQ(runTask(resumes.rafraichir(other)).etat, EtatSessionEspace::aReconnecter);
     EXPECT_TRUE(logged("/api/v1/me/resume/").empty());
 
@@ -126,11 +130,14 @@ TEST(ResumeEspaceRecord, ReadingSummariesAndNames)
     EXPECT_EQ(back.projets, r.projets);
     EXPECT_EQ(back.current, r.current);
 
-    const ResumeEspace empty = ResumeEspace::depuisResume("s", Json::parse(R"({"compte": [], "projets": 3})"));
+    const ResumeEspace empty =
+        ResumeEspace::depuisResume("s", Json::parse(R"({"compte": [], "projets": 3})"));
     EXPECT_EQ(empty.scope, QStringLiteral("none"));
     EXPECT_EQ(empty.nonLus, 0);
 
-    EXPECT_EQ(nomAfficheCompte(Json::parse(R"({"first_name": "Léa", "last_name": "", "email": "l@x.fr"})")), QStringLiteral("Léa"));
+    EXPECT_EQ(nomAfficheCompte(
+                  Json::parse(R"({"first_name": "Léa", "last_name": "", "email": "l@x.fr"})")),
+              QStringLiteral("Léa"));
     EXPECT_EQ(nomAfficheCompte(Json::parse(R"({"email": "l@x.fr"})")), QStringLiteral("l@x.fr"));
 }
 

@@ -66,20 +66,14 @@ static QString doubleText(double d)
 QString asText(const Json &value)
 {
     switch (value.type()) {
-    case Json::value_t::string:
-        return qs(value.get_ref<const std::string &>());
-    case Json::value_t::number_integer:
-        return QString::number(value.get<std::int64_t>());
-    case Json::value_t::number_unsigned:
-        return QString::number(value.get<std::uint64_t>());
-    case Json::value_t::number_float:
-        return doubleText(value.get<double>());
+    case Json::value_t::string: return qs(value.get_ref<const std::string &>());
+    case Json::value_t::number_integer: return QString::number(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned: return QString::number(value.get<std::uint64_t>());
+    case Json::value_t::number_float: return doubleText(value.get<double>());
     case Json::value_t::boolean:
         return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    case Json::value_t::null:
-        return QStringLiteral("null");
-    default:
-        return QString::fromUtf8(toBytes(value));
+    case Json::value_t::null: return QStringLiteral("null");
+    default: return QString::fromUtf8(toBytes(value));
     }
 }
 

@@ -43,11 +43,11 @@ const Json *firstMember(const Json &obj, std::initializer_list<std::string_view>
 
 // Member readers that never throw. "Absent" covers a missing member, null, and a value of
 // another kind.
-std::optional<QString> textOf(const Json &obj, std::string_view key);  // strings only
+std::optional<QString> textOf(const Json &obj, std::string_view key);          // strings only
 std::optional<QString> textOrNumberOf(const Json &obj, std::string_view key);  // asText of scalars
-std::optional<std::int64_t> intOf(const Json &obj, std::string_view key);  // numbers, truncated
-std::optional<double> doubleOf(const Json &obj, std::string_view key);  // numbers
-std::optional<bool> boolOf(const Json &obj, std::string_view key);  // exactly true/false
+std::optional<std::int64_t> intOf(const Json &obj, std::string_view key);      // numbers, truncated
+std::optional<double> doubleOf(const Json &obj, std::string_view key);         // numbers
+std::optional<bool> boolOf(const Json &obj, std::string_view key);             // exactly true/false
 
 // A number truncated toward zero to an integer; nullopt for non-numbers and non-finite values.
 std::optional<std::int64_t> truncated(const Json &value);

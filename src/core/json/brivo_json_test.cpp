@@ -40,9 +40,14 @@ TEST(BrivoJson, AsTextOfEachKind)
         const char *text;
     };
     const Row rows[] = {
-        {Json("bonjour"), "bonjour"}, {Json(42), "42"},       {Json(42.0), "42.0"},
-        {Json(4.7), "4.7"},           {Json(-0.5), "-0.5"},   {Json(true), "true"},
-        {Json(nullptr), "null"},      {Json::array({1, "a"}), "[1,\"a\"]"},
+        {Json("bonjour"), "bonjour"},
+        {Json(42), "42"},
+        {Json(42.0), "42.0"},
+        {Json(4.7), "4.7"},
+        {Json(-0.5), "-0.5"},
+        {Json(true), "true"},
+        {Json(nullptr), "null"},
+        {Json::array({1, "a"}), "[1,\"a\"]"},
         {Json(std::uint64_t(18446744073709551615ull)), "18446744073709551615"},
     };
     for (const auto &row : rows)

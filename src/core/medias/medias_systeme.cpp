@@ -50,7 +50,9 @@ QCoro::Task<bool> booleen(QString methode, ChannelValue argument)
 void notifier(const QString &methode, ChannelValue argument)
 {
     if (const auto c = canal(MediasSysteme::kCanal))
-        c->invokeMethod(methode, std::move(argument), c->messenger(), [](ChannelValue) {}, [](const ChannelException &) {});
+        c->invokeMethod(
+            methode, std::move(argument), c->messenger(), [](ChannelValue) {},
+            [](const ChannelException &) {});
 }
 
 }  // namespace
@@ -73,14 +75,16 @@ void MediasSysteme::recevoir(const QString &m, const ChannelMap &a)
 {
     if (m == QLatin1String("commande")) {
         const ChannelValue &p = a.value(QStringLiteral("position"));
-        ALecoute::instance().commande(a.value(QStringLiteral("action")).toString(),
-                                      p.isNumber() ? std::optional<double>(p.toDouble()) : std::nullopt);
+        ALecoute::instance().commande(
+            a.value(QStringLiteral("action")).toString(),
+            p.isNumber() ? std::optional<double>(p.toDouble()) : std::nullopt);
     } else if (m == QLatin1String("interruption")) {
         ALecoute::instance().interruption(a.value(QStringLiteral("debut")).toBool(false),
                                           a.value(QStringLiteral("reprendre")).toBool(false));
     } else if (m == QLatin1String("debranche")) {
         ALecoute::instance().debranche();
-    } else if (m == QLatin1String("depotSurvol") || m == QLatin1String("depotSorti") || m == QLatin1String("depot")) {
+    } else if (m == QLatin1String("depotSurvol") || m == QLatin1String("depotSorti")
+               || m == QLatin1String("depot")) {
         DepotFinder::instance().recevoirDuSysteme(m, a);
     }
 }
@@ -93,7 +97,8 @@ QCoro::Task<bool> MediasSysteme::apercu(QStringList chemins)
     ChannelList liste;
     for (const QString &c : chemins)
         liste.push_back(c);
-    ChannelValue argument = ChannelValue::map({{QStringLiteral("chemins"), std::move(liste)}, {QStringLiteral("index"), 0},
+    ChannelValue argument = ChannelValue::map({{QStringLiteral("chemins"), std::move(liste)},
+                                               {QStringLiteral("index"), 0},
                                                {QStringLiteral("annoter"), true}});
     QString methode = QStringLiteral("apercu");
     const bool ok = co_await booleen(std::move(methode), std::move(argument));
@@ -115,7 +120,8 @@ QCoro::Task<bool> MediasSysteme::video(QString adresse, QString titre)
     if (!disponible())
         co_return false;
     ecouter();
-    ChannelValue argument = ChannelValue::map({{QStringLiteral("url"), std::move(adresse)}, {QStringLiteral("titre"), std::move(titre)}});
+    ChannelValue argument = ChannelValue::map(
+        {{QStringLiteral("url"), std::move(adresse)}, {QStringLiteral("titre"), std::move(titre)}});
     QString methode = QStringLiteral("video");
     const bool ok = co_await booleen(std::move(methode), std::move(argument));
     co_return ok;
@@ -154,8 +160,9 @@ ALecoute &ALecoute::instance()
     return a;
 }
 
-ChannelMap ALecoute::entree(bool enLecture, const QString &album, std::int64_t dureeMs, std::int64_t positionMs,
-                            const QString &titre, const QString &artiste, double vitesse)
+ChannelMap ALecoute::entree(bool enLecture, const QString &album, std::int64_t dureeMs,
+                            std::int64_t positionMs, const QString &titre, const QString &artiste,
+                            double vitesse)
 {
     ChannelMap m;
     m.insert(QStringLiteral("titre"), titre);
@@ -171,15 +178,16 @@ ChannelMap ALecoute::entree(bool enLecture, const QString &album, std::int64_t d
     return m;
 }
 
-void ALecoute::publier(SourceALecoute *source, const QString &album, std::int64_t dureeMs, std::int64_t positionMs,
-                       const QString &titre, const QString &artiste, double vitesse)
+void ALecoute::publier(SourceALecoute *source, const QString &album, std::int64_t dureeMs,
+                       std::int64_t positionMs, const QString &titre, const QString &artiste,
+                       double vitesse)
 {
     source_ = source;
     if (!MediasSysteme::disponible())
         return;
     MediasSysteme::ecouter();
-    notifier(QStringLiteral("aLecoute"),
-             entree(source && source->enLecture(), album, dureeMs, positionMs, titre, artiste, vitesse));
+    notifier(QStringLiteral("aLecoute"), entree(source && source->enLecture(), album, dureeMs,
+                                                positionMs, titre, artiste, vitesse));
 }
 
 void ALecoute::effacer(SourceALecoute *source)
@@ -254,7 +262,8 @@ QCoro::Task<std::optional<QByteArray>> ScannerDocument::scanner()
 
 QString ScannerDocument::nomPour(const QDateTime &t)
 {
-    return QStringLiteral("Scan ") + t.toString(QStringLiteral("dd-MM-yyyy HH'h'mm")) + QStringLiteral(".pdf");
+    return QStringLiteral("Scan ") + t.toString(QStringLiteral("dd-MM-yyyy HH'h'mm"))
+           + QStringLiteral(".pdf");
 }
 
 }  // namespace brivo

@@ -30,12 +30,14 @@ public:
     // Opens a file with the desktop's default application (replaceable in tests).
     using Ouvreur = std::function<bool(const QString &chemin, const std::optional<QString> &mime)>;
     static void setOuvreur(Ouvreur ouvreur);
-    [[nodiscard]] static bool ouvrirAvecApplication(const QString &chemin, const std::optional<QString> &mime);
+    [[nodiscard]] static bool ouvrirAvecApplication(const QString &chemin,
+                                                    const std::optional<QString> &mime);
 };
 
 // Previews the file, or opens it with its default application; deletes it afterwards when asked
 // (only once the preview was closed).
-QCoro::Task<bool> ouvrirApercu(QString chemin, std::optional<QString> mime = std::nullopt, bool effacerApres = false);
+QCoro::Task<bool> ouvrirApercu(QString chemin, std::optional<QString> mime = std::nullopt,
+                               bool effacerApres = false);
 
 // What a player offers to the "now playing" entry.
 class SourceALecoute {
@@ -54,16 +56,18 @@ class ALecoute final {
 public:
     static ALecoute &instance();
 
-    void publier(SourceALecoute *source, const QString &album, std::int64_t dureeMs, std::int64_t positionMs,
-                 const QString &titre, const QString &artiste = {}, double vitesse = 1.0);
+    void publier(SourceALecoute *source, const QString &album, std::int64_t dureeMs,
+                 std::int64_t positionMs, const QString &titre, const QString &artiste = {},
+                 double vitesse = 1.0);
     void effacer(SourceALecoute *source);
     void commande(const QString &action, std::optional<double> positionS);
     void interruption(bool debut, bool reprendre);
     void debranche();
     [[nodiscard]] SourceALecoute *source() const { return source_; }
     // The entry sent for the source (keys in the shell's order).
-    [[nodiscard]] static ChannelMap entree(bool enLecture, const QString &album, std::int64_t dureeMs,
-                                           std::int64_t positionMs, const QString &titre, const QString &artiste,
+    [[nodiscard]] static ChannelMap entree(bool enLecture, const QString &album,
+                                           std::int64_t dureeMs, std::int64_t positionMs,
+                                           const QString &titre, const QString &artiste,
                                            double vitesse);
 
 private:
@@ -74,7 +78,10 @@ private:
 
 // A scan that cannot be made, with the message for the user.
 struct ScannerIndisponible : std::runtime_error {
-    explicit ScannerIndisponible(const QString &message) : std::runtime_error(message.toStdString()), texte(message) {}
+    explicit ScannerIndisponible(const QString &message)
+        : std::runtime_error(message.toStdString()), texte(message)
+    {
+    }
     QString texte;
 };
 
@@ -82,7 +89,8 @@ struct ScannerIndisponible : std::runtime_error {
 class ScannerDocument final {
 public:
     static inline const QString kCanal = QStringLiteral("brivo/scanner");
-    static inline const QString kAbsent = QStringLiteral("Le scanner de documents n’est pas disponible sur cet appareil.");
+    static inline const QString kAbsent =
+        QStringLiteral("Le scanner de documents n’est pas disponible sur cet appareil.");
     static inline const QString kEchec = QStringLiteral("Le scan n’a pas abouti. Réessaie.");
 
     static QCoro::Task<bool> disponible();

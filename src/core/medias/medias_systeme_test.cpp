@@ -108,8 +108,10 @@ TEST(ScannerDocument, AbsentFromTheDesktopShell)
     }
     CanalMac::setMessagerie(nullptr);
     const QTime h(9, 5);
-    EXPECT_EQ(ScannerDocument::nomPour(QDateTime(QDate(2025, 3, 3), h)).toStdString(), "Scan 03-03-2025 09h05.pdf");
-    EXPECT_EQ(ScannerDocument::nomPour(QDateTime(QDate(2025, 12, 31), QTime(23, 59))).toStdString(), "Scan 31-12-2025 23h59.pdf");
+    EXPECT_EQ(ScannerDocument::nomPour(QDateTime(QDate(2025, 3, 3), h)).toStdString(),
+              "Scan 03-03-2025 09h05.pdf");
+    EXPECT_EQ(ScannerDocument::nomPour(QDateTime(QDate(2025, 12, 31), QTime(23, 59))).toStdString(),
+              "Scan 31-12-2025 23h59.pdf");
 }
 
 }  // namespace

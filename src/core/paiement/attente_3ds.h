@@ -24,7 +24,8 @@ inline const QString kTexte = QStringLiteral(
     "valide-la, puis reviens ici — le paiement s’affiche tout seul.");
 inline const QString kRouvrir = QStringLiteral("Rouvrir la page de la banque");
 inline const QString kFermer = QStringLiteral("Fermer");
-inline const QString kOuvertureImpossible = QStringLiteral("Impossible d’ouvrir la page de ta banque.");
+inline const QString kOuvertureImpossible =
+    QStringLiteral("Impossible d’ouvrir la page de ta banque.");
 }  // namespace textes_3ds
 
 // Opens an address in the default browser; set by the UI layer. False when it failed.

@@ -196,7 +196,8 @@ QList<CarteEnregistree> CarteEnregistree::depuis(const Json *valeur)
             const Json *v = member(e, cle);
             return v && !v->is_null() ? asText(*v) : defaut;
         };
-        cartes.append({ident, texte("libelle", QStringLiteral("Carte")), texte("expire", QString())});
+        cartes.append(
+            {ident, texte("libelle", QStringLiteral("Carte")), texte("expire", QString())});
     }
     return cartes;
 }

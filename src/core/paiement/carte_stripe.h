@@ -24,7 +24,10 @@ namespace brivo {
 // A payment failure with a French message meant to be shown unchanged.
 class PaiementErreur final : public std::exception {
 public:
-    explicit PaiementErreur(QString message) : message_(std::move(message)), what_(message_.toStdString()) {}
+    explicit PaiementErreur(QString message)
+        : message_(std::move(message)), what_(message_.toStdString())
+    {
+    }
     [[nodiscard]] const QString &message() const { return message_; }
     [[nodiscard]] const char *what() const noexcept override { return what_.c_str(); }
 
@@ -35,11 +38,14 @@ private:
 
 namespace textes_paiement {
 inline const QString kNumeroInvalide = QStringLiteral("Le numéro de carte n’est pas valide.");
-inline const QString kExpiration = QStringLiteral("La date d’expiration est illisible ou passée (MM/AA).");
+inline const QString kExpiration =
+    QStringLiteral("La date d’expiration est illisible ou passée (MM/AA).");
 inline const QString kCvc = QStringLiteral("Le cryptogramme (CVC) compte 3 ou 4 chiffres.");
-inline const QString kNonConfigure = QStringLiteral("Le paiement n’est pas configuré sur cette instance.");
+inline const QString kNonConfigure =
+    QStringLiteral("Le paiement n’est pas configuré sur cette instance.");
 inline const QString kRefusee = QStringLiteral("Stripe n’a pas accepté cette carte.");
-inline const QString kInjoignable = QStringLiteral("Stripe est injoignable. Réessaie dans un instant.");
+inline const QString kInjoignable =
+    QStringLiteral("Stripe est injoignable. Réessaie dans un instant.");
 }  // namespace textes_paiement
 
 // The processor's API base address (a setting; tests point it at the stand-in).
@@ -50,8 +56,8 @@ void setAdresseStripe(QString adresse);
 // 12 to 19 digits passing the Luhn check; spaces and other characters are ignored.
 [[nodiscard]] bool numeroCarteValide(const QString &texte);
 // (month, four-digit year) of "MM/AA" or "MM/AAAA", not past at `aujourdhui`.
-[[nodiscard]] std::optional<std::pair<int, int>> lireExpiration(const QString &texte,
-                                                                QDate aujourdhui = QDate::currentDate());
+[[nodiscard]] std::optional<std::pair<int, int>> lireExpiration(
+    const QString &texte, QDate aujourdhui = QDate::currentDate());
 // The first problem of a typed card, or nullopt.
 [[nodiscard]] std::optional<QString> manqueCarte(const QString &cvc, const QString &expiration,
                                                  const QString &numero,

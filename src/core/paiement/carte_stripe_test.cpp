@@ -2,8 +2,8 @@
 // payment method created at the processor's stand-in over real HTTP, and the 3-D Secure wait
 // on the fake clock.
 
-#include "core/paiement/attente_3ds.h"
 #include "core/paiement/carte_stripe.h"
+#include "core/paiement/attente_3ds.h"
 
 #include "testing/brivo_test.h"
 #include "testing/service_local_process.h"
@@ -20,7 +20,10 @@ const QDate kAujourdhui(2026, 6, 15);
 
 TEST(CarteStripe, NumberExpiryAndSecurityCode)
 {
-    struct Num { const char *numero; bool valide; };
+    struct Num {
+        const char *numero;
+        bool valide;
+    };
     for (const Num n : {Num{"4242424242424242", true}, Num{"4242 4242 4242 4242", true},
                         Num{"4242424242424241", false}, Num{"00000000000", false},
                         Num{"00000000000000000000", false}, Num{"000000000000", true},
@@ -28,11 +31,14 @@ TEST(CarteStripe, NumberExpiryAndSecurityCode)
         EXPECT_EQ(numeroCarteValide(QString::fromLatin1(n.numero)), n.valide) << n.numero;
 
     using P = std::optional<std::pair<int, int>>;
-    struct Exp { const char *texte; P attendu; };
-    for (const Exp &e : {Exp{"12 / 2030", P({12, 2030})}, Exp{"1/30", P({1, 2030})},
-                        Exp{"06/26", P({6, 2026})}, Exp{"05/26", std::nullopt},
-                        Exp{"13/30", std::nullopt}, Exp{"00/30", std::nullopt},
-                        Exp{"12/3", std::nullopt}, Exp{"1230", std::nullopt}})
+    struct Exp {
+        const char *texte;
+        P attendu;
+    };
+    for (const Exp &e :
+         {Exp{"12 / 2030", P({12, 2030})}, Exp{"1/30", P({1, 2030})}, Exp{"06/26", P({6, 2026})},
+          Exp{"05/26", std::nullopt}, Exp{"13/30", std::nullopt}, Exp{"00/30", std::nullopt},
+          Exp{"12/3", std::nullopt}, Exp{"1230", std::nullopt}})
         EXPECT_EQ(lireExpiration(QString::fromLatin1(e.texte), kAujourdhui), e.attendu) << e.texte;
 
     EXPECT_EQ(manqueCarte("12", "12/30", "4242424242424242", kAujourdhui), t::kCvc);
@@ -46,15 +52,19 @@ TEST(CarteStripe, Formatters)
     EXPECT_EQ(formatExpiration(QStringLiteral("123456")), QStringLiteral("12/34"));
     EXPECT_EQ(formatExpiration(QStringLiteral("1a2")), QStringLiteral("12"));
     EXPECT_EQ(formatExpiration(QStringLiteral("123")), QStringLiteral("12/3"));
-    EXPECT_EQ(formatNumero(QStringLiteral("4242424242424242")), QStringLiteral("4242 4242 4242 4242"));
+    EXPECT_EQ(formatNumero(QStringLiteral("4242424242424242")),
+              QStringLiteral("4242 4242 4242 4242"));
     EXPECT_EQ(formatNumero(QStringLiteral("12345678901234567890123")),
               QStringLiteral("1234 5678 9012 3456 789"));
 }
 
 TEST(CarteStripe, SavedCardsAndConfirmation)
 {
-    const Json cartes = Json::array({{{"id", "pm_1"}, {"libelle", "Visa •••• 4242"}, {"expire", "12/30"}},
-                                     {{"id", "card_2"}}, "pm_3", {{"id", "pm_4"}, {"expire", 2031}}});
+    const Json cartes =
+        Json::array({{{"id", "pm_1"}, {"libelle", "Visa •••• 4242"}, {"expire", "12/30"}},
+                     {{"id", "card_2"}},
+                     "pm_3",
+                     {{"id", "pm_4"}, {"expire", 2031}}});
     const QList<CarteEnregistree> lues = CarteEnregistree::depuis(&cartes);
     ASSERT_EQ(lues.size(), 2);
     EXPECT_EQ(lues[1], (CarteEnregistree{"pm_4", "Carte", "2031"}));
@@ -62,7 +72,8 @@ TEST(CarteStripe, SavedCardsAndConfirmation)
     const Json pasUneListe = Json{{"id", "pm_1"}};
     EXPECT_THROW((void)CarteEnregistree::depuis(&pasUneListe), std::invalid_argument);
 
-    const Confirmation c = Confirmation::depuis(Json{{"statut", "requires_action"}, {"redirection", "https://b/x"}});
+    const Confirmation c =
+        Confirmation::depuis(Json{{"statut", "requires_action"}, {"redirection", "https://b/x"}});
     EXPECT_EQ(c.statut, QStringLiteral("requires_action"));
     EXPECT_EQ(c.message, QString());
 
@@ -82,13 +93,18 @@ TEST(CarteStripe, PaymentMethodAtTheProcessor)
     test::ServiceLocalProcess service;
     setAdresseStripe(service.baseUrl().toString());
     const auto creer = [](QString cle, QString numero, QString nom = QString()) {
-        return runTask(creerCarteStripe(cle, QStringLiteral("123"), QStringLiteral("12/40"), nom, numero));
+        return runTask(
+            creerCarteStripe(cle, QStringLiteral("123"), QStringLiteral("12/40"), nom, numero));
     };
     EXPECT_EQ(creer(QStringLiteral("pk_test_abc"), QStringLiteral("4242 4242 4242 4242"),
                     QStringLiteral("  Léa Martin ")),
               QStringLiteral("pm_local_4242"));
 
-    struct Cas { QString cle; QString numero; QString message; };
+    struct Cas {
+        QString cle;
+        QString numero;
+        QString message;
+    };
     for (const Cas &c : {Cas{"sk_test_abc", "4242424242424242", t::kNonConfigure},
                          Cas{"pk_test_abc", "4242424242424241", t::kNumeroInvalide},
                          Cas{"pk_test_abc", "4000000000000002", "Your card was declined."},
@@ -123,10 +139,14 @@ TEST(Attente3DS, OnlyWebAddressesAreOpened)
         ouvertes.append(u);
         return true;
     });
-    struct Cas { const char *adresse; bool ouverte; };
-    for (const Cas c : {Cas{"https://banque.example/3ds?x=1", true}, Cas{"HTTP://banque.example/", true},
-                        Cas{"javascript:alert(1)", false}, Cas{"file:///etc/passwd", false},
-                        Cas{"smb://partage/x", false}, Cas{"/relatif", false}, Cas{"", false}})
+    struct Cas {
+        const char *adresse;
+        bool ouverte;
+    };
+    for (const Cas c :
+         {Cas{"https://banque.example/3ds?x=1", true}, Cas{"HTTP://banque.example/", true},
+          Cas{"javascript:alert(1)", false}, Cas{"file:///etc/passwd", false},
+          Cas{"smb://partage/x", false}, Cas{"/relatif", false}, Cas{"", false}})
         EXPECT_EQ(ouvrirAdresseBanque(QString::fromLatin1(c.adresse)), c.ouverte) << c.adresse;
     EXPECT_EQ(ouvertes.size(), 2);
     setOuvreurNavigateur(nullptr);
@@ -136,7 +156,11 @@ TEST(Attente3DS, PollingOnTheFakeClock)
 {
     FakeClock clock;
     Clock::setInstance(&clock);
-    struct Cas { std::vector<int> reponses; std::optional<bool> resultat; std::int64_t fermeAMs; };
+    struct Cas {
+        std::vector<int> reponses;
+        std::optional<bool> resultat;
+        std::int64_t fermeAMs;
+    };
     // 1 paid, 0 failed, -1 still waiting, 2 the check fails; the last answer repeats.
     for (const Cas &c : {Cas{{-1, -1, 1}, true, 9000}, Cas{{0}, false, 3000},
                          Cas{{-1}, std::nullopt, 603000}, Cas{{2}, std::nullopt, -1}}) {

@@ -48,7 +48,10 @@ QString texteZoom(double facteur)
     return QString::number(qint64(std::llround(facteur * 100))) + QStringLiteral(" %");
 }
 
-QString libelleAccessibleZoom(double facteur) { return QStringLiteral("Zoom ") + texteZoom(facteur); }
+QString libelleAccessibleZoom(double facteur)
+{
+    return QStringLiteral("Zoom ") + texteZoom(facteur);
+}
 
 QString indiceAccessibleZoom(double facteur)
 {

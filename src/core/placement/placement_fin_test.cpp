@@ -9,7 +9,9 @@ namespace {
 
 TEST(PlacementFin, SnappingTable)
 {
-    struct Cas { double valeur, pas, attendu; };
+    struct Cas {
+        double valeur, pas, attendu;
+    };
     for (const Cas c : {Cas{1.26, 0.5, 1.5}, Cas{-0.25, 0.5, -0.5}, Cas{0.25, 0.5, 0.5},
                         Cas{12.4, 5, 10}, Cas{12.5, 5, 15}, Cas{3.3, 0, 3.3}, Cas{3.3, -1, 3.3}})
         EXPECT_DOUBLE_EQ(aimanter(c.valeur, c.pas), c.attendu) << c.valeur << " / " << c.pas;
@@ -17,7 +19,10 @@ TEST(PlacementFin, SnappingTable)
 
 TEST(PlacementFin, ZoomCycleAndTexts)
 {
-    struct Cas { double facteur, suivant; const char *texte; };
+    struct Cas {
+        double facteur, suivant;
+        const char *texte;
+    };
     for (const Cas c : {Cas{1.0, 1.5, "100 %"}, Cas{1.5, 2.0, "150 %"}, Cas{2.0, 3.0, "200 %"},
                         Cas{3.0, 1.0, "300 %"}, Cas{1.25, 1.0, "125 %"}}) {
         EXPECT_EQ(zoomSuivant(c.facteur), c.suivant) << c.facteur;
@@ -32,7 +37,8 @@ TEST(PlacementFin, TooltipTexts)
     const auto &d = directionsPlacement();
     EXPECT_EQ(infobulleDeplacement(0.5, d[1]), QStringLiteral("Déplacer de 0,5 mm vers le haut"));
     EXPECT_EQ(infobulleDeplacement(1, d[0]), QStringLiteral("Déplacer de 1 mm vers la gauche"));
-    EXPECT_EQ(infobulleDeplacement(2.25, d[3]), QStringLiteral("Déplacer de 2,25 mm vers la droite"));
+    EXPECT_EQ(infobulleDeplacement(2.25, d[3]),
+              QStringLiteral("Déplacer de 2,25 mm vers la droite"));
     EXPECT_EQ((std::pair{d[2].dx, d[2].dy}), (std::pair{0, 1}));
     EXPECT_EQ(infobulleAimant(true, QStringLiteral("0,5 mm")),
               QStringLiteral("Aimantation sur la grille de 0,5 mm : activée"));

@@ -5,4 +5,4 @@ namespace brivo {
 // The connection state shown to the user.
 enum class BrivoConnexionEtat { connecte, reconnexion, horsLigne };
 
-} // namespace brivo
+}  // namespace brivo

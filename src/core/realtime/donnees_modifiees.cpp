@@ -64,7 +64,8 @@ DonneesModifiees &DonneesModifiees::instance()
 
 DonneesModifiees::DonneesModifiees()
 {
-    RealtimeHub::instance().on({kTypeFrame}, this, [this](const Json &frame) { signaler(modulesDe(frame)); });
+    RealtimeHub::instance().on({kTypeFrame}, this,
+                               [this](const Json &frame) { signaler(modulesDe(frame)); });
     connect(&CycleDeVie::instance(), &CycleDeVie::changed, this, &DonneesModifiees::auCycleDeVie);
 }
 
@@ -92,15 +93,16 @@ AbonnementDonnees DonneesModifiees::ecouter(QSet<QString> modules, std::function
     state->modules = std::move(modules);
     state->fn = std::move(fn);
     // The subscription lives until it is cancelled, even when its handle is dropped.
-    state->connection = connect(this, &DonneesModifiees::flux, this, [s = state](const QSet<QString> &signal) {
-        if (s->cancelled || !s->matches(signal))
-            return;
-        if (s->paused) {
-            s->heldWhilePaused = true;
-            return;
-        }
-        s->arm(s);
-    });
+    state->connection =
+        connect(this, &DonneesModifiees::flux, this, [s = state](const QSet<QString> &signal) {
+            if (s->cancelled || !s->matches(signal))
+                return;
+            if (s->paused) {
+                s->heldWhilePaused = true;
+                return;
+            }
+            s->arm(s);
+        });
     handle.state_ = std::move(state);
     return handle;
 }

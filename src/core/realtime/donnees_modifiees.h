@@ -3,8 +3,8 @@
 // The data-changed bus: module keys changed on the server (realtime frames) or locally,
 // delivered to each subscriber once per burst; and the reload helper of screens.
 
-#include "core/realtime/cycle_de_vie.h"
 #include "core/json/brivo_json.h"
+#include "core/realtime/cycle_de_vie.h"
 #include "core/services/clock.h"
 
 #include <QObject>

@@ -34,7 +34,10 @@ TEST_F(DonneesModifieesTest, MatchingAndDebounce)
         std::vector<std::int64_t> expected;
     };
     const std::vector<Row> rows = {
-        {"burst gives one call 400 ms after the last", {"crm"}, {{0, {"crm"}}, {100, {"crm"}}, {300, {"crm"}}}, {700}},
+        {"burst gives one call 400 ms after the last",
+         {"crm"},
+         {{0, {"crm"}}, {100, {"crm"}}, {300, {"crm"}}},
+         {700}},
         {"star signal reaches every subscriber", {"kanban"}, {{0, {"*"}}}, {400}},
         {"star subscriber hears any module", {"*"}, {{0, {"website"}}}, {400}},
         {"other module never calls", {"website"}, {{0, {"crm"}}}, {}},
@@ -92,7 +95,10 @@ TEST_F(DonneesModifieesTest, LongAbsenceSignalsEverything)
     const std::vector<Row> rows = {
         {"29 s hidden", {EtatCycleDeVie::hidden}, 29000, 0},
         {"31 s hidden", {EtatCycleDeVie::hidden}, 31000, 1},
-        {"paused then hidden counts from the first", {EtatCycleDeVie::paused, EtatCycleDeVie::hidden}, 30000, 1},
+        {"paused then hidden counts from the first",
+         {EtatCycleDeVie::paused, EtatCycleDeVie::hidden},
+         30000,
+         1},
         {"inactive alone never signals", {EtatCycleDeVie::inactive}, 60000, 0},
     };
     for (const Row &row : rows) {
@@ -135,10 +141,14 @@ TEST_F(DonneesModifieesTest, ClosedScreenNeverReloads)
 
 TEST(DonneesModifieesFrame, ModulesTakenAsTextWithoutDuplicates)
 {
-    EXPECT_EQ(DonneesModifiees::modulesDe(Json::parse(R"({"type":"donnees.modifiees","modules":["crm",3,"crm"]})")),
+    EXPECT_EQ(DonneesModifiees::modulesDe(
+                  Json::parse(R"({"type":"donnees.modifiees","modules":["crm",3,"crm"]})")),
               (QSet<QString>{"crm", "3"}));
-    EXPECT_TRUE(DonneesModifiees::modulesDe(Json::parse(R"({"type":"donnees.modifiees"})")).isEmpty());
-    EXPECT_TRUE(DonneesModifiees::modulesDe(Json::parse(R"({"type":"donnees.modifiees","modules":"crm"})")).isEmpty());
+    EXPECT_TRUE(
+        DonneesModifiees::modulesDe(Json::parse(R"({"type":"donnees.modifiees"})")).isEmpty());
+    EXPECT_TRUE(
+        DonneesModifiees::modulesDe(Json::parse(R"({"type":"donnees.modifiees","modules":"crm"})"))
+            .isEmpty());
 }
 
 }  // namespace

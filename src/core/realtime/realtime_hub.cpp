@@ -33,8 +33,8 @@ void detail::Handshake::finish(const std::shared_ptr<Handshake> &h, int status)
         return;
     h->status = status;
     if (std::coroutine_handle<> waiting = std::exchange(h->waiting, {}))
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiting]() { waiting.resume(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [waiting]() { waiting.resume(); }, Qt::QueuedConnection);
 }
 
 RealtimeHub &RealtimeHub::instance()
@@ -141,12 +141,14 @@ QCoro::Task<void> RealtimeHub::connectAttempt()
     auto handshake = std::make_shared<detail::Handshake>();
     channel_ = socket;
     handshake_ = handshake;
-    connect(socket, &QWebSocket::connected, socket, [handshake]() { detail::Handshake::finish(handshake, 0); });
+    connect(socket, &QWebSocket::connected, socket,
+            [handshake]() { detail::Handshake::finish(handshake, 0); });
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket,
             [handshake, socket](QAbstractSocket::SocketError) {
                 detail::Handshake::finish(handshake, refusedStatus(socket->errorString()));
             });
-    connect(socket, &QWebSocket::disconnected, socket, [handshake]() { detail::Handshake::finish(handshake, -1); });
+    connect(socket, &QWebSocket::disconnected, socket,
+            [handshake]() { detail::Handshake::finish(handshake, -1); });
     Timer timeout;
     timeout.start(kConnectTimeoutMs, [handshake]() { detail::Handshake::finish(handshake, -1); });
     socket->open(QUrl(url));
@@ -190,7 +192,8 @@ QCoro::Task<void> RealtimeHub::connectAttempt()
     connectedKey_ = connectionKey(token);
     connect(socket, &QWebSocket::textMessageReceived, this, &RealtimeHub::onRaw);
     connect(socket, &QWebSocket::disconnected, this, [this, n]() { lost(n); });
-    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, n](QAbstractSocket::SocketError) { lost(n); });
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this, n](QAbstractSocket::SocketError) { lost(n); });
     QPointer<QWebSocket> pinged(socket);
     pingTimer_.startPeriodic(kPingMs, [pinged]() {
         if (pinged)
@@ -327,7 +330,7 @@ void RealtimeHub::suivreEtat()
             if (!self || self->connecte_ || !self->started_)
                 return;
             self->setEtat(self->attempts_ < 4 ? BrivoConnexionEtat::reconnexion
-                                               : BrivoConnexionEtat::horsLigne);
+                                              : BrivoConnexionEtat::horsLigne);
         });
         return;
     }

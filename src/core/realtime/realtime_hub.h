@@ -16,8 +16,8 @@
 
 #include <coroutine>
 #include <functional>
-#include <memory>
 #include <list>
+#include <memory>
 #include <optional>
 
 class QWebSocket;
@@ -39,7 +39,6 @@ struct Handshake {
     };
 };
 }  // namespace detail
-
 
 class RealtimeHub final : public QObject {
     Q_OBJECT

@@ -1,9 +1,9 @@
 // The realtime hub over a real websocket against the stand-in service, with reconnection
 // delays and the banner's state on the fake clock.
 
+#include "core/realtime/realtime_hub.h"
 #include "core/api/api_client.h"
 #include "core/realtime/donnees_modifiees.h"
-#include "core/realtime/realtime_hub.h"
 #include "core/storage/storage_test_support.h"
 #include "testing/brivo_test.h"
 #include "testing/service_local_process.h"
@@ -18,7 +18,8 @@ using test::waitUntil;
 
 class RealtimeHubTest : public test::StorageFixture {
 protected:
-    std::unique_ptr<test::ServiceLocalProcess> service = std::make_unique<test::ServiceLocalProcess>();
+    std::unique_ptr<test::ServiceLocalProcess> service =
+        std::make_unique<test::ServiceLocalProcess>();
     FakeClock clock;
     const QString serverId = QStringLiteral("7d1e0c3a-srv-rt");
     RealtimeHub &hub = RealtimeHub::instance();
@@ -65,7 +66,10 @@ protected:
         return n;
     }
     // Waits for the failed attempt to schedule its retry.
-    void waitForAttempts(int n) { ASSERT_TRUE(waitUntil([this, n]() { return hub.attempts() == n; })); }
+    void waitForAttempts(int n)
+    {
+        ASSERT_TRUE(waitUntil([this, n]() { return hub.attempts() == n; }));
+    }
 };
 
 TEST(RealtimeUrl, SchemeAndSlashes)
@@ -78,7 +82,8 @@ TEST(RealtimeUrl, SchemeAndSlashes)
         {"http://127.0.0.1:8000", "ws://127.0.0.1:8000/ws/chat/?token=T"},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(RealtimeHub::socketUrl(QString::fromUtf8(r.base), QStringLiteral("T")), QString::fromUtf8(r.expected))
+        EXPECT_EQ(RealtimeHub::socketUrl(QString::fromUtf8(r.base), QStringLiteral("T")),
+                  QString::fromUtf8(r.expected))
             << r.base;
 }
 
@@ -120,8 +125,12 @@ TEST_F(RealtimeHubTest, FramesByTypeAndQueueFlushedInOrderAfterReconnect)
     ASSERT_TRUE(waitUntil([this]() { return service->receivedFrames().size() >= 4; }));
     std::vector<std::string> got;
     for (const Json &f : service->receivedFrames())
-        got.push_back(f["type"].get<std::string>() + (f.contains("conversation_id") ? std::to_string(f["conversation_id"].get<int>()) : ""));
-    EXPECT_EQ(got, (std::vector<std::string>{"rappel", "rappel", "set_active_conversation1", "set_active_conversation2"}));
+        got.push_back(f["type"].get<std::string>()
+                      + (f.contains("conversation_id")
+                             ? std::to_string(f["conversation_id"].get<int>())
+                             : ""));
+    EXPECT_EQ(got, (std::vector<std::string>{"rappel", "rappel", "set_active_conversation1",
+                                             "set_active_conversation2"}));
     EXPECT_EQ(hub.queuedCount(), 0);
     remove();
 }
@@ -175,7 +184,8 @@ TEST_F(RealtimeHubTest, LossShowsReconnexionAfterTwoSecondsThenOffline)
     waitForAttempts(3);
     clock.advance(4000);  // t = 7 s: retry 3 fails, the fourth is scheduled
     waitForAttempts(4);
-    EXPECT_EQ(shown, (std::vector<BrivoConnexionEtat>{BrivoConnexionEtat::reconnexion, BrivoConnexionEtat::horsLigne}));
+    EXPECT_EQ(shown, (std::vector<BrivoConnexionEtat>{BrivoConnexionEtat::reconnexion,
+                                                      BrivoConnexionEtat::horsLigne}));
     EXPECT_EQ(clock.nextDelay(), 8000);
 }
 
@@ -260,7 +270,6 @@ TEST_F(RealtimeHubTest, DataChangedFramesReachTheBusDebounced)
     sub.cancel();
 }
 
-
 TEST_F(RealtimeHubTest, OversizedMessageClosesTheSocketAndTheHubComesBack)
 {
     std::vector<std::string> seen;
@@ -269,7 +278,8 @@ TEST_F(RealtimeHubTest, OversizedMessageClosesTheSocketAndTheHubComesBack)
                      [&seen](const Json &f) { seen.push_back(f["type"].get<std::string>()); });
     runTask(hub.start());
     ASSERT_TRUE(hub.connecte());
-    service->pushFrame({{"type", "enorme"}, {"contenu", std::string(RealtimeHub::kMaxMessageBytes, 'x')}});
+    service->pushFrame(
+        {{"type", "enorme"}, {"contenu", std::string(RealtimeHub::kMaxMessageBytes, 'x')}});
     ASSERT_TRUE(waitUntil([this]() { return !hub.connecte(); }));
     clock.advance(1000);  // first retry
     ASSERT_TRUE(waitUntil([this]() { return hub.connecte(); }));

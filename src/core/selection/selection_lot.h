@@ -52,7 +52,8 @@ inline const QString kCocheAuMoinsUneLigne =
     QStringLiteral("Coche au moins une ligne avant de choisir une action.");
 
 // "1 facture cochée", "2 factures cochées", "Aucune ligne cochée".
-[[nodiscard]] QString texteCompteSelection(int nombre, const QString &singulier, const QString &pluriel);
+[[nodiscard]] QString texteCompteSelection(int nombre, const QString &singulier,
+                                           const QString &pluriel);
 
 // The bar's state besides the selection: its check-all button and the running action.
 class SelectionLotBarreEtat final : public QObject {
@@ -64,7 +65,10 @@ public:
 
     // "Tout décocher" when every visible id (at least one) is selected, else "Tout cocher".
     [[nodiscard]] QString libelleCocher(const QList<qint64> &visibles) const;
-    [[nodiscard]] static bool cocherActif(const QList<qint64> &visibles) { return !visibles.isEmpty(); }
+    [[nodiscard]] static bool cocherActif(const QList<qint64> &visibles)
+    {
+        return !visibles.isEmpty();
+    }
     // Checks all visible rows, or empties the whole selection (hidden rows included).
     void cocher(const QList<qint64> &visibles);
     [[nodiscard]] bool occupe() const { return occupe_; }

@@ -34,7 +34,8 @@ struct SystemClock::Impl {
     // QTimer counts in int milliseconds: a longer wait is made of several shots.
     static void arm(QTimer *timer, std::int64_t remainingMs)
     {
-        const std::int64_t shot = std::clamp<std::int64_t>(remainingMs, 0, std::numeric_limits<int>::max());
+        const std::int64_t shot =
+            std::clamp<std::int64_t>(remainingMs, 0, std::numeric_limits<int>::max());
         timer->start(int(shot));
     }
 };
@@ -55,24 +56,25 @@ Clock::TimerId SystemClock::schedule(std::int64_t delayMs, std::function<void()>
     QTimer *raw = timer.get();
     // Due time on the monotonic scale, in 64 bits whatever the delay.
     auto due = std::make_shared<std::int64_t>(elapsedMs() + std::max<std::int64_t>(0, delayMs));
-    QObject::connect(raw, &QTimer::timeout, raw, [this, id, raw, due, periodMs, fn = std::move(fn)]() {
-        const std::int64_t now = elapsedMs();
-        if (now < *due) {  // one shot of a long wait
-            Impl::arm(raw, *due - now);
-            return;
-        }
-        if (periodMs > 0) {
-            *due += periodMs * std::max<std::int64_t>(1, (now - *due) / periodMs + 1);
-            Impl::arm(raw, *due - now);
+    QObject::connect(
+        raw, &QTimer::timeout, raw, [this, id, raw, due, periodMs, fn = std::move(fn)]() {
+            const std::int64_t now = elapsedMs();
+            if (now < *due) {  // one shot of a long wait
+                Impl::arm(raw, *due - now);
+                return;
+            }
+            if (periodMs > 0) {
+                *due += periodMs * std::max<std::int64_t>(1, (now - *due) / periodMs + 1);
+                Impl::arm(raw, *due - now);
+                fn();
+                return;
+            }
+            // Keep the callable alive while it runs even if it cancels its own timer.
+            auto self = std::move(d->timers[id]);
+            d->timers.erase(id);
             fn();
-            return;
-        }
-        // Keep the callable alive while it runs even if it cancels its own timer.
-        auto self = std::move(d->timers[id]);
-        d->timers.erase(id);
-        fn();
-        self.release()->deleteLater();
-    });
+            self.release()->deleteLater();
+        });
     Impl::arm(raw, *due - elapsedMs());
     d->timers.emplace(id, std::move(timer));
     return id;

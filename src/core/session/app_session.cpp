@@ -10,7 +10,8 @@ AppSession &AppSession::instance()
 
 void AppSession::setUser(std::optional<UserModel> user)
 {
-    if (user == user_) return;
+    if (user == user_)
+        return;
     user_ = std::move(user);
     emit userChanged();
 }

@@ -13,14 +13,17 @@ namespace {
 
 std::optional<QString> storedMode(const PreferencesStore &prefs)
 {
-    if (prefs.contains(ThemeController::kModeKey)) return prefs.string(ThemeController::kModeKey);
+    if (prefs.contains(ThemeController::kModeKey))
+        return prefs.string(ThemeController::kModeKey);
     return prefs.string(ThemeController::kOlderModeKey);
 }
 
 ThemeMode modeOf(const std::optional<QString> &name)
 {
-    if (name == QStringLiteral("light")) return ThemeMode::Light;
-    if (name == QStringLiteral("dark")) return ThemeMode::Dark;
+    if (name == QStringLiteral("light"))
+        return ThemeMode::Light;
+    if (name == QStringLiteral("dark"))
+        return ThemeMode::Dark;
     return ThemeMode::System;
 }
 
@@ -45,12 +48,9 @@ ThemeController &ThemeController::instance()
 QString ThemeController::modeName(ThemeMode mode)
 {
     switch (mode) {
-        case ThemeMode::Light:
-            return QStringLiteral("light");
-        case ThemeMode::Dark:
-            return QStringLiteral("dark");
-        case ThemeMode::System:
-            break;
+    case ThemeMode::Light: return QStringLiteral("light");
+    case ThemeMode::Dark: return QStringLiteral("dark");
+    case ThemeMode::System: break;
     }
     return QStringLiteral("system");
 }
@@ -76,7 +76,8 @@ void ThemeController::load()
 
 void ThemeController::setMode(ThemeMode mode)
 {
-    if (mode == mode_) return;
+    if (mode == mode_)
+        return;
     mode_ = mode;
     emit changed();
     try {
@@ -89,19 +90,24 @@ void ThemeController::setMode(ThemeMode mode)
 void ThemeController::setBrand(const std::optional<QString> &hex)
 {
     auto colour = parseHex(hex);
-    if (colour == brand_) return;
+    if (colour == brand_)
+        return;
     brand_ = colour;
     emit changed();
 }
 
 std::optional<Argb> ThemeController::parseHex(const std::optional<QString> &text)
 {
-    if (!text) return std::nullopt;
+    if (!text)
+        return std::nullopt;
     QString hex = text->trimmed();
     const auto hash = hex.indexOf(QLatin1Char('#'));
-    if (hash >= 0) hex.remove(hash, 1);
-    if (hex.size() == 3) hex = QString(hex[0]) + hex[0] + hex[1] + hex[1] + hex[2] + hex[2];
-    if (hex.size() != 6) return std::nullopt;
+    if (hash >= 0)
+        hex.remove(hash, 1);
+    if (hex.size() == 3)
+        hex = QString(hex[0]) + hex[0] + hex[1] + hex[1] + hex[2] + hex[2];
+    if (hex.size() != 6)
+        return std::nullopt;
     for (QChar c : hex)
         if (!std::isxdigit(c.unicode() < 128 ? static_cast<unsigned char>(c.unicode()) : 'x'))
             return std::nullopt;

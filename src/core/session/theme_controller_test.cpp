@@ -35,9 +35,12 @@ TEST_F(ThemeControllerTest, LoadRestoresTheModeAfterTheOneTimeMove)
         for (const auto &key : {ThemeController::kModeKey, ThemeController::kOlderModeKey,
                                 ThemeController::kMovedKey})
             prefs().remove(key);
-        if (c.mode) prefs().setString(ThemeController::kModeKey, *c.mode);
-        if (c.olderMode) prefs().setString(ThemeController::kOlderModeKey, *c.olderMode);
-        if (c.moved) prefs().setBool(ThemeController::kMovedKey, true);
+        if (c.mode)
+            prefs().setString(ThemeController::kModeKey, *c.mode);
+        if (c.olderMode)
+            prefs().setString(ThemeController::kOlderModeKey, *c.olderMode);
+        if (c.moved)
+            prefs().setBool(ThemeController::kMovedKey, true);
         theme().reset();
         int notified = 0;
         QObject context;

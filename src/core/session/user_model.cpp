@@ -46,9 +46,9 @@ std::optional<DashboardModule> DashboardModule::fromJson(const Json &json)
     m.id = *id;
     m.label = UserModel::libelleMobile(*id, *label);
     std::optional<QString> couleur, icone;
-    if (!texteOptionnel(json, "color", couleur) || !texteOptionnel(json, "icon_path", icone) ||
-        !texteOptionnel(json, "mobile_route", m.mobileRoute) ||
-        !texteOptionnel(json, "admin_path", m.adminPath))
+    if (!texteOptionnel(json, "color", couleur) || !texteOptionnel(json, "icon_path", icone)
+        || !texteOptionnel(json, "mobile_route", m.mobileRoute)
+        || !texteOptionnel(json, "admin_path", m.adminPath))
         return std::nullopt;
     const Json *degrade = member(json, "gradient");
     if (degrade && !degrade->is_null()) {
@@ -89,13 +89,13 @@ std::optional<UserModel> UserModel::fromJson(const Json &json)
     u.id = id->get<std::int64_t>();
     u.email = *email;
     std::optional<QString> photo, designTheme;
-    if (!texteOptionnel(json, "username", u.username) ||
-        !texteOptionnel(json, "first_name", u.firstName) ||
-        !texteOptionnel(json, "last_name", u.lastName) ||
-        !texteOptionnel(json, "profile_photo_url", photo) ||
-        !booleen(json, "is_staff", u.isStaff) || !booleen(json, "is_superuser", u.isSuperuser) ||
-        !texteOptionnel(json, "role_name", u.roleName) ||
-        !texteOptionnel(json, "theme_mode", u.themeMode))
+    if (!texteOptionnel(json, "username", u.username)
+        || !texteOptionnel(json, "first_name", u.firstName)
+        || !texteOptionnel(json, "last_name", u.lastName)
+        || !texteOptionnel(json, "profile_photo_url", photo)
+        || !booleen(json, "is_staff", u.isStaff) || !booleen(json, "is_superuser", u.isSuperuser)
+        || !texteOptionnel(json, "role_name", u.roleName)
+        || !texteOptionnel(json, "theme_mode", u.themeMode))
         return std::nullopt;
     if (!photo && !texteOptionnel(json, "profile_photo", photo))
         return std::nullopt;
@@ -104,7 +104,8 @@ std::optional<UserModel> UserModel::fromJson(const Json &json)
         for (auto it = perms->begin(); it != perms->end(); ++it)
             if (it.value().is_boolean())
                 u.permissions.insert(QString::fromStdString(it.key()), it.value().get<bool>());
-    if (const Json *sections = member(json, "dashboard_sections"); sections && sections->is_array()) {
+    if (const Json *sections = member(json, "dashboard_sections");
+        sections && sections->is_array()) {
         for (const Json &s : *sections) {
             if (!s.is_object())
                 continue;
@@ -124,7 +125,8 @@ QString UserModel::displayName() const
 {
     if (username && !username->isEmpty())
         return *username;
-    const QString nom = (firstName.value_or(QString()) + QLatin1Char(' ') + lastName.value_or(QString())).trimmed();
+    const QString nom =
+        (firstName.value_or(QString()) + QLatin1Char(' ') + lastName.value_or(QString())).trimmed();
     return nom.isEmpty() ? email : nom;
 }
 
@@ -137,7 +139,8 @@ QString UserModel::firstNameOrName() const
     return displayName();
 }
 
-UserModel UserModel::copyWith(std::optional<QString> nouveauPrenom, std::optional<QString> nouveauNom,
+UserModel UserModel::copyWith(std::optional<QString> nouveauPrenom,
+                              std::optional<QString> nouveauNom,
                               std::optional<QString> nouvellePhoto) const
 {
     UserModel u = *this;
@@ -161,7 +164,8 @@ QList<DashboardSection> UserModel::sectionsHorsReglages(const QList<DashboardSec
 {
     QList<DashboardSection> out;
     for (const DashboardSection &s : sections)
-        if (s.id != QLatin1String("reglages") && s.id != QLatin1String("admins") && s.id != QLatin1String("store"))
+        if (s.id != QLatin1String("reglages") && s.id != QLatin1String("admins")
+            && s.id != QLatin1String("store"))
             out.append(s);
     return out;
 }

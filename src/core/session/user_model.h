@@ -16,8 +16,8 @@ struct DashboardModule {
     static inline const QString kCouleurParDefaut = QStringLiteral("#24B4B1");
     static inline const QString kCouleurDegrade = QStringLiteral("#667EEA");
 
-    QString id;      // the service's module key
-    QString label;   // the short label the app shows
+    QString id;     // the service's module key
+    QString label;  // the short label the app shows
     QString color = kCouleurParDefaut;
     bool gradient = false;
     QString iconPath;
@@ -62,7 +62,10 @@ struct UserModel {
     [[nodiscard]] static std::optional<UserModel> fromJson(const Json &json);
 
     [[nodiscard]] bool hasPerm(const QString &cle) const { return permissions.value(cle, false); }
-    [[nodiscard]] bool canVisio() const { return isStaff && hasPerm(QStringLiteral("visioconferences")); }
+    [[nodiscard]] bool canVisio() const
+    {
+        return isStaff && hasPerm(QStringLiteral("visioconferences"));
+    }
     [[nodiscard]] QString displayName() const;
     [[nodiscard]] QString firstNameOrName() const;
     // A copy with the given fields replaced; a field not given keeps its value.
@@ -73,7 +76,8 @@ struct UserModel {
     // The short label the app shows for a module key.
     [[nodiscard]] static QString libelleMobile(const QString &cle, const QString &label);
     // The sections without settings, administration and store.
-    [[nodiscard]] static QList<DashboardSection> sectionsHorsReglages(const QList<DashboardSection> &sections);
+    [[nodiscard]] static QList<DashboardSection> sectionsHorsReglages(
+        const QList<DashboardSection> &sections);
 
     bool operator==(const UserModel &) const = default;
 };

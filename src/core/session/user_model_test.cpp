@@ -50,12 +50,14 @@ TEST(UserModelTest, DecodesTheAnswerOfAccountsMe)
 
 TEST(UserModelTest, RefusesWhatDoesNotDecode)
 {
-    for (const char *json : {R"({"email": "a@b.fr"})", R"({"id": 1})", R"({"id": "1", "email": "a@b.fr"})",
-                             R"({"id": 1, "email": "a@b.fr", "username": 3})",
-                             R"({"id": 1, "email": "a@b.fr", "is_staff": "true"})",
-                             R"({"id": 1, "email": "a@b.fr", "dashboard_sections": [{"modules": [3]}]})"})
+    for (const char *json :
+         {R"({"email": "a@b.fr"})", R"({"id": 1})", R"({"id": "1", "email": "a@b.fr"})",
+          R"({"id": 1, "email": "a@b.fr", "username": 3})",
+          R"({"id": 1, "email": "a@b.fr", "is_staff": "true"})",
+          R"({"id": 1, "email": "a@b.fr", "dashboard_sections": [{"modules": [3]}]})"})
         EXPECT_FALSE(lire(json)) << json;
-    const auto vide = lire(R"({"id": 1, "email": "a@b.fr", "profile_photo_url": "", "profile_photo": "/x"})");
+    const auto vide =
+        lire(R"({"id": 1, "email": "a@b.fr", "profile_photo_url": "", "profile_photo": "/x"})");
     ASSERT_TRUE(vide);
     EXPECT_EQ(vide->profilePhotoUrl, QString(""));
     EXPECT_EQ(vide->displayName(), QStringLiteral("a@b.fr"));

@@ -20,14 +20,16 @@ void ActiveServerState::setActiveServerId(std::optional<QString> id)
 
 void ActiveServerState::setWorkspace(std::optional<QString> workspace)
 {
-    if (workspace == workspace_) return;
+    if (workspace == workspace_)
+        return;
     workspace_ = std::move(workspace);
     emit workspaceChanged();
 }
 
 void ActiveServerState::setAccessToken(std::optional<QString> token)
 {
-    if (token == accessToken_) return;
+    if (token == accessToken_)
+        return;
     accessToken_ = std::move(token);
     emit accessTokenChanged();
 }
@@ -35,7 +37,8 @@ void ActiveServerState::setAccessToken(std::optional<QString> token)
 std::optional<QString> ActiveServerState::projetMemorise(const std::optional<QString> &serverId)
 {
     auto value = PreferencesStore::instance().string(AppPreferences::workspaceKey(serverId));
-    if (!value || value->isEmpty()) return std::nullopt;
+    if (!value || value->isEmpty())
+        return std::nullopt;
     return value;
 }
 

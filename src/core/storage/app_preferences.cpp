@@ -6,10 +6,7 @@
 namespace brivo {
 namespace {
 
-PreferencesStore &prefs()
-{
-    return PreferencesStore::instance();
-}
+PreferencesStore &prefs() { return PreferencesStore::instance(); }
 
 // An optional text member: absent and null give nullopt; another kind is malformed.
 bool optionalText(const Json &json, const char *key, std::optional<QString> &out)
@@ -19,7 +16,8 @@ bool optionalText(const Json &json, const char *key, std::optional<QString> &out
         out.reset();
         return true;
     }
-    if (!m->is_string()) return false;
+    if (!m->is_string())
+        return false;
     out = qs(m->get<std::string>());
     return true;
 }
@@ -28,19 +26,22 @@ bool optionalText(const Json &json, const char *key, std::optional<QString> &out
 
 std::optional<SavedServer> SavedServer::fromJson(const Json &json)
 {
-    if (!json.is_object()) return std::nullopt;
+    if (!json.is_object())
+        return std::nullopt;
     auto id = textOf(json, "id");
     auto url = textOf(json, "url");
     auto name = textOf(json, "name");
     auto added = textOf(json, "added_at");
-    if (!id || !url || !name || !added) return std::nullopt;
+    if (!id || !url || !name || !added)
+        return std::nullopt;
     SavedServer server;
     std::optional<QString> color;
-    if (!optionalText(json, "logo_url", server.logoUrl) ||
-        !optionalText(json, "primary_color", color))
+    if (!optionalText(json, "logo_url", server.logoUrl)
+        || !optionalText(json, "primary_color", color))
         return std::nullopt;
     server.addedAt = QDateTime::fromString(*added, Qt::ISODateWithMs);
-    if (!server.addedAt.isValid()) return std::nullopt;
+    if (!server.addedAt.isValid())
+        return std::nullopt;
     server.id = *id;
     server.url = *url;
     server.name = *name;
@@ -65,11 +66,13 @@ Json SavedServer::toJson() const
 std::optional<QList<SavedServer>> SavedServer::decode(const QString &text)
 {
     auto json = parseJson(text.toUtf8());
-    if (!json || !json->is_array()) return std::nullopt;
+    if (!json || !json->is_array())
+        return std::nullopt;
     QList<SavedServer> servers;
     for (const auto &item : *json) {
         auto server = fromJson(item);
-        if (!server) return std::nullopt;
+        if (!server)
+            return std::nullopt;
         servers.append(*server);
     }
     return servers;
@@ -78,7 +81,8 @@ std::optional<QList<SavedServer>> SavedServer::decode(const QString &text)
 QString SavedServer::encode(const QList<SavedServer> &servers)
 {
     Json array = Json::array();
-    for (const auto &server : servers) array.push_back(server.toJson());
+    for (const auto &server : servers)
+        array.push_back(server.toJson());
     return QString::fromUtf8(toBytes(array));
 }
 
@@ -97,7 +101,8 @@ QString AppPreferences::workspaceKey(const std::optional<QString> &serverId)
 QList<SavedServer> AppPreferences::getServers()
 {
     auto text = prefs().string(kSavedServers);
-    if (!text || text->isEmpty()) return {};
+    if (!text || text->isEmpty())
+        return {};
     return SavedServer::decode(*text).value_or(QList<SavedServer>{});
 }
 
@@ -117,7 +122,8 @@ QList<SavedServer> AppPreferences::upsertServer(const SavedServer &server)
             break;
         }
     }
-    if (!replaced) servers.append(server);
+    if (!replaced)
+        servers.append(server);
     saveServers(servers);
     return servers;
 }
@@ -127,7 +133,8 @@ QList<SavedServer> AppPreferences::removeServer(const QString &id)
     auto servers = getServers();
     servers.removeIf([&id](const SavedServer &s) { return s.id == id; });
     saveServers(servers);
-    if (getActiveServerId() == id) clearActiveServerId();
+    if (getActiveServerId() == id)
+        clearActiveServerId();
     return servers;
 }
 
@@ -154,47 +161,38 @@ void AppPreferences::setActiveServerId(const QString &id)
     prefs().setString(kActiveServerId, id);
 }
 
-void AppPreferences::clearActiveServerId()
-{
-    prefs().remove(kActiveServerId);
-}
+void AppPreferences::clearActiveServerId() { prefs().remove(kActiveServerId); }
 
 std::optional<SavedServer> AppPreferences::getActiveServer()
 {
     const auto id = getActiveServerId();
-    if (!id) return std::nullopt;
+    if (!id)
+        return std::nullopt;
     for (const auto &server : getServers())
-        if (server.id == *id) return server;
+        if (server.id == *id)
+            return server;
     return std::nullopt;
 }
 
-std::optional<QString> AppPreferences::getApiUrl()
-{
-    return prefs().string(kApiUrl);
-}
+std::optional<QString> AppPreferences::getApiUrl() { return prefs().string(kApiUrl); }
 
 void AppPreferences::setApiUrl(const QString &url)
 {
     prefs().setString(kApiUrl, normalizeServerUrl(url));
 }
 
-void AppPreferences::clearApiUrl()
-{
-    prefs().remove(kApiUrl);
-}
+void AppPreferences::clearApiUrl() { prefs().remove(kApiUrl); }
 
 std::optional<SavedServer> AppPreferences::serverForUrl(const QString &url)
 {
     const QString wanted = normalizeServerUrl(url);
     for (const auto &server : getServers())
-        if (normalizeServerUrl(server.url) == wanted) return server;
+        if (normalizeServerUrl(server.url) == wanted)
+            return server;
     return std::nullopt;
 }
 
-bool AppPreferences::migrationQrFaite()
-{
-    return prefs().boolean(kMigrationQr).value_or(false);
-}
+bool AppPreferences::migrationQrFaite() { return prefs().boolean(kMigrationQr).value_or(false); }
 
 void AppPreferences::marquerMigrationQrFaite()
 {

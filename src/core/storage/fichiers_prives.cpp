@@ -14,9 +14,10 @@ constexpr QFile::Permissions kFichierPrive = QFile::ReadOwner | QFile::WriteOwne
 bool rendrePrive(const QString &dossier)
 {
     const QFileInfo info(dossier);
-    if (info.isSymLink() || !info.isDir()) return false;
-    constexpr QFile::Permissions kAutres = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    if (info.isSymLink() || !info.isDir())
+        return false;
+    constexpr QFile::Permissions kAutres = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                           | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     return !(info.permissions() & kAutres) || QFile::setPermissions(dossier, kDossierPrive);
 }
 
@@ -29,14 +30,18 @@ bool creerDossierPrive(const QString &racine, const QString &dossier)
     if (base.isEmpty() || (cible != base && !cible.startsWith(base + QLatin1Char('/'))))
         return false;
     const QFileInfo baseInfo(base);
-    if (!baseInfo.exists() && !QDir().mkpath(baseInfo.absolutePath())) return false;
+    if (!baseInfo.exists() && !QDir().mkpath(baseInfo.absolutePath()))
+        return false;
     // From the root down, one folder at a time, each made private as it is made.
     QString courant = base;
     const QStringList parties = cible.mid(base.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (qsizetype i = -1; i < parties.size(); ++i) {
-        if (i >= 0) courant += QLatin1Char('/') + parties[i];
-        if (!QFileInfo::exists(courant) && !QDir().mkdir(courant, kDossierPrive)) return false;
-        if (!rendrePrive(courant)) return false;
+        if (i >= 0)
+            courant += QLatin1Char('/') + parties[i];
+        if (!QFileInfo::exists(courant) && !QDir().mkdir(courant, kDossierPrive))
+            return false;
+        if (!rendrePrive(courant))
+            return false;
     }
     return true;
 }
@@ -44,9 +49,10 @@ bool creerDossierPrive(const QString &racine, const QString &dossier)
 bool ecrireFichierPrive(const QString &chemin, const QByteArray &octets, QString *erreur)
 {
     QSaveFile fichier(chemin);
-    const bool ok = fichier.open(QIODevice::WriteOnly) && fichier.setPermissions(kFichierPrive) &&
-                    fichier.write(octets) == octets.size() && fichier.commit();
-    if (!ok && erreur) *erreur = fichier.errorString();
+    const bool ok = fichier.open(QIODevice::WriteOnly) && fichier.setPermissions(kFichierPrive)
+                    && fichier.write(octets) == octets.size() && fichier.commit();
+    if (!ok && erreur)
+        *erreur = fichier.errorString();
     return ok;
 }
 

@@ -17,7 +17,8 @@ QCoro::Task<std::optional<QString>> InMemoryKeychain::read(QString key)
     co_await YieldToEventLoop{};
     check(key);
     auto it = entries_.find(key);
-    if (it == entries_.end()) co_return std::nullopt;
+    if (it == entries_.end())
+        co_return std::nullopt;
     QString value = it->second;
     co_return value;
 }

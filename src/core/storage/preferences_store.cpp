@@ -29,13 +29,16 @@ bool isScalar(const Json &value)
 PreferencesStore::PreferencesStore(QString filePath) : path_(std::move(filePath))
 {
     QFile file(path_);
-    if (!file.exists()) return;
+    if (!file.exists())
+        return;
     std::optional<Json> json;
-    if (file.open(QIODevice::ReadOnly)) json = parseJson(file.readAll());
+    if (file.open(QIODevice::ReadOnly))
+        json = parseJson(file.readAll());
     file.close();
     if (json && json->is_object()) {
         for (auto it = json->begin(); it != json->end(); ++it)
-            if (isScalar(it.value())) values_[qs(it.key())] = it.value();
+            if (isScalar(it.value()))
+                values_[qs(it.key())] = it.value();
         return;
     }
     // Kept aside rather than overwritten by the next change.
@@ -48,28 +51,28 @@ PreferencesStore::PreferencesStore(QString filePath) : path_(std::move(filePath)
 std::optional<Json> PreferencesStore::value(const QString &key) const
 {
     auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
+    if (it == values_.end())
+        return std::nullopt;
     return it->second;
 }
 
 std::optional<QString> PreferencesStore::string(const QString &key) const
 {
     auto v = value(key);
-    if (!v || !v->is_string()) return std::nullopt;
+    if (!v || !v->is_string())
+        return std::nullopt;
     return qs(v->get<std::string>());
 }
 
 std::optional<bool> PreferencesStore::boolean(const QString &key) const
 {
     auto v = value(key);
-    if (!v || !v->is_boolean()) return std::nullopt;
+    if (!v || !v->is_boolean())
+        return std::nullopt;
     return v->get<bool>();
 }
 
-bool PreferencesStore::contains(const QString &key) const
-{
-    return values_.count(key) > 0;
-}
+bool PreferencesStore::contains(const QString &key) const { return values_.count(key) > 0; }
 
 void PreferencesStore::setValue(const QString &key, Json value)
 {
@@ -84,7 +87,8 @@ void PreferencesStore::setValue(const QString &key, Json value)
 
 void PreferencesStore::remove(const QString &key)
 {
-    if (!contains(key)) return;
+    if (!contains(key))
+        return;
     auto next = values_;
     next.erase(key);
     save(next);
@@ -94,7 +98,8 @@ void PreferencesStore::remove(const QString &key)
 void PreferencesStore::save(const std::map<QString, Json> &values) const
 {
     Json json = Json::object();
-    for (const auto &[key, value] : values) json[ss(key)] = value;
+    for (const auto &[key, value] : values)
+        json[ss(key)] = value;
     const QByteArray bytes = QByteArray::fromStdString(json.dump(1));
 
     const QFileInfo info(path_);

@@ -45,8 +45,10 @@ QCoro::Task<std::optional<QString>> QtKeychainBackend::read(QString key)
 {
     auto job = makeJob<QKeychain::ReadPasswordJob>(service_, key);
     co_await run(job.get());
-    if (job->error() == QKeychain::EntryNotFound) co_return std::nullopt;
-    if (job->error() != QKeychain::NoError) throw errorOf(*job, QStringLiteral("lecture"));
+    if (job->error() == QKeychain::EntryNotFound)
+        co_return std::nullopt;
+    if (job->error() != QKeychain::NoError)
+        throw errorOf(*job, QStringLiteral("lecture"));
     co_return job->textData();
 }
 
@@ -55,7 +57,8 @@ QCoro::Task<void> QtKeychainBackend::write(QString key, QString value)
     auto job = makeJob<QKeychain::WritePasswordJob>(service_, key);
     job->setTextData(value);
     co_await run(job.get());
-    if (job->error() != QKeychain::NoError) throw errorOf(*job, QStringLiteral("écriture"));
+    if (job->error() != QKeychain::NoError)
+        throw errorOf(*job, QStringLiteral("écriture"));
 }
 
 QCoro::Task<void> QtKeychainBackend::remove(QString key)

@@ -38,15 +38,18 @@ const QString kPassPrefix = QStringLiteral("e2ee_pass_");
 QString chatKey(std::int64_t userId)
 {
     const auto &current = state().currentServerId;
-    if (current) return kChatPrefix + *current + QLatin1Char('_') + QString::number(userId);
+    if (current)
+        return kChatPrefix + *current + QLatin1Char('_') + QString::number(userId);
     return kChatPrefix + QString::number(userId);
 }
 
 bool isDecimal(const QString &text)
 {
-    if (text.isEmpty()) return false;
+    if (text.isEmpty())
+        return false;
     for (QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
     return true;
 }
 
@@ -55,7 +58,8 @@ QCoro::Task<QStringList> readIndex()
 {
     auto raw = co_await SecureStorage::backend().read(SecureStorage::kIndexKey);
     QStringList keys;
-    if (!raw) co_return keys;
+    if (!raw)
+        co_return keys;
     auto json = parseJson(raw->toUtf8());
     if (!json || !json->is_array()) {
         qCWarning(lcSecureStorage) << "keychain index unreadable; starting a new one";
@@ -63,7 +67,8 @@ QCoro::Task<QStringList> readIndex()
     }
     for (const auto &item : *json) {
         QString key = asText(item);
-        if (!keys.contains(key)) keys.append(key);
+        if (!keys.contains(key))
+            keys.append(key);
     }
     co_return keys;
 }
@@ -71,7 +76,8 @@ QCoro::Task<QStringList> readIndex()
 QCoro::Task<void> writeIndex(QStringList keys)
 {
     Json array = Json::array();
-    for (const auto &key : keys) array.push_back(js(key));
+    for (const auto &key : keys)
+        array.push_back(js(key));
     const QString text = QString::fromUtf8(toBytes(array));
     co_await SecureStorage::backend().write(SecureStorage::kIndexKey, text);
 }
@@ -98,7 +104,8 @@ QCoro::Task<void> trousseauDelete(QString key)
     co_await lock.lock();
     AsyncMutex::Guard guard(lock);
     auto keys = co_await readIndex();
-    if (keys.removeAll(key) > 0) co_await writeIndex(keys);
+    if (keys.removeAll(key) > 0)
+        co_await writeIndex(keys);
 }
 
 // Wrapper delete-all: every indexed key, one after the other, then the index.
@@ -108,7 +115,8 @@ QCoro::Task<void> trousseauDeleteAll()
     co_await lock.lock();
     AsyncMutex::Guard guard(lock);
     const auto keys = co_await readIndex();
-    for (const auto &key : keys) co_await SecureStorage::backend().remove(key);
+    for (const auto &key : keys)
+        co_await SecureStorage::backend().remove(key);
     co_await SecureStorage::backend().remove(SecureStorage::kIndexKey);
 }
 
@@ -117,14 +125,16 @@ QCoro::Task<void> reprendreAnciennes(QString serverId)
 {
     auto &kc = SecureStorage::backend();
     auto oldAccess = co_await kc.read(SecureStorage::kLegacyAccessKey);
-    if (!oldAccess) co_return;
+    if (!oldAccess)
+        co_return;
     auto oldRefresh = co_await kc.read(SecureStorage::kLegacyRefreshKey);
     const QString accessKey = SecureStorage::accessKey(serverId);
     const QString refreshKey = SecureStorage::refreshKey(serverId);
     auto current = co_await kc.read(accessKey);
     if (!current) {
         co_await trousseauWrite(accessKey, *oldAccess);
-        if (oldRefresh) co_await trousseauWrite(refreshKey, *oldRefresh);
+        if (oldRefresh)
+            co_await trousseauWrite(refreshKey, *oldRefresh);
     }
     std::vector<QCoro::Task<void>> deletes;
     deletes.push_back(trousseauDelete(SecureStorage::kLegacyAccessKey));
@@ -152,7 +162,8 @@ QCoro::Task<std::optional<QString>> readToken(std::optional<QString> serverId, b
 KeychainBackend &SecureStorage::backend()
 {
     auto &s = state();
-    if (!s.backend) s.backend = std::make_shared<QtKeychainBackend>();
+    if (!s.backend)
+        s.backend = std::make_shared<QtKeychainBackend>();
     return *s.backend;
 }
 
@@ -161,10 +172,7 @@ void SecureStorage::setBackend(std::shared_ptr<KeychainBackend> backend)
     state().backend = std::move(backend);
 }
 
-std::optional<QString> SecureStorage::currentServerId()
-{
-    return state().currentServerId;
-}
+std::optional<QString> SecureStorage::currentServerId() { return state().currentServerId; }
 
 void SecureStorage::setCurrentServerId(std::optional<QString> id)
 {
@@ -221,7 +229,8 @@ QCoro::Task<void> SecureStorage::deleteChatPrivKeysForServer(QString serverId)
     const auto all = co_await readAll();
     // No structured bindings across co_await: g++ 12 loses them in the coroutine frame.
     for (const auto &entry : all)
-        if (entry.first.startsWith(prefix)) co_await trousseauDelete(entry.first);
+        if (entry.first.startsWith(prefix))
+            co_await trousseauDelete(entry.first);
 }
 
 QCoro::Task<std::optional<ChatPrivKey>> SecureStorage::chatPrivKeyDeServeur(QString serverId)
@@ -229,11 +238,13 @@ QCoro::Task<std::optional<ChatPrivKey>> SecureStorage::chatPrivKeyDeServeur(QStr
     const QString prefix = kChatPrefix + serverId + QLatin1Char('_');
     const auto all = co_await readAll();
     for (const auto &entry : all) {
-        if (!entry.first.startsWith(prefix) || entry.second.isEmpty()) continue;
+        if (!entry.first.startsWith(prefix) || entry.second.isEmpty())
+            continue;
         const QString suffix = entry.first.mid(prefix.size());
         bool ok = false;
         const qlonglong id = suffix.toLongLong(&ok);
-        if (isDecimal(suffix) && ok) co_return ChatPrivKey{entry.second, id};
+        if (isDecimal(suffix) && ok)
+            co_return ChatPrivKey{entry.second, id};
     }
     co_return std::nullopt;
 }
@@ -243,7 +254,8 @@ QCoro::Task<bool> SecureStorage::aChatPrivKey(QString serverId)
     const QString prefix = kChatPrefix + serverId + QLatin1Char('_');
     const QStringList keys = co_await indexedKeys();
     for (const QString &key : keys)
-        if (key.startsWith(prefix) && isDecimal(key.mid(prefix.size()))) co_return true;
+        if (key.startsWith(prefix) && isDecimal(key.mid(prefix.size())))
+            co_return true;
     co_return false;
 }
 
@@ -270,7 +282,8 @@ QCoro::Task<void> SecureStorage::purgerAnciennesClesE2ee()
     static const QRegularExpression older(QStringLiteral("^(?:chat_priv_key_|e2ee_pass_)[0-9]+$"));
     const auto all = co_await readAll();
     for (const auto &entry : all)
-        if (older.match(entry.first).hasMatch()) co_await trousseauDelete(entry.first);
+        if (older.match(entry.first).hasMatch())
+            co_await trousseauDelete(entry.first);
 }
 
 void SecureStorage::addClearTokensCallback(ClearTokensCallback callback)
@@ -278,10 +291,7 @@ void SecureStorage::addClearTokensCallback(ClearTokensCallback callback)
     state().callbacks.push_back(std::move(callback));
 }
 
-void SecureStorage::clearClearTokensCallbacks()
-{
-    state().callbacks.clear();
-}
+void SecureStorage::clearClearTokensCallbacks() { state().callbacks.clear(); }
 
 void SecureStorage::setFileCache(FileCache cache) { state().fileCache = std::move(cache); }
 
@@ -302,7 +312,8 @@ QCoro::Task<void> SecureStorage::clearTokens(std::optional<QString> serverId)
             }
         }
     }
-    if (state().fileCache.clearServer) state().fileCache.clearServer(s);
+    if (state().fileCache.clearServer)
+        state().fileCache.clearServer(s);
     std::vector<QCoro::Task<void>> deletes;
     deletes.push_back(trousseauDelete(kLegacyAccessKey));
     deletes.push_back(trousseauDelete(kLegacyRefreshKey));
@@ -317,7 +328,8 @@ QCoro::Task<void> SecureStorage::clearTokens(std::optional<QString> serverId)
 
 QCoro::Task<void> SecureStorage::clearAll()
 {
-    if (state().fileCache.clearAll) state().fileCache.clearAll();
+    if (state().fileCache.clearAll)
+        state().fileCache.clearAll();
     co_await trousseauDeleteAll();
 }
 
@@ -335,16 +347,14 @@ QCoro::Task<std::map<QString, QString>> SecureStorage::readAll()
         const auto keys = co_await readIndex();
         for (const auto &key : keys) {
             auto value = co_await backend().read(key);
-            if (value) all[key] = *value;
+            if (value)
+                all[key] = *value;
         }
     }
     all.erase(kIndexKey);
     co_return all;
 }
 
-QCoro::Task<QStringList> SecureStorage::indexedKeys()
-{
-    return readIndex();
-}
+QCoro::Task<QStringList> SecureStorage::indexedKeys() { return readIndex(); }
 
 }  // namespace brivo

@@ -75,7 +75,8 @@ TEST_F(SecureStorageTest, ConcurrentUpdatesLoseNoIndexEntry)
                                                            QStringLiteral("k%1").arg(u)));
     for (int s = 1; s <= 4; ++s)
         tasks.push_back(SecureStorage::saveTokens("a", "r", QStringLiteral("T%1").arg(s)));
-    for (auto &t : tasks) runTask(std::move(t));
+    for (auto &t : tasks)
+        runTask(std::move(t));
     EXPECT_EQ(index().size(), 12 + 8);
 
     tasks.clear();
@@ -83,7 +84,8 @@ TEST_F(SecureStorageTest, ConcurrentUpdatesLoseNoIndexEntry)
         tasks.push_back(SecureStorage::saveChatPrivKeyPour(QStringLiteral("S"), u, QString()));
     tasks.push_back(SecureStorage::deleteChatPrivKeysForServer(QStringLiteral("S")));
     tasks.push_back(SecureStorage::clearTokens(QStringLiteral("T1")));
-    for (auto &t : tasks) runTask(std::move(t));
+    for (auto &t : tasks)
+        runTask(std::move(t));
     auto keys = index();
     keys.sort();
     EXPECT_EQ(keys, (QStringList{"access_T2", "access_T3", "access_T4", "refresh_T2", "refresh_T3",

@@ -32,7 +32,8 @@ public:
         AsyncMutex &mutex;
         bool await_ready() noexcept
         {
-            if (mutex.locked_) return false;
+            if (mutex.locked_)
+                return false;
             mutex.locked_ = true;
             return true;
         }
@@ -80,10 +81,12 @@ inline QCoro::Task<void> whenAll(std::vector<QCoro::Task<void>> tasks)
         try {
             co_await std::move(task);
         } catch (...) {
-            if (!first) first = std::current_exception();
+            if (!first)
+                first = std::current_exception();
         }
     }
-    if (first) std::rethrow_exception(first);
+    if (first)
+        std::rethrow_exception(first);
 }
 
 }  // namespace brivo::storage_detail

@@ -121,13 +121,15 @@ TEST_F(StorageRestartTest, KilledWriterLeavesWholeFiles)
     while (rounds < 4) {
         ASSERT_TRUE(child->waitForReadyRead(120000)) << "the writer stopped";
         while (child->canReadLine())
-            if (child->readLine().startsWith("round ")) ++rounds;
+            if (child->readLine().startsWith("round "))
+                ++rounds;
     }
     ::kill(static_cast<pid_t>(child->processId()), SIGKILL);
     ASSERT_TRUE(child->waitForFinished(60000));
 
     auto whole = [](const Json &value) {
-        if (!value.is_string()) return false;
+        if (!value.is_string())
+            return false;
         const auto &s = value.get_ref<const std::string &>();
         return s.size() == (4u << 20) && s.find_first_not_of(s.front()) == std::string::npos;
     };

@@ -8,12 +8,12 @@
 #include <QTemporaryDir>
 
 #include "core/cache/brivo_cache.h"
+#include "core/session/app_session.h"
+#include "core/session/theme_controller.h"
 #include "core/storage/active_server_state.h"
 #include "core/storage/in_memory_keychain.h"
 #include "core/storage/preferences_store.h"
 #include "core/storage/secure_storage.h"
-#include "core/session/app_session.h"
-#include "core/session/theme_controller.h"
 
 namespace brivo::test {
 

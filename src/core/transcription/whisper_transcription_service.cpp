@@ -35,7 +35,8 @@ void suivre(QNetworkReply *reply, std::shared_ptr<Telechargeur> t)
             return false;
         t->entete = true;
         if (statut.toInt() != 200) {
-            t->erreur = QStringLiteral("Téléchargement du modèle échoué (HTTP %1).").arg(statut.toInt());
+            t->erreur =
+                QStringLiteral("Téléchargement du modèle échoué (HTTP %1).").arg(statut.toInt());
             return false;
         }
         if (!t->fichier.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -86,7 +87,8 @@ void suivre(QNetworkReply *reply, std::shared_ptr<Telechargeur> t)
 
 }  // namespace
 
-WhisperTranscriptionService::WhisperTranscriptionService(QString dossier, QString adresse, QObject *parent)
+WhisperTranscriptionService::WhisperTranscriptionService(QString dossier, QString adresse,
+                                                         QObject *parent)
     : QObject(parent), dossier_(std::move(dossier)), adresse_(std::move(adresse))
 {
 }
@@ -175,7 +177,8 @@ QCoro::Task<> WhisperTranscriptionService::telecharger(
     issue->complete(erreur);
 }
 
-QCoro::Task<QString> WhisperTranscriptionService::transcribe(QString cheminAudio, QString /*langue*/)
+QCoro::Task<QString> WhisperTranscriptionService::transcribe(QString cheminAudio,
+                                                             QString /*langue*/)
 {
     QPointer<WhisperTranscriptionService> self(this);
     co_await ensureReady();
@@ -186,8 +189,9 @@ QCoro::Task<QString> WhisperTranscriptionService::transcribe(QString cheminAudio
         throw ErreurTranscription(kSansMoteur);
     QString modele = cheminModele();
     QString langue = QStringLiteral("fr");
-    const QString texte = (co_await moteur->transcrire(std::move(modele), std::move(cheminAudio),
-                                                       std::move(langue))).trimmed();
+    const QString texte =
+        (co_await moteur->transcrire(std::move(modele), std::move(cheminAudio), std::move(langue)))
+            .trimmed();
     if (texte.isEmpty())
         throw ErreurTranscription(kTranscriptionVide);
     co_return texte;
@@ -199,13 +203,14 @@ qint64 WhisperTranscriptionService::modelsSizeOnDisk() const
     if (!dossier.exists())
         return 0;
     qint64 total = 0;
-    const QFileInfoList entrees =
-        dossier.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    const QFileInfoList entrees = dossier.entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo &e : entrees) {
         const QString nom = e.fileName();
         if (!nom.startsWith(QLatin1String("ggml-")) || e.isSymLink())
             continue;
-        if (e.isFile() && (nom.endsWith(QLatin1String(".bin")) || nom.endsWith(QLatin1String(".bin.part")))) {
+        if (e.isFile()
+            && (nom.endsWith(QLatin1String(".bin")) || nom.endsWith(QLatin1String(".bin.part")))) {
             total += e.size();
         } else if (e.isDir() && nom.endsWith(QLatin1String(".mlmodelc"))) {
             QDirIterator it(e.filePath(), QDir::Files | QDir::Hidden | QDir::NoSymLinks,

@@ -16,7 +16,8 @@
 
 namespace brivo {
 
-template <typename T> class SharedPending;
+template <typename T>
+class SharedPending;
 
 // Bytes received so far and the total, when the server gave one.
 struct ModelDownloadProgress {
@@ -27,7 +28,10 @@ struct ModelDownloadProgress {
 
 class ErreurTranscription final : public std::exception {
 public:
-    explicit ErreurTranscription(QString message) : message_(std::move(message)), what_(message_.toStdString()) {}
+    explicit ErreurTranscription(QString message)
+        : message_(std::move(message)), what_(message_.toStdString())
+    {
+    }
     [[nodiscard]] const QString &message() const { return message_; }
     [[nodiscard]] const char *what() const noexcept override { return what_.c_str(); }
 
@@ -40,7 +44,8 @@ private:
 class MoteurTranscription {
 public:
     virtual ~MoteurTranscription() = default;
-    virtual QCoro::Task<QString> transcrire(QString cheminModele, QString cheminAudio, QString langue) = 0;
+    virtual QCoro::Task<QString> transcrire(QString cheminModele, QString cheminAudio,
+                                            QString langue) = 0;
 };
 
 class WhisperTranscriptionService final : public QObject {
@@ -52,7 +57,8 @@ public:
     static inline const QString kSansMoteur =
         QStringLiteral("Aucun moteur de transcription n’est installé sur cet ordinateur.");
     static inline const QString kSansAdresse = QStringLiteral(
-        "Le modèle de transcription n’est pas installé : place le fichier du modèle dans son dossier.");
+        "Le modèle de transcription n’est pas installé : place le fichier du modèle dans son "
+        "dossier.");
     // The chat treats the model as installed above this size.
     static constexpr qint64 kSeuilInstalle = 104857600;
 
@@ -63,7 +69,10 @@ public:
 
     void setMoteur(std::shared_ptr<MoteurTranscription> moteur) { moteur_ = std::move(moteur); }
     [[nodiscard]] QString cheminModele() const;
-    [[nodiscard]] const std::optional<ModelDownloadProgress> &progression() const { return progression_; }
+    [[nodiscard]] const std::optional<ModelDownloadProgress> &progression() const
+    {
+        return progression_;
+    }
 
     // Completes when the model file is present; every call of this run shares one download.
     QCoro::Task<> ensureReady();

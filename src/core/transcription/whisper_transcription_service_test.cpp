@@ -23,7 +23,8 @@ public:
     QStringList appels;
     QCoro::Task<QString> transcrire(QString modele, QString audio, QString langue) override
     {
-        appels << QFileInfo(modele).fileName() + QLatin1Char('|') + audio + QLatin1Char('|') + langue;
+        appels << QFileInfo(modele).fileName() + QLatin1Char('|') + audio + QLatin1Char('|')
+                      + langue;
         QString r = reponse;
         co_return r;
     }
@@ -51,7 +52,8 @@ TEST(WhisperTranscription, OneSharedDownloadWithProgress)
     test::ServiceLocalProcess service;
     QTemporaryDir dir;
     const QString dossier = dir.filePath(QStringLiteral("Library"));
-    WhisperTranscriptionService svc(dossier, service.url(QStringLiteral("/modeles/ggml.bin?taille=3000000")).toString());
+    WhisperTranscriptionService svc(
+        dossier, service.url(QStringLiteral("/modeles/ggml.bin?taille=3000000")).toString());
     auto moteur = std::make_shared<MoteurFactice>();
     moteur->reponse = QStringLiteral("  Bonjour à tous \n");
     svc.setMoteur(moteur);
@@ -75,7 +77,8 @@ TEST(WhisperTranscription, OneSharedDownloadWithProgress)
     EXPECT_FALSE(QFile::exists(svc.cheminModele() + QStringLiteral(".part")));
 
     // Present: a new service makes no request and publishes nothing.
-    WhisperTranscriptionService encore(dossier, service.url(QStringLiteral("/modeles/ggml.bin")).toString());
+    WhisperTranscriptionService encore(dossier,
+                                       service.url(QStringLiteral("/modeles/ggml.bin")).toString());
     QSignalSpy spy(&encore, &WhisperTranscriptionService::progressionChanged);
     runTask(encore.ensureReady());
     EXPECT_EQ(requetesModele(service), 1);
@@ -94,7 +97,10 @@ TEST(WhisperTranscription, FailedDownloadsLeaveNothingBehind)
 {
     test::ServiceLocalProcess service;
     QTemporaryDir dir;
-    struct Cas { QString adresse; QString debutMessage; };
+    struct Cas {
+        QString adresse;
+        QString debutMessage;
+    };
     for (const Cas &c : {Cas{service.url(QStringLiteral("/modeles/absent.bin")).toString(),
                              QStringLiteral("Téléchargement du modèle échoué (HTTP 404).")},
                          Cas{QStringLiteral("http://127.0.0.1:1/modele.bin"), QString()},

@@ -157,7 +157,8 @@ QString urlLogoSociete(const std::optional<QString> &address)
     QString base = client ? client->baseUrl() : QString();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    return address->startsWith(QLatin1Char('/')) ? base + *address : base + QLatin1Char('/') + *address;
+    return address->startsWith(QLatin1Char('/')) ? base + *address
+                                                 : base + QLatin1Char('/') + *address;
 }
 
 }  // namespace brivo

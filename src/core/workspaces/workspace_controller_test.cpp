@@ -31,7 +31,8 @@ protected:
         if (requests.empty())
             return "<none>";
         const Json &h = requests.back()["headers"];
-        return h.contains("X-Brivo-Workspace") ? h["X-Brivo-Workspace"].get<std::string>() : "<absent>";
+        return h.contains("X-Brivo-Workspace") ? h["X-Brivo-Workspace"].get<std::string>()
+                                               : "<absent>";
     }
 };
 
@@ -61,9 +62,11 @@ TEST_F(WorkspaceControllerTest, SelectRemembersPublishesSignalsEverythingAndRuns
         throw std::runtime_error("ignored");
         co_return;
     });
-    AbonnementDonnees sub = DonneesModifiees::instance().ecouter({"crm"}, [&reloads]() { ++reloads; });
+    AbonnementDonnees sub =
+        DonneesModifiees::instance().ecouter({"crm"}, [&reloads]() { ++reloads; });
     runTask(ws.select(2));
-    EXPECT_EQ(PreferencesStore::instance().string("brivo-workspace-" + serverId), QStringLiteral("2"));
+    EXPECT_EQ(PreferencesStore::instance().string("brivo-workspace-" + serverId),
+              QStringLiteral("2"));
     EXPECT_EQ(ActiveServerState::instance().workspace(), QStringLiteral("2"));
     EXPECT_EQ(lastWorkspaceHeader("/api/v1/me/workspaces/"), "2");
     EXPECT_EQ(hooks, 1);
@@ -80,7 +83,8 @@ TEST_F(WorkspaceControllerTest, SelectRemembersPublishesSignalsEverythingAndRuns
     EXPECT_EQ(lastWorkspaceHeader("/api/v1/me/workspaces/"), "2");
 
     runTask(ws.select(std::nullopt));
-    EXPECT_EQ(PreferencesStore::instance().string("brivo-workspace-" + serverId), QStringLiteral("root"));
+    EXPECT_EQ(PreferencesStore::instance().string("brivo-workspace-" + serverId),
+              QStringLiteral("root"));
     EXPECT_TRUE(ws.isRoot());
 }
 
@@ -126,12 +130,14 @@ TEST_F(WorkspaceControllerTest, CompanyLogoAddress)
     } rows[] = {
         {std::nullopt, QString()},
         {QString(), QString()},
-        {QStringLiteral("https://cdn.example.fr/l.png"), QStringLiteral("https://cdn.example.fr/l.png")},
+        {QStringLiteral("https://cdn.example.fr/l.png"),
+         QStringLiteral("https://cdn.example.fr/l.png")},
         {QStringLiteral("media/l.png"), base + QStringLiteral("/media/l.png")},
         {QStringLiteral("/media/l.png"), base + QStringLiteral("/media/l.png")},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(urlLogoSociete(r.address), r.expected) << r.address.value_or("<absent>").toStdString();
+        EXPECT_EQ(urlLogoSociete(r.address), r.expected)
+            << r.address.value_or("<absent>").toStdString();
 }
 
 }  // namespace

@@ -7,13 +7,15 @@ namespace brivo::crdt {
 BlockStore::~BlockStore()
 {
     for (auto &[client, blocks] : clients)
-        for (Block *b : blocks) destroyBlock(b);
+        for (Block *b : blocks)
+            destroyBlock(b);
 }
 
 std::uint64_t BlockStore::state(std::uint64_t client) const
 {
     auto it = clients.find(client);
-    if (it == clients.end() || it->second.empty()) return 0;
+    if (it == clients.end() || it->second.empty())
+        return 0;
     const Block *last = it->second.back();
     return last->id.clock + last->length;
 }
@@ -22,7 +24,8 @@ StateVector BlockStore::stateVector() const
 {
     StateVector sv;
     for (const auto &[client, blocks] : clients) {
-        if (blocks.empty()) continue;
+        if (blocks.empty())
+            continue;
         sv[client] = blocks.back()->id.clock + blocks.back()->length;
     }
     return sv;
@@ -43,25 +46,32 @@ void BlockStore::add(Block *block)
 
 std::size_t findIndex(const std::vector<Block *> &blocks, std::uint64_t clock)
 {
-    if (blocks.empty()) throw DecodeError("horloge introuvable");
+    if (blocks.empty())
+        throw DecodeError("horloge introuvable");
     std::size_t left = 0;
     std::size_t right = blocks.size() - 1;
     const Block *mid = blocks[right];
-    if (mid->id.clock == clock) return right;
+    if (mid->id.clock == clock)
+        return right;
     const std::uint64_t end = mid->id.clock + mid->length;
-    if (clock >= end) throw DecodeError("horloge introuvable");
-    std::size_t midIndex = end > 1 ? static_cast<std::size_t>(
-                                         (static_cast<double>(clock) / static_cast<double>(end - 1)) *
-                                         static_cast<double>(right))
-                                   : 0;
-    if (midIndex > right) midIndex = right;
+    if (clock >= end)
+        throw DecodeError("horloge introuvable");
+    std::size_t midIndex =
+        end > 1
+            ? static_cast<std::size_t>((static_cast<double>(clock) / static_cast<double>(end - 1))
+                                       * static_cast<double>(right))
+            : 0;
+    if (midIndex > right)
+        midIndex = right;
     while (left <= right) {
         mid = blocks[midIndex];
         if (mid->id.clock <= clock) {
-            if (clock < mid->id.clock + mid->length) return midIndex;
+            if (clock < mid->id.clock + mid->length)
+                return midIndex;
             left = midIndex + 1;
         } else {
-            if (midIndex == 0) break;
+            if (midIndex == 0)
+                break;
             right = midIndex - 1;
         }
         midIndex = (left + right) / 2;
@@ -72,7 +82,8 @@ std::size_t findIndex(const std::vector<Block *> &blocks, std::uint64_t clock)
 Block *BlockStore::find(ID id)
 {
     auto it = clients.find(id.client);
-    if (it == clients.end()) throw DecodeError("horloge introuvable");
+    if (it == clients.end())
+        throw DecodeError("horloge introuvable");
     return it->second[findIndex(it->second, id.clock)];
 }
 
@@ -87,13 +98,18 @@ Item *splitItem(Transaction &tr, Item *left, std::uint64_t diff)
     right->parent = left->parent;
     right->parentSub = left->parentSub;
     right->countable = left->countable;
-    if (left->deleted) right->markDeleted();
-    if (left->keep) right->keep = true;
-    if (left->redone()) right->setRedone(ID{left->redone()->client, left->redone()->clock + diff});
+    if (left->deleted)
+        right->markDeleted();
+    if (left->keep)
+        right->keep = true;
+    if (left->redone())
+        right->setRedone(ID{left->redone()->client, left->redone()->clock + diff});
     left->right = right;
-    if (right->right) right->right->left = right;
+    if (right->right)
+        right->right->left = right;
     tr.mergeBlocks.push_back(right->id);
-    if (right->parentSub && !right->right && right->parent) right->parent->map[*right->parentSub] = right;
+    if (right->parentSub && !right->right && right->parent)
+        right->parent->map[*right->parentSub] = right;
     left->length = diff;
     return right;
 }
@@ -104,7 +120,8 @@ Item *BlockStore::getItemCleanStart(Transaction &tr, ID id)
     std::size_t index = findIndex(blocks, id.clock);
     Block *b = blocks[index];
     Item *item = asItem(b);
-    if (!item) return nullptr;
+    if (!item)
+        return nullptr;
     if (item->id.clock < id.clock) {
         Item *right = splitItem(tr, item, id.clock - item->id.clock);
         blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(index) + 1, right);
@@ -118,7 +135,8 @@ Item *BlockStore::getItemCleanEnd(Transaction &tr, ID id)
     auto &blocks = clients.at(id.client);
     const std::size_t index = findIndex(blocks, id.clock);
     Item *item = asItem(blocks[index]);
-    if (!item) return nullptr;
+    if (!item)
+        return nullptr;
     if (id.clock != item->id.clock + item->length - 1) {
         Item *right = splitItem(tr, item, id.clock - item->id.clock + 1);
         blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(index) + 1, right);
@@ -137,24 +155,28 @@ namespace {
 
 bool mergeBlocks(Block *left, Block *right)
 {
-    if (left->kind != right->kind) return false;
+    if (left->kind != right->kind)
+        return false;
     if (left->kind != BlockKind::Item) {
         left->length += right->length;
         return true;
     }
     auto *l = static_cast<Item *>(left);
     auto *r = static_cast<Item *>(right);
-    if (r->origin == l->lastId() && l->right == r && l->rightOrigin == r->rightOrigin &&
-        l->id.client == r->id.client && l->id.clock + l->length == r->id.clock &&
-        l->deleted == r->deleted && !l->redone() && !r->redone() &&
-        l->content.index() == r->content.index() && mergeContent(l->content, r->content)) {
+    if (r->origin == l->lastId() && l->right == r && l->rightOrigin == r->rightOrigin
+        && l->id.client == r->id.client && l->id.clock + l->length == r->id.clock
+        && l->deleted == r->deleted && !l->redone() && !r->redone()
+        && l->content.index() == r->content.index() && mergeContent(l->content, r->content)) {
         if (l->parent && l->parent->cacheItem == r) {
             l->parent->cacheItem = l;
-            if (!l->deleted && l->countable) l->parent->cacheIndex -= l->length;
+            if (!l->deleted && l->countable)
+                l->parent->cacheIndex -= l->length;
         }
-        if (r->keep) l->keep = true;
+        if (r->keep)
+            l->keep = true;
         l->right = r->right;
-        if (l->right) l->right->left = l;
+        if (l->right)
+            l->right->left = l;
         l->length += r->length;
         return true;
     }
@@ -169,10 +191,12 @@ std::size_t tryMergeWithLefts(std::vector<Block *> &blocks, std::size_t pos)
     for (; i > 0; --i) {
         Block *right = blocks[i];
         Block *left = blocks[i - 1];
-        if (left->isDeleted() == right->isDeleted() && left->kind == right->kind && mergeBlocks(left, right)) {
+        if (left->isDeleted() == right->isDeleted() && left->kind == right->kind
+            && mergeBlocks(left, right)) {
             if (Item *r = asItem(right); r && r->parentSub && r->parent) {
                 auto it = r->parent->map.find(*r->parentSub);
-                if (it != r->parent->map.end() && it->second == r) it->second = static_cast<Item *>(left);
+                if (it != r->parent->map.end() && it->second == r)
+                    it->second = static_cast<Item *>(left);
             }
             continue;
         }
@@ -180,7 +204,8 @@ std::size_t tryMergeWithLefts(std::vector<Block *> &blocks, std::size_t pos)
     }
     const std::size_t merged = pos - i;
     if (merged) {
-        for (std::size_t k = pos + 1 - merged; k <= pos; ++k) destroyBlock(blocks[k]);
+        for (std::size_t k = pos + 1 - merged; k <= pos; ++k)
+            destroyBlock(blocks[k]);
         blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(pos + 1 - merged),
                      blocks.begin() + static_cast<std::ptrdiff_t>(pos + 1));
     }
@@ -193,13 +218,16 @@ DeleteSet BlockStore::deleteSet() const
     for (const auto &[client, blocks] : clients) {
         std::vector<DeleteRange> ranges;
         for (std::size_t i = 0; i < blocks.size(); ++i) {
-            if (!blocks[i]->isDeleted()) continue;
+            if (!blocks[i]->isDeleted())
+                continue;
             const std::uint64_t clock = blocks[i]->id.clock;
             std::uint64_t len = blocks[i]->length;
-            while (i + 1 < blocks.size() && blocks[i + 1]->isDeleted()) len += blocks[++i]->length;
+            while (i + 1 < blocks.size() && blocks[i + 1]->isDeleted())
+                len += blocks[++i]->length;
             ranges.push_back({clock, len});
         }
-        if (ranges.empty()) continue;
+        if (ranges.empty())
+            continue;
         ds.clients[client] = std::move(ranges);
         ds.order.push_back(client);
     }
@@ -211,14 +239,16 @@ DeleteSet BlockStore::deleteSet() const
 void DeleteSet::add(std::uint64_t client, std::uint64_t clock, std::uint64_t length)
 {
     auto [it, added] = clients.try_emplace(client);
-    if (added) order.push_back(client);
+    if (added)
+        order.push_back(client);
     it->second.push_back({clock, length});
 }
 
 void DeleteSet::sortAndMerge()
 {
     for (auto &[client, dels] : clients) {
-        std::sort(dels.begin(), dels.end(), [](const DeleteRange &a, const DeleteRange &b) { return a.clock < b.clock; });
+        std::sort(dels.begin(), dels.end(),
+                  [](const DeleteRange &a, const DeleteRange &b) { return a.clock < b.clock; });
         std::size_t j = 1;
         for (std::size_t i = 1; i < dels.size(); ++i) {
             DeleteRange &left = dels[j - 1];
@@ -229,16 +259,19 @@ void DeleteSet::sortAndMerge()
                 dels[j++] = right;
             }
         }
-        if (!dels.empty()) dels.resize(j);
+        if (!dels.empty())
+            dels.resize(j);
     }
 }
 
 bool DeleteSet::contains(ID id) const
 {
     auto it = clients.find(id.client);
-    if (it == clients.end()) return false;
+    if (it == clients.end())
+        return false;
     for (const DeleteRange &r : it->second)
-        if (r.clock <= id.clock && id.clock < r.clock + r.length) return true;
+        if (r.clock <= id.clock && id.clock < r.clock + r.length)
+            return true;
     return false;
 }
 
@@ -262,14 +295,17 @@ DeleteSet DeleteSet::read(Lib0Decoder &decoder)
     for (std::uint64_t i = 0; i < n; ++i) {
         const std::uint64_t client = decoder.readVarUint();
         const std::uint64_t count = decoder.readVarUint();
-        if (count > decoder.remaining()) throw DecodeError("fin des données inattendue");
+        if (count > decoder.remaining())
+            throw DecodeError("fin des données inattendue");
         auto [entry, added] = ds.clients.try_emplace(client);
-        if (added) ds.order.push_back(client);
+        if (added)
+            ds.order.push_back(client);
         auto &ranges = entry->second;
         for (std::uint64_t k = 0; k < count; ++k) {
             const std::uint64_t clock = decoder.readVarUint();
             const std::uint64_t len = decoder.readVarUint();
-            if (clock + len > 9007199254740991ULL) throw DecodeError("horloge hors limites");
+            if (clock + len > 9007199254740991ULL)
+                throw DecodeError("horloge hors limites");
             ranges.push_back({clock, len});
         }
     }
@@ -281,7 +317,8 @@ DeleteSet DeleteSet::merge(const std::vector<const DeleteSet *> &sets)
     DeleteSet out;
     for (const DeleteSet *ds : sets)
         for (const auto &[client, ranges] : ds->clients)
-            for (const DeleteRange &r : ranges) out.add(client, r.clock, r.length);
+            for (const DeleteRange &r : ranges)
+                out.add(client, r.clock, r.length);
     out.sortAndMerge();
     return out;
 }

@@ -8,11 +8,13 @@ namespace brivo::crdt {
 
 std::string EngineError::fullText() const
 {
-    if (!cause_) return message_;
+    if (!cause_)
+        return message_;
     std::string text = message_ + "\n\nCaused by:\n    ";
     for (char c : *cause_) {
         text += c;
-        if (c == '\n') text += "    ";
+        if (c == '\n')
+            text += "    ";
     }
     return text;
 }
@@ -34,7 +36,8 @@ BrivoDoc::BrivoDoc(std::optional<std::uint64_t> clientId)
 {
     std::shared_ptr<LocalUpdates> local = local_;
     doc_->setUpdateObserver([local](const ByteString &update, const Transaction &tr) {
-        if (tr.origin && *tr.origin == kRemoteOrigin) return;
+        if (tr.origin && *tr.origin == kRemoteOrigin)
+            return;
         std::lock_guard guard(local->mutex);
         local->updates.push_back(update);
     });
@@ -46,7 +49,8 @@ std::vector<ByteString> BrivoDoc::takeLocalUpdates()
     return std::exchange(local_->updates, {});
 }
 
-void BrivoDoc::withTransaction(const std::function<void(Transaction &)> &body, std::optional<std::string> origin)
+void BrivoDoc::withTransaction(const std::function<void(Transaction &)> &body,
+                               std::optional<std::string> origin)
 {
     std::unique_lock lock(doc_->lock);
     doc_->transact(body, std::move(origin));
@@ -92,7 +96,8 @@ ByteString BrivoDoc::encodeStateVector() const
     return crdt::encodeStateVector(doc_->store.stateVector());
 }
 
-ByteString BrivoDoc::encodeStateAsUpdate(std::optional<std::span<const std::uint8_t>> stateVector) const
+ByteString BrivoDoc::encodeStateAsUpdate(
+    std::optional<std::span<const std::uint8_t>> stateVector) const
 {
     StateVector sv;
     if (stateVector) {

@@ -56,11 +56,13 @@ public:
     void transact(std::string_view operations);
 
     [[nodiscard]] std::string readRoot(const std::string &name, const std::string &kind) const;
-    [[nodiscard]] std::optional<std::string> readMapValue(const std::string &name, const std::string &key) const;
+    [[nodiscard]] std::optional<std::string> readMapValue(const std::string &name,
+                                                          const std::string &key) const;
     [[nodiscard]] std::vector<std::string> mapKeys(const std::string &name) const;
 
     // Sticky positions in an XML root, as the JSON text of Yjs relative positions.
-    [[nodiscard]] std::string stickyXml(const std::string &root, const std::vector<std::uint32_t> &path,
+    [[nodiscard]] std::string stickyXml(const std::string &root,
+                                        const std::vector<std::uint32_t> &path,
                                         std::uint32_t offset, bool assocBefore) const;
     // Never fails: a position that cannot be placed in `root` gives nothing.
     [[nodiscard]] std::optional<ResolvedPosition> resolveStickyXml(const std::string &root,
@@ -69,7 +71,8 @@ public:
     void applyUpdate(std::span<const std::uint8_t> update);
     void applyUpdateLocal(std::span<const std::uint8_t> update);
     [[nodiscard]] ByteString encodeStateVector() const;
-    [[nodiscard]] ByteString encodeStateAsUpdate(std::optional<std::span<const std::uint8_t>> stateVector) const;
+    [[nodiscard]] ByteString encodeStateAsUpdate(
+        std::optional<std::span<const std::uint8_t>> stateVector) const;
 
     // The undo history over roots named "kind:name" (kind "array", "text", "map" or "xml");
     // replaces the previous history only when every entry is valid.
@@ -105,8 +108,13 @@ private:
 };
 
 // Update operations that need no document.
-[[nodiscard]] ByteString mergeUpdateBytes(const std::vector<std::span<const std::uint8_t>> &updates);
-[[nodiscard]] ByteString diffUpdateBytes(std::span<const std::uint8_t> update, std::span<const std::uint8_t> sv);
-[[nodiscard]] inline bool updateEstVide(std::span<const std::uint8_t> update) { return update.size() <= 2; }
+[[nodiscard]] ByteString mergeUpdateBytes(
+    const std::vector<std::span<const std::uint8_t>> &updates);
+[[nodiscard]] ByteString diffUpdateBytes(std::span<const std::uint8_t> update,
+                                         std::span<const std::uint8_t> sv);
+[[nodiscard]] inline bool updateEstVide(std::span<const std::uint8_t> update)
+{
+    return update.size() <= 2;
+}
 
 }  // namespace brivo::crdt

@@ -16,19 +16,24 @@ std::uint64_t contentLength(const Content &content)
     return std::visit(
         [](const auto &c) -> std::uint64_t {
             using T = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<T, ContentDeleted>) return c.length;
-            else if constexpr (std::is_same_v<T, ContentString>) return c.text.size();
-            else if constexpr (std::is_same_v<T, ContentAny>) return c.values.size();
-            else if constexpr (std::is_same_v<T, ContentJson>) return c.texts.size();
-            else return 1;
+            if constexpr (std::is_same_v<T, ContentDeleted>)
+                return c.length;
+            else if constexpr (std::is_same_v<T, ContentString>)
+                return c.text.size();
+            else if constexpr (std::is_same_v<T, ContentAny>)
+                return c.values.size();
+            else if constexpr (std::is_same_v<T, ContentJson>)
+                return c.texts.size();
+            else
+                return 1;
         },
         content);
 }
 
 bool contentCountable(const Content &content)
 {
-    return !std::holds_alternative<ContentDeleted>(content) &&
-           !std::holds_alternative<ContentFormat>(content);
+    return !std::holds_alternative<ContentDeleted>(content)
+           && !std::holds_alternative<ContentFormat>(content);
 }
 
 namespace {
@@ -36,7 +41,8 @@ namespace {
 // Gives back the room a cut text no longer needs.
 void trimText(std::u16string &text)
 {
-    if (text.capacity() > text.size() + text.size() / 4 + 8) text.shrink_to_fit();
+    if (text.capacity() > text.size() + text.size() / 4 + 8)
+        text.shrink_to_fit();
 }
 
 }  // namespace
@@ -56,17 +62,20 @@ Content spliceContent(Content &content, std::uint64_t offset)
         if (last >= 0xD800 && last <= 0xDBFF) {
             // A surrogate pair cut in two: both halves become U+FFFD.
             s->text.back() = 0xFFFD;
-            if (!right.text.empty()) right.text[0] = 0xFFFD;
+            if (!right.text.empty())
+                right.text[0] = 0xFFFD;
         }
         return right;
     }
     if (auto *a = std::get_if<ContentAny>(&content)) {
-        ContentAny right{std::vector<Any>(a->values.begin() + static_cast<std::ptrdiff_t>(offset), a->values.end())};
+        ContentAny right{std::vector<Any>(a->values.begin() + static_cast<std::ptrdiff_t>(offset),
+                                          a->values.end())};
         a->values.resize(offset);
         return right;
     }
     if (auto *j = std::get_if<ContentJson>(&content)) {
-        ContentJson right{std::vector<std::string>(j->texts.begin() + static_cast<std::ptrdiff_t>(offset), j->texts.end())};
+        ContentJson right{std::vector<std::string>(
+            j->texts.begin() + static_cast<std::ptrdiff_t>(offset), j->texts.end())};
         j->texts.resize(offset);
         return right;
     }
@@ -75,7 +84,8 @@ Content spliceContent(Content &content, std::uint64_t offset)
 
 bool mergeContent(Content &left, Content &right)
 {
-    if (left.index() != right.index()) return false;
+    if (left.index() != right.index())
+        return false;
     if (auto *d = std::get_if<ContentDeleted>(&left)) {
         d->length += std::get<ContentDeleted>(right).length;
         return true;
@@ -84,7 +94,8 @@ bool mergeContent(Content &left, Content &right)
         const std::u16string &more = std::get<ContentString>(right).text;
         const std::size_t size = s->text.size() + more.size();
         // Slow growth: a merged run keeps little unused room.
-        if (size > s->text.capacity()) s->text.reserve(size + size / 8);
+        if (size > s->text.capacity())
+            s->text.reserve(size + size / 8);
         s->text += more;
         return true;
     }
@@ -103,8 +114,7 @@ bool mergeContent(Content &left, Content &right)
 
 // ---- items
 
-Item::Item(ID id, Content c)
-    : Block(BlockKind::Item, id, contentLength(c)), content(std::move(c))
+Item::Item(ID id, Content c) : Block(BlockKind::Item, id, contentLength(c)), content(std::move(c))
 {
     countable = contentCountable(content);
 }
@@ -114,19 +124,23 @@ namespace {
 void noteDeletedChild(Transaction &tr, const Item *item)
 {
     auto before = tr.beforeState.find(item->id.client);
-    if (item->id.clock < (before == tr.beforeState.end() ? 0 : before->second)) tr.mergeBlocks.push_back(item->id);
+    if (item->id.clock < (before == tr.beforeState.end() ? 0 : before->second))
+        tr.mergeBlocks.push_back(item->id);
 }
 
 // Marks one item deleted; returns its shared type when it holds one.
 AbstractType *markRemoved(Transaction &tr, Item *item)
 {
     if (AbstractType *parent = item->parent) {
-        if (item->countable && !item->parentSub) parent->length -= item->length;
-        if (!parent->cacheLocked || parent->cacheItem == item) parent->dropCache();
+        if (item->countable && !item->parentSub)
+            parent->length -= item->length;
+        if (!parent->cacheLocked || parent->cacheItem == item)
+            parent->dropCache();
     }
     item->markDeleted();
     tr.deleteSet.add(item->id.client, item->id.clock, item->length);
-    if (item->parent) tr.addChanged(item->parent);
+    if (item->parent)
+        tr.addChanged(item->parent);
     return item->contentType();
 }
 
@@ -136,7 +150,8 @@ AbstractType *markRemoved(Transaction &tr, Item *item)
 // a peer can nest types as deep as it likes.
 void Item::remove(Transaction &tr)
 {
-    if (deleted) return;
+    if (deleted)
+        return;
     struct Level {
         AbstractType *type;
         Item *next;  // next list child to visit
@@ -144,7 +159,8 @@ void Item::remove(Transaction &tr)
     };
     std::vector<Level> stack;
     auto enter = [&](AbstractType *type) {
-        if (type) stack.push_back(Level{type, type->start, type->map.begin()});
+        if (type)
+            stack.push_back(Level{type, type->start, type->map.begin()});
     };
     enter(markRemoved(tr, this));
     while (!stack.empty()) {
@@ -161,8 +177,10 @@ void Item::remove(Transaction &tr)
             stack.pop_back();
             continue;
         }
-        if (child->deleted) noteDeletedChild(tr, child);
-        else enter(markRemoved(tr, child));
+        if (child->deleted)
+            noteDeletedChild(tr, child);
+        else
+            enter(markRemoved(tr, child));
     }
 }
 
@@ -171,10 +189,11 @@ std::optional<std::uint64_t> Item::getMissing(Transaction &tr)
     BlockStore &store = tr.doc.store;
     if (origin && origin->client != id.client && origin->clock >= store.state(origin->client))
         return origin->client;
-    if (rightOrigin && rightOrigin->client != id.client && rightOrigin->clock >= store.state(rightOrigin->client))
+    if (rightOrigin && rightOrigin->client != id.client
+        && rightOrigin->clock >= store.state(rightOrigin->client))
         return rightOrigin->client;
-    if (unresolved() && !unresolved()->named && unresolved()->id.client != id.client &&
-        unresolved()->id.clock >= store.state(unresolved()->id.client))
+    if (unresolved() && !unresolved()->named && unresolved()->id.client != id.client
+        && unresolved()->id.clock >= store.state(unresolved()->id.client))
         return unresolved()->id.client;
 
     Block *leftBlock = nullptr;
@@ -235,8 +254,10 @@ void Item::integrate(Transaction &tr, std::uint64_t offset)
         id.clock += offset;
         left = store.getItemCleanEnd(tr, ID{id.client, id.clock - 1});
         // The part already here was collected: the rest is kept as garbage too.
-        if (left) origin = left->lastId();
-        else parent = nullptr;
+        if (left)
+            origin = left->lastId();
+        else
+            parent = nullptr;
         Content rest = spliceContent(content, offset);
         content = std::move(rest);
         length -= offset;
@@ -248,7 +269,8 @@ void Item::integrate(Transaction &tr, std::uint64_t offset)
         store.graveyard.emplace_back(this);
         return;
     }
-    if (!parent->cacheLocked) parent->dropCache();
+    if (!parent->cacheLocked)
+        parent->dropCache();
     if ((!left && (!right || right->left)) || (left && left->right != right)) {
         Item *newLeft = left;
         Item *o;
@@ -257,7 +279,8 @@ void Item::integrate(Transaction &tr, std::uint64_t offset)
         } else if (parentSub) {
             auto it = parent->map.find(*parentSub);
             o = it == parent->map.end() ? nullptr : it->second;
-            while (o && o->left) o = o->left;
+            while (o && o->left)
+                o = o->left;
         } else {
             o = parent->start;
         }
@@ -298,7 +321,8 @@ void Item::integrate(Transaction &tr, std::uint64_t offset)
         if (parentSub) {
             auto it = parent->map.find(*parentSub);
             r = it == parent->map.end() ? nullptr : it->second;
-            while (r && r->left) r = r->left;
+            while (r && r->left)
+                r = r->left;
         } else {
             r = parent->start;
             parent->start = this;
@@ -309,9 +333,11 @@ void Item::integrate(Transaction &tr, std::uint64_t offset)
         right->left = this;
     } else if (parentSub) {
         parent->map[*parentSub] = this;
-        if (left) left->remove(tr);
+        if (left)
+            left->remove(tr);
     }
-    if (!parentSub && countable && !deleted) parent->length += length;
+    if (!parentSub && countable && !deleted)
+        parent->length += length;
     store.add(this);
     if (std::holds_alternative<ContentDeleted>(content) && !deleted) {
         // Content already collected elsewhere arrives deleted.
@@ -322,9 +348,11 @@ void Item::integrate(Transaction &tr, std::uint64_t offset)
         type->item = this;
         type->doc = &tr.doc;
     }
-    if (std::holds_alternative<ContentFormat>(content)) parent->hasFormatting = true;
+    if (std::holds_alternative<ContentFormat>(content))
+        parent->hasFormatting = true;
     tr.addChanged(parent);
-    if ((parent->item && parent->item->deleted) || (parentSub && right)) remove(tr);
+    if ((parent->item && parent->item->deleted) || (parentSub && right))
+        remove(tr);
 }
 
 }  // namespace brivo::crdt

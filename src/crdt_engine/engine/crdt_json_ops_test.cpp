@@ -43,17 +43,22 @@ TEST(CrdtJsonOps, ValidationErrorsChangeNothing)
         {R"([{"op":"map_set","root":"m","key":"a"},{"op":"map_set","root":"m","key":"b"},{"op":"map_set","root":"m"}])",
          "map : clé manquante"},
         {R"([{"op":"array_insert","root":"a","index":-1,"values":[]}])", "array : index manquant"},
-        {R"([{"op":"array_insert","root":"a","index":3,"values":[1]}])", "array : index hors limites (3/2)"},
-        {R"([{"op":"array_delete","root":"a","index":1,"len":2}])", "array : index hors limites (1/2)"},
+        {R"([{"op":"array_insert","root":"a","index":3,"values":[1]}])",
+         "array : index hors limites (3/2)"},
+        {R"([{"op":"array_delete","root":"a","index":1,"len":2}])",
+         "array : index hors limites (1/2)"},
         {R"([{"op":"array_insert","root":"a","index":2,"values":[1]},{"op":"array_delete","root":"a","index":2,"len":1}])",
          "array : index hors limites (2/2)"},
-        {R"([{"op":"text_insert","root":"nouveau","path":[0],"index":0,"text":"a"}])", "xml : racine absente"},
+        {R"([{"op":"text_insert","root":"nouveau","path":[0],"index":0,"text":"a"}])",
+         "xml : racine absente"},
         {R"([{"op":"text_insert","path":[0],"index":0,"text":"a"}])", "xml : racine absente"},
         {R"([{"op":"xml_insert","index":0,"nodes":[]}])", "opération sans racine"},
         {R"([{"op":"xml_remove","root":"x","path":"0","index":0,"len":1}])", "chemin invalide"},
         {R"([{"op":"xml_remove","root":"x","path":[-1],"index":0,"len":1}])", "chemin invalide"},
-        {R"([{"op":"text_insert","root":"x","path":[0,0,1],"index":0,"text":"a"}])", "chemin invalide au niveau 2"},
-        {R"([{"op":"text_insert","root":"x","path":[7],"index":0,"text":"a"}])", "nœud introuvable au niveau 0 (index 7)"},
+        {R"([{"op":"text_insert","root":"x","path":[0,0,1],"index":0,"text":"a"}])",
+         "chemin invalide au niveau 2"},
+        {R"([{"op":"text_insert","root":"x","path":[7],"index":0,"text":"a"}])",
+         "nœud introuvable au niveau 0 (index 7)"},
         {R"([{"op":"map_set","root":"","key":"k"}])", "opération sans racine"},
     };
     for (const Row &row : rows) {
@@ -82,20 +87,30 @@ TEST(CrdtJsonOps, WriteErrorsKeepEarlierOperationsAsOneUpdate)
              {"op":"text_insert","root":"x","path":[1],"index":0,"text":"z"}])",
          "le chemin ne désigne pas un texte",
          R"([{"attrs":{},"children":[{"attrs":{},"delta":[{"insert":"abc"}],"t":"text"}],"t":"el","tag":"p"},{"attrs":{"k":1},"children":[],"t":"el","tag":"hr"}])"},
-        {R"([{"op":"xml_insert","root":"x","index":2,"nodes":[{"t":"el","tag":"h1"},{"t":"image"}]}])", "nœud inconnu",
+        {R"([{"op":"xml_insert","root":"x","index":2,"nodes":[{"t":"el","tag":"h1"},{"t":"image"}]}])",
+         "nœud inconnu",
          R"([{"attrs":{},"children":[{"attrs":{},"delta":[{"insert":"ab"}],"t":"text"}],"t":"el","tag":"p"},{"attrs":{},"children":[],"t":"el","tag":"hr"},{"attrs":{},"children":[],"t":"el","tag":"h1"}])"},
-        {R"([{"op":"xml_set_attr","root":"x","key":"k","value":1}])", "le fragment n'a pas d'attribut", nullptr},
-        {R"([{"op":"xml_remove","root":"x","path":[0,0],"index":0,"len":1}])", "xml_remove : utiliser text_delete", nullptr},
-        {R"([{"op":"xml_insert","root":"x","path":[0,0],"index":0,"nodes":[]}])", "xml_insert : un texte n'a pas d'enfant", nullptr},
-        {R"([{"op":"text_delete","root":"x","path":[0,0],"index":1,"len":2}])", "index hors limites", nullptr},
-        {R"([{"op":"text_format","root":"x","path":[0,0],"index":3,"len":0,"attrs":{"b":true}}])", "index hors limites", nullptr},
-        {R"([{"op":"text_format","root":"x","path":[0,0],"index":0,"len":1,"attrs":true}])", "attrs manquant", nullptr},
+        {R"([{"op":"xml_set_attr","root":"x","key":"k","value":1}])",
+         "le fragment n'a pas d'attribut", nullptr},
+        {R"([{"op":"xml_remove","root":"x","path":[0,0],"index":0,"len":1}])",
+         "xml_remove : utiliser text_delete", nullptr},
+        {R"([{"op":"xml_insert","root":"x","path":[0,0],"index":0,"nodes":[]}])",
+         "xml_insert : un texte n'a pas d'enfant", nullptr},
+        {R"([{"op":"text_delete","root":"x","path":[0,0],"index":1,"len":2}])",
+         "index hors limites", nullptr},
+        {R"([{"op":"text_format","root":"x","path":[0,0],"index":3,"len":0,"attrs":{"b":true}}])",
+         "index hors limites", nullptr},
+        {R"([{"op":"text_format","root":"x","path":[0,0],"index":0,"len":1,"attrs":true}])",
+         "attrs manquant", nullptr},
         {R"([{"op":"text_insert","root":"x","path":[0,0],"index":0}])", "text manquant", nullptr},
         {R"([{"op":"xml_insert","root":"x","index":0,"nodes":{}}])", "nodes manquant", nullptr},
-        {R"([{"op":"xml_insert","root":"x","index":0,"nodes":[{"t":"el"}]}])", "élément sans balise", nullptr},
-        {R"([{"op":"xml_insert","root":"x","index":0,"nodes":[{"t":"text","delta":[{"insert":1}]}]}])", "delta sans texte", nullptr},
+        {R"([{"op":"xml_insert","root":"x","index":0,"nodes":[{"t":"el"}]}])",
+         "élément sans balise", nullptr},
+        {R"([{"op":"xml_insert","root":"x","index":0,"nodes":[{"t":"text","delta":[{"insert":1}]}]}])",
+         "delta sans texte", nullptr},
         {R"([{"op":"xml_remove_attr","root":"x","path":[1]}])", "key manquant", nullptr},
-        {R"([{"op":"array_insert","root":"neuf","index":1,"values":[1]}])", "array : index hors limites (1/0)", nullptr},
+        {R"([{"op":"array_insert","root":"neuf","index":1,"values":[1]}])",
+         "array : index hors limites (1/0)", nullptr},
         {R"([{"op":"array_delete","root":"a","index":0}])", "len manquant", nullptr},
     };
     for (const Row &row : rows) {
@@ -165,11 +180,13 @@ TEST(CrdtReads, XmlTreeReadsWithRunsAndRemovedChildrenLeftOut)
     doc.transact(R"([{"op":"xml_insert","root":"d","index":0,"nodes":[
         {"t":"el","tag":"p","attrs":{"n":1}},{"t":"el","tag":"p","attrs":{"n":2}},
         {"t":"el","tag":"p","attrs":{"n":3},"children":[{"t":"text","delta":[{"insert":"un deux trois"}],"attrs":{"z":"y"}}]}]}])");
-    doc.transact(R"([{"op":"text_format","root":"d","path":[2,0],"index":3,"len":4,"attrs":{"b":true}},
+    doc.transact(
+        R"([{"op":"text_format","root":"d","path":[2,0],"index":3,"len":4,"attrs":{"b":true}},
         {"op":"xml_remove","root":"d","index":1,"len":1}])");
-    EXPECT_EQ(doc.readRoot("d", "xml"),
-              R"([{"attrs":{"n":1},"children":[],"t":"el","tag":"p"},{"attrs":{"n":3},"children":[{"attrs":{"z":"y"},)"
-              R"("delta":[{"insert":"un "},{"attributes":{"b":true},"insert":"deux"},{"insert":" trois"}],"t":"text"}],"t":"el","tag":"p"}])");
+    EXPECT_EQ(
+        doc.readRoot("d", "xml"),
+        R"([{"attrs":{"n":1},"children":[],"t":"el","tag":"p"},{"attrs":{"n":3},"children":[{"attrs":{"z":"y"},)"
+        R"("delta":[{"insert":"un "},{"attributes":{"b":true},"insert":"deux"},{"insert":" trois"}],"t":"text"}],"t":"el","tag":"p"}])");
     EXPECT_EQ(doc.mapKeys("nothing").size(), 0u);
 }
 
@@ -187,7 +204,8 @@ TEST(CrdtLocalUpdates, CaptureFollowsTheOrigin)
     for (const std::string origin : {"Remote", "remotes", "remote"}) {
         BrivoDoc other(2);
         other.withTransaction(
-            [](Transaction &tr) { mapSet(tr, tr.doc.root("m", TypeKind::Map), "k", Any(true)); }, origin);
+            [](Transaction &tr) { mapSet(tr, tr.doc.root("m", TypeKind::Map), "k", Any(true)); },
+            origin);
         EXPECT_EQ(other.takeLocalUpdates().size(), origin == "remote" ? 0u : 1u) << origin;
     }
     BrivoDoc remote(2);
@@ -263,14 +281,18 @@ TEST(CrdtOpReader, AgreesWithAJsonParser)
         for (std::size_t i = 0; i < ops.size(); ++i) {
             const nlohmann::json &j = list[i];
             EXPECT_EQ(ops[i].isObject, j.is_object());
-            if (!j.is_object()) continue;
+            if (!j.is_object())
+                continue;
             auto str = [&](const char *k) -> std::optional<std::string> {
-                return j.contains(k) && j[k].is_string() ? std::optional(j[k].get<std::string>()) : std::nullopt;
+                return j.contains(k) && j[k].is_string() ? std::optional(j[k].get<std::string>())
+                                                         : std::nullopt;
             };
             auto pos = [&](const char *k) -> std::optional<std::uint32_t> {
-                if (!j.contains(k) || !j[k].is_number_integer()) return std::nullopt;
+                if (!j.contains(k) || !j[k].is_number_integer())
+                    return std::nullopt;
                 const auto n = j[k].get<std::int64_t>();
-                if (n < 0 || n > 0xFFFFFFFFLL) return std::nullopt;
+                if (n < 0 || n > 0xFFFFFFFFLL)
+                    return std::nullopt;
                 return static_cast<std::uint32_t>(n);
             };
             EXPECT_EQ(ops[i].op, str("op"));

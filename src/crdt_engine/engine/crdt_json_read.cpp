@@ -22,8 +22,8 @@ public:
     {
         if (++t_readDepth > kMaxReadDepth) {
             --t_readDepth;
-            throw EngineError("document trop imbriqué pour être lu (plus de " + std::to_string(kMaxReadDepth) +
-                              " niveaux)");
+            throw EngineError("document trop imbriqué pour être lu (plus de "
+                              + std::to_string(kMaxReadDepth) + " niveaux)");
         }
     }
     ~ReadLevel() { --t_readDepth; }
@@ -37,23 +37,32 @@ Out anyToJson(const Any &value)
     return std::visit(
         [](const auto &v) -> Out {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, Any::Undefined> || std::is_same_v<T, Any::Null>) return nullptr;
-            else if constexpr (std::is_same_v<T, bool>) return v;
-            else if constexpr (std::is_same_v<T, std::int64_t>) return v;
-            else if constexpr (std::is_same_v<T, double>) return std::isfinite(v) ? Out(v) : Out(nullptr);
-            else if constexpr (std::is_same_v<T, Any::BigInt>) return v.value;
-            else if constexpr (std::is_same_v<T, std::string>) return v;
+            if constexpr (std::is_same_v<T, Any::Undefined> || std::is_same_v<T, Any::Null>)
+                return nullptr;
+            else if constexpr (std::is_same_v<T, bool>)
+                return v;
+            else if constexpr (std::is_same_v<T, std::int64_t>)
+                return v;
+            else if constexpr (std::is_same_v<T, double>)
+                return std::isfinite(v) ? Out(v) : Out(nullptr);
+            else if constexpr (std::is_same_v<T, Any::BigInt>)
+                return v.value;
+            else if constexpr (std::is_same_v<T, std::string>)
+                return v;
             else if constexpr (std::is_same_v<T, ByteString>) {
                 Out a = Out::array();
-                for (std::uint8_t b : v) a.push_back(b);
+                for (std::uint8_t b : v)
+                    a.push_back(b);
                 return a;
             } else if constexpr (std::is_same_v<T, std::shared_ptr<AnyArray>>) {
                 Out a = Out::array();
-                for (const Any &item : *v) a.push_back(anyToJson(item));
+                for (const Any &item : *v)
+                    a.push_back(anyToJson(item));
                 return a;
             } else {
                 Out o = Out::object();
-                for (const auto &[k, item] : *v) o[k] = anyToJson(item);
+                for (const auto &[k, item] : *v)
+                    o[k] = anyToJson(item);
                 return o;
             }
         },
@@ -62,7 +71,8 @@ Out anyToJson(const Any &value)
 
 std::string attrText(const Any &v)
 {
-    if (const auto *s = std::get_if<std::string>(&v.value)) return *s;
+    if (const auto *s = std::get_if<std::string>(&v.value))
+        return *s;
     return anyToJsJson(v);
 }
 
@@ -75,18 +85,23 @@ void walkDelta(const AbstractType *t, OnRun onRun, OnEmbed onEmbed)
     std::map<std::string, Any> current;
     std::u16string pending;
     auto flush = [&]() {
-        if (!pending.empty()) onRun(pending, current);
+        if (!pending.empty())
+            onRun(pending, current);
         pending.clear();
     };
     for (const Item *n = t->start; n; n = n->right) {
-        if (n->deleted) continue;
+        if (n->deleted)
+            continue;
         if (const auto *s = std::get_if<ContentString>(&n->content)) {
             pending += s->text;
         } else if (const auto *f = std::get_if<ContentFormat>(&n->content)) {
             flush();
-            if (f->value->value.isNull()) current.erase(*f->key);
-            else current[*f->key] = f->value->value;
-        } else if (std::holds_alternative<ContentEmbed>(n->content) || std::holds_alternative<ContentType>(n->content)) {
+            if (f->value->value.isNull())
+                current.erase(*f->key);
+            else
+                current[*f->key] = f->value->value;
+        } else if (std::holds_alternative<ContentEmbed>(n->content)
+                   || std::holds_alternative<ContentType>(n->content)) {
             flush();
             onEmbed(n, current);
         }
@@ -98,7 +113,8 @@ std::map<std::string, Any> liveAttributes(const AbstractType *t)
 {
     std::map<std::string, Any> out;
     for (const auto &[k, item] : t->map) {
-        if (item->deleted) continue;
+        if (item->deleted)
+            continue;
         if (const auto *a = std::get_if<ContentAny>(&item->content); a && !a->values.empty())
             out[k] = a->values.back();
     }
@@ -113,23 +129,30 @@ std::string xmlString(const AbstractType *t)
         walkDelta(
             t,
             [&](const std::u16string &s, const std::map<std::string, Any> &attrs) {
-                for (const auto &[k, v] : attrs) inner += "<" + k + ">";
+                for (const auto &[k, v] : attrs)
+                    inner += "<" + k + ">";
                 inner += utf16ToUtf8(s);
-                for (auto it = attrs.rbegin(); it != attrs.rend(); ++it) inner += "</" + it->first + ">";
+                for (auto it = attrs.rbegin(); it != attrs.rend(); ++it)
+                    inner += "</" + it->first + ">";
             },
             [&](const Item *n, const std::map<std::string, Any> &) {
-                if (const AbstractType *child = n->contentType()) inner += xmlString(child);
+                if (const AbstractType *child = n->contentType())
+                    inner += xmlString(child);
             });
         return inner;
     }
     for (const Item *n = t->start; n; n = n->right)
         if (!n->deleted)
-            if (const AbstractType *child = n->contentType()) inner += xmlString(child);
-    if (t->kind != TypeKind::XmlElement) return inner;
+            if (const AbstractType *child = n->contentType())
+                inner += xmlString(child);
+    if (t->kind != TypeKind::XmlElement)
+        return inner;
     std::string name;
-    for (char c : t->nodeName) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : t->nodeName)
+        name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::string attrs;
-    for (const auto &[k, v] : liveAttributes(t)) attrs += " " + k + "=\"" + attrText(v) + "\"";
+    for (const auto &[k, v] : liveAttributes(t))
+        attrs += " " + k + "=\"" + attrText(v) + "\"";
     return "<" + name + attrs + ">" + inner + "</" + name + ">";
 }
 
@@ -142,13 +165,16 @@ void itemValues(const Item *n, Out &into)
         [&](const auto &c) {
             using T = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<T, ContentAny>) {
-                for (const Any &v : c.values) into.push_back(anyToJson(v));
+                for (const Any &v : c.values)
+                    into.push_back(anyToJson(v));
             } else if constexpr (std::is_same_v<T, ContentJson>) {
-                for (const std::string &s : c.texts) into.push_back(anyToJson(jsJsonToAny(s)));
+                for (const std::string &s : c.texts)
+                    into.push_back(anyToJson(jsJsonToAny(s)));
             } else if constexpr (std::is_same_v<T, ContentBinary>) {
                 into.push_back(anyToJson(Any(c.bytes)));
             } else if constexpr (std::is_same_v<T, ContentString>) {
-                for (char16_t ch : c.text) into.push_back(utf16ToUtf8(std::u16string(1, ch)));
+                for (char16_t ch : c.text)
+                    into.push_back(utf16ToUtf8(std::u16string(1, ch)));
             } else if constexpr (std::is_same_v<T, ContentEmbed>) {
                 into.push_back(anyToJson(c.embed->value));
             } else if constexpr (std::is_same_v<T, ContentType>) {
@@ -172,7 +198,8 @@ Out mapJson(const AbstractType *t)
     const ReadLevel level;
     Out o = Out::object();
     for (const auto &[k, item] : t->map)
-        if (!item->deleted) o[k] = lastValue(item);
+        if (!item->deleted)
+            o[k] = lastValue(item);
     return o;
 }
 
@@ -181,21 +208,22 @@ Out arrayJson(const AbstractType *t)
     const ReadLevel level;
     Out a = Out::array();
     for (const Item *n = t->start; n; n = n->right)
-        if (n->countable && !n->deleted) itemValues(n, a);
+        if (n->countable && !n->deleted)
+            itemValues(n, a);
     return a;
 }
 
 Out typeJsonView(const AbstractType *t)
 {
     switch (t->kind) {
-        case TypeKind::Array: return arrayJson(t);
-        case TypeKind::Map:
-        case TypeKind::XmlHook: return mapJson(t);
-        case TypeKind::Text: return utf16ToUtf8(textString(t));
-        case TypeKind::XmlElement:
-        case TypeKind::XmlFragment:
-        case TypeKind::XmlText: return xmlString(t);
-        default: return nullptr;
+    case TypeKind::Array: return arrayJson(t);
+    case TypeKind::Map:
+    case TypeKind::XmlHook: return mapJson(t);
+    case TypeKind::Text: return utf16ToUtf8(textString(t));
+    case TypeKind::XmlElement:
+    case TypeKind::XmlFragment:
+    case TypeKind::XmlText: return xmlString(t);
+    default: return nullptr;
     }
 }
 
@@ -203,7 +231,8 @@ Out xmlChildren(const AbstractType *t);
 
 Out outToJson(const Item *n)
 {
-    if (const AbstractType *t = n->contentType(); t && t->kind == TypeKind::XmlFragment) return xmlChildren(t);
+    if (const AbstractType *t = n->contentType(); t && t->kind == TypeKind::XmlFragment)
+        return xmlChildren(t);
     return lastValue(n);
 }
 
@@ -212,7 +241,8 @@ Out attrsJson(const AbstractType *t)
     const ReadLevel level;
     Out o = Out::object();
     for (const auto &[k, item] : t->map)
-        if (!item->deleted) o[k] = outToJson(item);
+        if (!item->deleted)
+            o[k] = outToJson(item);
     return o;
 }
 
@@ -220,24 +250,30 @@ Out xmlNode(const AbstractType *t)
 {
     const ReadLevel level;
     if (t->kind == TypeKind::XmlElement)
-        return Out{{"t", "el"}, {"tag", t->nodeName}, {"attrs", attrsJson(t)}, {"children", xmlChildren(t)}};
+        return Out{{"t", "el"},
+                   {"tag", t->nodeName},
+                   {"attrs", attrsJson(t)},
+                   {"children", xmlChildren(t)}};
     if (t->kind == TypeKind::XmlText) {
         Out delta = Out::array();
         auto attributesOf = [](const std::map<std::string, Any> &attrs) {
             Out o = Out::object();
-            for (const auto &[k, v] : attrs) o[k] = anyToJson(v);
+            for (const auto &[k, v] : attrs)
+                o[k] = anyToJson(v);
             return o;
         };
         walkDelta(
             t,
             [&](const std::u16string &s, const std::map<std::string, Any> &attrs) {
                 Out run{{"insert", utf16ToUtf8(s)}};
-                if (!attrs.empty()) run["attributes"] = attributesOf(attrs);
+                if (!attrs.empty())
+                    run["attributes"] = attributesOf(attrs);
                 delta.push_back(std::move(run));
             },
             [&](const Item *n, const std::map<std::string, Any> &attrs) {
                 Out run{{"insert", Out{{"embed", outToJson(n)}}}};
-                if (!attrs.empty()) run["attributes"] = attributesOf(attrs);
+                if (!attrs.empty())
+                    run["attributes"] = attributesOf(attrs);
                 delta.push_back(std::move(run));
             });
         return Out{{"t", "text"}, {"delta", std::move(delta)}, {"attrs", attrsJson(t)}};
@@ -250,10 +286,12 @@ Out xmlChildren(const AbstractType *t)
     const ReadLevel level;
     Out a = Out::array();
     for (const Item *n = t->start; n; n = n->right) {
-        if (n->deleted || !n->countable) continue;
+        if (n->deleted || !n->countable)
+            continue;
         const AbstractType *child = n->contentType();
-        if (!child || !(child->kind == TypeKind::XmlElement || child->kind == TypeKind::XmlText ||
-                        child->kind == TypeKind::XmlFragment))
+        if (!child
+            || !(child->kind == TypeKind::XmlElement || child->kind == TypeKind::XmlText
+                 || child->kind == TypeKind::XmlFragment))
             break;
         a.push_back(xmlNode(child));
     }
@@ -273,19 +311,25 @@ std::string BrivoDoc::readRoot(const std::string &name, const std::string &kind)
     if (kind != "array" && kind != "text" && kind != "map" && kind != "xml")
         throw EngineError("type de racine inconnu : " + kind);
     const AbstractType *root = doc_->findRoot(name);
-    if (kind == "array") return dump(root ? arrayJson(root) : Out::array());
-    if (kind == "map") return dump(root ? mapJson(root) : Out::object());
-    if (kind == "text") return dump(Out(root ? utf16ToUtf8(textString(root)) : std::string()));
+    if (kind == "array")
+        return dump(root ? arrayJson(root) : Out::array());
+    if (kind == "map")
+        return dump(root ? mapJson(root) : Out::object());
+    if (kind == "text")
+        return dump(Out(root ? utf16ToUtf8(textString(root)) : std::string()));
     return dump(root ? xmlChildren(root) : Out::array());
 }
 
-std::optional<std::string> BrivoDoc::readMapValue(const std::string &name, const std::string &key) const
+std::optional<std::string> BrivoDoc::readMapValue(const std::string &name,
+                                                  const std::string &key) const
 {
     std::shared_lock lock(doc_->lock);
     const AbstractType *root = doc_->findRoot(name);
-    if (!root) return std::nullopt;
+    if (!root)
+        return std::nullopt;
     const Item *entry = mapEntry(root, key);
-    if (!entry) return std::nullopt;
+    if (!entry)
+        return std::nullopt;
     return dump(outToJson(entry));
 }
 
@@ -294,9 +338,11 @@ std::vector<std::string> BrivoDoc::mapKeys(const std::string &name) const
     std::shared_lock lock(doc_->lock);
     std::vector<std::string> keys;
     const AbstractType *root = doc_->findRoot(name);
-    if (!root) return keys;
+    if (!root)
+        return keys;
     for (const auto &[k, item] : root->map)
-        if (!item->deleted) keys.push_back(k);
+        if (!item->deleted)
+            keys.push_back(k);
     return keys;
 }
 

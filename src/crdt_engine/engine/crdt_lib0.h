@@ -105,7 +105,10 @@ public:
     void writeVarInt(std::int64_t v, bool negativeZero = false);
     void writeVarString(std::string_view utf8);
     void writeVarBytes(std::span<const std::uint8_t> bytes);
-    void writeRaw(std::span<const std::uint8_t> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
+    void writeRaw(std::span<const std::uint8_t> bytes)
+    {
+        out_.insert(out_.end(), bytes.begin(), bytes.end());
+    }
     void writeFloat32(float v);
     void writeFloat64(double v);
     void writeBigInt64(std::int64_t v);

@@ -25,7 +25,8 @@ TEST(CrdtLib0, AnyValuesUseTheTagsLib0Writes)
         {Any(std::int64_t{-1}), {125, 0x41}},
         {Any(std::int64_t{64}), {125, 0x80, 0x01}},
         // Integers up to 2^53 - 1 stay integers.
-        {Any(std::int64_t{9007199254740991}), {125, 0xBF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F}},
+        {Any(std::int64_t{9007199254740991}),
+         {125, 0xBF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F}},
         {Any(2.5), {124, 0x40, 0x20, 0, 0}},
         {Any(0.1), {123, 0x3F, 0xB9, 0x99, 0x99, 0x99, 0x99, 0x99, 0x9A}},
         {Any(3.0), {125, 3}},
@@ -47,12 +48,12 @@ TEST(CrdtLib0, AnyValuesUseTheTagsLib0Writes)
 TEST(CrdtLib0, MalformedInputThrows)
 {
     const std::vector<ByteString> inputs = {
-        {},                                   // nothing
-        {0x80},                               // varint cut
-        {119, 5, 'a'},                        // string cut
-        {119, 2, 0xC3, 0x28},                 // bad UTF-8
-        {118, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F},  // huge map count
-        {100},                                // unknown tag
+        {},                                                            // nothing
+        {0x80},                                                        // varint cut
+        {119, 5, 'a'},                                                 // string cut
+        {119, 2, 0xC3, 0x28},                                          // bad UTF-8
+        {118, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F},                           // huge map count
+        {100},                                                         // unknown tag
         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},  // varint beyond 53 bits
     };
     for (const ByteString &bytes : inputs) {
@@ -60,7 +61,8 @@ TEST(CrdtLib0, MalformedInputThrows)
         EXPECT_THROW((void)d.readAny(), DecodeError);
     }
     ByteString deep(1000, 117);
-    for (std::size_t i = 1; i < deep.size(); i += 2) deep[i] = 1;
+    for (std::size_t i = 1; i < deep.size(); i += 2)
+        deep[i] = 1;
     Lib0Decoder d(deep);
     EXPECT_THROW((void)d.readAny(), DecodeError);
 }
@@ -73,8 +75,9 @@ TEST(CrdtLib0, NumbersAndStringsFollowJavaScript)
     EXPECT_EQ(jsNumber(1e-7), "1e-7");
     EXPECT_EQ(jsNumber(0.000001), "0.000001");
     EXPECT_EQ(jsNumber(-0.5), "-0.5");
-    EXPECT_EQ(anyToJsJson(Any::map({{"b", Any(std::string("\n\"x"))}, {"a", Any(std::int64_t{1})}})),
-              "{\"b\":\"\\n\\\"x\",\"a\":1}");
+    EXPECT_EQ(
+        anyToJsJson(Any::map({{"b", Any(std::string("\n\"x"))}, {"a", Any(std::int64_t{1})}})),
+        "{\"b\":\"\\n\\\"x\",\"a\":1}");
     EXPECT_EQ(utf16ToUtf8(u"a\xD83D"), "a\xEF\xBF\xBD");  // lone surrogate
     EXPECT_EQ(utf8ToUtf16("\xF0\x9F\x98\x80").size(), 2u);
     EXPECT_THROW((void)utf8ToUtf16("\xED\xA0\x80"), DecodeError);  // encoded surrogate

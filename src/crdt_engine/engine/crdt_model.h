@@ -87,8 +87,8 @@ struct ContentDoc {
     std::shared_ptr<const std::pair<std::string, Any>> guidAndOptions;
 };
 
-using Content = std::variant<ContentDeleted, ContentJson, ContentBinary, ContentString, ContentEmbed,
-                             ContentFormat, ContentType, ContentAny, ContentDoc>;
+using Content = std::variant<ContentDeleted, ContentJson, ContentBinary, ContentString,
+                             ContentEmbed, ContentFormat, ContentType, ContentAny, ContentDoc>;
 
 // Wire reference number of a content (1..9).
 [[nodiscard]] std::uint8_t contentRef(const Content &content);
@@ -113,7 +113,10 @@ enum class TypeKind : std::uint8_t {
 
 class AbstractType final {
 public:
-    explicit AbstractType(TypeKind kind, std::string name = {}) : kind(kind), nodeName(std::move(name)) {}
+    explicit AbstractType(TypeKind kind, std::string name = {})
+        : kind(kind), nodeName(std::move(name))
+    {
+    }
 
     TypeKind kind;
     std::string nodeName;  // element or hook name
@@ -133,8 +136,8 @@ public:
 
     [[nodiscard]] bool isXml() const
     {
-        return kind == TypeKind::XmlElement || kind == TypeKind::XmlFragment ||
-               kind == TypeKind::XmlText || kind == TypeKind::XmlHook;
+        return kind == TypeKind::XmlElement || kind == TypeKind::XmlFragment
+               || kind == TypeKind::XmlText || kind == TypeKind::XmlHook;
     }
 };
 
@@ -192,16 +195,23 @@ struct Item final : Block {
     std::shared_ptr<const std::string> parentSub;
     Content content;
 
-    [[nodiscard]] const std::optional<ID> &redone() const { return aside_ ? aside_->redone : kNoId; }
+    [[nodiscard]] const std::optional<ID> &redone() const
+    {
+        return aside_ ? aside_->redone : kNoId;
+    }
     void setRedone(ID id) { aside().redone = id; }
-    [[nodiscard]] const UnresolvedParent *unresolved() const { return aside_ ? aside_->unresolved.get() : nullptr; }
+    [[nodiscard]] const UnresolvedParent *unresolved() const
+    {
+        return aside_ ? aside_->unresolved.get() : nullptr;
+    }
     void setUnresolved(std::unique_ptr<UnresolvedParent> parent)
     {
         if (parent) {
             aside().unresolved = std::move(parent);
         } else if (aside_) {
             aside_->unresolved.reset();
-            if (!aside_->redone) aside_.reset();
+            if (!aside_->redone)
+                aside_.reset();
         }
     }
 
@@ -223,7 +233,8 @@ private:
     static constexpr std::optional<ID> kNoId{};
     ItemAside &aside()
     {
-        if (!aside_) aside_ = std::make_unique<ItemAside>();
+        if (!aside_)
+            aside_ = std::make_unique<ItemAside>();
         return *aside_;
     }
     std::unique_ptr<ItemAside> aside_;
@@ -231,8 +242,10 @@ private:
 
 inline void destroyBlock(Block *block)
 {
-    if (block && block->kind == BlockKind::Item) delete static_cast<Item *>(block);
-    else delete block;
+    if (block && block->kind == BlockKind::Item)
+        delete static_cast<Item *>(block);
+    else
+        delete block;
 }
 
 inline Item *asItem(Block *b)
@@ -325,7 +338,8 @@ public:
 
 using UpdateObserver = std::function<void(const ByteString &update, const Transaction &tr)>;
 // Runs in each commit once the transaction's changes are known, before garbage collection.
-using AfterTransactionObserver = std::function<void(Transaction &tr, const StateVector &afterState)>;
+using AfterTransactionObserver =
+    std::function<void(Transaction &tr, const StateVector &afterState)>;
 
 class Doc final {
 public:
@@ -343,11 +357,20 @@ public:
     // Named roots; created untyped by updates, typed by the first use.
     [[nodiscard]] AbstractType *root(const std::string &name, TypeKind kind);
     [[nodiscard]] AbstractType *findRoot(const std::string &name) const;
-    [[nodiscard]] const std::map<std::string, std::unique_ptr<AbstractType>> &roots() const { return roots_; }
+    [[nodiscard]] const std::map<std::string, std::unique_ptr<AbstractType>> &roots() const
+    {
+        return roots_;
+    }
 
     void setUpdateObserver(UpdateObserver observer) { observer_ = std::move(observer); }
-    void setAfterTransactionObserver(AfterTransactionObserver observer) { afterTransaction_ = std::move(observer); }
-    [[nodiscard]] bool hasAfterTransactionObserver() const { return static_cast<bool>(afterTransaction_); }
+    void setAfterTransactionObserver(AfterTransactionObserver observer)
+    {
+        afterTransaction_ = std::move(observer);
+    }
+    [[nodiscard]] bool hasAfterTransactionObserver() const
+    {
+        return static_cast<bool>(afterTransaction_);
+    }
 
     // Runs `body` in a read-write transaction and commits it (also when `body` throws, in
     // which case the exception is passed on after the commit).

@@ -17,9 +17,11 @@ std::string nested(int depth, const std::string &open, const std::string &inner,
 {
     std::string out;
     out.reserve(static_cast<std::size_t>(depth) * (open.size() + close.size()) + inner.size());
-    for (int i = 0; i < depth; ++i) out += open;
+    for (int i = 0; i < depth; ++i)
+        out += open;
     out += inner;
-    for (int i = 0; i < depth; ++i) out += close;
+    for (int i = 0; i < depth; ++i)
+        out += close;
     return out;
 }
 
@@ -80,23 +82,21 @@ void buildDeepXml(BrivoDoc &doc, int levels)
         const int n = std::min(120, levels - done);
         const std::string nodes = nested(n, R"({"t":"el","tag":"d","children":[)",
                                          R"({"t":"text","delta":[{"insert":"fond"}]})", "]}");
-        std::string ops = R"([{"op":"xml_insert","root":"x","path":)" + path +
-                          R"(,"index":0,"nodes":[)" + nodes + "]}";
+        std::string ops = R"([{"op":"xml_insert","root":"x","path":)" + path
+                          + R"(,"index":0,"nodes":[)" + nodes + "]}";
         // The text left at the bottom of the previous chain goes.
         if (done > 0)
             ops += R"(,{"op":"xml_remove","root":"x","path":)" + path + R"(,"index":1,"len":1})";
         doc.transact(ops + "]");
         done += n;
         path = "[0";
-        for (int i = 1; i < done; ++i) path += ",0";
+        for (int i = 1; i < done; ++i)
+            path += ",0";
         path += "]";
     }
 }
 
-std::vector<std::uint32_t> zeros(std::size_t n)
-{
-    return std::vector<std::uint32_t>(n, 0);
-}
+std::vector<std::uint32_t> zeros(std::size_t n) { return std::vector<std::uint32_t>(n, 0); }
 
 struct Outcome {
     bool ok = false;
@@ -149,8 +149,8 @@ TEST(CrdtNesting, DeepInputAnswersAResultOrAClearError)
          true, R"({"k":)" + deep200 + "}"},
         {"XML nodes 100,000 deep",
          [](BrivoDoc &d) {
-             d.transact(R"([{"op":"xml_insert","root":"x","index":0,"nodes":[)" +
-                        nested(100000, R"({"t":"el","tag":"p","children":[)", "", "]}") + "]}]");
+             d.transact(R"([{"op":"xml_insert","root":"x","index":0,"nodes":[)"
+                        + nested(100000, R"({"t":"el","tag":"p","children":[)", "", "]}") + "]}]");
              return "";
          },
          false, "opérations illisibles"},
@@ -206,8 +206,8 @@ TEST(CrdtNesting, DeepInputAnswersAResultOrAClearError)
              d.applyUpdate(nestedMapsUpdate(10000));
              BrivoDoc copy(9);
              copy.applyUpdate(d.encodeStateAsUpdate(std::nullopt));
-             return std::string(copy.encodeStateAsUpdate(std::nullopt) ==
-                                        d.encodeStateAsUpdate(std::nullopt)
+             return std::string(copy.encodeStateAsUpdate(std::nullopt)
+                                        == d.encodeStateAsUpdate(std::nullopt)
                                     ? "same"
                                     : "different");
          },
@@ -228,7 +228,8 @@ TEST(CrdtNesting, DeepInputAnswersAResultOrAClearError)
              peer.applyUpdate(d.encodeStateAsUpdate(std::nullopt));
              (void)peer.takeLocalUpdates();
              peer.transact(R"([{"op":"map_delete","root":"m","key":"k"}])");
-             for (const ByteString &u : peer.takeLocalUpdates()) d.applyUpdate(u);
+             for (const ByteString &u : peer.takeLocalUpdates())
+                 d.applyUpdate(u);
              return d.readRoot("m", "map");
          },
          true, "{}"},
@@ -242,11 +243,11 @@ TEST(CrdtNesting, DeepInputAnswersAResultOrAClearError)
          [](BrivoDoc &d) {
              buildDeepXml(d, 5000);
              const std::string sticky = d.stickyXml("x", zeros(5001), 2, true);
-             d.transact(R"([{"op":"text_insert","root":"x","path":)" +
-                        nlohmann::json(zeros(5001)).dump() + R"(,"index":0,"text":"au "}])");
+             d.transact(R"([{"op":"text_insert","root":"x","path":)"
+                        + nlohmann::json(zeros(5001)).dump() + R"(,"index":0,"text":"au "}])");
              const auto resolved = d.resolveStickyXml("x", sticky);
-             return resolved ? std::to_string(resolved->path.size()) + " " +
-                                   std::to_string(resolved->offset)
+             return resolved ? std::to_string(resolved->path.size()) + " "
+                                   + std::to_string(resolved->offset)
                              : "none";
          },
          true, "5001 5"},
@@ -261,8 +262,8 @@ TEST(CrdtNesting, DeepInputAnswersAResultOrAClearError)
              BrivoDoc copy(9);
              copy.applyUpdate(d.encodeStateAsUpdate(std::nullopt));
              const std::string deepText = nlohmann::json(zeros(5001)).dump();
-             copy.transact(R"([{"op":"text_delete","root":"x","path":)" + deepText +
-                           R"(,"index":0,"len":4}])");
+             copy.transact(R"([{"op":"text_delete","root":"x","path":)" + deepText
+                           + R"(,"index":0,"len":4}])");
              return std::to_string(undone) + afterUndo + std::to_string(redone);
          },
          true, "1[]1"},

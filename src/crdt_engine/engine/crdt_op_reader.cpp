@@ -19,8 +19,8 @@ public:
 
     void ws()
     {
-        while (i_ < s_.size() &&
-               (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r'))
+        while (i_ < s_.size()
+               && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r'))
             ++i_;
     }
     [[nodiscard]] char peek() const { return i_ < s_.size() ? s_[i_] : '\0'; }
@@ -33,28 +33,33 @@ public:
     void expect(char c, const char *what)
     {
         ws();
-        if (peek() != c) fail(what);
+        if (peek() != c)
+            fail(what);
         ++i_;
     }
 
     // A string at the cursor, decoded into `out` when given.
     void string(std::string *out)
     {
-        if (peek() != '"') fail("chaîne attendue");
+        if (peek() != '"')
+            fail("chaîne attendue");
         ++i_;
         std::size_t run = i_;  // start of the bytes copied as they are
         auto flush = [&](std::size_t end) {
-            if (out) out->append(s_.data() + run, end - run);
+            if (out)
+                out->append(s_.data() + run, end - run);
         };
         while (true) {
-            if (i_ >= s_.size()) fail("chaîne non terminée");
+            if (i_ >= s_.size())
+                fail("chaîne non terminée");
             const auto c = static_cast<unsigned char>(s_[i_]);
             if (c == '"') {
                 flush(i_);
                 ++i_;
                 return;
             }
-            if (c < 0x20) fail("caractère de contrôle dans une chaîne");
+            if (c < 0x20)
+                fail("caractère de contrôle dans une chaîne");
             if (c == '\\') {
                 flush(i_);
                 escape(out);
@@ -76,7 +81,8 @@ public:
             negative = true;
             ++i_;
         }
-        if (!isDigit(peek())) fail("nombre invalide");
+        if (!isDigit(peek()))
+            fail("nombre invalide");
         std::uint64_t value = 0;
         bool overflow = false;
         if (peek() == '0') {
@@ -84,7 +90,8 @@ public:
         } else {
             while (isDigit(peek())) {
                 value = value * 10 + static_cast<std::uint64_t>(peek() - '0');
-                if (value > std::numeric_limits<std::uint32_t>::max()) overflow = true, value = 0;
+                if (value > std::numeric_limits<std::uint32_t>::max())
+                    overflow = true, value = 0;
                 ++i_;
             }
         }
@@ -92,18 +99,24 @@ public:
         if (peek() == '.') {
             integral = false;
             ++i_;
-            if (!isDigit(peek())) fail("nombre invalide");
-            while (isDigit(peek())) ++i_;
+            if (!isDigit(peek()))
+                fail("nombre invalide");
+            while (isDigit(peek()))
+                ++i_;
         }
         if (peek() == 'e' || peek() == 'E') {
             integral = false;
             ++i_;
-            if (peek() == '+' || peek() == '-') ++i_;
-            if (!isDigit(peek())) fail("nombre invalide");
-            while (isDigit(peek())) ++i_;
+            if (peek() == '+' || peek() == '-')
+                ++i_;
+            if (!isDigit(peek()))
+                fail("nombre invalide");
+            while (isDigit(peek()))
+                ++i_;
         }
         (void)start;
-        if (!integral || overflow || (negative && value != 0)) return std::nullopt;
+        if (!integral || overflow || (negative && value != 0))
+            return std::nullopt;
         return static_cast<std::uint32_t>(value);
     }
 
@@ -117,8 +130,8 @@ public:
             bool closed = false;
             if (c == '[' || c == '{') {
                 if (depth + static_cast<int>(containers.size()) + 1 > kMaxOperationDepth)
-                    fail("imbrication de plus de " + std::to_string(kMaxOperationDepth) +
-                         " niveaux");
+                    fail("imbrication de plus de " + std::to_string(kMaxOperationDepth)
+                         + " niveaux");
                 ++i_;
                 containers.push_back(c);
                 ws();
@@ -133,10 +146,12 @@ public:
                 scalar();
                 closed = true;
             }
-            if (!closed) continue;
+            if (!closed)
+                continue;
             // After a value: close the levels it ends, or go on with the next element.
             while (true) {
-                if (containers.empty()) return;
+                if (containers.empty())
+                    return;
                 ws();
                 const char d = peek();
                 if (d == ',') {
@@ -147,7 +162,8 @@ public:
                     }
                     break;
                 }
-                if (d != (containers.back() == '[' ? ']' : '}')) fail("',' ou fin attendue");
+                if (d != (containers.back() == '[' ? ']' : '}'))
+                    fail("',' ou fin attendue");
                 ++i_;
                 containers.pop_back();
             }
@@ -182,8 +198,10 @@ private:
     void scalar()
     {
         const char c = peek();
-        if (c == '"') return string(nullptr);
-        if (c == '-' || isDigit(c)) return (void)number();
+        if (c == '"')
+            return string(nullptr);
+        if (c == '-' || isDigit(c))
+            return (void)number();
         for (std::string_view word :
              {std::string_view("true"), std::string_view("false"), std::string_view("null")}) {
             if (s_.substr(i_, word.size()) == word) {
@@ -196,7 +214,8 @@ private:
 
     unsigned hex4()
     {
-        if (i_ + 4 > s_.size()) fail("échappement invalide");
+        if (i_ + 4 > s_.size())
+            fail("échappement invalide");
         unsigned v = 0;
         for (int k = 0; k < 4; ++k) {
             const char h = s_[i_++];
@@ -216,51 +235,40 @@ private:
     void escape(std::string *out)
     {
         ++i_;  // the backslash
-        if (i_ >= s_.size()) fail("chaîne non terminée");
+        if (i_ >= s_.size())
+            fail("chaîne non terminée");
         const char e = s_[i_++];
         char plain = 0;
         switch (e) {
-            case '"':
-                plain = '"';
-                break;
-            case '\\':
-                plain = '\\';
-                break;
-            case '/':
-                plain = '/';
-                break;
-            case 'b':
-                plain = '\b';
-                break;
-            case 'f':
-                plain = '\f';
-                break;
-            case 'n':
-                plain = '\n';
-                break;
-            case 'r':
-                plain = '\r';
-                break;
-            case 't':
-                plain = '\t';
-                break;
-            case 'u': {
-                char32_t cp = hex4();
-                if (cp >= 0xDC00 && cp <= 0xDFFF) fail("surrogat isolé");
-                if (cp >= 0xD800 && cp <= 0xDBFF) {
-                    if (s_.substr(i_, 2) != "\\u") fail("surrogat isolé");
-                    i_ += 2;
-                    const char32_t low = hex4();
-                    if (low < 0xDC00 || low > 0xDFFF) fail("surrogat isolé");
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                }
-                if (out) appendUtf8(*out, cp);
-                return;
+        case '"': plain = '"'; break;
+        case '\\': plain = '\\'; break;
+        case '/': plain = '/'; break;
+        case 'b': plain = '\b'; break;
+        case 'f': plain = '\f'; break;
+        case 'n': plain = '\n'; break;
+        case 'r': plain = '\r'; break;
+        case 't': plain = '\t'; break;
+        case 'u': {
+            char32_t cp = hex4();
+            if (cp >= 0xDC00 && cp <= 0xDFFF)
+                fail("surrogat isolé");
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+                if (s_.substr(i_, 2) != "\\u")
+                    fail("surrogat isolé");
+                i_ += 2;
+                const char32_t low = hex4();
+                if (low < 0xDC00 || low > 0xDFFF)
+                    fail("surrogat isolé");
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
             }
-            default:
-                fail("échappement invalide");
+            if (out)
+                appendUtf8(*out, cp);
+            return;
         }
-        if (out) out->push_back(plain);
+        default: fail("échappement invalide");
+        }
+        if (out)
+            out->push_back(plain);
     }
 
     static void appendUtf8(std::string &out, char32_t cp)
@@ -297,13 +305,16 @@ private:
             len = 4, cp = b0 & 0x07u, min = 0x10000;
         else
             fail("UTF-8 invalide");
-        if (i_ + len > s_.size()) fail("UTF-8 invalide");
+        if (i_ + len > s_.size())
+            fail("UTF-8 invalide");
         for (std::size_t k = 1; k < len; ++k) {
             const auto b = static_cast<unsigned char>(s_[i_ + k]);
-            if ((b & 0xC0) != 0x80) fail("UTF-8 invalide");
+            if ((b & 0xC0) != 0x80)
+                fail("UTF-8 invalide");
             cp = (cp << 6) | (b & 0x3Fu);
         }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) fail("UTF-8 invalide");
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            fail("UTF-8 invalide");
         i_ += len;
     }
 
@@ -362,7 +373,8 @@ void member(Scanner &sc, std::string_view name, ReadOperation &op)
         // A list of positions, read as it is checked.
         sc.expect('[', "'[' attendu");
         sc.ws();
-        if (sc.peek() == ']') return sc.expect(']', "']' attendu");
+        if (sc.peek() == ']')
+            return sc.expect(']', "']' attendu");
         while (true) {
             sc.ws();
             const char c = sc.peek();
@@ -376,7 +388,8 @@ void member(Scanner &sc, std::string_view name, ReadOperation &op)
             else
                 op.pathInvalid = true;
             sc.ws();
-            if (sc.peek() == ']') return sc.expect(']', "']' attendu");
+            if (sc.peek() == ']')
+                return sc.expect(']', "']' attendu");
             sc.expect(',', "',' ou ']' attendu");
         }
     } else if (name == "value") {
@@ -404,7 +417,8 @@ std::vector<ReadOperation> readOperations(std::string_view text)
         // Checked whole first: a text that is no JSON says so before it says it is no list.
         sc.value(0);
         sc.ws();
-        if (!sc.atEnd()) sc.fail("texte après la valeur");
+        if (!sc.atEnd())
+            sc.fail("texte après la valeur");
         throw EngineError("opérations illisibles", std::string("la valeur n'est pas un tableau"));
     }
     sc.expect('[', "'[' attendu");
@@ -427,7 +441,8 @@ std::vector<ReadOperation> readOperations(std::string_view text)
                         sc.ws();
                         member(sc, sc.key(scratch), op);
                         sc.ws();
-                        if (sc.peek() == '}') break;
+                        if (sc.peek() == '}')
+                            break;
                         sc.expect(',', "',' ou '}' attendu");
                     }
                     sc.expect('}', "'}' attendu");
@@ -436,13 +451,15 @@ std::vector<ReadOperation> readOperations(std::string_view text)
                 sc.value(1);
             }
             sc.ws();
-            if (sc.peek() == ']') break;
+            if (sc.peek() == ']')
+                break;
             sc.expect(',', "',' ou ']' attendu");
         }
         sc.expect(']', "']' attendu");
     }
     sc.ws();
-    if (!sc.atEnd()) sc.fail("texte après la valeur");
+    if (!sc.atEnd())
+        sc.fail("texte après la valeur");
     return ops;
 }
 

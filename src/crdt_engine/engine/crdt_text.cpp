@@ -18,7 +18,8 @@ public:
     [[nodiscard]] const Any *find(const std::string &key) const
     {
         for (const auto &[k, v] : entries_)
-            if (k == key) return &v;
+            if (k == key)
+                return &v;
         return nullptr;
     }
     void set(const std::string &key, const Any &value)
@@ -55,15 +56,19 @@ struct TextPosition {
 // entries are `===`.
 const void *objectOf(const Any &v)
 {
-    if (const auto *m = std::get_if<std::shared_ptr<AnyMap>>(&v.value)) return m->get();
-    if (const auto *a = std::get_if<std::shared_ptr<AnyArray>>(&v.value)) return a->get();
+    if (const auto *m = std::get_if<std::shared_ptr<AnyMap>>(&v.value))
+        return m->get();
+    if (const auto *a = std::get_if<std::shared_ptr<AnyArray>>(&v.value))
+        return a->get();
     return nullptr;
 }
 
 std::optional<double> numberOf(const Any &v)
 {
-    if (const auto *i = std::get_if<std::int64_t>(&v.value)) return static_cast<double>(*i);
-    if (const auto *d = std::get_if<double>(&v.value)) return *d;
+    if (const auto *i = std::get_if<std::int64_t>(&v.value))
+        return static_cast<double>(*i);
+    if (const auto *d = std::get_if<double>(&v.value))
+        return *d;
     return std::nullopt;
 }
 
@@ -71,31 +76,37 @@ bool sameValue(const Any &a, const Any &b)
 {
     const void *objectA = objectOf(a);
     const void *objectB = objectOf(b);
-    if (objectA || objectB) return objectA == objectB;
+    if (objectA || objectB)
+        return objectA == objectB;
     const auto numberA = numberOf(a);
     const auto numberB = numberOf(b);
-    if (numberA && numberB) return *numberA == *numberB;
+    if (numberA && numberB)
+        return *numberA == *numberB;
     return a == b;
 }
 
 bool equalAttrs(const Any &a, const Any &b)
 {
-    if (sameValue(a, b)) return true;
+    if (sameValue(a, b))
+        return true;
     const auto *mapA = std::get_if<std::shared_ptr<AnyMap>>(&a.value);
     const auto *mapB = std::get_if<std::shared_ptr<AnyMap>>(&b.value);
     if (mapA && mapB) {
-        if ((*mapA)->size() != (*mapB)->size()) return false;
+        if ((*mapA)->size() != (*mapB)->size())
+            return false;
         for (const auto &entry : **mapA) {
             auto it = std::find_if((*mapB)->begin(), (*mapB)->end(),
                                    [&entry](const auto &e) { return e.first == entry.first; });
-            if (it == (*mapB)->end() || !sameValue(it->second, entry.second)) return false;
+            if (it == (*mapB)->end() || !sameValue(it->second, entry.second))
+                return false;
         }
         return true;
     }
     const auto *arrayA = std::get_if<std::shared_ptr<AnyArray>>(&a.value);
     const auto *arrayB = std::get_if<std::shared_ptr<AnyArray>>(&b.value);
     if (arrayA && arrayB) {
-        return std::equal((*arrayA)->begin(), (*arrayA)->end(), (*arrayB)->begin(), (*arrayB)->end(),
+        return std::equal((*arrayA)->begin(), (*arrayA)->end(), (*arrayB)->begin(),
+                          (*arrayB)->end(),
                           [](const Any &x, const Any &y) { return sameValue(x, y); });
     }
     return false;
@@ -108,15 +119,19 @@ const ContentFormat *formatOf(const Item *item)
 
 void updateCurrent(AttributeState &state, const ContentFormat &f)
 {
-    if (f.value->value.isNull()) state.erase(*f.key);
-    else state.set(*f.key, f.value->value);
+    if (f.value->value.isNull())
+        state.erase(*f.key);
+    else
+        state.set(*f.key, f.value->value);
 }
 
 void forward(TextPosition &pos)
 {
     if (!pos.right->deleted) {
-        if (const ContentFormat *f = formatOf(pos.right)) updateCurrent(pos.current, *f);
-        else pos.index += pos.right->length;
+        if (const ContentFormat *f = formatOf(pos.right))
+            updateCurrent(pos.current, *f);
+        else
+            pos.index += pos.right->length;
     }
     pos.left = pos.right;
     pos.right = pos.right->right;
@@ -130,7 +145,8 @@ void findNext(Transaction &tr, TextPosition &pos, std::uint64_t count)
                 updateCurrent(pos.current, *f);
             } else {
                 if (count < pos.right->length)
-                    tr.doc.store.getItemCleanStart(tr, ID{pos.right->id.client, pos.right->id.clock + count});
+                    tr.doc.store.getItemCleanStart(
+                        tr, ID{pos.right->id.client, pos.right->id.clock + count});
                 pos.index += pos.right->length;
                 count -= pos.right->length;
             }
@@ -162,7 +178,8 @@ TextPosition findPosition(Transaction &tr, AbstractType *t, std::uint64_t index,
 const Any *lookup(const Attributes &attrs, const std::string &key)
 {
     for (const auto &[k, v] : attrs)
-        if (k == key) return &v;
+        if (k == key)
+            return &v;
     return nullptr;
 }
 
@@ -183,7 +200,8 @@ std::shared_ptr<const JsonValue> jsonValue(const Any &v)
     return std::make_shared<const JsonValue>(JsonValue{v, anyToJsJson(v)});
 }
 
-Item *newFormat(Transaction &tr, TextPosition &pos, AbstractType *t, const std::string &key, const Any &value)
+Item *newFormat(Transaction &tr, TextPosition &pos, AbstractType *t, const std::string &key,
+                const Any &value)
 {
     return newLocalItem(tr, pos.left, pos.right, t, nullptr,
                         ContentFormat{std::make_shared<const std::string>(key), jsonValue(value)});
@@ -196,7 +214,8 @@ void minimizeAttributeChanges(TextPosition &pos, const Attributes &attrs)
         if (pos.right->deleted) {
         } else if (f) {
             const Any *want = lookup(attrs, *f->key);
-            if (!equalAttrs(want ? *want : nullValue(), f->value->value)) break;
+            if (!equalAttrs(want ? *want : nullValue(), f->value->value))
+                break;
         } else {
             break;
         }
@@ -204,7 +223,8 @@ void minimizeAttributeChanges(TextPosition &pos, const Attributes &attrs)
     }
 }
 
-std::vector<std::pair<std::string, Any>> insertAttributes(Transaction &tr, AbstractType *t, TextPosition &pos,
+std::vector<std::pair<std::string, Any>> insertAttributes(Transaction &tr, AbstractType *t,
+                                                          TextPosition &pos,
                                                           const Attributes &attrs)
 {
     std::vector<std::pair<std::string, Any>> negated;
@@ -224,15 +244,18 @@ void insertNegatedAttributes(Transaction &tr, AbstractType *t, TextPosition &pos
 {
     auto find = [&](const std::string &key) {
         for (auto it = negated.begin(); it != negated.end(); ++it)
-            if (it->first == key) return it;
+            if (it->first == key)
+                return it;
         return negated.end();
     };
     while (pos.right) {
         const ContentFormat *f = formatOf(pos.right);
         if (!pos.right->deleted) {
-            if (!f) break;
+            if (!f)
+                break;
             auto it = find(*f->key);
-            if (it == negated.end() || !equalAttrs(it->second, f->value->value)) break;
+            if (it == negated.end() || !equalAttrs(it->second, f->value->value))
+                break;
             negated.erase(it);
         }
         forward(pos);
@@ -243,32 +266,39 @@ void insertNegatedAttributes(Transaction &tr, AbstractType *t, TextPosition &pos
     }
 }
 
-void cleanupFormattingGap(Transaction &tr, Item *start, Item *curr, const AttributeState &startAttrs,
-                          AttributeState &currAttrs)
+void cleanupFormattingGap(Transaction &tr, Item *start, Item *curr,
+                          const AttributeState &startAttrs, AttributeState &currAttrs)
 {
     Item *end = start;
     std::map<std::string, const ContentFormat *> endFormats;
     while (end && (!end->countable || end->deleted)) {
         if (!end->deleted)
-            if (const ContentFormat *f = formatOf(end)) endFormats[*f->key] = f;
+            if (const ContentFormat *f = formatOf(end))
+                endFormats[*f->key] = f;
         end = end->right;
     }
     bool reachedCurr = false;
     while (start != end) {
-        if (curr == start) reachedCurr = true;
+        if (curr == start)
+            reachedCurr = true;
         if (!start->deleted) {
             if (const ContentFormat *f = formatOf(start)) {
                 const Any &startValue = currentOrNull(startAttrs, *f->key);
                 auto endIt = endFormats.find(*f->key);
-                if ((endIt == endFormats.end() || endIt->second != f) || sameValue(startValue, f->value->value)) {
+                if ((endIt == endFormats.end() || endIt->second != f)
+                    || sameValue(startValue, f->value->value)) {
                     start->remove(tr);
-                    if (!reachedCurr && sameValue(currentOrNull(currAttrs, *f->key), f->value->value) &&
-                        !sameValue(startValue, f->value->value)) {
-                        if (startValue.isNull()) currAttrs.erase(*f->key);
-                        else currAttrs.set(*f->key, startValue);
+                    if (!reachedCurr
+                        && sameValue(currentOrNull(currAttrs, *f->key), f->value->value)
+                        && !sameValue(startValue, f->value->value)) {
+                        if (startValue.isNull())
+                            currAttrs.erase(*f->key);
+                        else
+                            currAttrs.set(*f->key, startValue);
                     }
                 }
-                if (!reachedCurr && !start->deleted) updateCurrent(currAttrs, *f);
+                if (!reachedCurr && !start->deleted)
+                    updateCurrent(currAttrs, *f);
             }
         }
         start = start->right;
@@ -280,7 +310,8 @@ void cleanupFormattingGap(Transaction &tr, Item *start, Item *curr, const Attrib
 void textInsert(Transaction &tr, AbstractType *t, std::uint64_t index, const std::u16string &text,
                 const std::optional<Attributes> &attributes)
 {
-    if (text.empty()) return;
+    if (text.empty())
+        return;
     t->cacheLocked = true;
     try {
         // The cache skips the formatting in force, which only a text holding marks has: given
@@ -291,7 +322,8 @@ void textInsert(Transaction &tr, AbstractType *t, std::uint64_t index, const std
         if (attributes) {
             attrs = *attributes;
             for (const auto &[key, value] : pos.current)
-                if (!lookup(attrs, key)) attrs.emplace_back(key, nullValue());
+                if (!lookup(attrs, key))
+                    attrs.emplace_back(key, nullValue());
         } else {
             attrs.assign(pos.current.begin(), pos.current.end());
         }
@@ -314,31 +346,37 @@ void textInsert(Transaction &tr, AbstractType *t, std::uint64_t index, const std
 
 void textDelete(Transaction &tr, AbstractType *t, std::uint64_t index, std::uint64_t length)
 {
-    if (length == 0) return;
+    if (length == 0)
+        return;
     t->cacheLocked = true;
     TextPosition pos = findPosition(tr, t, index, true);
     const AttributeState startAttrs = pos.current;
     Item *start = pos.right;
     while (length > 0 && pos.right) {
         Item *r = pos.right;
-        if (!r->deleted && (std::holds_alternative<ContentString>(r->content) ||
-                            std::holds_alternative<ContentEmbed>(r->content) ||
-                            std::holds_alternative<ContentType>(r->content))) {
-            if (length < r->length) tr.doc.store.getItemCleanStart(tr, ID{r->id.client, r->id.clock + length});
+        if (!r->deleted
+            && (std::holds_alternative<ContentString>(r->content)
+                || std::holds_alternative<ContentEmbed>(r->content)
+                || std::holds_alternative<ContentType>(r->content))) {
+            if (length < r->length)
+                tr.doc.store.getItemCleanStart(tr, ID{r->id.client, r->id.clock + length});
             length -= r->length;
             r->remove(tr);
         }
         forward(pos);
     }
     // Only marks are cleaned up: a text that never held one has none.
-    if (start && t->hasFormatting) cleanupFormattingGap(tr, start, pos.right, startAttrs, pos.current);
+    if (start && t->hasFormatting)
+        cleanupFormattingGap(tr, start, pos.right, startAttrs, pos.current);
     t->cacheLocked = false;
     // The position cache moves next to the deleted range, past a few deleted neighbours.
     auto live = [](const Item *n) { return n->countable && !n->deleted; };
     Item *right = pos.right;
-    for (int steps = 0; right && !live(right) && steps < 32; ++steps) right = right->right;
+    for (int steps = 0; right && !live(right) && steps < 32; ++steps)
+        right = right->right;
     Item *left = pos.left;
-    for (int steps = 0; left && !live(left) && steps < 32; ++steps) left = left->left;
+    for (int steps = 0; left && !live(left) && steps < 32; ++steps)
+        left = left->left;
     if (right && live(right)) {
         t->cacheItem = right;
         t->cacheIndex = pos.index;
@@ -353,36 +391,45 @@ void textDelete(Transaction &tr, AbstractType *t, std::uint64_t index, std::uint
 void textFormat(Transaction &tr, AbstractType *t, std::uint64_t index, std::uint64_t length,
                 const Attributes &attributes)
 {
-    if (length == 0) return;
+    if (length == 0)
+        return;
     TextPosition pos = findPosition(tr, t, index, false);
-    if (!pos.right) return;
+    if (!pos.right)
+        return;
     minimizeAttributeChanges(pos, attributes);
     auto negated = insertAttributes(tr, t, pos, attributes);
     auto findNeg = [&](const std::string &key) {
         for (auto it = negated.begin(); it != negated.end(); ++it)
-            if (it->first == key) return it;
+            if (it->first == key)
+                return it;
         return negated.end();
     };
     while (pos.right) {
         Item *r = pos.right;
-        if (!(length > 0 || (!negated.empty() && (r->deleted || formatOf(r))))) break;
+        if (!(length > 0 || (!negated.empty() && (r->deleted || formatOf(r)))))
+            break;
         if (!r->deleted) {
             if (const ContentFormat *f = formatOf(r)) {
                 const Any *attr = lookup(attributes, *f->key);
                 if (attr) {
                     if (equalAttrs(*attr, f->value->value)) {
-                        if (auto it = findNeg(*f->key); it != negated.end()) negated.erase(it);
+                        if (auto it = findNeg(*f->key); it != negated.end())
+                            negated.erase(it);
                     } else {
-                        if (length == 0) break;
-                        if (auto it = findNeg(*f->key); it != negated.end()) it->second = f->value->value;
-                        else negated.emplace_back(*f->key, f->value->value);
+                        if (length == 0)
+                            break;
+                        if (auto it = findNeg(*f->key); it != negated.end())
+                            it->second = f->value->value;
+                        else
+                            negated.emplace_back(*f->key, f->value->value);
                     }
                     r->remove(tr);
                 } else {
                     pos.current.set(*f->key, f->value->value);
                 }
             } else {
-                if (length < r->length) tr.doc.store.getItemCleanStart(tr, ID{r->id.client, r->id.clock + length});
+                if (length < r->length)
+                    tr.doc.store.getItemCleanStart(tr, ID{r->id.client, r->id.clock + length});
                 length -= std::min(length, r->length);
             }
         }

@@ -6,19 +6,25 @@
 namespace brivo::crdt {
 
 Transaction::Transaction(Doc &d, std::optional<std::string> o, bool l)
-    : doc(d), beforeState(d.store.stateVector()), origin(std::move(o)), local(l),
+    : doc(d),
+      beforeState(d.store.stateVector()),
+      origin(std::move(o)),
+      local(l),
       trackChanges(d.hasAfterTransactionObserver())
 {
 }
 
 void Transaction::addChanged(AbstractType *type)
 {
-    if (!trackChanges) return;
+    if (!trackChanges)
+        return;
     const Item *item = type->item;
     if (item) {
-        if (item->deleted) return;
+        if (item->deleted)
+            return;
         auto before = beforeState.find(item->id.client);
-        if (before == beforeState.end() || item->id.clock >= before->second) return;
+        if (before == beforeState.end() || item->id.clock >= before->second)
+            return;
     }
     changed.insert(type);
 }
@@ -29,10 +35,14 @@ Doc::Doc(std::uint64_t id) : clientId(id)
     std::mt19937_64 gen((static_cast<std::uint64_t>(rd()) << 32) ^ rd());
     static constexpr char kHex[] = "0123456789abcdef";
     for (int i = 0; i < 36; ++i) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) guid += '-';
-        else if (i == 14) guid += '4';
-        else if (i == 19) guid += kHex[8 + gen() % 4];
-        else guid += kHex[gen() % 16];
+        if (i == 8 || i == 13 || i == 18 || i == 23)
+            guid += '-';
+        else if (i == 14)
+            guid += '4';
+        else if (i == 19)
+            guid += kHex[8 + gen() % 4];
+        else
+            guid += kHex[gen() % 16];
     }
 }
 
@@ -62,8 +72,8 @@ AbstractType *Doc::findRoot(const std::string &name) const
     return it == roots_.end() ? nullptr : it->second.get();
 }
 
-void Doc::transact(const std::function<void(Transaction &)> &body, std::optional<std::string> origin,
-                   bool local)
+void Doc::transact(const std::function<void(Transaction &)> &body,
+                   std::optional<std::string> origin, bool local)
 {
     Transaction tr(*this, std::move(origin), local);
     std::exception_ptr failure;
@@ -73,7 +83,8 @@ void Doc::transact(const std::function<void(Transaction &)> &body, std::optional
         failure = std::current_exception();
     }
     commit(tr);
-    if (failure) std::rethrow_exception(failure);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 namespace {
@@ -85,10 +96,13 @@ void gcItem(BlockStore &store, Item *top)
     std::vector<Item *> order{top};  // parents before their children
     for (std::size_t i = 0; i < order.size(); ++i) {
         AbstractType *type = order[i]->contentType();
-        if (!type) continue;
-        for (Item *child = type->start; child; child = child->right) order.push_back(child);
+        if (!type)
+            continue;
+        for (Item *child = type->start; child; child = child->right)
+            order.push_back(child);
         for (auto &[key, last] : type->map)
-            for (Item *child = last; child; child = child->left) order.push_back(child);
+            for (Item *child = last; child; child = child->left)
+                order.push_back(child);
     }
     for (Item *item : order) {
         if (AbstractType *type = item->contentType()) {
@@ -98,8 +112,10 @@ void gcItem(BlockStore &store, Item *top)
     }
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Item *item = *it;
-        if (item == top) item->content = ContentDeleted{item->length};
-        else store.replace(item, new Block(BlockKind::GC, item->id, item->length));
+        if (item == top)
+            item->content = ContentDeleted{item->length};
+        else
+            store.replace(item, new Block(BlockKind::GC, item->id, item->length));
     }
 }
 
@@ -107,13 +123,16 @@ void tryGcDeleteSet(const DeleteSet &ds, BlockStore &store)
 {
     for (const auto &[client, ranges] : ds.clients) {
         auto found = store.clients.find(client);
-        if (found == store.clients.end()) continue;
+        if (found == store.clients.end())
+            continue;
         auto &blocks = found->second;
         for (auto r = ranges.rbegin(); r != ranges.rend(); ++r) {
             const std::uint64_t end = r->clock + r->length;
-            for (std::size_t si = findIndex(blocks, r->clock); si < blocks.size() && blocks[si]->id.clock < end; ++si) {
+            for (std::size_t si = findIndex(blocks, r->clock);
+                 si < blocks.size() && blocks[si]->id.clock < end; ++si) {
                 Item *item = asItem(blocks[si]);
-                if (item && item->deleted && !item->keep) gcItem(store, item);
+                if (item && item->deleted && !item->keep)
+                    gcItem(store, item);
             }
         }
     }
@@ -123,13 +142,16 @@ void tryMergeDeleteSet(const DeleteSet &ds, BlockStore &store)
 {
     for (const auto &[client, ranges] : ds.clients) {
         auto found = store.clients.find(client);
-        if (found == store.clients.end()) continue;
+        if (found == store.clients.end())
+            continue;
         auto &blocks = found->second;
         for (auto r = ranges.rbegin(); r != ranges.rend(); ++r) {
             auto si = static_cast<std::ptrdiff_t>(
                 std::min(blocks.size() - 1, 1 + findIndex(blocks, r->clock + r->length - 1)));
             while (si > 0 && blocks[static_cast<std::size_t>(si)]->id.clock >= r->clock)
-                si -= 1 + static_cast<std::ptrdiff_t>(tryMergeWithLefts(blocks, static_cast<std::size_t>(si)));
+                si -= 1
+                      + static_cast<std::ptrdiff_t>(
+                          tryMergeWithLefts(blocks, static_cast<std::size_t>(si)));
         }
     }
 }
@@ -140,25 +162,30 @@ void Doc::commit(Transaction &tr)
 {
     tr.deleteSet.sortAndMerge();
     const StateVector afterState = store.stateVector();
-    if (afterTransaction_) afterTransaction_(tr, afterState);
-    if (gc) tryGcDeleteSet(tr.deleteSet, store);
+    if (afterTransaction_)
+        afterTransaction_(tr, afterState);
+    if (gc)
+        tryGcDeleteSet(tr.deleteSet, store);
     tryMergeDeleteSet(tr.deleteSet, store);
     for (const auto &[client, clock] : afterState) {
         auto before = tr.beforeState.find(client);
         const std::uint64_t beforeClock = before == tr.beforeState.end() ? 0 : before->second;
-        if (beforeClock == clock) continue;
+        if (beforeClock == clock)
+            continue;
         auto &blocks = store.clients[client];
         const std::size_t first = std::max<std::size_t>(findIndex(blocks, beforeClock), 1);
         for (std::size_t i = blocks.size() - 1; i >= first && i < blocks.size();) {
             const std::size_t merged = tryMergeWithLefts(blocks, i);
-            if (i < 1 + merged) break;
+            if (i < 1 + merged)
+                break;
             i -= 1 + merged;
         }
     }
     for (auto it = tr.mergeBlocks.rbegin(); it != tr.mergeBlocks.rend(); ++it) {
         const ID id = *it;
         auto found = store.clients.find(id.client);
-        if (found == store.clients.end()) continue;
+        if (found == store.clients.end())
+            continue;
         auto &blocks = found->second;
         std::size_t pos;
         try {
@@ -167,9 +194,11 @@ void Doc::commit(Transaction &tr)
             continue;
         }
         if (pos + 1 < blocks.size()) {
-            if (tryMergeWithLefts(blocks, pos + 1) > 1) continue;
+            if (tryMergeWithLefts(blocks, pos + 1) > 1)
+                continue;
         }
-        if (pos > 0) tryMergeWithLefts(blocks, pos);
+        if (pos > 0)
+            tryMergeWithLefts(blocks, pos);
     }
     if (observer_ && (!tr.deleteSet.empty() || afterState != tr.beforeState)) {
         Lib0Encoder encoder;

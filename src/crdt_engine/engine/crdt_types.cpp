@@ -15,10 +15,7 @@ private:
     AbstractType *type_;
 };
 
-bool counted(const Item *item)
-{
-    return item->countable && !item->deleted;
-}
+bool counted(const Item *item) { return item->countable && !item->deleted; }
 
 }  // namespace
 
@@ -28,9 +25,11 @@ Item *newLocalItem(Transaction &tr, Item *left, Item *right, AbstractType *paren
     Doc &doc = tr.doc;
     auto *item = new Item(ID{doc.clientId, doc.store.state(doc.clientId)}, std::move(content));
     item->left = left;
-    if (left) item->origin = left->lastId();
+    if (left)
+        item->origin = left->lastId();
     item->right = right;
-    if (right) item->rightOrigin = right->id;
+    if (right)
+        item->rightOrigin = right->id;
     item->parent = parent;
     item->parentSub = std::move(parentSub);
     item->integrate(tr, 0);
@@ -51,12 +50,14 @@ Item *listItemAt(AbstractType *t, std::uint64_t index, std::uint64_t *offset)
                 before = 0;
                 break;
             }
-            if (counted(p)) before -= p->length;
+            if (counted(p))
+                before -= p->length;
         }
     }
     while (p) {
         if (counted(p)) {
-            if (index < before + p->length) break;
+            if (index < before + p->length)
+                break;
             before += p->length;
         }
         p = p->right;
@@ -65,7 +66,8 @@ Item *listItemAt(AbstractType *t, std::uint64_t index, std::uint64_t *offset)
         t->cacheItem = p;
         t->cacheIndex = before;
     }
-    if (offset) *offset = p ? index - before : 0;
+    if (offset)
+        *offset = p ? index - before : 0;
     return p;
 }
 
@@ -75,11 +77,14 @@ namespace {
 // ends exactly at `index`.
 Item *insertionLeft(Transaction &tr, AbstractType *t, std::uint64_t index)
 {
-    if (index == 0) return nullptr;
+    if (index == 0)
+        return nullptr;
     std::uint64_t offset = 0;
     Item *p = listItemAt(t, index - 1, &offset);
-    if (!p) throw std::out_of_range("index hors limites");
-    if (offset + 1 < p->length) tr.doc.store.getItemCleanStart(tr, ID{p->id.client, p->id.clock + offset + 1});
+    if (!p)
+        throw std::out_of_range("index hors limites");
+    if (offset + 1 < p->length)
+        tr.doc.store.getItemCleanStart(tr, ID{p->id.client, p->id.clock + offset + 1});
     return p;
 }
 
@@ -87,7 +92,8 @@ Item *insertionLeft(Transaction &tr, AbstractType *t, std::uint64_t index)
 
 void listInsert(Transaction &tr, AbstractType *t, std::uint64_t index, std::vector<Any> values)
 {
-    if (values.empty()) return;
+    if (values.empty())
+        return;
     CacheLock lock(t);
     Item *left = insertionLeft(tr, t, index);
     Item *right = left ? left->right : t->start;
@@ -102,8 +108,9 @@ AbstractType *listInsertType(Transaction &tr, AbstractType *t, std::uint64_t ind
     CacheLock lock(t);
     Item *left = insertionLeft(tr, t, index);
     Item *right = left ? left->right : t->start;
-    Item *item = newLocalItem(tr, left, right, t, nullptr,
-                              ContentType{std::make_unique<AbstractType>(kind, std::move(nodeName))});
+    Item *item =
+        newLocalItem(tr, left, right, t, nullptr,
+                     ContentType{std::make_unique<AbstractType>(kind, std::move(nodeName))});
     t->cacheItem = item;
     t->cacheIndex = index;
     return item->contentType();
@@ -111,14 +118,17 @@ AbstractType *listInsertType(Transaction &tr, AbstractType *t, std::uint64_t ind
 
 void listDelete(Transaction &tr, AbstractType *t, std::uint64_t index, std::uint64_t length)
 {
-    if (length == 0) return;
+    if (length == 0)
+        return;
     CacheLock lock(t);
     std::uint64_t offset = 0;
     Item *n = listItemAt(t, index, &offset);
-    if (n && offset > 0) n = tr.doc.store.getItemCleanStart(tr, ID{n->id.client, n->id.clock + offset});
+    if (n && offset > 0)
+        n = tr.doc.store.getItemCleanStart(tr, ID{n->id.client, n->id.clock + offset});
     while (length > 0 && n) {
         if (!n->deleted) {
-            if (length < n->length) tr.doc.store.getItemCleanStart(tr, ID{n->id.client, n->id.clock + length});
+            if (length < n->length)
+                tr.doc.store.getItemCleanStart(tr, ID{n->id.client, n->id.clock + length});
             const std::uint64_t len = n->length;
             n->remove(tr);
             length -= n->countable ? len : 0;
@@ -131,13 +141,15 @@ void listDelete(Transaction &tr, AbstractType *t, std::uint64_t index, std::uint
     } else {
         t->dropCache();
     }
-    if (length > 0) throw std::out_of_range("index hors limites");
+    if (length > 0)
+        throw std::out_of_range("index hors limites");
 }
 
 Item *mapEntry(const AbstractType *t, const std::string &key)
 {
     auto it = t->map.find(key);
-    if (it == t->map.end() || it->second->deleted) return nullptr;
+    if (it == t->map.end() || it->second->deleted)
+        return nullptr;
     return it->second;
 }
 
@@ -152,15 +164,18 @@ void mapSet(Transaction &tr, AbstractType *t, const std::string &key, Any value)
 void mapDelete(Transaction &tr, AbstractType *t, const std::string &key)
 {
     auto it = t->map.find(key);
-    if (it != t->map.end()) it->second->remove(tr);
+    if (it != t->map.end())
+        it->second->remove(tr);
 }
 
 std::u16string textString(const AbstractType *t)
 {
     std::u16string out;
     for (const Item *n = t->start; n; n = n->right) {
-        if (n->deleted) continue;
-        if (const auto *s = std::get_if<ContentString>(&n->content)) out += s->text;
+        if (n->deleted)
+            continue;
+        if (const auto *s = std::get_if<ContentString>(&n->content))
+            out += s->text;
     }
     return out;
 }

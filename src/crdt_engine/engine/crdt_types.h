@@ -22,11 +22,12 @@ Item *newLocalItem(Transaction &tr, Item *left, Item *right, AbstractType *paren
 // Items in order, positions counted in countable units; callers check bounds first.
 void listInsert(Transaction &tr, AbstractType *type, std::uint64_t index, std::vector<Any> values);
 // Inserts a new shared type at `index` and returns it.
-AbstractType *listInsertType(Transaction &tr, AbstractType *type, std::uint64_t index, TypeKind kind,
-                             std::string nodeName = {});
+AbstractType *listInsertType(Transaction &tr, AbstractType *type, std::uint64_t index,
+                             TypeKind kind, std::string nodeName = {});
 void listDelete(Transaction &tr, AbstractType *type, std::uint64_t index, std::uint64_t length);
 // The item holding the unit at `index`, or null.
-[[nodiscard]] Item *listItemAt(AbstractType *type, std::uint64_t index, std::uint64_t *offset = nullptr);
+[[nodiscard]] Item *listItemAt(AbstractType *type, std::uint64_t index,
+                               std::uint64_t *offset = nullptr);
 
 void mapSet(Transaction &tr, AbstractType *type, const std::string &key, Any value);
 void mapDelete(Transaction &tr, AbstractType *type, const std::string &key);
@@ -35,8 +36,8 @@ void mapDelete(Transaction &tr, AbstractType *type, const std::string &key);
 
 // Inserts text. With `attributes`, the text carries exactly those; without, it takes the
 // formatting around it.
-void textInsert(Transaction &tr, AbstractType *type, std::uint64_t index, const std::u16string &text,
-                const std::optional<Attributes> &attributes);
+void textInsert(Transaction &tr, AbstractType *type, std::uint64_t index,
+                const std::u16string &text, const std::optional<Attributes> &attributes);
 void textDelete(Transaction &tr, AbstractType *type, std::uint64_t index, std::uint64_t length);
 void textFormat(Transaction &tr, AbstractType *type, std::uint64_t index, std::uint64_t length,
                 const Attributes &attributes);

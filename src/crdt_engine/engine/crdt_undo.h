@@ -41,7 +41,9 @@ private:
 };
 
 // The origin of the transactions an undo or a redo opens.
-inline constexpr std::string_view kUndoOrigin = "\x1f" "annulation";
+inline constexpr std::string_view kUndoOrigin =
+    "\x1f"
+    "annulation";
 
 // Ids per client, clients in the order they first appeared, ranges sorted and merged.
 struct IdSet {

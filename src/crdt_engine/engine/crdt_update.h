@@ -39,6 +39,7 @@ void applyDecodedUpdate(Transaction &tr, DecodedUpdate update);
 
 // Throw DecodeError on the first malformed input.
 [[nodiscard]] ByteString mergeUpdates(const std::vector<std::span<const std::uint8_t>> &updates);
-[[nodiscard]] ByteString diffUpdate(std::span<const std::uint8_t> update, std::span<const std::uint8_t> sv);
+[[nodiscard]] ByteString diffUpdate(std::span<const std::uint8_t> update,
+                                    std::span<const std::uint8_t> sv);
 
 }  // namespace brivo::crdt

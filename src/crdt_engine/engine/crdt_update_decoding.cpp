@@ -25,50 +25,57 @@ std::shared_ptr<const JsonValue> readJson(Lib0Decoder &d)
 Content readContent(Lib0Decoder &d, std::uint8_t ref)
 {
     switch (ref) {
-        case 1: return ContentDeleted{d.readVarUint()};
-        case 2: {
-            const std::uint64_t n = d.readVarUint();
-            if (n > d.remaining()) throw DecodeError("fin des données inattendue");
-            ContentJson c;
-            for (std::uint64_t i = 0; i < n; ++i) {
-                std::string text = d.readVarString();
-                if (text != "undefined") (void)jsJsonToAny(text);
-                c.texts.push_back(std::move(text));
-            }
-            return c;
+    case 1: return ContentDeleted{d.readVarUint()};
+    case 2: {
+        const std::uint64_t n = d.readVarUint();
+        if (n > d.remaining())
+            throw DecodeError("fin des données inattendue");
+        ContentJson c;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            std::string text = d.readVarString();
+            if (text != "undefined")
+                (void)jsJsonToAny(text);
+            c.texts.push_back(std::move(text));
         }
-        case 3: {
-            const auto bytes = d.readVarBytes();
-            return ContentBinary{ByteString(bytes.begin(), bytes.end())};
-        }
-        case 4: return ContentString{utf8ToUtf16(d.readVarString())};
-        case 5: return ContentEmbed{readJson(d)};
-        case 6: {
-            auto key = std::make_shared<const std::string>(d.readVarString());
-            return ContentFormat{std::move(key), readJson(d)};
-        }
-        case 7: {
-            const std::uint64_t typeRef = d.readVarUint();
-            if (typeRef > 6) throw DecodeError("type partagé inconnu (" + std::to_string(typeRef) + ")");
-            const auto kind = static_cast<TypeKind>(typeRef);
-            std::string name;
-            if (kind == TypeKind::XmlElement || kind == TypeKind::XmlHook) name = d.readVarString();
-            return ContentType{std::make_unique<AbstractType>(kind, std::move(name))};
-        }
-        case 8: {
-            const std::uint64_t n = d.readVarUint();
-            if (n > d.remaining()) throw DecodeError("fin des données inattendue");
-            ContentAny c;
-            c.values.reserve(static_cast<std::size_t>(n));
-            for (std::uint64_t i = 0; i < n; ++i) c.values.push_back(d.readAny());
-            return c;
-        }
-        case 9: {
-            std::string guid = d.readVarString();
-            Any opts = d.readAny();
-            return ContentDoc{std::make_shared<const std::pair<std::string, Any>>(std::move(guid), std::move(opts))};
-        }
-        default: throw DecodeError("contenu inconnu (" + std::to_string(ref) + ")");
+        return c;
+    }
+    case 3: {
+        const auto bytes = d.readVarBytes();
+        return ContentBinary{ByteString(bytes.begin(), bytes.end())};
+    }
+    case 4: return ContentString{utf8ToUtf16(d.readVarString())};
+    case 5: return ContentEmbed{readJson(d)};
+    case 6: {
+        auto key = std::make_shared<const std::string>(d.readVarString());
+        return ContentFormat{std::move(key), readJson(d)};
+    }
+    case 7: {
+        const std::uint64_t typeRef = d.readVarUint();
+        if (typeRef > 6)
+            throw DecodeError("type partagé inconnu (" + std::to_string(typeRef) + ")");
+        const auto kind = static_cast<TypeKind>(typeRef);
+        std::string name;
+        if (kind == TypeKind::XmlElement || kind == TypeKind::XmlHook)
+            name = d.readVarString();
+        return ContentType{std::make_unique<AbstractType>(kind, std::move(name))};
+    }
+    case 8: {
+        const std::uint64_t n = d.readVarUint();
+        if (n > d.remaining())
+            throw DecodeError("fin des données inattendue");
+        ContentAny c;
+        c.values.reserve(static_cast<std::size_t>(n));
+        for (std::uint64_t i = 0; i < n; ++i)
+            c.values.push_back(d.readAny());
+        return c;
+    }
+    case 9: {
+        std::string guid = d.readVarString();
+        Any opts = d.readAny();
+        return ContentDoc{
+            std::make_shared<const std::pair<std::string, Any>>(std::move(guid), std::move(opts))};
+    }
+    default: throw DecodeError("contenu inconnu (" + std::to_string(ref) + ")");
     }
 }
 
@@ -82,8 +89,10 @@ BlockPtr readBlock(Lib0Decoder &d, ID id)
     }
     std::optional<ID> origin;
     std::optional<ID> rightOrigin;
-    if (info & 0x80) origin = readId(d);
-    if (info & 0x40) rightOrigin = readId(d);
+    if (info & 0x80)
+        origin = readId(d);
+    if (info & 0x40)
+        rightOrigin = readId(d);
     std::unique_ptr<UnresolvedParent> parent;
     std::shared_ptr<const std::string> parentSub;
     if ((info & 0xC0) == 0) {
@@ -94,15 +103,17 @@ BlockPtr readBlock(Lib0Decoder &d, ID id)
         } else {
             parent->id = readId(d);
         }
-        if (info & 0x20) parentSub = std::make_shared<const std::string>(d.readVarString());
+        if (info & 0x20)
+            parentSub = std::make_shared<const std::string>(d.readVarString());
     }
     std::unique_ptr<Item> item = std::make_unique<Item>(id, readContent(d, ref));
     // References to the item itself or to later clocks of its own client cannot be met.
     auto selfForward = [&](const std::optional<ID> &other) {
         return other && other->client == id.client && other->clock >= id.clock;
     };
-    if (selfForward(origin) || selfForward(rightOrigin) ||
-        (parent && !parent->named && parent->id.client == id.client && parent->id.clock >= id.clock))
+    if (selfForward(origin) || selfForward(rightOrigin)
+        || (parent && !parent->named && parent->id.client == id.client
+            && parent->id.clock >= id.clock))
         throw DecodeError("référence en avant dans le même client");
     item->origin = origin;
     item->rightOrigin = rightOrigin;
@@ -127,7 +138,8 @@ ByteString encodeRest(const std::map<std::uint64_t, std::vector<Block *>> &rest)
         e.writeVarUint(it->second.size());
         e.writeVarUint(it->first);
         e.writeVarUint(it->second.front()->id.clock);
-        for (const Block *b : it->second) writeBlock(e, *b, 0);
+        for (const Block *b : it->second)
+            writeBlock(e, *b, 0);
     }
     e.writeVarUint(0);
     return e.take();
@@ -138,13 +150,16 @@ struct Rest {
     ByteString update;
 };
 
-std::optional<Rest> integrateStructs(Transaction &tr, std::map<std::uint64_t, ClientRefs> &clientRefs,
+std::optional<Rest> integrateStructs(Transaction &tr,
+                                     std::map<std::uint64_t, ClientRefs> &clientRefs,
                                      std::unordered_set<Block *> &taken)
 {
     BlockStore &store = tr.doc.store;
     std::vector<std::uint64_t> ids;
-    for (const auto &[client, refs] : clientRefs) ids.push_back(client);
-    if (ids.empty()) return std::nullopt;
+    for (const auto &[client, refs] : clientRefs)
+        ids.push_back(client);
+    if (ids.empty())
+        return std::nullopt;
     auto nextTarget = [&]() -> ClientRefs * {
         while (!ids.empty()) {
             auto it = clientRefs.find(ids.back());
@@ -155,12 +170,14 @@ std::optional<Rest> integrateStructs(Transaction &tr, std::map<std::uint64_t, Cl
         return nullptr;
     };
     ClientRefs *current = nextTarget();
-    if (!current) return std::nullopt;
+    if (!current)
+        return std::nullopt;
     std::map<std::uint64_t, std::vector<Block *>> rest;
     StateVector missingSv;
     auto updateMissing = [&](std::uint64_t client, std::uint64_t clock) {
         auto it = missingSv.find(client);
-        if (it == missingSv.end() || it->second > clock) missingSv[client] = clock;
+        if (it == missingSv.end() || it->second > clock)
+            missingSv[client] = clock;
     };
     std::vector<Block *> stack;
     std::unordered_map<std::uint64_t, std::uint64_t> state;
@@ -170,8 +187,10 @@ std::optional<Rest> integrateStructs(Transaction &tr, std::map<std::uint64_t, Cl
             auto it = clientRefs.find(client);
             if (it != clientRefs.end() && !it->second.gone) {
                 ClientRefs &refs = it->second;
-                if (refs.i > 0) --refs.i;
-                rest[client] = std::vector<Block *>(refs.refs.begin() + static_cast<std::ptrdiff_t>(refs.i), refs.refs.end());
+                if (refs.i > 0)
+                    --refs.i;
+                rest[client] = std::vector<Block *>(
+                    refs.refs.begin() + static_cast<std::ptrdiff_t>(refs.i), refs.refs.end());
                 refs.gone = true;
                 refs.i = 0;
                 refs.refs.clear();
@@ -186,7 +205,8 @@ std::optional<Rest> integrateStructs(Transaction &tr, std::map<std::uint64_t, Cl
     while (true) {
         if (head->kind != BlockKind::Skip) {
             auto st = state.find(head->id.client);
-            if (st == state.end()) st = state.emplace(head->id.client, store.state(head->id.client)).first;
+            if (st == state.end())
+                st = state.emplace(head->id.client, store.state(head->id.client)).first;
             const std::uint64_t localClock = st->second;
             if (localClock < head->id.clock) {
                 stack.push_back(head);
@@ -197,11 +217,13 @@ std::optional<Rest> integrateStructs(Transaction &tr, std::map<std::uint64_t, Cl
             } else {
                 const std::uint64_t offset = localClock - head->id.clock;
                 std::optional<std::uint64_t> missing;
-                if (Item *item = asItem(head)) missing = item->getMissing(tr);
+                if (Item *item = asItem(head))
+                    missing = item->getMissing(tr);
                 if (missing) {
                     stack.push_back(head);
                     auto it = clientRefs.find(*missing);
-                    if (it == clientRefs.end() || it->second.gone || it->second.i == it->second.refs.size()) {
+                    if (it == clientRefs.end() || it->second.gone
+                        || it->second.i == it->second.refs.size()) {
                         updateMissing(*missing, store.state(*missing));
                         addStackToRest();
                     } else {
@@ -228,11 +250,13 @@ std::optional<Rest> integrateStructs(Transaction &tr, std::map<std::uint64_t, Cl
             head = current->refs[current->i++];
         } else {
             current = nextTarget();
-            if (!current) break;
+            if (!current)
+                break;
             head = current->refs[current->i++];
         }
     }
-    if (rest.empty()) return std::nullopt;
+    if (rest.empty())
+        return std::nullopt;
     return Rest{std::move(missingSv), encodeRest(rest)};
 }
 
@@ -248,7 +272,8 @@ std::optional<DeleteSet> applyDeleteSet(Transaction &tr, const DeleteSet &ds)
             const std::uint64_t clock = r.clock;
             const std::uint64_t end = r.clock + r.length;
             if (clock < state) {
-                if (state < end) unapplied.add(client, state, end - state);
+                if (state < end)
+                    unapplied.add(client, state, end - state);
                 auto &blocks = store.clients[client];
                 std::size_t index = findIndex(blocks, clock);
                 Block *b = blocks[index];
@@ -259,7 +284,8 @@ std::optional<DeleteSet> applyDeleteSet(Transaction &tr, const DeleteSet &ds)
                 }
                 while (index < blocks.size()) {
                     b = blocks[index++];
-                    if (b->id.clock >= end) break;
+                    if (b->id.clock >= end)
+                        break;
                     Item *item = asItem(b);
                     if (item && !item->deleted) {
                         if (end < item->id.clock + item->length)
@@ -273,7 +299,8 @@ std::optional<DeleteSet> applyDeleteSet(Transaction &tr, const DeleteSet &ds)
             }
         }
     }
-    if (unapplied.empty()) return std::nullopt;
+    if (unapplied.empty())
+        return std::nullopt;
     unapplied.sortAndMerge();
     return unapplied;
 }
@@ -289,14 +316,17 @@ DecodedUpdate decodeUpdate(std::span<const std::uint8_t> bytes)
         const std::uint64_t count = d.readVarUint();
         const std::uint64_t client = d.readVarUint();
         std::uint64_t clock = d.readVarUint();
-        if (count > d.remaining()) throw DecodeError("fin des données inattendue");
+        if (count > d.remaining())
+            throw DecodeError("fin des données inattendue");
         Owned blocks;
         blocks.reserve(static_cast<std::size_t>(count));
         for (std::uint64_t k = 0; k < count; ++k) {
             auto block = readBlock(d, ID{client, clock});
-            if (block->length == 0) throw DecodeError("bloc vide");
+            if (block->length == 0)
+                throw DecodeError("bloc vide");
             clock += block->length;
-            if (clock > kMaxClock) throw DecodeError("horloge hors limites");
+            if (clock > kMaxClock)
+                throw DecodeError("horloge hors limites");
             blocks.push_back(std::move(block));
         }
         update.clients[client] = std::move(blocks);
@@ -309,20 +339,27 @@ void checkParents(const DecodedUpdate &update, BlockStore &store)
 {
     auto inUpdate = [&](ID id) -> const Block * {
         auto it = update.clients.find(id.client);
-        if (it == update.clients.end()) return nullptr;
+        if (it == update.clients.end())
+            return nullptr;
         for (const auto &b : it->second)
-            if (b->id.clock <= id.clock && id.clock < b->id.clock + b->length) return b.get();
+            if (b->id.clock <= id.clock && id.clock < b->id.clock + b->length)
+                return b.get();
         return nullptr;
     };
     for (const auto &[client, blocks] : update.clients) {
         for (const auto &b : blocks) {
-            const Item *item = b->kind == BlockKind::Item ? static_cast<const Item *>(b.get()) : nullptr;
-            if (!item || !item->unresolved() || item->unresolved()->named) continue;
+            const Item *item =
+                b->kind == BlockKind::Item ? static_cast<const Item *>(b.get()) : nullptr;
+            if (!item || !item->unresolved() || item->unresolved()->named)
+                continue;
             const ID parent = item->unresolved()->id;
-            const Block *found = parent.clock < store.state(parent.client) ? store.find(parent) : inUpdate(parent);
-            if (!found || found->kind == BlockKind::GC || found->kind == BlockKind::Skip) continue;
+            const Block *found =
+                parent.clock < store.state(parent.client) ? store.find(parent) : inUpdate(parent);
+            if (!found || found->kind == BlockKind::GC || found->kind == BlockKind::Skip)
+                continue;
             const auto *parentItem = static_cast<const Item *>(found);
-            if (!parentItem->contentType() && !std::holds_alternative<ContentDeleted>(parentItem->content))
+            if (!parentItem->contentType()
+                && !std::holds_alternative<ContentDeleted>(parentItem->content))
                 throw DecodeError("parent qui n’est pas un type partagé");
         }
     }
@@ -334,7 +371,8 @@ void applyDecodedUpdate(Transaction &tr, DecodedUpdate update)
     std::map<std::uint64_t, ClientRefs> clientRefs;
     for (auto &[client, blocks] : update.clients) {
         ClientRefs refs;
-        for (auto &b : blocks) refs.refs.push_back(b.get());
+        for (auto &b : blocks)
+            refs.refs.push_back(b.get());
         clientRefs.emplace(client, std::move(refs));
     }
     std::unordered_set<Block *> taken;
@@ -344,13 +382,15 @@ void applyDecodedUpdate(Transaction &tr, DecodedUpdate update)
     } catch (...) {
         for (auto &[client, blocks] : update.clients)
             for (auto &b : blocks)
-                if (taken.contains(b.get())) (void)b.release();
+                if (taken.contains(b.get()))
+                    (void)b.release();
         throw;
     }
     // Blocks now in the store are no longer ours; rest blocks were copied into bytes.
     for (auto &[client, blocks] : update.clients)
         for (auto &b : blocks)
-            if (taken.contains(b.get())) (void)b.release();
+            if (taken.contains(b.get()))
+                (void)b.release();
 
     bool retry = false;
     if (store.pendingStructs) {
@@ -363,7 +403,8 @@ void applyDecodedUpdate(Transaction &tr, DecodedUpdate update)
         if (rest) {
             for (const auto &[client, clock] : rest->missing) {
                 auto it = store.pendingMissing.find(client);
-                if (it == store.pendingMissing.end() || it->second > clock) store.pendingMissing[client] = clock;
+                if (it == store.pendingMissing.end() || it->second > clock)
+                    store.pendingMissing[client] = clock;
             }
             store.pendingStructs = mergeUpdates({*store.pendingStructs, rest->update});
         }
@@ -376,8 +417,10 @@ void applyDecodedUpdate(Transaction &tr, DecodedUpdate update)
         const DeleteSet pending = std::move(*store.pendingDeletes);
         store.pendingDeletes.reset();
         std::optional<DeleteSet> dsRest2 = applyDeleteSet(tr, pending);
-        if (dsRest && dsRest2) store.pendingDeletes = DeleteSet::merge({&*dsRest, &*dsRest2});
-        else store.pendingDeletes = dsRest ? std::move(dsRest) : std::move(dsRest2);
+        if (dsRest && dsRest2)
+            store.pendingDeletes = DeleteSet::merge({&*dsRest, &*dsRest2});
+        else
+            store.pendingDeletes = dsRest ? std::move(dsRest) : std::move(dsRest2);
     } else {
         store.pendingDeletes = std::move(dsRest);
     }

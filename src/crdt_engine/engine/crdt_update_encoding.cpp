@@ -21,7 +21,8 @@ void writeContent(Lib0Encoder &e, const Content &content, std::uint64_t offset)
                 e.writeVarUint(c.length - offset);
             } else if constexpr (std::is_same_v<T, ContentJson>) {
                 e.writeVarUint(c.texts.size() - offset);
-                for (std::size_t i = offset; i < c.texts.size(); ++i) e.writeVarString(c.texts[i]);
+                for (std::size_t i = offset; i < c.texts.size(); ++i)
+                    e.writeVarString(c.texts[i]);
             } else if constexpr (std::is_same_v<T, ContentBinary>) {
                 e.writeVarBytes(c.bytes);
             } else if constexpr (std::is_same_v<T, ContentString>) {
@@ -32,12 +33,15 @@ void writeContent(Lib0Encoder &e, const Content &content, std::uint64_t offset)
                 e.writeVarString(*c.key);
                 e.writeVarString(c.value->json);
             } else if constexpr (std::is_same_v<T, ContentType>) {
-                const TypeKind kind = c.type->kind == TypeKind::Untyped ? TypeKind::Map : c.type->kind;
+                const TypeKind kind =
+                    c.type->kind == TypeKind::Untyped ? TypeKind::Map : c.type->kind;
                 e.writeVarUint(static_cast<std::uint8_t>(kind));
-                if (kind == TypeKind::XmlElement || kind == TypeKind::XmlHook) e.writeVarString(c.type->nodeName);
+                if (kind == TypeKind::XmlElement || kind == TypeKind::XmlHook)
+                    e.writeVarString(c.type->nodeName);
             } else if constexpr (std::is_same_v<T, ContentAny>) {
                 e.writeVarUint(c.values.size() - offset);
-                for (std::size_t i = offset; i < c.values.size(); ++i) e.writeAny(c.values[i]);
+                for (std::size_t i = offset; i < c.values.size(); ++i)
+                    e.writeAny(c.values[i]);
             } else {
                 e.writeVarString(c.guidAndOptions->first);
                 e.writeAny(c.guidAndOptions->second);
@@ -61,12 +65,16 @@ void writeBlock(Lib0Encoder &e, const Block &block, std::uint64_t offset)
         return;
     }
     const auto &item = static_cast<const Item &>(block);
-    const OptId origin = offset > 0 ? OptId(ID{item.id.client, item.id.clock + offset - 1}) : item.origin;
-    const std::uint8_t info = static_cast<std::uint8_t>((contentRef(item.content) & 0x1F) | (origin ? 0x80 : 0) |
-                                                        (item.rightOrigin ? 0x40 : 0) | (item.parentSub ? 0x20 : 0));
+    const OptId origin =
+        offset > 0 ? OptId(ID{item.id.client, item.id.clock + offset - 1}) : item.origin;
+    const std::uint8_t info =
+        static_cast<std::uint8_t>((contentRef(item.content) & 0x1F) | (origin ? 0x80 : 0)
+                                  | (item.rightOrigin ? 0x40 : 0) | (item.parentSub ? 0x20 : 0));
     e.writeU8(info);
-    if (origin) writeId(e, *origin);
-    if (item.rightOrigin) writeId(e, *item.rightOrigin);
+    if (origin)
+        writeId(e, *origin);
+    if (item.rightOrigin)
+        writeId(e, *item.rightOrigin);
     if (!origin && !item.rightOrigin) {
         if (item.parent) {
             if (!item.parent->item) {
@@ -87,7 +95,8 @@ void writeBlock(Lib0Encoder &e, const Block &block, std::uint64_t offset)
         } else {
             throw DecodeError("élément sans parent");
         }
-        if (item.parentSub) e.writeVarString(*item.parentSub);
+        if (item.parentSub)
+            e.writeVarString(*item.parentSub);
     }
     writeContent(e, item.content, offset);
 }
@@ -96,9 +105,11 @@ void writeClientsStructs(Lib0Encoder &e, const BlockStore &store, const StateVec
 {
     std::map<std::uint64_t, std::uint64_t, std::greater<>> sm;
     for (const auto &[client, clock] : sv)
-        if (store.state(client) > clock) sm[client] = clock;
+        if (store.state(client) > clock)
+            sm[client] = clock;
     for (const auto &[client, blocks] : store.clients)
-        if (!blocks.empty() && !sv.contains(client)) sm[client] = 0;
+        if (!blocks.empty() && !sv.contains(client))
+            sm[client] = 0;
     e.writeVarUint(sm.size());
     for (const auto &[client, start] : sm) {
         const auto &blocks = store.clients.at(client);
@@ -108,7 +119,8 @@ void writeClientsStructs(Lib0Encoder &e, const BlockStore &store, const StateVec
         e.writeVarUint(client);
         e.writeVarUint(clock);
         writeBlock(e, *blocks[first], clock - blocks[first]->id.clock);
-        for (std::size_t i = first + 1; i < blocks.size(); ++i) writeBlock(e, *blocks[i], 0);
+        for (std::size_t i = first + 1; i < blocks.size(); ++i)
+            writeBlock(e, *blocks[i], 0);
     }
 }
 
@@ -140,7 +152,8 @@ ByteString encodeStateAsUpdate(Doc &doc, const StateVector &sv)
     Lib0Encoder e;
     writeClientsStructs(e, doc.store, sv);
     doc.store.deleteSet().write(e);
-    if (!doc.store.pendingDeletes && !doc.store.pendingStructs) return e.take();
+    if (!doc.store.pendingDeletes && !doc.store.pendingStructs)
+        return e.take();
     std::vector<ByteString> parts;
     parts.push_back(e.take());
     if (doc.store.pendingDeletes) {
@@ -149,7 +162,8 @@ ByteString encodeStateAsUpdate(Doc &doc, const StateVector &sv)
         doc.store.pendingDeletes->write(ds);
         parts.push_back(ds.take());
     }
-    if (doc.store.pendingStructs) parts.push_back(diffUpdate(*doc.store.pendingStructs, encodeStateVector(sv)));
+    if (doc.store.pendingStructs)
+        parts.push_back(diffUpdate(*doc.store.pendingStructs, encodeStateVector(sv)));
     std::vector<std::span<const std::uint8_t>> views(parts.begin(), parts.end());
     return mergeUpdates(views);
 }

@@ -46,12 +46,14 @@ public:
     {
         for (auto it = update.clients.rbegin(); it != update.clients.rend(); ++it)
             for (const auto &b : it->second)
-                if (b->kind != BlockKind::Skip) pieces_.push_back(pieceOf(b.get(), 0));
+                if (b->kind != BlockKind::Skip)
+                    pieces_.push_back(pieceOf(b.get(), 0));
     }
     [[nodiscard]] const Piece *curr() const { return i_ < pieces_.size() ? &pieces_[i_] : nullptr; }
     const Piece *next()
     {
-        if (i_ < pieces_.size()) ++i_;
+        if (i_ < pieces_.size())
+            ++i_;
         return curr();
     }
 
@@ -65,7 +67,8 @@ class RunWriter final {
 public:
     void write(const Piece &p)
     {
-        if (written_ > 0 && client_ != p.client) flush();
+        if (written_ > 0 && client_ != p.client)
+            flush();
         if (written_ == 0) {
             client_ = p.client;
             run_.writeVarUint(p.client);
@@ -87,7 +90,8 @@ public:
 private:
     void flush()
     {
-        if (written_ == 0) return;
+        if (written_ == 0)
+            return;
         runs_.emplace_back(written_, run_.take());
         written_ = 0;
     }
@@ -109,7 +113,8 @@ Piece slicePiece(const Piece &p, std::uint64_t diff)
 // Only garbage runs and gaps join: items read from updates have no neighbours to join with.
 bool joinPiece(Piece &left, const Piece &right)
 {
-    if (left.kind == BlockKind::Item || left.kind != right.kind) return false;
+    if (left.kind == BlockKind::Item || left.kind != right.kind)
+        return false;
     left.length += right.length;
     return true;
 }
@@ -122,23 +127,28 @@ int compareReaders(const PieceReader *a, const PieceReader *b)
 {
     const Piece &x = *a->curr();
     const Piece &y = *b->curr();
-    if (x.client != y.client) return y.client > x.client ? 1 : -1;
-    if (x.clock != y.clock) return x.clock < y.clock ? -1 : 1;
+    if (x.client != y.client)
+        return y.client > x.client ? 1 : -1;
+    if (x.clock != y.clock)
+        return x.clock < y.clock ? -1 : 1;
     return x.kind == y.kind ? 0 : -1;
 }
 
 void sortReaders(std::vector<PieceReader *> &v)
 {
     const std::size_t n = v.size();
-    if (n < 2) return;
+    if (n < 2)
+        return;
     std::size_t run = 2;
     const bool descending = compareReaders(v[1], v[0]) < 0;
     for (std::size_t i = 2; i < n; ++i) {
         const int order = compareReaders(v[i], v[i - 1]);
-        if (descending ? order >= 0 : order < 0) break;
+        if (descending ? order >= 0 : order < 0)
+            break;
         ++run;
     }
-    if (descending) std::reverse(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(run));
+    if (descending)
+        std::reverse(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(run));
     for (std::size_t start = run; start < n; ++start) {
         PieceReader *pivot = v[start];
         std::size_t left = 0;
@@ -150,7 +160,8 @@ void sortReaders(std::vector<PieceReader *> &v)
             else
                 left = mid + 1;
         }
-        for (std::size_t p = start; p > left; --p) v[p] = v[p - 1];
+        for (std::size_t p = start; p > left; --p)
+            v[p] = v[p - 1];
         v[left] = pivot;
     }
 }
@@ -163,8 +174,10 @@ ByteString mergeUpdates(const std::vector<std::span<const std::uint8_t>> &update
 {
     std::vector<DecodedUpdate> decoded;
     decoded.reserve(updates.size());
-    for (const auto &u : updates) decoded.push_back(decodeUpdate(u));
-    if (updates.size() == 1) return ByteString(updates.front().begin(), updates.front().end());
+    for (const auto &u : updates)
+        decoded.push_back(decodeUpdate(u));
+    if (updates.size() == 1)
+        return ByteString(updates.front().begin(), updates.front().end());
 
     std::vector<PieceReader> readers;
     readers.reserve(decoded.size());
@@ -176,11 +189,13 @@ ByteString mergeUpdates(const std::vector<std::span<const std::uint8_t>> &update
     RunWriter writer;
     std::optional<Piece> currWrite;
     std::vector<PieceReader *> live;
-    for (PieceReader &r : readers) live.push_back(&r);
+    for (PieceReader &r : readers)
+        live.push_back(&r);
     auto end = [](const Piece &p) { return p.clock + p.length; };
     while (true) {
         std::erase_if(live, [](const PieceReader *r) { return !r->curr(); });
-        if (live.empty()) break;
+        if (live.empty())
+            break;
         sortReaders(live);
         PieceReader &reader = *live.front();
         const std::uint64_t firstClient = reader.curr()->client;
@@ -230,14 +245,15 @@ ByteString mergeUpdates(const std::vector<std::span<const std::uint8_t>> &update
             reader.next();
         }
         for (const Piece *next = reader.curr();
-             next && next->client == firstClient && next->clock == end(*currWrite) &&
-             next->kind != BlockKind::Skip;
+             next && next->client == firstClient && next->clock == end(*currWrite)
+             && next->kind != BlockKind::Skip;
              next = reader.next()) {
             writer.write(*currWrite);
             currWrite = *next;
         }
     }
-    if (currWrite) writer.write(*currWrite);
+    if (currWrite)
+        writer.write(*currWrite);
     Lib0Encoder e;
     writer.finish(e);
     DeleteSet::merge(sets).write(e);
@@ -254,14 +270,17 @@ ByteString diffUpdate(std::span<const std::uint8_t> update, std::span<const std:
         auto found = sv.find(client);
         const std::uint64_t svClock = found == sv.end() ? 0 : found->second;
         std::size_t i = 0;
-        while (i < blocks.size() && (blocks[i]->kind == BlockKind::Skip ||
-                                     blocks[i]->id.clock + blocks[i]->length <= svClock))
+        while (i < blocks.size()
+               && (blocks[i]->kind == BlockKind::Skip
+                   || blocks[i]->id.clock + blocks[i]->length <= svClock))
             ++i;
-        if (i == blocks.size()) continue;
+        if (i == blocks.size())
+            continue;
         std::vector<Piece> pieces;
         const Block *first = blocks[i].get();
         pieces.push_back(pieceOf(first, svClock > first->id.clock ? svClock - first->id.clock : 0));
-        for (++i; i < blocks.size(); ++i) pieces.push_back(pieceOf(blocks[i].get(), 0));
+        for (++i; i < blocks.size(); ++i)
+            pieces.push_back(pieceOf(blocks[i].get(), 0));
         out.emplace_back(client, std::move(pieces));
     }
     Lib0Encoder e;
@@ -270,7 +289,8 @@ ByteString diffUpdate(std::span<const std::uint8_t> update, std::span<const std:
         e.writeVarUint(pieces.size());
         e.writeVarUint(client);
         e.writeVarUint(pieces.front().clock);
-        for (const Piece &p : pieces) writePiece(e, p);
+        for (const Piece &p : pieces)
+            writePiece(e, p);
     }
     decoded.deleteSet.write(e);
     return e.take();

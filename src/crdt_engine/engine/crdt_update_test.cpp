@@ -28,7 +28,8 @@ TEST(CrdtUpdates, EmptyDocumentsAndDeleteSets)
     BrivoDoc doc(1);
     EXPECT_EQ(doc.encodeStateAsUpdate(std::nullopt), (ByteString{0, 0}));
     EXPECT_TRUE(updateEstVide(doc.encodeStateAsUpdate(std::nullopt)));
-    for (const ByteString &b : {ByteString{}, ByteString{7}, ByteString{1, 2}}) EXPECT_TRUE(updateEstVide(b));
+    for (const ByteString &b : {ByteString{}, ByteString{7}, ByteString{1, 2}})
+        EXPECT_TRUE(updateEstVide(b));
     EXPECT_FALSE(updateEstVide(ByteString{0, 0, 0}));
     doc.transact(R"([{"op":"array_insert","root":"a","index":0,"values":["x"]}])");
     EXPECT_GT(doc.encodeStateAsUpdate(std::nullopt).size(), 2u);
@@ -46,7 +47,7 @@ TEST(CrdtUpdates, MalformedInputIsRefusedAndChangesNothing)
     const std::vector<ByteString> bad = {
         {1, 2, 3},
         ByteString(good.begin(), good.end() - 1),
-        {1, 1, 9, 0, 0x28, 1, 0, 0},         // content ref 8 with a parent id pointing at itself
+        {1, 1, 9, 0, 0x28, 1, 0, 0},          // content ref 8 with a parent id pointing at itself
         {1, 1, 9, 0, 0x0B, 0, 0},             // content ref 11
         {1, 1, 9, 0, 0x84, 9, 0, 1, 'a', 0},  // origin at its own clock
         {1, 1, 9, 0, 0x08, 0, 1, 0, 1, 125, 1, 0},  // parent: the map entry, which is no type
@@ -59,7 +60,10 @@ TEST(CrdtUpdates, MalformedInputIsRefusedAndChangesNothing)
         EXPECT_EQ(other.encodeStateVector(), sv);
         EXPECT_EQ(other.readRoot("m", "map"), R"({"a":1})");
     }
-    EXPECT_EQ(errorOf([&] { (void)doc.encodeStateAsUpdate(ByteString{2, 1}); }).rfind("vecteur d'état illisible", 0), 0u);
+    EXPECT_EQ(errorOf([&] {
+                  (void)doc.encodeStateAsUpdate(ByteString{2, 1});
+              }).rfind("vecteur d'état illisible", 0),
+              0u);
     EXPECT_NE(errorOf([&] { (void)mergeUpdateBytes({good, bad[0]}); }), "");
     EXPECT_NE(errorOf([&] { (void)diffUpdateBytes(good, ByteString{5}); }), "");
 }
@@ -67,9 +71,11 @@ TEST(CrdtUpdates, MalformedInputIsRefusedAndChangesNothing)
 TEST(CrdtUpdates, PendingUpdatesWaitForWhatTheyNeed)
 {
     BrivoDoc a(1);
-    a.transact(R"([{"op":"xml_insert","root":"x","index":0,"nodes":[{"t":"text","delta":[{"insert":"ab"}]}]}])");
+    a.transact(
+        R"([{"op":"xml_insert","root":"x","index":0,"nodes":[{"t":"text","delta":[{"insert":"ab"}]}]}])");
     const ByteString first = onlyUpdate(a);
-    a.transact(R"([{"op":"text_insert","root":"x","path":[0],"index":1,"text":"Z","attrs":{"b":true}}])");
+    a.transact(
+        R"([{"op":"text_insert","root":"x","path":[0],"index":1,"text":"Z","attrs":{"b":true}}])");
     const ByteString second = onlyUpdate(a);
     a.transact(R"([{"op":"text_delete","root":"x","path":[0],"index":0,"len":1}])");
     const ByteString third = onlyUpdate(a);
@@ -94,7 +100,8 @@ TEST(CrdtUpdates, PendingUpdatesWaitForWhatTheyNeed)
     d.applyUpdate(mergeUpdateBytes({third, first, second}));
     EXPECT_EQ(d.readRoot("x", "xml"), a.readRoot("x", "xml"));
     // A diff against a copy holding every item keeps the deletions only.
-    const ByteString diff = diffUpdateBytes(a.encodeStateAsUpdate(std::nullopt), a.encodeStateVector());
+    const ByteString diff =
+        diffUpdateBytes(a.encodeStateAsUpdate(std::nullopt), a.encodeStateVector());
     const DecodedUpdate decoded = decodeUpdate(diff);
     EXPECT_TRUE(decoded.clients.empty());
     EXPECT_FALSE(decoded.deleteSet.empty());
@@ -131,7 +138,8 @@ TEST(CrdtUpdates, ValuesFromOtherClientsReadAsJson)
 TEST(CrdtUpdates, SplitSurrogatePairsBecomeReplacementCharacters)
 {
     BrivoDoc a(1);
-    a.transact(R"([{"op":"xml_insert","root":"x","index":0,"nodes":[{"t":"text","delta":[{"insert":"😀"}]}]}])");
+    a.transact(
+        R"([{"op":"xml_insert","root":"x","index":0,"nodes":[{"t":"text","delta":[{"insert":"😀"}]}]}])");
     a.transact(R"([{"op":"text_insert","root":"x","path":[0],"index":1,"text":"-","attrs":{}}])");
     EXPECT_EQ(a.readRoot("x", "xml"), R"([{"attrs":{},"delta":[{"insert":"�-�"}],"t":"text"}])");
 }

@@ -33,7 +33,8 @@ public:
     // The unit goes back first; the call's own reference is dropped after (member order).
     ~CallHandle()
     {
-        if (table_) table_->release(id_);
+        if (table_)
+            table_->release(id_);
     }
 
 private:
@@ -44,13 +45,14 @@ private:
 
 std::string functionLabel(std::int32_t function)
 {
-    return "fonction " + std::to_string(function) + " (" + std::string(crdtFunctionName(function)) +
-           ")";
+    return "fonction " + std::to_string(function) + " (" + std::string(crdtFunctionName(function))
+           + ")";
 }
 
 void skipOptional(FfiReader &reader, void (*skipValue)(FfiReader &))
 {
-    if (reader.readBool()) skipValue(reader);
+    if (reader.readBool())
+        skipValue(reader);
 }
 
 // Reads one argument to check it; handle arguments are looked up and kept in `handles`.
@@ -58,50 +60,32 @@ void decodeArgument(FfiReader &reader, FfiKind kind, HandleTable &table,
                     std::vector<CallHandle> &handles)
 {
     switch (kind) {
-        case FfiKind::Handle: {
-            const std::uint64_t id = reader.readHandle();
-            Ref<RefCounted> object = table.share(id);
-            if (!object) throw FfiDecodeError("poignée inconnue (" + std::to_string(id) + ")");
-            handles.emplace_back(table, id, std::move(object));
-            return;
-        }
-        case FfiKind::Bool:
-            (void)reader.readBool();
-            return;
-        case FfiKind::U32:
-            (void)reader.readU32();
-            return;
-        case FfiKind::U64:
-            (void)reader.readU64();
-            return;
-        case FfiKind::Bytes:
-            (void)reader.readBytesView();
-            return;
-        case FfiKind::Text:
-            (void)reader.readTextView();
-            return;
-        case FfiKind::U32List:
-            (void)reader.readU32List();
-            return;
-        case FfiKind::TextList:
-            (void)reader.readTextList();
-            return;
-        case FfiKind::BytesList:
-            (void)reader.readBytesList();
-            return;
-        case FfiKind::OptionalU64:
-            (void)reader.readOptionalU64();
-            return;
-        case FfiKind::OptionalBytes:
-            skipOptional(reader, [](FfiReader &r) { (void)r.readBytesView(); });
-            return;
-        case FfiKind::OptionalText:
-            skipOptional(reader, [](FfiReader &r) { (void)r.readTextView(); });
-            return;
-        case FfiKind::Nothing:
-        case FfiKind::OptionalPosition:
-        case FfiKind::NewHandle:
-            break;
+    case FfiKind::Handle: {
+        const std::uint64_t id = reader.readHandle();
+        Ref<RefCounted> object = table.share(id);
+        if (!object)
+            throw FfiDecodeError("poignée inconnue (" + std::to_string(id) + ")");
+        handles.emplace_back(table, id, std::move(object));
+        return;
+    }
+    case FfiKind::Bool: (void)reader.readBool(); return;
+    case FfiKind::U32: (void)reader.readU32(); return;
+    case FfiKind::U64: (void)reader.readU64(); return;
+    case FfiKind::Bytes: (void)reader.readBytesView(); return;
+    case FfiKind::Text: (void)reader.readTextView(); return;
+    case FfiKind::U32List: (void)reader.readU32List(); return;
+    case FfiKind::TextList: (void)reader.readTextList(); return;
+    case FfiKind::BytesList: (void)reader.readBytesList(); return;
+    case FfiKind::OptionalU64: (void)reader.readOptionalU64(); return;
+    case FfiKind::OptionalBytes:
+        skipOptional(reader, [](FfiReader &r) { (void)r.readBytesView(); });
+        return;
+    case FfiKind::OptionalText:
+        skipOptional(reader, [](FfiReader &r) { (void)r.readTextView(); });
+        return;
+    case FfiKind::Nothing:
+    case FfiKind::OptionalPosition:
+    case FfiKind::NewHandle: break;
     }
     throw std::logic_error("type d’argument inattendu : " + std::string(ffiKindName(kind)));
 }
@@ -118,7 +102,8 @@ Bytes panicReply(std::string_view text)
     std::string clean(text);
     if (!isValidUtf8(clean)) {
         for (char &c : clean) {
-            if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+            if (static_cast<unsigned char>(c) >= 0x80)
+                c = '?';
         }
     }
     FfiWriter writer;
@@ -141,10 +126,11 @@ Bytes dispatchCall(HandleTable &table, std::int32_t function,
                 decodeArgument(reader, spec.arguments[i], table, handles);
             reader.expectEnd();
         } catch (const FfiDecodeError &e) {
-            return panicReply("brivo_crdt : arguments illisibles pour la " +
-                              functionLabel(function) + " : " + e.what());
+            return panicReply("brivo_crdt : arguments illisibles pour la " + functionLabel(function)
+                              + " : " + e.what());
         }
-        if (auto reply = callEngineFunction(table, function, arguments)) return std::move(*reply);
+        if (auto reply = callEngineFunction(table, function, arguments))
+            return std::move(*reply);
         return panicReply(notImplementedText(function));
     } catch (const std::exception &e) {
         return panicReply(std::string("brivo_crdt : erreur interne : ") + e.what());

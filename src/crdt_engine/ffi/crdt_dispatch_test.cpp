@@ -37,7 +37,8 @@ Reply callEngine(std::int32_t function, const Bytes &arguments)
 {
     const auto length = static_cast<std::int32_t>(arguments.size());
     std::uint8_t *block = brivo_crdt_buffer_alloc(length);
-    if (length > 0) std::memcpy(block, arguments.data(), arguments.size());
+    if (length > 0)
+        std::memcpy(block, arguments.data(), arguments.size());
     const BrivoCrdtReply raw = brivo_crdt_dispatch(function, block, length, length);
     Reply reply;
     if (raw.data && raw.length > 0) {
@@ -56,44 +57,19 @@ Bytes sampleArguments(const FfiFunctionSpec &spec, std::uint64_t handle)
     FfiWriter w;
     for (std::size_t i = 0; i < spec.argumentCount; ++i) {
         switch (spec.arguments[i]) {
-            case FfiKind::Handle:
-                w.writeHandle(handle);
-                break;
-            case FfiKind::Bool:
-                w.writeBool(true);
-                break;
-            case FfiKind::U32:
-                w.writeU32(3);
-                break;
-            case FfiKind::U64:
-                w.writeU64(500);
-                break;
-            case FfiKind::Bytes:
-                w.writeBytes(Bytes{0, 0});
-                break;
-            case FfiKind::Text:
-                w.writeText("default");
-                break;
-            case FfiKind::U32List:
-                w.writeU32List(std::vector<std::uint32_t>{0, 1});
-                break;
-            case FfiKind::TextList:
-                w.writeTextList(std::vector<std::string>{"xml:default"});
-                break;
-            case FfiKind::BytesList:
-                w.writeBytesList(std::vector<Bytes>{{0, 0}, {}});
-                break;
-            case FfiKind::OptionalU64:
-                w.writeOptionalU64(std::nullopt);
-                break;
-            case FfiKind::OptionalBytes:
-                w.writeOptionalBytes(Bytes{0});
-                break;
-            case FfiKind::OptionalText:
-                w.writeOptionalText("x");
-                break;
-            default:
-                ADD_FAILURE() << "kind not sent as an argument";
+        case FfiKind::Handle: w.writeHandle(handle); break;
+        case FfiKind::Bool: w.writeBool(true); break;
+        case FfiKind::U32: w.writeU32(3); break;
+        case FfiKind::U64: w.writeU64(500); break;
+        case FfiKind::Bytes: w.writeBytes(Bytes{0, 0}); break;
+        case FfiKind::Text: w.writeText("default"); break;
+        case FfiKind::U32List: w.writeU32List(std::vector<std::uint32_t>{0, 1}); break;
+        case FfiKind::TextList: w.writeTextList(std::vector<std::string>{"xml:default"}); break;
+        case FfiKind::BytesList: w.writeBytesList(std::vector<Bytes>{{0, 0}, {}}); break;
+        case FfiKind::OptionalU64: w.writeOptionalU64(std::nullopt); break;
+        case FfiKind::OptionalBytes: w.writeOptionalBytes(Bytes{0}); break;
+        case FfiKind::OptionalText: w.writeOptionalText("x"); break;
+        default: ADD_FAILURE() << "kind not sent as an argument";
         }
     }
     return w.take();
@@ -117,11 +93,13 @@ TEST_F(CrdtDispatch, EveryFunctionAnswersAndGivesTheCallUnitBack)
     for (const FfiFunctionSpec &spec : kCrdtFunctions) {
         const auto number = static_cast<std::int32_t>(spec.function);
         const bool passesHandle = spec.arguments[0] == FfiKind::Handle;
-        if (!passesHandle) continue;
+        if (!passesHandle)
+            continue;
         raiseForCall();
         const Reply reply = callEngine(number, sampleArguments(spec, handle_));
         EXPECT_EQ(reply.action, kReplyPanic) << spec.name;
-        EXPECT_NE(reply.text.find("poignée qui n’est pas un document"), std::string::npos) << reply.text;
+        EXPECT_NE(reply.text.find("poignée qui n’est pas un document"), std::string::npos)
+            << reply.text;
         EXPECT_EQ(holders(), 1) << spec.name;
     }
 }
@@ -156,7 +134,8 @@ TEST_F(CrdtDispatch, BadCallsAnswerAPanicWithoutChangingCounts)
         {"short handle", 3, {1, 2, 3}, false, "bloc tronqué"},
     };
     for (const Row &row : rows) {
-        if (row.raised) raiseForCall();
+        if (row.raised)
+            raiseForCall();
         const Reply reply = callEngine(row.function, row.arguments);
         EXPECT_EQ(reply.action, kReplyPanic) << row.name;
         EXPECT_NE(reply.text.find(row.message), std::string::npos)
@@ -216,16 +195,19 @@ TEST(CrdtHandleTable, ObjectDiesAtTheLastDropAcrossThreads)
             }
         });
     }
-    for (std::thread &t : threads) t.join();
+    for (std::thread &t : threads)
+        t.join();
     EXPECT_EQ(HandleTable::instance().holders(id), 1 + kThreads * kRounds);
 
     threads.clear();
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([id]() {
-            for (int i = 0; i < kRounds; ++i) brivo_crdt_doc_release(id);
+            for (int i = 0; i < kRounds; ++i)
+                brivo_crdt_doc_release(id);
         });
     }
-    for (std::thread &t : threads) t.join();
+    for (std::thread &t : threads)
+        t.join();
     EXPECT_EQ(liveProbes.load(), before);  // still held by its first holder
     brivo_crdt_doc_release(id);
     EXPECT_EQ(liveProbes.load(), before - 1);
@@ -257,7 +239,8 @@ TEST(CrdtHandleTable, SharedReferencesFromManyThreadsDestroyOnce)
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([copy = first, &go]() mutable {
-            while (!go.load()) std::this_thread::yield();
+            while (!go.load())
+                std::this_thread::yield();
             for (int i = 0; i < 5000; ++i) {
                 Ref<Probe> another = copy;
                 another.reset();
@@ -267,7 +250,8 @@ TEST(CrdtHandleTable, SharedReferencesFromManyThreadsDestroyOnce)
     first.reset();
     EXPECT_EQ(liveProbes.load(), before + 1);  // the threads' copies keep it
     go.store(true);
-    for (std::thread &t : threads) t.join();
+    for (std::thread &t : threads)
+        t.join();
     EXPECT_EQ(liveProbes.load(), before);
 }
 
@@ -289,14 +273,18 @@ namespace {
 struct RawReply {
     Bytes bytes;
     [[nodiscard]] int action() const { return bytes.empty() ? -1 : bytes[0]; }
-    [[nodiscard]] FfiReader payload() const { return FfiReader(bytes.data() + 1, bytes.size() - 1); }
+    [[nodiscard]] FfiReader payload() const
+    {
+        return FfiReader(bytes.data() + 1, bytes.size() - 1);
+    }
 };
 
 RawReply rawCall(std::int32_t function, const Bytes &arguments)
 {
     const auto length = static_cast<std::int32_t>(arguments.size());
     std::uint8_t *block = brivo_crdt_buffer_alloc(length);
-    if (length > 0) std::memcpy(block, arguments.data(), arguments.size());
+    if (length > 0)
+        std::memcpy(block, arguments.data(), arguments.size());
     const BrivoCrdtReply raw = brivo_crdt_dispatch(function, block, length, length);
     RawReply reply{Bytes(raw.data, raw.data + raw.length)};
     brivo_crdt_reply_free(raw.data, raw.length);
@@ -317,11 +305,14 @@ TEST(CrdtDispatchDocument, ADocumentLivesThroughTheEntryPoints)
         fill(w);
         return w.take();
     };
-    EXPECT_EQ(rawCall(16, withHandle([](FfiWriter &w) {
-                  w.writeText(R"([{"op":"map_set","root":"meta","key":"titre","value":"Été"}])");
-              })).action(),
-              kReplySuccess);
-    const RawReply read = rawCall(11, withHandle([](FfiWriter &w) { w.writeText("meta").writeText("map"); }));
+    EXPECT_EQ(
+        rawCall(16, withHandle([](FfiWriter &w) {
+                    w.writeText(R"([{"op":"map_set","root":"meta","key":"titre","value":"Été"}])");
+                }))
+            .action(),
+        kReplySuccess);
+    const RawReply read =
+        rawCall(11, withHandle([](FfiWriter &w) { w.writeText("meta").writeText("map"); }));
     ASSERT_EQ(read.action(), kReplySuccess);
     EXPECT_EQ(read.payload().readText(), R"({"titre":"Été"})");
 
@@ -330,15 +321,19 @@ TEST(CrdtDispatchDocument, ADocumentLivesThroughTheEntryPoints)
     const std::string text = refused.payload().readText();
     EXPECT_EQ(text.rfind("opérations illisibles\n\nCaused by:\n    ", 0), 0u) << text;
     // A value nested 100,000 deep is refused as an error, not read by recursion.
-    const RawReply deep = rawCall(16, withHandle([](FfiWriter &w) {
-        w.writeText(R"([{"op":"map_set","root":"meta","key":"k","value":)" + std::string(100000, '[') +
-                    std::string(100000, ']') + "}]");
-    }));
+    const RawReply deep =
+        rawCall(16, withHandle([](FfiWriter &w) {
+                    w.writeText(R"([{"op":"map_set","root":"meta","key":"k","value":)"
+                                + std::string(100000, '[') + std::string(100000, ']') + "}]");
+                }));
     ASSERT_EQ(deep.action(), kReplyError);
     const std::string deepText = deep.payload().readText();
-    EXPECT_EQ(deepText.rfind("opérations illisibles\n\nCaused by:\n    imbrication de plus de 256 niveaux", 0), 0u)
+    EXPECT_EQ(deepText.rfind(
+                  "opérations illisibles\n\nCaused by:\n    imbrication de plus de 256 niveaux", 0),
+              0u)
         << deepText;
-    const RawReply kind = rawCall(11, withHandle([](FfiWriter &w) { w.writeText("meta").writeText("Map"); }));
+    const RawReply kind =
+        rawCall(11, withHandle([](FfiWriter &w) { w.writeText("meta").writeText("Map"); }));
     ASSERT_EQ(kind.action(), kReplyError);
     EXPECT_EQ(kind.payload().readText(), "type de racine inconnu : Map");
 
@@ -350,12 +345,15 @@ TEST(CrdtDispatchDocument, ADocumentLivesThroughTheEntryPoints)
     EXPECT_EQ(HandleTable::instance().holders(handle), 0);
 }
 
-Bytes replyBytes(std::uint8_t action, std::optional<bool> flag = std::nullopt, const char *text = nullptr)
+Bytes replyBytes(std::uint8_t action, std::optional<bool> flag = std::nullopt,
+                 const char *text = nullptr)
 {
     FfiWriter w;
     w.writeU8(action);
-    if (flag) w.writeBool(*flag);
-    if (text) w.writeText(text);
+    if (flag)
+        w.writeBool(*flag);
+    if (text)
+        w.writeText(text);
     return w.take();
 }
 
@@ -370,10 +368,12 @@ TEST(CrdtDispatchDocument, UndoFunctionsAnswerByteForByte)
     released.writeU64(rawCall(9, {0}).payload().readU64());
     brivo_crdt_doc_release(FfiReader(released.bytes()).readU64());
 
-    auto args = [handle](std::vector<std::string> scope = {}, std::optional<std::uint64_t> timeout = {}) {
+    auto args = [handle](std::vector<std::string> scope = {},
+                         std::optional<std::uint64_t> timeout = {}) {
         FfiWriter w;
         w.writeHandle(handle);
-        if (timeout) w.writeTextList(scope).writeU64(*timeout);
+        if (timeout)
+            w.writeTextList(scope).writeU64(*timeout);
         return w.take();
     };
     auto transact = [&args](const char *ops) {
@@ -395,14 +395,15 @@ TEST(CrdtDispatchDocument, UndoFunctionsAnswerByteForByte)
     Bytes badUtf8 = args();
     badUtf8.insert(badUtf8.end(), {1, 0, 0, 0, 2, 0, 0, 0, 0xC3, 0x28, 0xF4, 1, 0, 0, 0, 0, 0, 0});
     Bytes tooManyEntries = args();
-    tooManyEntries.insert(tooManyEntries.end(), {9, 0, 0, 0, 1, 0, 0, 0, 'x', 0, 0, 0, 0, 0, 0, 0, 0});
+    tooManyEntries.insert(tooManyEntries.end(),
+                          {9, 0, 0, 0, 1, 0, 0, 0, 'x', 0, 0, 0, 0, 0, 0, 0, 0});
 
     struct Row {
         const char *name;
         std::int32_t function;
         Bytes arguments;
-        Bytes reply;         // exact reply, or empty for a fault
-        const char *fault;   // part of the fault text
+        Bytes reply;        // exact reply, or empty for a fault
+        const char *fault;  // part of the fault text
     };
     const std::vector<Row> rows = {
         {"can_undo without history", 4, args(), no, nullptr},
@@ -410,7 +411,8 @@ TEST(CrdtDispatchDocument, UndoFunctionsAnswerByteForByte)
         {"redo without history", 12, args(), no, nullptr},
         {"stop without history", 19, args(), ok, nullptr},
         {"init", 18, args({"xml:default", "map:meta", "map:a:b"}, 500), ok, nullptr},
-        {"edit in scope", 16, transact(R"([{"op":"map_set","root":"a:b","key":"k","value":1}])"), ok, nullptr},
+        {"edit in scope", 16, transact(R"([{"op":"map_set","root":"a:b","key":"k","value":1}])"),
+         ok, nullptr},
         {"can_undo", 4, args(), yes, nullptr},
         {"entry without colon keeps the history", 18, args({"map:meta", "meta"}, 500),
          replyBytes(kReplyError, std::nullopt, "portée invalide : meta"), nullptr},
@@ -433,9 +435,10 @@ TEST(CrdtDispatchDocument, UndoFunctionsAnswerByteForByte)
         {"released handle", 12, released.bytes(), {}, "poignée inconnue"},
     };
     for (const Row &row : rows) {
-        const bool known = FfiReader(row.arguments).remaining() >= 8 &&
-                           FfiReader(row.arguments).readU64() == handle;
-        if (known) brivo_crdt_doc_retain(handle);
+        const bool known = FfiReader(row.arguments).remaining() >= 8
+                           && FfiReader(row.arguments).readU64() == handle;
+        if (known)
+            brivo_crdt_doc_retain(handle);
         const RawReply reply = rawCall(row.function, row.arguments);
         if (!row.reply.empty()) {
             EXPECT_EQ(reply.bytes, row.reply) << row.name;
@@ -461,7 +464,8 @@ namespace brivo::crdt {
 namespace {
 
 // A call as App makes it: a unit added for the handle, then the block.
-RawReply callWith(std::int32_t function, std::uint64_t handle, const std::function<void(FfiWriter &)> &fill)
+RawReply callWith(std::int32_t function, std::uint64_t handle,
+                  const std::function<void(FfiWriter &)> &fill)
 {
     brivo_crdt_doc_retain(handle);
     FfiWriter w;
@@ -480,9 +484,11 @@ TEST(CrdtDispatchThreads, SharedHandlesTakeConcurrentCallsRetainsAndReleases)
     const std::uint64_t kept = rawCall(9, {0}).payload().readU64();
     const std::uint64_t dropped = rawCall(9, {0}).payload().readU64();
     const std::vector<std::string> scope = {"map:m"};
-    ASSERT_EQ(callWith(18, dropped, [&scope](FfiWriter &w) { w.writeTextList(scope).writeU64(0); }).action(),
+    ASSERT_EQ(callWith(18, dropped, [&scope](FfiWriter &w) { w.writeTextList(scope).writeU64(0); })
+                  .action(),
               kReplySuccess);
-    for (int t = 0; t < kThreads; ++t) brivo_crdt_doc_retain(dropped);
+    for (int t = 0; t < kThreads; ++t)
+        brivo_crdt_doc_retain(dropped);
     brivo_crdt_doc_release(dropped);
 
     std::atomic<int> failures{0};
@@ -491,8 +497,8 @@ TEST(CrdtDispatchThreads, SharedHandlesTakeConcurrentCallsRetainsAndReleases)
         threads.emplace_back([t, kept, dropped, &failures]() {
             for (int i = 0; i < kRounds; ++i) {
                 const std::uint64_t h = i % 2 ? kept : dropped;
-                const std::string ops = R"([{"op":"map_set","root":"m","key":")" + std::to_string(t) + "-" +
-                                        std::to_string(i) + R"(","value":1}])";
+                const std::string ops = R"([{"op":"map_set","root":"m","key":")" + std::to_string(t)
+                                        + "-" + std::to_string(i) + R"(","value":1}])";
                 const RawReply replies[] = {
                     callWith(16, h, [&ops](FfiWriter &w) { w.writeText(ops); }),
                     callWith(11, h, [](FfiWriter &w) { w.writeText("m").writeText("map"); }),
@@ -502,24 +508,28 @@ TEST(CrdtDispatchThreads, SharedHandlesTakeConcurrentCallsRetainsAndReleases)
                     callWith(h == dropped ? 17 : 4, h, [](FfiWriter &) {}),
                 };
                 for (const RawReply &r : replies)
-                    if (r.action() != kReplySuccess) failures.fetch_add(1);
+                    if (r.action() != kReplySuccess)
+                        failures.fetch_add(1);
                 brivo_crdt_doc_retain(h);  // a holder that comes and goes
                 brivo_crdt_doc_release(h);
             }
             brivo_crdt_doc_release(dropped);  // this thread's holder
         });
     }
-    for (std::thread &t : threads) t.join();
+    for (std::thread &t : threads)
+        t.join();
     EXPECT_EQ(failures.load(), 0);
 
     EXPECT_EQ(HandleTable::instance().holders(dropped), 0);
-    const RawReply gone = callWith(11, dropped, [](FfiWriter &w) { w.writeText("m").writeText("map"); });
+    const RawReply gone =
+        callWith(11, dropped, [](FfiWriter &w) { w.writeText("m").writeText("map"); });
     ASSERT_EQ(gone.action(), kReplyPanic);
     EXPECT_NE(gone.payload().readText().find("poignée inconnue"), std::string::npos);
 
     const RawReply keys = callWith(8, kept, [](FfiWriter &w) { w.writeText("m"); });
     ASSERT_EQ(keys.action(), kReplySuccess);
-    EXPECT_EQ(keys.payload().readTextList().size(), static_cast<std::size_t>(kThreads * kRounds / 2));
+    EXPECT_EQ(keys.payload().readTextList().size(),
+              static_cast<std::size_t>(kThreads * kRounds / 2));
     EXPECT_EQ(HandleTable::instance().holders(kept), 1);
     brivo_crdt_doc_release(kept);
     EXPECT_EQ(HandleTable::instance().holders(kept), 0);
@@ -535,7 +545,8 @@ Bytes fromHex(std::string_view hex)
 {
     Bytes out;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+        out.push_back(
+            static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
     return out;
 }
 
@@ -556,19 +567,23 @@ TEST(CrdtDispatchFuzzFound, UpdatesThatCrashedAnswerAndLeaveTheDocumentUsable)
           "7d03000301000000000000006a000000000001000000000600010900000000000000000109000000000000",
           "0108b307002801046d657461057469747265017705c38974c3a90401046e6f74650c626f6e6a6f757220f09f"
           "9880077d0300030100000600370107010203032c0103000001072100030100002900010807006f6973287501"
-          "7d03000301000000000000006a000000000001000000000600010900000000000000000109000000000000"}},
+          "7d03000301000000000000006a00000000000100000000060001090000000000000000010900000000000"
+          "0"}},
     };
     for (const Row &row : rows) {
         const std::uint64_t handle = rawCall(9, {0}).payload().readU64();
         for (const char *hex : row.updates) {
-            const RawReply applied = callWith(1, handle, [hex](FfiWriter &w) { w.writeBytes(fromHex(hex)); });
-            EXPECT_TRUE(applied.action() == kReplySuccess || applied.action() == kReplyError) << row.name;
+            const RawReply applied =
+                callWith(1, handle, [hex](FfiWriter &w) { w.writeBytes(fromHex(hex)); });
+            EXPECT_TRUE(applied.action() == kReplySuccess || applied.action() == kReplyError)
+                << row.name;
         }
         const RawReply encoded = callWith(6, handle, [](FfiWriter &w) { w.writeBool(false); });
         ASSERT_EQ(encoded.action(), kReplySuccess) << row.name;
         const std::uint64_t other = rawCall(9, {0}).payload().readU64();
         const Bytes state = encoded.payload().readBytes();
-        EXPECT_EQ(callWith(1, other, [&state](FfiWriter &w) { w.writeBytes(state); }).action(), kReplySuccess)
+        EXPECT_EQ(callWith(1, other, [&state](FfiWriter &w) { w.writeBytes(state); }).action(),
+                  kReplySuccess)
             << row.name;
         EXPECT_EQ(HandleTable::instance().holders(handle), 1) << row.name;
         brivo_crdt_doc_release(handle);

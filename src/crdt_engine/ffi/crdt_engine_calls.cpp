@@ -16,7 +16,8 @@ Ref<BrivoDoc> documentOf(HandleTable &table, std::uint64_t id)
 {
     Ref<RefCounted> object = table.share(id);
     auto *doc = dynamic_cast<BrivoDoc *>(object.get());
-    if (!doc) throw std::runtime_error("poignée qui n’est pas un document (" + std::to_string(id) + ")");
+    if (!doc)
+        throw std::runtime_error("poignée qui n’est pas un document (" + std::to_string(id) + ")");
     return Ref<BrivoDoc>::share(doc);
 }
 
@@ -42,103 +43,113 @@ std::optional<Bytes> callEngineFunction(HandleTable &table, std::int32_t functio
     const auto f = static_cast<CrdtFunction>(function);
     try {
         switch (f) {
-            case CrdtFunction::New: {
-                const auto clientId = r.readOptionalU64();
-                const std::uint64_t id = table.insert(makeRef<BrivoDoc>(clientId));
-                return success().writeNewHandle(FfiHandle{id, kDocumentSizeHint}).take();
-            }
-            case CrdtFunction::MergeUpdates: {
-                const auto list = r.readBytesList();
-                return success().writeBytes(mergeUpdateBytes(views(list))).take();
-            }
-            case CrdtFunction::DiffUpdate: {
-                const Bytes update = r.readBytes();
-                const Bytes sv = r.readBytes();
-                return success().writeBytes(diffUpdateBytes(update, sv)).take();
-            }
-            case CrdtFunction::UpdateEstVide:
-                return success().writeBool(updateEstVide(r.readBytesView())).take();
-            default: break;
+        case CrdtFunction::New: {
+            const auto clientId = r.readOptionalU64();
+            const std::uint64_t id = table.insert(makeRef<BrivoDoc>(clientId));
+            return success().writeNewHandle(FfiHandle{id, kDocumentSizeHint}).take();
+        }
+        case CrdtFunction::MergeUpdates: {
+            const auto list = r.readBytesList();
+            return success().writeBytes(mergeUpdateBytes(views(list))).take();
+        }
+        case CrdtFunction::DiffUpdate: {
+            const Bytes update = r.readBytes();
+            const Bytes sv = r.readBytes();
+            return success().writeBytes(diffUpdateBytes(update, sv)).take();
+        }
+        case CrdtFunction::UpdateEstVide:
+            return success().writeBool(updateEstVide(r.readBytesView())).take();
+        default: break;
         }
         switch (f) {
-            case CrdtFunction::ApplyUpdate:
-            case CrdtFunction::ApplyUpdateLocal:
-            case CrdtFunction::CanRedo:
-            case CrdtFunction::CanUndo:
-            case CrdtFunction::ClientId:
-            case CrdtFunction::EncodeStateAsUpdate:
-            case CrdtFunction::EncodeStateVector:
-            case CrdtFunction::MapKeys:
-            case CrdtFunction::ReadMapValue:
-            case CrdtFunction::ReadRoot:
-            case CrdtFunction::Redo:
-            case CrdtFunction::ResolveStickyXml:
-            case CrdtFunction::StickyXml:
-            case CrdtFunction::TakeLocalUpdates:
-            case CrdtFunction::Transact:
-            case CrdtFunction::Undo:
-            case CrdtFunction::UndoInit:
-            case CrdtFunction::UndoStopCapturing: break;
-            default: return std::nullopt;
+        case CrdtFunction::ApplyUpdate:
+        case CrdtFunction::ApplyUpdateLocal:
+        case CrdtFunction::CanRedo:
+        case CrdtFunction::CanUndo:
+        case CrdtFunction::ClientId:
+        case CrdtFunction::EncodeStateAsUpdate:
+        case CrdtFunction::EncodeStateVector:
+        case CrdtFunction::MapKeys:
+        case CrdtFunction::ReadMapValue:
+        case CrdtFunction::ReadRoot:
+        case CrdtFunction::Redo:
+        case CrdtFunction::ResolveStickyXml:
+        case CrdtFunction::StickyXml:
+        case CrdtFunction::TakeLocalUpdates:
+        case CrdtFunction::Transact:
+        case CrdtFunction::Undo:
+        case CrdtFunction::UndoInit:
+        case CrdtFunction::UndoStopCapturing: break;
+        default: return std::nullopt;
         }
         Ref<BrivoDoc> doc = documentOf(table, r.readHandle());
         switch (f) {
-            case CrdtFunction::ApplyUpdate: doc->applyUpdate(r.readBytesView()); return success().take();
-            case CrdtFunction::ApplyUpdateLocal: doc->applyUpdateLocal(r.readBytesView()); return success().take();
-            case CrdtFunction::CanRedo: return success().writeBool(doc->canRedo()).take();
-            case CrdtFunction::CanUndo: return success().writeBool(doc->canUndo()).take();
-            case CrdtFunction::ClientId: return success().writeU64(doc->clientId()).take();
-            case CrdtFunction::EncodeStateAsUpdate: {
-                const auto sv = r.readOptionalBytes();
-                std::optional<std::span<const std::uint8_t>> view;
-                if (sv) view = std::span<const std::uint8_t>(*sv);
-                return success().writeBytes(doc->encodeStateAsUpdate(view)).take();
-            }
-            case CrdtFunction::EncodeStateVector: return success().writeBytes(doc->encodeStateVector()).take();
-            case CrdtFunction::MapKeys: return success().writeTextList(doc->mapKeys(r.readText())).take();
-            case CrdtFunction::ReadMapValue: {
-                const std::string root = r.readText();
-                const std::string key = r.readText();
-                return success().writeOptionalText(doc->readMapValue(root, key)).take();
-            }
-            case CrdtFunction::ReadRoot: {
-                const std::string root = r.readText();
-                const std::string kind = r.readText();
-                return success().writeText(doc->readRoot(root, kind)).take();
-            }
-            case CrdtFunction::ResolveStickyXml: {
-                const std::string root = r.readText();
-                const std::string sticky = r.readText();
-                std::optional<PositionResolue> position;
-                if (auto resolved = doc->resolveStickyXml(root, sticky))
-                    position = PositionResolue{std::move(resolved->root), std::move(resolved->path), resolved->offset};
-                return success().writeOptionalPosition(position).take();
-            }
-            case CrdtFunction::StickyXml: {
-                const std::string root = r.readText();
-                const auto path = r.readU32List();
-                const std::uint32_t offset = r.readU32();
-                const bool assocBefore = r.readBool();
-                return success().writeText(doc->stickyXml(root, path, offset, assocBefore)).take();
-            }
-            case CrdtFunction::TakeLocalUpdates: return success().writeBytesList(doc->takeLocalUpdates()).take();
-            case CrdtFunction::Redo: return success().writeBool(doc->redo()).take();
-            case CrdtFunction::Transact: doc->transact(r.readTextView()); return success().take();
-            case CrdtFunction::Undo: return success().writeBool(doc->undo()).take();
-            case CrdtFunction::UndoInit: {
-                const auto scope = r.readTextList();
-                const std::uint64_t captureTimeoutMs = r.readU64();
-                doc->undoInit(scope, captureTimeoutMs);
-                return success().take();
-            }
-            case CrdtFunction::UndoStopCapturing: doc->undoStopCapturing(); return success().take();
-            default: return std::nullopt;
+        case CrdtFunction::ApplyUpdate:
+            doc->applyUpdate(r.readBytesView());
+            return success().take();
+        case CrdtFunction::ApplyUpdateLocal:
+            doc->applyUpdateLocal(r.readBytesView());
+            return success().take();
+        case CrdtFunction::CanRedo: return success().writeBool(doc->canRedo()).take();
+        case CrdtFunction::CanUndo: return success().writeBool(doc->canUndo()).take();
+        case CrdtFunction::ClientId: return success().writeU64(doc->clientId()).take();
+        case CrdtFunction::EncodeStateAsUpdate: {
+            const auto sv = r.readOptionalBytes();
+            std::optional<std::span<const std::uint8_t>> view;
+            if (sv)
+                view = std::span<const std::uint8_t>(*sv);
+            return success().writeBytes(doc->encodeStateAsUpdate(view)).take();
+        }
+        case CrdtFunction::EncodeStateVector:
+            return success().writeBytes(doc->encodeStateVector()).take();
+        case CrdtFunction::MapKeys:
+            return success().writeTextList(doc->mapKeys(r.readText())).take();
+        case CrdtFunction::ReadMapValue: {
+            const std::string root = r.readText();
+            const std::string key = r.readText();
+            return success().writeOptionalText(doc->readMapValue(root, key)).take();
+        }
+        case CrdtFunction::ReadRoot: {
+            const std::string root = r.readText();
+            const std::string kind = r.readText();
+            return success().writeText(doc->readRoot(root, kind)).take();
+        }
+        case CrdtFunction::ResolveStickyXml: {
+            const std::string root = r.readText();
+            const std::string sticky = r.readText();
+            std::optional<PositionResolue> position;
+            if (auto resolved = doc->resolveStickyXml(root, sticky))
+                position = PositionResolue{std::move(resolved->root), std::move(resolved->path),
+                                           resolved->offset};
+            return success().writeOptionalPosition(position).take();
+        }
+        case CrdtFunction::StickyXml: {
+            const std::string root = r.readText();
+            const auto path = r.readU32List();
+            const std::uint32_t offset = r.readU32();
+            const bool assocBefore = r.readBool();
+            return success().writeText(doc->stickyXml(root, path, offset, assocBefore)).take();
+        }
+        case CrdtFunction::TakeLocalUpdates:
+            return success().writeBytesList(doc->takeLocalUpdates()).take();
+        case CrdtFunction::Redo: return success().writeBool(doc->redo()).take();
+        case CrdtFunction::Transact: doc->transact(r.readTextView()); return success().take();
+        case CrdtFunction::Undo: return success().writeBool(doc->undo()).take();
+        case CrdtFunction::UndoInit: {
+            const auto scope = r.readTextList();
+            const std::uint64_t captureTimeoutMs = r.readU64();
+            doc->undoInit(scope, captureTimeoutMs);
+            return success().take();
+        }
+        case CrdtFunction::UndoStopCapturing: doc->undoStopCapturing(); return success().take();
+        default: return std::nullopt;
         }
     } catch (const EngineError &e) {
         std::string text = e.fullText();
         if (!isValidUtf8(text))
             for (char &c : text)
-                if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+                if (static_cast<unsigned char>(c) >= 0x80)
+                    c = '?';
         FfiWriter w;
         w.writeU8(kReplyError).writeText(text);
         return w.take();

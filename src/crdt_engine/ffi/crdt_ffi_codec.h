@@ -50,8 +50,11 @@ constexpr bool isValidUtf8(std::string_view text)
         // Runs of ASCII, eight bytes at a time, outside constant evaluation.
         if (!std::is_constant_evaluated()) {
             std::uint64_t word = 0;
-            while (i + 8 <= n && (std::memcpy(&word, text.data() + i, 8), (word & 0x8080808080808080ULL) == 0)) i += 8;
-            if (i >= n) break;
+            while (i + 8 <= n
+                   && (std::memcpy(&word, text.data() + i, 8), (word & 0x8080808080808080ULL) == 0))
+                i += 8;
+            if (i >= n)
+                break;
         }
         const auto b0 = static_cast<std::uint8_t>(text[i]);
         if (b0 < 0x80) {
@@ -70,13 +73,16 @@ constexpr bool isValidUtf8(std::string_view text)
         } else {
             return false;
         }
-        if (n - i < len) return false;
+        if (n - i < len)
+            return false;
         for (std::size_t k = 1; k < len; ++k) {
             const auto b = static_cast<std::uint8_t>(text[i + k]);
-            if ((b & 0xC0) != 0x80) return false;
+            if ((b & 0xC0) != 0x80)
+                return false;
             cp = (cp << 6) | (b & 0x3Fu);
         }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
         i += len;
     }
     return true;
@@ -117,37 +123,43 @@ public:
     FfiWriter &writeU32List(std::span<const std::uint32_t> values)
     {
         writeLength(values.size());
-        for (std::uint32_t v : values) writeU32(v);
+        for (std::uint32_t v : values)
+            writeU32(v);
         return *this;
     }
     FfiWriter &writeTextList(std::span<const std::string> texts)
     {
         writeLength(texts.size());
-        for (const std::string &t : texts) writeText(t);
+        for (const std::string &t : texts)
+            writeText(t);
         return *this;
     }
     FfiWriter &writeBytesList(std::span<const Bytes> list)
     {
         writeLength(list.size());
-        for (const Bytes &b : list) writeBytes(b);
+        for (const Bytes &b : list)
+            writeBytes(b);
         return *this;
     }
     FfiWriter &writeOptionalU64(std::optional<std::uint64_t> value)
     {
         writeBool(value.has_value());
-        if (value) writeU64(*value);
+        if (value)
+            writeU64(*value);
         return *this;
     }
     FfiWriter &writeOptionalBytes(const std::optional<Bytes> &value)
     {
         writeBool(value.has_value());
-        if (value) writeBytes(*value);
+        if (value)
+            writeBytes(*value);
         return *this;
     }
     FfiWriter &writeOptionalText(const std::optional<std::string> &value)
     {
         writeBool(value.has_value());
-        if (value) writeText(*value);
+        if (value)
+            writeText(*value);
         return *this;
     }
     FfiWriter &writeHandle(std::uint64_t handle) { return writeU64(handle); }
@@ -165,7 +177,8 @@ public:
     FfiWriter &writeOptionalPosition(const std::optional<PositionResolue> &position)
     {
         writeBool(position.has_value());
-        if (position) writePosition(*position);
+        if (position)
+            writePosition(*position);
         return *this;
     }
 
@@ -176,7 +189,8 @@ public:
 private:
     FfiWriter &writeLe(std::uint64_t value, int width)
     {
-        for (int i = 0; i < width; ++i) out_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        for (int i = 0; i < width; ++i)
+            out_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
         return *this;
     }
     void writeLength(std::size_t length)
@@ -220,7 +234,8 @@ public:
     {
         const auto view = readBytesView();
         const std::string_view text(reinterpret_cast<const char *>(view.data()), view.size());
-        if (checkUtf8_ && !isValidUtf8(text)) throw FfiDecodeError("texte UTF-8 invalide");
+        if (checkUtf8_ && !isValidUtf8(text))
+            throw FfiDecodeError("texte UTF-8 invalide");
         return text;
     }
     std::string readText() { return std::string(readTextView()); }
@@ -230,7 +245,8 @@ public:
         const std::size_t count = readLength(4);
         std::vector<std::uint32_t> values;
         values.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) values.push_back(readU32());
+        for (std::size_t i = 0; i < count; ++i)
+            values.push_back(readU32());
         return values;
     }
     std::vector<std::string> readTextList()
@@ -238,7 +254,8 @@ public:
         const std::size_t count = readLength(4);
         std::vector<std::string> texts;
         texts.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) texts.push_back(readText());
+        for (std::size_t i = 0; i < count; ++i)
+            texts.push_back(readText());
         return texts;
     }
     std::vector<Bytes> readBytesList()
@@ -246,7 +263,8 @@ public:
         const std::size_t count = readLength(4);
         std::vector<Bytes> list;
         list.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) list.push_back(readBytes());
+        for (std::size_t i = 0; i < count; ++i)
+            list.push_back(readBytes());
         return list;
     }
 
@@ -289,16 +307,16 @@ public:
     // Every value was read: bytes left over are an error.
     void expectEnd() const
     {
-        if (!atEnd()) throw FfiDecodeError(std::to_string(remaining()) + " octet(s) en trop");
+        if (!atEnd())
+            throw FfiDecodeError(std::to_string(remaining()) + " octet(s) en trop");
     }
 
 private:
     const std::uint8_t *take(std::size_t count)
     {
         if (count > remaining())
-            throw FfiDecodeError("bloc tronqué (" + std::to_string(count) +
-                                 " octet(s) attendu(s), " + std::to_string(remaining()) +
-                                 " restant(s))");
+            throw FfiDecodeError("bloc tronqué (" + std::to_string(count) + " octet(s) attendu(s), "
+                                 + std::to_string(remaining()) + " restant(s))");
         const std::uint8_t *at = data_ + pos_;
         pos_ += count;
         return at;
@@ -307,7 +325,8 @@ private:
     {
         const std::uint8_t *p = take(static_cast<std::size_t>(width));
         std::uint64_t value = 0;
-        for (int i = 0; i < width; ++i) value |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+        for (int i = 0; i < width; ++i)
+            value |= static_cast<std::uint64_t>(p[i]) << (8 * i);
         return value;
     }
     // A length or count whose elements take at least `minElement` bytes each: checked
@@ -315,11 +334,12 @@ private:
     std::size_t readLength(std::size_t minElement)
     {
         const std::int32_t length = readI32();
-        if (length < 0) throw FfiDecodeError("longueur négative (" + std::to_string(length) + ")");
+        if (length < 0)
+            throw FfiDecodeError("longueur négative (" + std::to_string(length) + ")");
         const auto count = static_cast<std::size_t>(length);
         if (count > remaining() / minElement)
-            throw FfiDecodeError("longueur " + std::to_string(count) + " au-delà du bloc (" +
-                                 std::to_string(remaining()) + " octet(s) restant(s))");
+            throw FfiDecodeError("longueur " + std::to_string(count) + " au-delà du bloc ("
+                                 + std::to_string(remaining()) + " octet(s) restant(s))");
         return count;
     }
 

@@ -13,7 +13,8 @@ namespace {
 Bytes hex(std::initializer_list<int> values)
 {
     Bytes out;
-    for (int v : values) out.push_back(static_cast<std::uint8_t>(v));
+    for (int v : values)
+        out.push_back(static_cast<std::uint8_t>(v));
     return out;
 }
 

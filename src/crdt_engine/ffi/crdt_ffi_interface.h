@@ -151,8 +151,8 @@ constexpr bool tableIsConsistent()
 {
     for (std::size_t i = 0; i < kCrdtFunctions.size(); ++i) {
         const FfiFunctionSpec &spec = kCrdtFunctions[i];
-        if (static_cast<std::size_t>(spec.function) != i + 1 || spec.name.empty() ||
-            spec.argumentCount > kMaxFfiArguments)
+        if (static_cast<std::size_t>(spec.function) != i + 1 || spec.name.empty()
+            || spec.argumentCount > kMaxFfiArguments)
             return false;
         for (std::size_t a = 0; a < spec.argumentCount; ++a) {
             const FfiKind k = spec.arguments[a];
@@ -216,12 +216,14 @@ constexpr void describeInterface(Sink &sink, std::string_view salt)
         sink(spec.name);
         sink("(");
         for (std::size_t i = 0; i < spec.argumentCount; ++i) {
-            if (i > 0) sink(",");
+            if (i > 0)
+                sink(",");
             sink(ffiKindName(spec.arguments[i]));
         }
         sink(") -> ");
         sink(ffiKindName(spec.result));
-        if (spec.fails) sink(" fails");
+        if (spec.fails)
+            sink(" fails");
         sink("\n");
     }
     if (!salt.empty()) {

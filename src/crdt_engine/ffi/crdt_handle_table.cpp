@@ -22,12 +22,14 @@ HandleTable::~HandleTable() = default;
 
 std::uint64_t HandleTable::insert(Ref<RefCounted> object)
 {
-    if (!object) throw std::invalid_argument("brivo_crdt : objet nul");
+    if (!object)
+        throw std::invalid_argument("brivo_crdt : objet nul");
     std::unique_lock lock(mutex_);
     if (entries_.size() >= kLastHandleId)
         throw std::length_error("brivo_crdt : table des poignées pleine");
     std::uint64_t id = nextId_;
-    while (entries_.contains(id)) id = id == kLastHandleId ? 1 : id + 1;
+    while (entries_.contains(id))
+        id = id == kLastHandleId ? 1 : id + 1;
     entries_.emplace(id, Entry{1, std::move(object)});
     nextId_ = id == kLastHandleId ? 1 : id + 1;
     return id;
@@ -47,8 +49,10 @@ void HandleTable::release(std::uint64_t id) noexcept
     {
         std::unique_lock lock(mutex_);
         auto it = entries_.find(id);
-        if (it == entries_.end()) return;
-        if (--it->second.holders > 0) return;
+        if (it == entries_.end())
+            return;
+        if (--it->second.holders > 0)
+            return;
         removed = std::move(it->second.object);
         entries_.erase(it);
     }

@@ -27,9 +27,6 @@ BRIVO_CRDT_EXPORT uint64_t brivo_crdt_test_new_object(void)
     return brivo::crdt::HandleTable::instance().insert(brivo::crdt::makeRef<HookObject>());
 }
 
-BRIVO_CRDT_EXPORT int32_t brivo_crdt_test_live_objects(void)
-{
-    return liveObjects.load();
-}
+BRIVO_CRDT_EXPORT int32_t brivo_crdt_test_live_objects(void) { return liveObjects.load(); }
 
 }  // extern "C"

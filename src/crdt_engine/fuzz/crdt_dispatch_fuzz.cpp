@@ -55,7 +55,8 @@ public:
     std::uint64_t number(int width)
     {
         std::uint64_t value = 0;
-        for (int i = 0; i < width; ++i) value |= static_cast<std::uint64_t>(byte()) << (8 * i);
+        for (int i = 0; i < width; ++i)
+            value |= static_cast<std::uint64_t>(byte()) << (8 * i);
         return value;
     }
     Bytes blob()
@@ -81,27 +82,25 @@ public:
     {
         while (!script_.atEnd()) {
             switch (script_.byte() % 5) {
-                case 0:
-                    newDocument();
-                    break;
-                case 4:
-                    generatedOperations();
-                    break;
-                case 1:
-                    if (auto h = pickHandle()) brivo_crdt_doc_retain(*h);
-                    break;
-                case 2:
-                    if (auto h = pickHandle()) brivo_crdt_doc_release(*h);
-                    break;
-                default:
-                    call();
-                    break;
+            case 0: newDocument(); break;
+            case 4: generatedOperations(); break;
+            case 1:
+                if (auto h = pickHandle())
+                    brivo_crdt_doc_retain(*h);
+                break;
+            case 2:
+                if (auto h = pickHandle())
+                    brivo_crdt_doc_release(*h);
+                break;
+            default: call(); break;
             }
         }
         for (std::uint64_t h : handles_)
-            if (HandleTable::instance().holders(h) > 0) checkReload(h);
+            if (HandleTable::instance().holders(h) > 0)
+                checkReload(h);
         for (std::uint64_t h : handles_)
-            while (HandleTable::instance().holders(h) > 0) brivo_crdt_doc_release(h);
+            while (HandleTable::instance().holders(h) > 0)
+                brivo_crdt_doc_release(h);
         if (HandleTable::instance().size() != 0)
             fail("handles left in the table: " + std::to_string(HandleTable::instance().size()));
     }
@@ -110,7 +109,8 @@ private:
     std::optional<std::uint64_t> pickHandle()
     {
         const std::uint8_t index = script_.byte();
-        if (handles_.empty()) return std::nullopt;
+        if (handles_.empty())
+            return std::nullopt;
         return handles_[index % handles_.size()];
     }
 
@@ -118,7 +118,8 @@ private:
     {
         FfiWriter w;
         std::optional<std::uint64_t> client;
-        if (script_.byte() & 1) client = script_.number(8);
+        if (script_.byte() & 1)
+            client = script_.number(8);
         w.writeOptionalU64(client);
         dispatch(static_cast<std::int32_t>(CrdtFunction::New), w.take());
     }
@@ -127,55 +128,55 @@ private:
     {
         std::string out;
         out.reserve(n * piece.size());
-        for (std::size_t i = 0; i < n; ++i) out += piece;
+        for (std::size_t i = 0; i < n; ++i)
+            out += piece;
         return out;
     }
 
     static std::string generated(std::uint8_t shape, std::size_t size)
     {
         switch (shape % 4) {
-            case 0:
-                return R"([{"op":"map_set","root":"m","key":"k","value":)" + repeated(size, "[") +
-                       "1" + repeated(size, "]") + "}]";
-            case 1: {
-                const std::size_t depth = size / 64;
-                return R"([{"op":"xml_insert","root":"x","index":0,"nodes":[)" +
-                       repeated(depth, R"({"t":"el","tag":"p","children":[)") +
-                       R"({"t":"text","delta":[{"insert":"fond"}]})" + repeated(depth, "]}") +
-                       "]}]";
-            }
-            case 2: {
-                std::string ops = "[";
-                for (std::size_t i = 0; i < size % 1024; ++i) {
-                    const std::string n = std::to_string(i);
-                    if (i > 0) ops += ',';
-                    switch (i % 4) {
-                        case 0:
-                            ops += R"({"op":"map_set","root":"m","key":"k)" + n + R"(","value":)" +
-                                   n + "}";
-                            break;
-                        case 1:
-                            ops += R"({"op":"array_insert","root":"a","index":0,"values":[)" + n +
-                                   "]}";
-                            break;
-                        case 2:
-                            ops +=
-                                R"({"op":"xml_insert","root":"x","index":0,"nodes":[{"t":"text","delta":[{"insert":"t)" +
-                                n + R"("}]}]})";
-                            break;
-                        default:
-                            ops += R"({"op":"map_delete","root":"m","key":"k)" +
-                                   std::to_string(i - 3) + R"("})";
-                    }
+        case 0:
+            return R"([{"op":"map_set","root":"m","key":"k","value":)" + repeated(size, "[") + "1"
+                   + repeated(size, "]") + "}]";
+        case 1: {
+            const std::size_t depth = size / 64;
+            return R"([{"op":"xml_insert","root":"x","index":0,"nodes":[)"
+                   + repeated(depth, R"({"t":"el","tag":"p","children":[)")
+                   + R"({"t":"text","delta":[{"insert":"fond"}]})" + repeated(depth, "]}") + "]}]";
+        }
+        case 2: {
+            std::string ops = "[";
+            for (std::size_t i = 0; i < size % 1024; ++i) {
+                const std::string n = std::to_string(i);
+                if (i > 0)
+                    ops += ',';
+                switch (i % 4) {
+                case 0:
+                    ops += R"({"op":"map_set","root":"m","key":"k)" + n + R"(","value":)" + n + "}";
+                    break;
+                case 1:
+                    ops += R"({"op":"array_insert","root":"a","index":0,"values":[)" + n + "]}";
+                    break;
+                case 2:
+                    ops +=
+                        R"({"op":"xml_insert","root":"x","index":0,"nodes":[{"t":"text","delta":[{"insert":"t)"
+                        + n + R"("}]}]})";
+                    break;
+                default:
+                    ops += R"({"op":"map_delete","root":"m","key":"k)" + std::to_string(i - 3)
+                           + R"("})";
                 }
-                return ops + "]";
             }
-            default: {
-                std::string path = "[";
-                for (std::size_t i = 0; i < size; ++i) path += i > 0 ? ",0" : "0";
-                return R"([{"op":"text_insert","root":"x","path":)" + path +
-                       R"(],"index":0,"text":"a"}])";
-            }
+            return ops + "]";
+        }
+        default: {
+            std::string path = "[";
+            for (std::size_t i = 0; i < size; ++i)
+                path += i > 0 ? ",0" : "0";
+            return R"([{"op":"text_insert","root":"x","path":)" + path
+                   + R"(],"index":0,"text":"a"}])";
+        }
         }
     }
 
@@ -184,7 +185,8 @@ private:
         const std::optional<std::uint64_t> h = pickHandle();
         const std::uint8_t shape = script_.byte();
         const std::size_t size = script_.number(2);
-        if (!h) return;
+        if (!h)
+            return;
         FfiWriter w;
         w.writeHandle(*h);
         brivo_crdt_doc_retain(*h);
@@ -208,9 +210,11 @@ private:
     {
         const auto length = static_cast<std::int32_t>(arguments.size());
         std::uint8_t *block = brivo_crdt_buffer_alloc(length);
-        if (length > 0) std::memcpy(block, arguments.data(), arguments.size());
+        if (length > 0)
+            std::memcpy(block, arguments.data(), arguments.size());
         const BrivoCrdtReply reply = brivo_crdt_dispatch(function, block, length, length);
-        if (!reply.data) fail("no reply to function " + std::to_string(function));
+        if (!reply.data)
+            fail("no reply to function " + std::to_string(function));
         std::optional<Bytes> out;
         if (reply.length > 0 && reply.data[0] == kReplySuccess)
             out = Bytes(reply.data + 1, reply.data + reply.length);
@@ -228,7 +232,8 @@ private:
         noVector.writeOptionalBytes(std::nullopt);
         const std::optional<Bytes> encoded =
             onDocument(CrdtFunction::EncodeStateAsUpdate, h, noVector.take());
-        if (!encoded || encoded->empty()) fail("a document's state does not encode");
+        if (!encoded || encoded->empty())
+            fail("a document's state does not encode");
         Bytes state;
         try {
             FfiReader r(*encoded);
@@ -245,7 +250,8 @@ private:
         FfiWriter update;
         update.writeBytes(state);
         const Bytes applied = *onDocument(CrdtFunction::ApplyUpdate, copy, update.take());
-        if (!applied.empty()) fail("a document's own state does not load");
+        if (!applied.empty())
+            fail("a document's own state does not load");
         auto *doc = dynamic_cast<BrivoDoc *>(HandleTable::instance().share(h).get());
         const bool waiting =
             doc && (doc->document().store.pendingStructs || doc->document().store.pendingDeletes);
@@ -255,10 +261,10 @@ private:
                     FfiWriter args;
                     args.writeText(root).writeText(kind);
                     const Bytes arguments = args.take();
-                    if (onDocument(CrdtFunction::ReadRoot, h, arguments) !=
-                        onDocument(CrdtFunction::ReadRoot, copy, arguments))
-                        fail(std::string("a reloaded document reads differently: ") + root +
-                             " as " + kind);
+                    if (onDocument(CrdtFunction::ReadRoot, h, arguments)
+                        != onDocument(CrdtFunction::ReadRoot, copy, arguments))
+                        fail(std::string("a reloaded document reads differently: ") + root + " as "
+                             + kind);
                 }
             }
         }
@@ -301,63 +307,55 @@ private:
         };
         for (std::size_t i = 0; i < spec.argumentCount; ++i) {
             switch (spec.arguments[i]) {
-                case FfiKind::Handle: {
-                    const std::uint8_t choice = script_.byte();
-                    if (choice < 0xF0 && !handles_.empty()) {
-                        const std::uint64_t h = handles_[choice % handles_.size()];
-                        w.writeHandle(h);
-                        brivo_crdt_doc_retain(h);  // the unit App adds for the call
-                    } else {
-                        w.writeHandle(script_.number(8));
-                    }
-                    break;
+            case FfiKind::Handle: {
+                const std::uint8_t choice = script_.byte();
+                if (choice < 0xF0 && !handles_.empty()) {
+                    const std::uint64_t h = handles_[choice % handles_.size()];
+                    w.writeHandle(h);
+                    brivo_crdt_doc_retain(h);  // the unit App adds for the call
+                } else {
+                    w.writeHandle(script_.number(8));
                 }
-                case FfiKind::Bool:
-                    w.writeU8(script_.byte());
-                    break;
-                case FfiKind::U32:
-                    w.writeU32(static_cast<std::uint32_t>(script_.number(4)));
-                    break;
-                case FfiKind::U64:
-                    w.writeU64(script_.number(8));
-                    break;
-                case FfiKind::Bytes:
-                    w.writeBytes(script_.blob());
-                    break;
-                case FfiKind::Text:
-                    w.writeText(text());
-                    break;
-                case FfiKind::U32List: {
-                    std::vector<std::uint32_t> values(script_.byte() % 8);
-                    for (auto &v : values) v = static_cast<std::uint32_t>(script_.number(4));
-                    w.writeU32List(values);
-                    break;
-                }
-                case FfiKind::TextList: {
-                    std::vector<std::string> texts(script_.byte() % 4);
-                    for (auto &t : texts) t = text();
-                    w.writeTextList(texts);
-                    break;
-                }
-                case FfiKind::BytesList: {
-                    std::vector<Bytes> list(script_.byte() % 8);
-                    for (auto &b : list) b = script_.blob();
-                    w.writeBytesList(list);
-                    break;
-                }
-                case FfiKind::OptionalU64:
-                    w.writeOptionalU64(script_.byte() & 1 ? std::optional(script_.number(8))
-                                                          : std::nullopt);
-                    break;
-                case FfiKind::OptionalBytes:
-                    w.writeOptionalBytes(script_.byte() & 1 ? std::optional(script_.blob())
-                                                            : std::nullopt);
-                    break;
-                case FfiKind::OptionalText:
-                    w.writeOptionalText(script_.byte() & 1 ? std::optional(text()) : std::nullopt);
-                    break;
-                default:
-                    fail("kind not sent as an argument");
+                break;
+            }
+            case FfiKind::Bool: w.writeU8(script_.byte()); break;
+            case FfiKind::U32: w.writeU32(static_cast<std::uint32_t>(script_.number(4))); break;
+            case FfiKind::U64: w.writeU64(script_.number(8)); break;
+            case FfiKind::Bytes: w.writeBytes(script_.blob()); break;
+            case FfiKind::Text: w.writeText(text()); break;
+            case FfiKind::U32List: {
+                std::vector<std::uint32_t> values(script_.byte() % 8);
+                for (auto &v : values)
+                    v = static_cast<std::uint32_t>(script_.number(4));
+                w.writeU32List(values);
+                break;
+            }
+            case FfiKind::TextList: {
+                std::vector<std::string> texts(script_.byte() % 4);
+                for (auto &t : texts)
+                    t = text();
+                w.writeTextList(texts);
+                break;
+            }
+            case FfiKind::BytesList: {
+                std::vector<Bytes> list(script_.byte() % 8);
+                for (auto &b : list)
+                    b = script_.blob();
+                w.writeBytesList(list);
+                break;
+            }
+            case FfiKind::OptionalU64:
+                w.writeOptionalU64(script_.byte() & 1 ? std::optional(script_.number(8))
+                                                      : std::nullopt);
+                break;
+            case FfiKind::OptionalBytes:
+                w.writeOptionalBytes(script_.byte() & 1 ? std::optional(script_.blob())
+                                                        : std::nullopt);
+                break;
+            case FfiKind::OptionalText:
+                w.writeOptionalText(script_.byte() & 1 ? std::optional(text()) : std::nullopt);
+                break;
+            default: fail("kind not sent as an argument");
             }
         }
         return w.take();
@@ -367,14 +365,17 @@ private:
     {
         const auto length = static_cast<std::int32_t>(arguments.size());
         std::uint8_t *block = brivo_crdt_buffer_alloc(length);
-        if (length > 0) std::memcpy(block, arguments.data(), arguments.size());
+        if (length > 0)
+            std::memcpy(block, arguments.data(), arguments.size());
         if (trace_) {
             std::fprintf(stderr, "call %d block", function);
-            for (std::uint8_t b : arguments) std::fprintf(stderr, " %02x", b);
+            for (std::uint8_t b : arguments)
+                std::fprintf(stderr, " %02x", b);
             std::fprintf(stderr, "\n");
         }
         const BrivoCrdtReply reply = brivo_crdt_dispatch(function, block, length, length);
-        if (!reply.data) fail("no reply to function " + std::to_string(function));
+        if (!reply.data)
+            fail("no reply to function " + std::to_string(function));
         checkReply(function, {reply.data, static_cast<std::size_t>(reply.length)});
         brivo_crdt_reply_free(reply.data, reply.length);
     }
@@ -386,18 +387,20 @@ private:
             const std::uint8_t action = r.readU8();
             if (trace_) {
                 std::string text;
-                if (action != kReplySuccess) text = FfiReader(bytes.subspan(1)).readText();
+                if (action != kReplySuccess)
+                    text = FfiReader(bytes.subspan(1)).readText();
                 std::fprintf(stderr, "  -> %u %s\n", action, text.c_str());
             }
             if (action == kReplySuccess) {
-                if (!isCrdtFunction(function)) fail("success for an unknown function");
+                if (!isCrdtFunction(function))
+                    fail("success for an unknown function");
                 const FfiFunctionSpec &spec = crdtFunctionSpec(function);
                 readResult(r, spec.result);
             } else if (action == kReplyError || action == kReplyPanic) {
-                if (action == kReplyError &&
-                    !(isCrdtFunction(function) && crdtFunctionSpec(function).fails))
-                    fail("error reply from a function that cannot fail: " +
-                         std::to_string(function));
+                if (action == kReplyError
+                    && !(isCrdtFunction(function) && crdtFunctionSpec(function).fails))
+                    fail("error reply from a function that cannot fail: "
+                         + std::to_string(function));
                 (void)r.readText();
             } else {
                 fail("unknown reply action " + std::to_string(action));
@@ -411,53 +414,27 @@ private:
     void readResult(FfiReader &r, FfiKind kind)
     {
         switch (kind) {
-            case FfiKind::Nothing:
-                return;
-            case FfiKind::Bool:
-                (void)r.readBool();
-                return;
-            case FfiKind::U32:
-                (void)r.readU32();
-                return;
-            case FfiKind::U64:
-                (void)r.readU64();
-                return;
-            case FfiKind::Bytes:
-                (void)r.readBytesView();
-                return;
-            case FfiKind::Text:
-                (void)r.readTextView();
-                return;
-            case FfiKind::U32List:
-                (void)r.readU32List();
-                return;
-            case FfiKind::TextList:
-                (void)r.readTextList();
-                return;
-            case FfiKind::BytesList:
-                (void)r.readBytesList();
-                return;
-            case FfiKind::OptionalU64:
-                (void)r.readOptionalU64();
-                return;
-            case FfiKind::OptionalBytes:
-                (void)r.readOptionalBytes();
-                return;
-            case FfiKind::OptionalText:
-                (void)r.readOptionalText();
-                return;
-            case FfiKind::OptionalPosition:
-                (void)r.readOptionalPosition();
-                return;
-            case FfiKind::NewHandle: {
-                const FfiHandle h = r.readNewHandle();
-                if (HandleTable::instance().holders(h.value) != 1)
-                    fail("new handle without its holder");
-                handles_.push_back(h.value);
-                return;
-            }
-            case FfiKind::Handle:
-                break;
+        case FfiKind::Nothing: return;
+        case FfiKind::Bool: (void)r.readBool(); return;
+        case FfiKind::U32: (void)r.readU32(); return;
+        case FfiKind::U64: (void)r.readU64(); return;
+        case FfiKind::Bytes: (void)r.readBytesView(); return;
+        case FfiKind::Text: (void)r.readTextView(); return;
+        case FfiKind::U32List: (void)r.readU32List(); return;
+        case FfiKind::TextList: (void)r.readTextList(); return;
+        case FfiKind::BytesList: (void)r.readBytesList(); return;
+        case FfiKind::OptionalU64: (void)r.readOptionalU64(); return;
+        case FfiKind::OptionalBytes: (void)r.readOptionalBytes(); return;
+        case FfiKind::OptionalText: (void)r.readOptionalText(); return;
+        case FfiKind::OptionalPosition: (void)r.readOptionalPosition(); return;
+        case FfiKind::NewHandle: {
+            const FfiHandle h = r.readNewHandle();
+            if (HandleTable::instance().holders(h.value) != 1)
+                fail("new handle without its holder");
+            handles_.push_back(h.value);
+            return;
+        }
+        case FfiKind::Handle: break;
         }
         fail("unexpected result kind");
     }

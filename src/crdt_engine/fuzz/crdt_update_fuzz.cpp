@@ -71,8 +71,10 @@ void checkReload(brivo::crdt::BrivoDoc &doc)
         std::fprintf(stderr, "%s\n", e.fullText().c_str());
         fail("the document's own state does not load");
     }
-    if (waiting(doc)) return;  // held-back parts may integrate once rewritten in the state
-    if (reads(copy) != reads(doc)) fail("a reloaded document reads differently");
+    if (waiting(doc))
+        return;  // held-back parts may integrate once rewritten in the state
+    if (reads(copy) != reads(doc))
+        fail("a reloaded document reads differently");
     if (copy.encodeStateAsUpdate(std::nullopt) != state)
         fail("a reloaded document encodes differently");
 }

@@ -24,7 +24,8 @@ void scenario(const std::string &dir, const std::string &name, std::uint64_t cli
               const std::vector<std::string> &lists)
 {
     BrivoDoc doc(client);
-    for (const std::string &ops : lists) doc.transact(ops);
+    for (const std::string &ops : lists)
+        doc.transact(ops);
     const auto updates = doc.takeLocalUpdates();
     for (std::size_t i = 0; i < updates.size(); ++i)
         write(dir, name + "_" + std::to_string(i), updates[i]);

@@ -22,7 +22,8 @@ constexpr const char *kDocument = R"([{"op":"xml_insert","root":"default","index
 
 json resolvedJson(const std::optional<ResolvedPosition> &p)
 {
-    if (!p) return nullptr;
+    if (!p)
+        return nullptr;
     return {{"root", p->root}, {"path", p->path}, {"offset", p->offset}};
 }
 
@@ -41,22 +42,33 @@ protected:
         const json theirs = peer_.call({{"cmd", "take"}, {"id", "y"}})["updates"];
         for (const ByteString &u : ours_.takeLocalUpdates())
             peer_.call({{"cmd", "apply"}, {"id", "y"}, {"update", toBase64(u)}});
-        for (const auto &u : theirs) ours_.applyUpdate(fromBase64(u.get<std::string>()));
+        for (const auto &u : theirs)
+            ours_.applyUpdate(fromBase64(u.get<std::string>()));
         (void)peer_.call({{"cmd", "take"}, {"id", "y"}});
     }
 
     json theirSticky(const std::vector<std::uint32_t> &path, std::uint32_t offset, bool before)
     {
-        return peer_.call({{"cmd", "sticky"}, {"id", "y"}, {"root", "default"}, {"path", path},
-                           {"offset", offset}, {"assoc", before ? -1 : 0}})["position"];
+        return peer_.call({{"cmd", "sticky"},
+                           {"id", "y"},
+                           {"root", "default"},
+                           {"path", path},
+                           {"offset", offset},
+                           {"assoc", before ? -1 : 0}})["position"];
     }
 
     json theirResolve(const json &position)
     {
-        return peer_.call({{"cmd", "resolve"}, {"id", "y"}, {"root", "default"}, {"position", position}})["resolved"];
+        return peer_.call({{"cmd", "resolve"},
+                           {"id", "y"},
+                           {"root", "default"},
+                           {"position", position}})["resolved"];
     }
 
-    json ourResolve(const json &position) { return resolvedJson(ours_.resolveStickyXml("default", position.dump())); }
+    json ourResolve(const json &position)
+    {
+        return resolvedJson(ours_.resolveStickyXml("default", position.dump()));
+    }
 
     YjsPeer peer_;
     BrivoDoc ours_{2};
@@ -69,12 +81,14 @@ struct Case {
 };
 
 const std::vector<Case> kCases = {
-    {{}, 0, true},       // the root itself
-    {{}, 2, true},       {{}, 1, false}, {{}, 3, true},
-    {{0}, 0, true},      // an element
-    {{0}, 1, true},      {{0, 0}, 0, true},  {{0, 0}, 3, false}, {{0, 0}, 5, true},  // after the emoji
-    {{0, 0}, 9, true},   // end of the text
-    {{1, 0}, 2, true},   {{1, 0}, 2, false}, {{1, 0}, 5, true}, {{2}, 0, true},
+    {{}, 0, true},  // the root itself
+    {{}, 2, true},      {{}, 1, false},
+    {{}, 3, true},      {{0}, 0, true},  // an element
+    {{0}, 1, true},     {{0, 0}, 0, true},
+    {{0, 0}, 3, false}, {{0, 0}, 5, true},  // after the emoji
+    {{0, 0}, 9, true},                      // end of the text
+    {{1, 0}, 2, true},  {{1, 0}, 2, false},
+    {{1, 0}, 5, true},  {{2}, 0, true},
 };
 
 TEST_F(CrdtStickyPeer, PositionsMatchYjsAndResolveTheSameThroughConcurrentEdits)
@@ -112,23 +126,28 @@ TEST_F(CrdtStickyPeer, PositionsMatchYjsAndResolveTheSameThroughConcurrentEdits)
     ours_.transact(R"([{"op":"text_insert","root":"default","path":[0,0],"index":0,"text":"𝄞"},
                        {"op":"text_delete","root":"default","path":[0,0],"index":7,"len":2}])");
     sync();
-    for (const json &p : positions) EXPECT_EQ(ourResolve(p), theirResolve(p)) << p;
+    for (const json &p : positions)
+        EXPECT_EQ(ourResolve(p), theirResolve(p)) << p;
     auto offsetOf = [this](const json &p) { return ourResolve(p)["offset"].get<std::uint32_t>(); };
     EXPECT_EQ(offsetOf(positions[10]), 5u);  // "ab|" before: text typed at it goes after it
     EXPECT_EQ(offsetOf(positions[11]), 6u);  // "ab|" after: follows "c"
-    EXPECT_EQ(offsetOf(positions[8]), 7u);  // after the emoji, behind the 2 units of "𝄞"
-    EXPECT_EQ(offsetOf(positions[9]), 9u);  // still the end of "𝄞Bon😀ur"
+    EXPECT_EQ(offsetOf(positions[8]), 7u);   // after the emoji, behind the 2 units of "𝄞"
+    EXPECT_EQ(offsetOf(positions[9]), 9u);   // still the end of "𝄞Bon😀ur"
     EXPECT_EQ(offsetOf(positions[12]), 9u);
 
     // Both sides of a position deleted, then its paragraph removed.
     ours_.transact(R"([{"op":"text_delete","root":"default","path":[1,0],"index":3,"len":4}])");
     sync();
-    EXPECT_EQ(ourResolve(positions[10]), (json{{"root", "default"}, {"path", {1, 0}}, {"offset", 3}}));
+    EXPECT_EQ(ourResolve(positions[10]),
+              (json{{"root", "default"}, {"path", {1, 0}}, {"offset", 3}}));
     EXPECT_EQ(theirResolve(positions[10]), ourResolve(positions[10]));
-    peer_.call({{"cmd", "ops"}, {"id", "y"},
-                {"ops", json::parse(R"([{"op":"xml_remove","root":"default","index":1,"len":1}])")}});
+    peer_.call(
+        {{"cmd", "ops"},
+         {"id", "y"},
+         {"ops", json::parse(R"([{"op":"xml_remove","root":"default","index":1,"len":1}])")}});
     sync();
-    for (const json &p : positions) EXPECT_EQ(ourResolve(p), theirResolve(p)) << p;
+    for (const json &p : positions)
+        EXPECT_EQ(ourResolve(p), theirResolve(p)) << p;
     EXPECT_TRUE(ourResolve(positions[10]).is_null());
     EXPECT_TRUE(ourResolve(positions[12]).is_null());
 }
@@ -177,7 +196,8 @@ TEST_F(CrdtStickyPeer, UnreadablePositionsResolveToNothing)
     // Made before "b|", read without "assoc" as if after: in front of "b".
     json withoutAssoc = json::parse(ours_.stickyXml("default", {1, 0}, 2, true));
     withoutAssoc.erase("assoc");
-    EXPECT_EQ(ourResolve(withoutAssoc), (json{{"root", "default"}, {"path", {1, 0}}, {"offset", 1}}));
+    EXPECT_EQ(ourResolve(withoutAssoc),
+              (json{{"root", "default"}, {"path", {1, 0}}, {"offset", 1}}));
     EXPECT_EQ(ourResolve(withoutAssoc), theirResolve(withoutAssoc));
 
     json extra = valid;
@@ -187,8 +207,8 @@ TEST_F(CrdtStickyPeer, UnreadablePositionsResolveToNothing)
     const std::string texts[] = {
         extra.dump(),
         assocOne.dump(),
-        R"({"item":{"client":99,"clock":0},"assoc":0})",                // never received
-        R"({"item":{"client":2,"clock":100000},"assoc":0})",            // not yet received
+        R"({"item":{"client":99,"clock":0},"assoc":0})",      // never received
+        R"({"item":{"client":2,"clock":100000},"assoc":0})",  // not yet received
         R"({"type":{"client":2,"clock":-1},"assoc":0})",
         R"({"item":{"client":9007199254740992,"clock":0}})",
         R"({"item":{"client":2,"clock":4294967296}})",

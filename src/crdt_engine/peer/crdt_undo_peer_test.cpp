@@ -160,12 +160,15 @@ public:
         } else if (what == "undo" || what == "redo") {
             const bool changed = what == "undo" ? ours_.undo() : ours_.redo();
             (void)ours_.takeLocalUpdates();
-            EXPECT_EQ(changed, peer_.call({{"cmd", what}, {"id", "u"}})["changed"].get<bool>()) << what;
+            EXPECT_EQ(changed, peer_.call({{"cmd", what}, {"id", "u"}})["changed"].get<bool>())
+                << what;
         } else if (what == "stop") {
             ours_.undoStopCapturing();
             peer_.call({{"cmd", "stop"}, {"id", "u"}});
         } else if (what == "expect") {
-            EXPECT_EQ(json::parse(ours_.readRoot(step[1], step[1] == "a" ? "array" : step[1] == "x" ? "xml" : "map")),
+            EXPECT_EQ(json::parse(ours_.readRoot(step[1], step[1] == "a"   ? "array"
+                                                          : step[1] == "x" ? "xml"
+                                                                           : "map")),
                       step[2]);
         } else {
             FAIL() << "unknown step " << what;
@@ -176,29 +179,37 @@ public:
     [[nodiscard]] json reads(bool remote) const
     {
         const BrivoDoc &doc = remote ? remote_ : ours_;
-        return json::array({json::parse(doc.readRoot("m", "map")), json::parse(doc.readRoot("a", "array")),
+        return json::array({json::parse(doc.readRoot("m", "map")),
+                            json::parse(doc.readRoot("a", "array")),
                             json::parse(doc.readRoot("x", "xml"))});
     }
 
     // A sticky position in the XML root "x", made here or by yjs, and where each side places it.
-    [[nodiscard]] json ourSticky(const std::vector<std::uint32_t> &path, std::uint32_t offset, bool before) const
+    [[nodiscard]] json ourSticky(const std::vector<std::uint32_t> &path, std::uint32_t offset,
+                                 bool before) const
     {
         return json::parse(ours_.stickyXml("x", path, offset, before));
     }
     json theirSticky(const std::vector<std::uint32_t> &path, std::uint32_t offset, bool before)
     {
-        return peer_.call({{"cmd", "sticky"}, {"id", "u"}, {"root", "x"}, {"path", path}, {"offset", offset},
+        return peer_.call({{"cmd", "sticky"},
+                           {"id", "u"},
+                           {"root", "x"},
+                           {"path", path},
+                           {"offset", offset},
                            {"assoc", before ? -1 : 0}})["position"];
     }
     [[nodiscard]] json resolvedHere(const json &position) const
     {
         const auto p = ours_.resolveStickyXml("x", position.dump());
-        if (!p) return nullptr;
+        if (!p)
+            return nullptr;
         return {{"root", p->root}, {"path", p->path}, {"offset", p->offset}};
     }
     json resolvedThere(const json &position)
     {
-        return peer_.call({{"cmd", "resolve"}, {"id", "u"}, {"root", "x"}, {"position", position}})["resolved"];
+        return peer_.call(
+            {{"cmd", "resolve"}, {"id", "u"}, {"root", "x"}, {"position", position}})["resolved"];
     }
 
     // Same roots, same bytes, same stacks.
@@ -235,7 +246,8 @@ TEST(CrdtUndoPeer, ScriptsLeaveBothDocumentsEqualAtEveryStep)
             SCOPED_TRACE("step " + std::to_string(i) + " " + steps[i].dump());
             run.play(steps[i]);
             run.compare();
-            if (::testing::Test::HasFailure()) return;
+            if (::testing::Test::HasFailure())
+                return;
         }
     }
 }
@@ -245,32 +257,46 @@ TEST(CrdtUndoPeer, ScriptsLeaveBothDocumentsEqualAtEveryStep)
 TEST(CrdtUndoPeer, PositionsInRestoredTextResolveAsInYjs)
 {
     UndoRun run;
-    for (const char *step : {R"(["local",[{"op":"xml_insert","root":"x","index":0,"nodes":[$P,$P]}]])", R"(["stop"])"})
+    for (const char *step :
+         {R"(["local",[{"op":"xml_insert","root":"x","index":0,"nodes":[$P,$P]}]])", R"(["stop"])"})
         run.play(json::parse(withParagraph(step)));
     std::vector<json> positions;
     for (const std::uint32_t offset : {0u, 3u, 8u, 13u}) {
         for (const bool before : {true, false}) {
-            if (offset == 13 && !before) continue;  // after the last character: before only
+            if (offset == 13 && !before)
+                continue;  // after the last character: before only
             positions.push_back(run.ourSticky({1, 0}, offset, before));
             positions.push_back(run.theirSticky({1, 0}, offset, before));
         }
     }
     positions.push_back(run.ourSticky({}, 1, false));  // the second paragraph itself
-    const json before = json::array({run.resolvedHere(positions[4]), run.resolvedHere(positions[9])});
-    EXPECT_EQ(before, json::parse(R"([{"root":"x","path":[1,0],"offset":3},{"root":"x","path":[1,0],"offset":8}])"));
+    const json before =
+        json::array({run.resolvedHere(positions[4]), run.resolvedHere(positions[9])});
+    EXPECT_EQ(
+        before,
+        json::parse(
+            R"([{"root":"x","path":[1,0],"offset":3},{"root":"x","path":[1,0],"offset":8}])"));
 
     const char *const steps[] = {
-        R"(["local",[{"op":"xml_remove","root":"x","index":1,"len":1}]])", R"(["stop"])", R"(["undo"])",
-        R"(["pull"])", R"(["remote",[{"op":"text_insert","root":"x","path":[1,0],"index":0,"text":"« ","attrs":null}]])",
-        R"(["redo"])", R"(["undo"])", R"(["local",[{"op":"xml_remove","root":"x","index":0,"len":1}]])", R"(["undo"])"};
+        R"(["local",[{"op":"xml_remove","root":"x","index":1,"len":1}]])",
+        R"(["stop"])",
+        R"(["undo"])",
+        R"(["pull"])",
+        R"(["remote",[{"op":"text_insert","root":"x","path":[1,0],"index":0,"text":"« ","attrs":null}]])",
+        R"(["redo"])",
+        R"(["undo"])",
+        R"(["local",[{"op":"xml_remove","root":"x","index":0,"len":1}]])",
+        R"(["undo"])"};
     for (const char *step : steps) {
         SCOPED_TRACE(step);
         run.play(json::parse(step));
         run.compare();
-        for (const json &position : positions) EXPECT_EQ(run.resolvedHere(position), run.resolvedThere(position)) << position;
+        for (const json &position : positions)
+            EXPECT_EQ(run.resolvedHere(position), run.resolvedThere(position)) << position;
     }
     // Restored twice, after the other editor's two characters.
-    EXPECT_EQ(run.resolvedHere(positions[4]), json::parse(R"({"root":"x","path":[1,0],"offset":5})"));
+    EXPECT_EQ(run.resolvedHere(positions[4]),
+              json::parse(R"({"root":"x","path":[1,0],"offset":5})"));
 }
 
 TEST(CrdtUndoPeer, RandomEditsUndoneAndRedoneStayEqual)
@@ -284,19 +310,23 @@ TEST(CrdtUndoPeer, RandomEditsUndoneAndRedoneStayEqual)
             now += rng() % 700;
             json step;
             switch (rng() % 10) {
-                case 0: case 1: step = {"local", randomOps(rng, run.reads(false))}; break;
-                case 2: step = {"local-update", randomOps(rng, run.reads(false))}; break;
-                case 3: step = {"remote", randomOps(rng, run.reads(true))}; break;
-                case 4: step = {"pull"}; break;
-                case 5: case 6: step = {"undo"}; break;
-                case 7: case 8: step = {"redo"}; break;
-                default: step = {"stop"}; break;
+            case 0:
+            case 1: step = {"local", randomOps(rng, run.reads(false))}; break;
+            case 2: step = {"local-update", randomOps(rng, run.reads(false))}; break;
+            case 3: step = {"remote", randomOps(rng, run.reads(true))}; break;
+            case 4: step = {"pull"}; break;
+            case 5:
+            case 6: step = {"undo"}; break;
+            case 7:
+            case 8: step = {"redo"}; break;
+            default: step = {"stop"}; break;
             }
             SCOPED_TRACE("step " + std::to_string(i) + " " + step.dump());
             run.play({"at", now});
             run.play(step);
             run.compare();
-            if (::testing::Test::HasFailure()) return;
+            if (::testing::Test::HasFailure())
+                return;
         }
     }
 }

@@ -20,8 +20,8 @@ nlohmann::json randomOps(std::mt19937 &rng, const nlohmann::json &reads);
 // `count` random operations, in one list, on the XML text at `path` of the XML root `root`
 // whose plain text is `text`: inserts with formatting, deletions and formatting of ranges,
 // between whole characters.
-nlohmann::json randomTextOps(std::mt19937 &rng, const nlohmann::json &root, const nlohmann::json &path,
-                             std::u16string text, std::size_t count);
+nlohmann::json randomTextOps(std::mt19937 &rng, const nlohmann::json &root,
+                             const nlohmann::json &path, std::u16string text, std::size_t count);
 
 class YjsPeer final {
 public:

@@ -22,22 +22,27 @@ using test::randomTextOps;
 using test::toBase64;
 using test::YjsPeer;
 
-const std::vector<std::pair<std::string, std::string>> kRoots = {{"m", "map"}, {"a", "array"}, {"x", "xml"}};
+const std::vector<std::pair<std::string, std::string>> kRoots = {
+    {"m", "map"}, {"a", "array"}, {"x", "xml"}};
 
 // Neighbouring runs with the same formatting joined, so that documents whose format markers
 // were cleaned up differently still compare equal.
 json normalized(json value)
 {
     if (value.is_array()) {
-        for (auto &v : value) v = normalized(v);
+        for (auto &v : value)
+            v = normalized(v);
     } else if (value.is_object()) {
-        for (auto &[k, v] : value.items()) v = normalized(v);
+        for (auto &[k, v] : value.items())
+            v = normalized(v);
         if (value.contains("t") && value["t"] == "text") {
             json runs = json::array();
             for (const auto &run : value["delta"]) {
-                if (!runs.empty() && runs.back()["insert"].is_string() && run["insert"].is_string() &&
-                    runs.back().value("attributes", json::object()) == run.value("attributes", json::object()))
-                    runs.back()["insert"] = runs.back()["insert"].get<std::string>() + run["insert"].get<std::string>();
+                if (!runs.empty() && runs.back()["insert"].is_string() && run["insert"].is_string()
+                    && runs.back().value("attributes", json::object())
+                           == run.value("attributes", json::object()))
+                    runs.back()["insert"] =
+                        runs.back()["insert"].get<std::string>() + run["insert"].get<std::string>();
                 else
                     runs.push_back(run);
             }
@@ -50,14 +55,16 @@ json normalized(json value)
 json ourReads(const BrivoDoc &doc)
 {
     json out = json::array();
-    for (const auto &[name, kind] : kRoots) out.push_back(normalized(json::parse(doc.readRoot(name, kind))));
+    for (const auto &[name, kind] : kRoots)
+        out.push_back(normalized(json::parse(doc.readRoot(name, kind))));
     return out;
 }
 
 json peerReads(YjsPeer &peer, const std::string &id)
 {
     json roots = json::array();
-    for (const auto &[name, kind] : kRoots) roots.push_back({name, kind});
+    for (const auto &[name, kind] : kRoots)
+        roots.push_back({name, kind});
     return normalized(peer.call({{"cmd", "read"}, {"id", id}, {"roots", roots}})["values"]);
 }
 
@@ -134,7 +141,8 @@ public:
     SameOpsAsYjs() : doc_(1)
     {
         peer_.call({{"cmd", "new"}, {"id", "d"}, {"client", 1}});
-        play(json::parse(R"([{"op":"xml_insert","root":"x","index":0,"nodes":[{"t":"el","tag":"p","children":[{"t":"text"}]}]}])"));
+        play(json::parse(
+            R"([{"op":"xml_insert","root":"x","index":0,"nodes":[{"t":"el","tag":"p","children":[{"t":"text"}]}]}])"));
     }
 
     // Plays one list on both sides; the failure names the list after which they differ.
@@ -144,8 +152,10 @@ public:
         peer_.call({{"cmd", "ops"}, {"id", "d"}, {"ops", ops}});
         const std::string ours = toBase64(doc_.encodeStateAsUpdate(std::nullopt));
         const std::string theirs = peer_.call({{"cmd", "state"}, {"id", "d"}})["update"];
-        if (ours == theirs) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "after " << ops.dump() << "\nours   " << ours << "\nyjs    " << theirs;
+        if (ours == theirs)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "after " << ops.dump() << "\nours   " << ours << "\nyjs    " << theirs;
     }
 
     // The plain text of the paragraph.
@@ -153,10 +163,14 @@ public:
     {
         std::u16string out;
         const json runs = delta();
-        for (const auto &run : runs) out += utf8ToUtf16(run["insert"].get<std::string>());
+        for (const auto &run : runs)
+            out += utf8ToUtf16(run["insert"].get<std::string>());
         return out;
     }
-    [[nodiscard]] json delta() const { return json::parse(doc_.readRoot("x", "xml"))[0]["children"][0]["delta"]; }
+    [[nodiscard]] json delta() const
+    {
+        return json::parse(doc_.readRoot("x", "xml"))[0]["children"][0]["delta"];
+    }
 
 private:
     YjsPeer peer_;
@@ -232,7 +246,8 @@ TEST(CrdtYjsPeer, FormattedTextDeletionsKeepTheMarksYjsKeeps)
                 op["root"] = "x";
                 op["path"] = {0, 0};
             }
-            if (same) same = pair.play(list);
+            if (same)
+                same = pair.play(list);
         }
         EXPECT_TRUE(same);
         EXPECT_EQ(pair.delta(), json::parse(c.delta));
@@ -267,9 +282,11 @@ TEST(CrdtYjsPeer, RandomEditsConvergeWithYjsWhateverTheDelivery)
         auto post = [&](int from, const ByteString &u) {
             all.push_back(u);
             for (int to = 0; to < 3; ++to) {
-                if (to == from) continue;
+                if (to == from)
+                    continue;
                 inbox[to].push_back(u);
-                if (rng() % 4 == 0) inbox[to].push_back(u);  // duplicated
+                if (rng() % 4 == 0)
+                    inbox[to].push_back(u);  // duplicated
             }
         };
         auto deliver = [&](int to, std::size_t n) {
@@ -277,9 +294,12 @@ TEST(CrdtYjsPeer, RandomEditsConvergeWithYjsWhateverTheDelivery)
             for (std::size_t i = 0; i < n && !inbox[to].empty(); ++i) {
                 const ByteString u = inbox[to].front();
                 inbox[to].pop_front();
-                if (to == 0) a.applyUpdate(u);
-                else if (to == 1) b.applyUpdate(u);
-                else peer.call({{"cmd", "apply"}, {"id", yid}, {"update", toBase64(u)}});
+                if (to == 0)
+                    a.applyUpdate(u);
+                else if (to == 1)
+                    b.applyUpdate(u);
+                else
+                    peer.call({{"cmd", "apply"}, {"id", yid}, {"update", toBase64(u)}});
             }
         };
         for (int step = 0; step < 40; ++step) {
@@ -288,7 +308,8 @@ TEST(CrdtYjsPeer, RandomEditsConvergeWithYjsWhateverTheDelivery)
                 BrivoDoc &doc = who == 0 ? a : b;
                 const json ops = randomOps(rng, ourReads(doc));
                 doc.transact(ops.dump());
-                for (const ByteString &u : doc.takeLocalUpdates()) post(who, u);
+                for (const ByteString &u : doc.takeLocalUpdates())
+                    post(who, u);
             } else {
                 const json ops = randomOps(rng, peerReads(peer, yid));
                 peer.call({{"cmd", "ops"}, {"id", yid}, {"ops", ops}});
@@ -298,7 +319,8 @@ TEST(CrdtYjsPeer, RandomEditsConvergeWithYjsWhateverTheDelivery)
             }
             deliver(static_cast<int>(rng() % 3), rng() % 3);  // some stay delayed
         }
-        for (int to = 0; to < 3; ++to) deliver(to, inbox[to].size());
+        for (int to = 0; to < 3; ++to)
+            deliver(to, inbox[to].size());
         const json expected = peerReads(peer, yid);
         EXPECT_EQ(ourReads(a), ourReads(b)) << "ours round " << round;
         ASSERT_EQ(ourReads(a), expected) << "round " << round;
@@ -307,9 +329,11 @@ TEST(CrdtYjsPeer, RandomEditsConvergeWithYjsWhateverTheDelivery)
         // Merging and diffing agree with yjs.
         std::vector<std::span<const std::uint8_t>> views(all.begin(), all.end());
         json list = json::array();
-        for (const ByteString &u : all) list.push_back(toBase64(u));
+        for (const ByteString &u : all)
+            list.push_back(toBase64(u));
         const ByteString ours = mergeUpdateBytes(views);
-        const ByteString theirs = fromBase64(peer.call({{"cmd", "merge"}, {"updates", list}})["update"]);
+        const ByteString theirs =
+            fromBase64(peer.call({{"cmd", "merge"}, {"updates", list}})["update"]);
         BrivoDoc fromOurs(1);
         fromOurs.applyUpdate(ours);
         BrivoDoc fromTheirs(1);
@@ -319,16 +343,19 @@ TEST(CrdtYjsPeer, RandomEditsConvergeWithYjsWhateverTheDelivery)
         EXPECT_EQ(ours, theirs) << "round " << round;
 
         BrivoDoc half(1);
-        for (std::size_t i = 0; i < all.size() / 2; ++i) half.applyUpdate(all[i]);
+        for (std::size_t i = 0; i < all.size() / 2; ++i)
+            half.applyUpdate(all[i]);
         const ByteString sv = half.encodeStateVector();
         const ByteString full = a.encodeStateAsUpdate(std::nullopt);
         const ByteString ourDiff = diffUpdateBytes(full, sv);
-        const ByteString theirDiff = fromBase64(
-            peer.call({{"cmd", "diff"}, {"update", toBase64(full)}, {"sv", toBase64(sv)}})["update"]);
+        const ByteString theirDiff = fromBase64(peer.call(
+            {{"cmd", "diff"}, {"update", toBase64(full)}, {"sv", toBase64(sv)}})["update"]);
         EXPECT_EQ(ourDiff, theirDiff) << "round " << round;
         half.applyUpdate(ourDiff);
         EXPECT_EQ(ourReads(half), expected);
-        EXPECT_EQ(a.encodeStateAsUpdate(sv), fromBase64(peer.call({{"cmd", "state"}, {"id", yid}, {"sv", toBase64(sv)}})["update"]))
+        EXPECT_EQ(
+            a.encodeStateAsUpdate(sv),
+            fromBase64(peer.call({{"cmd", "state"}, {"id", yid}, {"sv", toBase64(sv)}})["update"]))
             << "round " << round;
     }
 }
@@ -337,25 +364,34 @@ TEST(CrdtYjsPeer, RandomEditsConvergeWithYjsWhateverTheDelivery)
 // new: the state re-encodes to yjs's bytes and loads into fresh documents on both sides.
 TEST(CrdtYjsPeer, RepeatedStructsAddOnlyWhatIsNew)
 {
-    const json first = json::parse(R"([{"op":"array_insert","root":"a","index":0,"values":["un","deux"]},
+    const json first =
+        json::parse(R"([{"op":"array_insert","root":"a","index":0,"values":["un","deux"]},
         {"op":"xml_insert","root":"x","index":0,"nodes":[{"t":"el","tag":"p","children":[
           {"t":"text","delta":[{"insert":"bonjour"}]}]}]}])");
     const json deleteDeux = json::parse(R"([{"op":"array_delete","root":"a","index":1,"len":1},
         {"op":"text_delete","root":"x","path":[0,0],"index":5,"len":2}])");
     struct Row {
         const char *name;
-        json before;  // played on the receiving side first
+        json before;        // played on the receiving side first
         ByteString update;  // empty: the first document's whole state again
     };
     // Client 1 holds clocks 0-10: "un" "deux" (0-1), <p> (2), its text (3), "bonjour" (4-10).
     const std::vector<Row> rows = {
-        {"whole struct known, origin never received", json::array(), {1, 1, 1, 1, 0xa4, 0x13, 0, 3, 1, 0, 0, 0}},
+        {"whole struct known, origin never received",
+         json::array(),
+         {1, 1, 1, 1, 0xa4, 0x13, 0, 3, 1, 0, 0, 0}},
         {"whole state again", json::array(), {}},
         {"partly known", json::array(), {1, 1, 1, 10, 0x84, 1, 9, 3, 'r', '!', '!', 0}},
-        {"partly known, origin never received", json::array(), {1, 1, 1, 10, 0x84, 0x13, 0, 3, 'r', '!', '!', 0}},
+        {"partly known, origin never received",
+         json::array(),
+         {1, 1, 1, 10, 0x84, 0x13, 0, 3, 'r', '!', '!', 0}},
         {"deleted meanwhile, whole state again", deleteDeux, {}},
-        {"deleted meanwhile, struct repeated", deleteDeux, {1, 1, 1, 1, 0x88, 1, 0, 1, 0x77, 4, 'd', 'e', 'u', 'x', 0}},
-        {"deleted meanwhile, partly known", deleteDeux, {1, 1, 1, 9, 0x84, 1, 8, 3, 'u', 'r', '?', 0}},
+        {"deleted meanwhile, struct repeated",
+         deleteDeux,
+         {1, 1, 1, 1, 0x88, 1, 0, 1, 0x77, 4, 'd', 'e', 'u', 'x', 0}},
+        {"deleted meanwhile, partly known",
+         deleteDeux,
+         {1, 1, 1, 9, 0x84, 1, 8, 3, 'u', 'r', '?', 0}},
     };
     YjsPeer peer;
     peer.call({{"cmd", "new"}, {"id", "one"}, {"client", 1}});

@@ -16,11 +16,11 @@ struct ElementAFaire {
     QString detail;
     std::optional<QString> montant;  // already formatted; none when absent
     QString url;
-    QString action;                  // label of the item's button; empty: no button
-    QString icone;                   // glyph key
+    QString action;  // label of the item's button; empty: no button
+    QString icone;   // glyph key
     QString module;
     bool primaire = false;
-    std::optional<Json> cible;       // an object, none otherwise
+    std::optional<Json> cible;  // an object, none otherwise
 
     [[nodiscard]] static ElementAFaire fromJson(const Json &json);
     // Détail and montant joined by " · ", the amount's spaces made non-breaking.

@@ -48,7 +48,8 @@ QCoro::Task<bool> BrivoAnnulable::executer(QWidget *context, GesteAnnulable::Act
         options.tone = BrivoTone::Success;
         options.durationMs = BrivoToast::kActionDurationMs;
         options.action = BrivoToastAction{kAnnuler, [geste, overlay]() {
-                                              QCoro::Task<> task = annulerDepuisToast(geste, overlay);
+                                              QCoro::Task<> task =
+                                                  annulerDepuisToast(geste, overlay);
                                               launch(overlay, std::move(task));
                                           }};
         BrivoToast::show(ctx, messageSucces, std::move(options));

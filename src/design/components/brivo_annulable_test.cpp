@@ -69,9 +69,9 @@ TEST_F(AnnulableTest, SuccessRegistersTheGestureAndItsToastUndoesExactlyIt)
     auto defaits = std::make_shared<int>(0);
     GesteAnnulable::Action annuler = [defaits]() { return reussit(defaits.get()); };
     GesteAnnulable::Action action = [faits]() { return reussit(faits.get()); };
-    const bool ok = test::runTask(BrivoAnnulable::executer(
-        root.get(), annuler, action, QStringLiteral("Supprimer la facture"),
-        QStringLiteral("Facture supprimée.")));
+    const bool ok = test::runTask(BrivoAnnulable::executer(root.get(), annuler, action,
+                                                           QStringLiteral("Supprimer la facture"),
+                                                           QStringLiteral("Facture supprimée.")));
     EXPECT_TRUE(ok);
     EXPECT_EQ(*faits, 1);
     BrivoAnnulation &registre = BrivoAnnulation::instance();
@@ -98,7 +98,8 @@ TEST_F(AnnulableTest, FailuresShowTheirTextOrTheFallback)
         QString attendu;
     };
     const Row rows[] = {
-        {"server text", QStringLiteral("Facture verrouillée."), QStringLiteral("Facture verrouillée.")},
+        {"server text", QStringLiteral("Facture verrouillée."),
+         QStringLiteral("Facture verrouillée.")},
         {"no text", QString(), QStringLiteral("L’action n’a pas abouti.")},
     };
     for (const Row &r : rows) {

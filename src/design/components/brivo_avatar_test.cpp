@@ -10,17 +10,18 @@ TEST(BrivoAvatar, InitialsAndColours)
         const char *name, *initials;
     };
     const Row rows[] = {
-        {"Jean-Pierre Martin", "JP"},        // two hyphenated first names
+        {"Jean-Pierre Martin", "JP"},  // two hyphenated first names
         {"     ", "?"},
-        {"élodie", "É"},                     // lower-case accented letter
-        {"marie.durand@exemple.fr", "MD"},   // split at the dots and the at sign
+        {"élodie", "É"},                    // lower-case accented letter
+        {"marie.durand@exemple.fr", "MD"},  // split at the dots and the at sign
         {"Durand & Fils", "DF"},
         {"(Atelier) · Nord", "AN"},
         {"Zoë", "Z"},
-        {"e\u0301mile roux", "E\u0301R"},   // a grapheme cluster stays whole
+        {"e\u0301mile roux", "E\u0301R"},  // a grapheme cluster stays whole
     };
     for (const Row &r : rows)
-        EXPECT_EQ(BrivoAvatar::initials(QString::fromUtf8(r.name)), QString::fromUtf8(r.initials)) << r.name;
+        EXPECT_EQ(BrivoAvatar::initials(QString::fromUtf8(r.name)), QString::fromUtf8(r.initials))
+            << r.name;
     EXPECT_EQ(BrivoAvatar::premiereLettre(QString()), QString());
 
     const QString nom = QStringLiteral("Alice Martin");

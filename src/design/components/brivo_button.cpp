@@ -187,7 +187,7 @@ void BrivoButton::apply()
     setToolTip(state_.tooltip);
     setAccessibleName(!state_.label.isEmpty() ? state_.label : state_.tooltip);
     inkRole_ = state_.ink ? BrivoTokens::of(this).role(*state_.ink) : -1;
-    QSizePolicy policy(state_.expand ? QSizePolicy::Expanding
+    QSizePolicy policy(state_.expand            ? QSizePolicy::Expanding
                        : state_.label.isEmpty() ? QSizePolicy::Fixed
                                                 : QSizePolicy::Maximum,
                        QSizePolicy::Fixed);
@@ -312,7 +312,8 @@ void BrivoButton::paintEvent(QPaintEvent *)
     const double itemSide = leadingSide();
     const QFont font = labelFont();
     const QFontMetricsF fm(font);
-    const double maxText = std::max(0.0, box.width() - 2 * m.paddingH - (itemSide > 0 ? itemSide + 8 : 0));
+    const double maxText =
+        std::max(0.0, box.width() - 2 * m.paddingH - (itemSide > 0 ? itemSide + 8 : 0));
     const QStringList lines =
         hasLabel ? wrapLabel(state_.label, font, maxText, maxLabelLines()) : QStringList();
     double textW = 0;

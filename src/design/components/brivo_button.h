@@ -32,8 +32,8 @@ public:
         QString label;  // empty: icon-only
         BrivoButtonVariant variant = BrivoButtonVariant::Primary;
         BrivoButtonSize size = BrivoButtonSize::Md;
-        QString brivoIcon;                  // key of the icon table
-        std::optional<BrivoSymbole> icon;   // a symbol when no icon key
+        QString brivoIcon;                 // key of the icon table
+        std::optional<BrivoSymbole> icon;  // a symbol when no icon key
         bool loading = false;
         bool expand = false;
         QString tooltip;

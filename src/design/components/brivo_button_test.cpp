@@ -23,7 +23,8 @@ QFont labelFont()
 TEST(BrivoButtonLabel, WrapsToTheAllowedLinesAndElidesTheLast)
 {
     const QFont font = labelFont();
-    const QString longLabel = QStringLiteral("Envoyer la facture au client par courriel maintenant");
+    const QString longLabel =
+        QStringLiteral("Envoyer la facture au client par courriel maintenant");
     const double oneLine = QFontMetricsF(font).horizontalAdvance(longLabel);
     struct Case {
         const char *name;
@@ -61,11 +62,16 @@ TEST(BrivoButtonLabel, NarrowButtonGrowsToTwoLines)
     page.setAutoFillBackground(true);
     auto *column = new QVBoxLayout(&page);
     column->setContentsMargins(16, 16, 16, 16);
-    auto *wrapped = new BrivoButton(
-        {QStringLiteral("Envoyer la facture au client par courriel"), BrivoButtonVariant::Primary,
-         BrivoButtonSize::Md, {}, {}, false, true},
-        [] {});
-    auto *plain = new BrivoButton({QStringLiteral("Annuler"), BrivoButtonVariant::Secondary}, [] {});
+    auto *wrapped = new BrivoButton({QStringLiteral("Envoyer la facture au client par courriel"),
+                                     BrivoButtonVariant::Primary,
+                                     BrivoButtonSize::Md,
+                                     {},
+                                     {},
+                                     false,
+                                     true},
+                                    [] {});
+    auto *plain =
+        new BrivoButton({QStringLiteral("Annuler"), BrivoButtonVariant::Secondary}, [] {});
     column->addWidget(wrapped);
     column->addWidget(plain, 0, Qt::AlignHCenter);
     page.resize(200, 140);
@@ -100,7 +106,8 @@ TEST(BrivoButtonLook, StateChangesAnimateUnlessMotionIsReduced)
             EXPECT_EQ(button.shownLook(), disabled);
         } else {
             EXPECT_EQ(button.shownLook(), enabled);  // starts from where it stood
-            EXPECT_TRUE(test::waitUntil([&button, &disabled]() { return button.shownLook() == disabled; }));
+            EXPECT_TRUE(
+                test::waitUntil([&button, &disabled]() { return button.shownLook() == disabled; }));
         }
 
         // A variant change blends the fill.
@@ -109,7 +116,8 @@ TEST(BrivoButtonLook, StateChangesAnimateUnlessMotionIsReduced)
         button.setOnPressed([] {});
         button.setState(danger);
         const BrivoTokens t = BrivoTokens::of(&button);
-        EXPECT_TRUE(test::waitUntil([&button, &t]() { return button.shownLook().fill == t.danger; }));
+        EXPECT_TRUE(
+            test::waitUntil([&button, &t]() { return button.shownLook().fill == t.danger; }));
         EXPECT_EQ(button.shownLook().opacity, 1.0);
     }
     BrivoMotion::setReduced(wasReduced);

@@ -37,8 +37,9 @@ QHBoxLayout *row(QVBoxLayout *column)
     return r;
 }
 
-BrivoButton *button(const QString &label, BrivoButtonVariant v, std::function<void()> fn = [] {},
-                    BrivoButtonSize size = BrivoButtonSize::Md)
+BrivoButton *button(
+    const QString &label, BrivoButtonVariant v, std::function<void()> fn = [] {},
+    BrivoButtonSize size = BrivoButtonSize::Md)
 {
     return new BrivoButton({label, v, size}, std::move(fn));
 }
@@ -65,14 +66,22 @@ std::unique_ptr<QWidget> referenceScreen(const QString &name)
     r->addStretch();
 
     r = row(column);
-    r->addWidget(button(QStringLiteral("Petit"), V::Primary, [] {}, BrivoButtonSize::Sm));
-    r->addWidget(new BrivoButton({QStringLiteral("Nouveau client"), V::Primary, BrivoButtonSize::Lg,
-                                  QStringLiteral("crm")}, [] {}));
-    r->addWidget(new BrivoButton({QString(), V::Secondary, BrivoButtonSize::Md,
-                                  QStringLiteral("settings"), {}, false, false,
-                                  QStringLiteral("Réglages")}, [] {}));
-    r->addWidget(new BrivoButton({QStringLiteral("Envoi…"), V::Primary, BrivoButtonSize::Md, {}, {},
-                                  true}, [] {}));
+    r->addWidget(button(
+        QStringLiteral("Petit"), V::Primary, [] {}, BrivoButtonSize::Sm));
+    r->addWidget(new BrivoButton(
+        {QStringLiteral("Nouveau client"), V::Primary, BrivoButtonSize::Lg, QStringLiteral("crm")},
+        [] {}));
+    r->addWidget(new BrivoButton({QString(),
+                                  V::Secondary,
+                                  BrivoButtonSize::Md,
+                                  QStringLiteral("settings"),
+                                  {},
+                                  false,
+                                  false,
+                                  QStringLiteral("Réglages")},
+                                 [] {}));
+    r->addWidget(new BrivoButton(
+        {QStringLiteral("Envoi…"), V::Primary, BrivoButtonSize::Md, {}, {}, true}, [] {}));
     r->addWidget(new BrivoButton({QStringLiteral("Indisponible"), V::Primary}, nullptr));
     r->addStretch();
 
@@ -88,8 +97,9 @@ std::unique_ptr<QWidget> referenceScreen(const QString &name)
     r->addWidget(new BrivoCountBadge(2500));
     r->addStretch();
 
-    column->addWidget(new BrivoAlert(QStringLiteral("La facture F-2025-014 a été envoyée à ton client."),
-                                     BrivoTone::Success, QStringLiteral("Facture envoyée"), [] {}));
+    column->addWidget(
+        new BrivoAlert(QStringLiteral("La facture F-2025-014 a été envoyée à ton client."),
+                       BrivoTone::Success, QStringLiteral("Facture envoyée"), [] {}));
     column->addWidget(new BrivoAlert(QStringLiteral("Ton abonnement se termine dans 3 jours."),
                                      BrivoTone::Warning, {}, {},
                                      button(QStringLiteral("Renouveler"), V::Secondary)));
@@ -159,8 +169,9 @@ TEST_F(Components, ButtonsReactOnlyWhenEnabled)
     auto count = [&presses]() { ++presses; };
     BrivoButton enabled({QStringLiteral("OK")}, count);
     BrivoButton disabled({QStringLiteral("OK")}, nullptr);
-    BrivoButton loading({QStringLiteral("OK"), BrivoButtonVariant::Primary, BrivoButtonSize::Md,
-                         {}, {}, true}, count);
+    BrivoButton loading(
+        {QStringLiteral("OK"), BrivoButtonVariant::Primary, BrivoButtonSize::Md, {}, {}, true},
+        count);
     // Half opacity when disabled: the primary fill shows faded over white.
     const BrivoTokens t = BrivoTheme::instance().tokens();
     auto centreOf = [](BrivoButton &b) {
@@ -183,8 +194,14 @@ TEST_F(Components, ButtonsReactOnlyWhenEnabled)
     EXPECT_FALSE(loading.isActive());
 
     // Icon-only md is a 28 circle; the tooltip is its accessible name.
-    BrivoButton icon({QString(), BrivoButtonVariant::Secondary, BrivoButtonSize::Md,
-                      QStringLiteral("settings"), {}, false, false, QStringLiteral("Réglages")},
+    BrivoButton icon({QString(),
+                      BrivoButtonVariant::Secondary,
+                      BrivoButtonSize::Md,
+                      QStringLiteral("settings"),
+                      {},
+                      false,
+                      false,
+                      QStringLiteral("Réglages")},
                      count);
     EXPECT_EQ(icon.sizeHint(), QSize(28, 28));
     EXPECT_EQ(icon.accessibleName(), QStringLiteral("Réglages"));
@@ -274,9 +291,12 @@ TEST_F(Components, LoadingStates)
 TEST_F(Components, IconsAndGlass)
 {
     EXPECT_EQ(BrivoIcon::count(), 59);
-    EXPECT_EQ(BrivoIcon::path(QStringLiteral("copier")), BrivoIcon::path(QStringLiteral("dashboard")));
-    EXPECT_EQ(BrivoIcon::path(QStringLiteral("mail")), BrivoIcon::path(QStringLiteral("mail_client")));
-    EXPECT_EQ(BrivoIcon::path(QStringLiteral("dev")), BrivoIcon::path(QStringLiteral("saas_developpement")));
+    EXPECT_EQ(BrivoIcon::path(QStringLiteral("copier")),
+              BrivoIcon::path(QStringLiteral("dashboard")));
+    EXPECT_EQ(BrivoIcon::path(QStringLiteral("mail")),
+              BrivoIcon::path(QStringLiteral("mail_client")));
+    EXPECT_EQ(BrivoIcon::path(QStringLiteral("dev")),
+              BrivoIcon::path(QStringLiteral("saas_developpement")));
     const QImage drawn = BrivoIcon::render(BrivoIcon::path(QStringLiteral("chat")), 48, kBlack);
     int painted = 0;
     for (int y = 0; y < 48; ++y)

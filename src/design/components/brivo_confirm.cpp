@@ -133,7 +133,8 @@ QCoro::Task<std::optional<int>> AlerteMac::montrer(QString titre, QString messag
     args.insert(QStringLiteral("message"), message);
     args.insert(QStringLiteral("boutons"), labels);
     args.insert(QStringLiteral("annuler"), annuler);
-    args.insert(QStringLiteral("destructif"), destructif ? ChannelValue(*destructif) : ChannelValue());
+    args.insert(QStringLiteral("destructif"),
+                destructif ? ChannelValue(*destructif) : ChannelValue());
     args.insert(QStringLiteral("critique"), false);
     try {
         const MethodChannel channel(QStringLiteral("brivo/mac"), messenger);
@@ -245,8 +246,8 @@ QCoro::Task<std::optional<bool>> alerteDessinee(QWidget *context, QString confir
 QCoro::Task<bool> brivoConfirm(QWidget *context, QString message, BrivoConfirmOptions options)
 {
     QPointer<QWidget> guard(context);
-    const BrivoNature nature = options.nature.value_or(options.danger ? BrivoNature::Destructive
-                                                                      : BrivoNature::Choix);
+    const BrivoNature nature =
+        options.nature.value_or(options.danger ? BrivoNature::Destructive : BrivoNature::Choix);
     const bool destructive = nature == BrivoNature::Destructive;
     if (destructive)
         BrivoHaptique::alerte();
@@ -262,9 +263,8 @@ QCoro::Task<bool> brivoConfirm(QWidget *context, QString message, BrivoConfirmOp
         co_return *native == 0;
     if (!guard)
         co_return false;
-    QCoro::Task<std::optional<bool>> drawing =
-        alerteDessinee(guard, options.confirmLabel, options.cancelLabel, destructive, message,
-                       options.title);
+    QCoro::Task<std::optional<bool>> drawing = alerteDessinee(
+        guard, options.confirmLabel, options.cancelLabel, destructive, message, options.title);
     const std::optional<bool> drawn = co_await std::move(drawing);
     co_return drawn.value_or(false);
 }
@@ -325,8 +325,7 @@ QCoro::Task<QVariant> brivoFeuilleActions(QWidget *context, std::vector<BrivoCho
         column->addWidget(new Filet(divider));
         const QVariant value = c.value;
         column->addWidget(new LigneAction(
-            c.label, type.body(c.destructive ? t.danger : t.brandText, 1.0, 500),
-            [sheet, value]() {
+            c.label, type.body(c.destructive ? t.danger : t.brandText, 1.0, 500), [sheet, value]() {
                 if (*sheet)
                     (*sheet)->close(value);
             }));
@@ -369,8 +368,8 @@ QRect placerBulle(const QRect &anchor, const QSize &area, int topInset, int bott
     if (y + child.height() > area.height() - bottomInset - 12)
         y = std::max(topInset + 12, anchor.top() - 8 - child.height());
     const int centre = anchor.left() + anchor.width() / 2;
-    const int x = std::clamp(centre - child.width() / 2, 16,
-                             std::max(16, area.width() - child.width() - 16));
+    const int x =
+        std::clamp(centre - child.width() / 2, 16, std::max(16, area.width() - child.width() - 16));
     return QRect(QPoint(x, y), child);
 }
 

@@ -47,7 +47,8 @@ QCoro::Task<bool> brivoConfirm(QWidget *context, QString message, BrivoConfirmOp
 
 // Pick one of several actions; nothing when cancelled.
 QCoro::Task<QVariant> brivoFeuilleActions(QWidget *context, std::vector<BrivoChoixAction> choix,
-                                          QString title, QString annuler = QStringLiteral("Annuler"),
+                                          QString title,
+                                          QString annuler = QStringLiteral("Annuler"),
                                           QString message = {});
 
 // The drawn alert alone (what the native alert falls back to): true, false, or nothing when

@@ -26,9 +26,9 @@ constexpr int kHeader = 40;
 constexpr int kWeekdays = 24;
 constexpr int kRefreshMs = 60000;
 const char16_t *const kJoursCourts[] = {u"L", u"M", u"M", u"J", u"V", u"S", u"D"};
-const char16_t *const kMois[] = {u"janvier", u"février", u"mars", u"avril", u"mai", u"juin",
-                                 u"juillet", u"août", u"septembre", u"octobre", u"novembre",
-                                 u"décembre"};
+const char16_t *const kMois[] = {u"janvier",   u"février", u"mars",     u"avril",
+                                 u"mai",       u"juin",    u"juillet",  u"août",
+                                 u"septembre", u"octobre", u"novembre", u"décembre"};
 
 QDate monthOf(QDate d) { return QDate(d.year(), d.month(), 1); }
 
@@ -61,8 +61,11 @@ QCoro::Task<QVariant> bulle(QWidget *context, QWidget *content, int width,
 }  // namespace
 
 BrivoCalendrier::BrivoCalendrier(QDate first, QDate selected, QDate last, QWidget *parent)
-    : QWidget(parent), first_(first), last_(last),
-      selected_(std::clamp(selected, first, last)), month_(monthOf(selected_))
+    : QWidget(parent),
+      first_(first),
+      last_(last),
+      selected_(std::clamp(selected, first, last)),
+      month_(monthOf(selected_))
 {
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(sizeHint());
@@ -119,11 +122,12 @@ void BrivoCalendrier::paintEvent(QPaintEvent *)
     p.setFont(head.font());
     p.setPen(t.text.qcolor());
     p.drawText(QRect(8, 0, width() - 80, kHeader), Qt::AlignVCenter | Qt::AlignLeft,
-               QString::fromUtf16(kMois[month_.month() - 1]) + QLatin1Char(' ') +
-                   QString::number(month_.year()));
+               QString::fromUtf16(kMois[month_.month() - 1]) + QLatin1Char(' ')
+                   + QString::number(month_.year()));
     for (bool forward : {false, true}) {
         const QRectF r = navRect(forward).adjusted(5, 5, -5, -5);
-        const BrivoColor c = (forward ? canGoForward() : canGoBack()) ? t.brandText : t.text3.withAlpha(0.4);
+        const BrivoColor c =
+            (forward ? canGoForward() : canGoBack()) ? t.brandText : t.text3.withAlpha(0.4);
         p.save();
         if (forward) {
             p.translate(r.center());
@@ -156,7 +160,8 @@ void BrivoCalendrier::paintEvent(QPaintEvent *)
             const double side = std::min(cell.width(), cell.height()) - 4;
             p.setPen(Qt::NoPen);
             p.setBrush(t.brand.qcolor());
-            p.drawEllipse(QRectF(cell.center().x() - side / 2 + 0.5, cell.center().y() - side / 2 + 0.5, side, side));
+            p.drawEllipse(QRectF(cell.center().x() - side / 2 + 0.5,
+                                 cell.center().y() - side / 2 + 0.5, side, side));
             ink = t.onBrand;
         } else if (d == today) {
             ink = t.brandText;
@@ -300,12 +305,10 @@ QCoro::Task<std::optional<QTime>> brivoChoisirHeure(QWidget *context, QTime init
     auto *minutes = new BrivoRoue(60, working->minute());
     hours->setObjectName(QStringLiteral("heures"));
     minutes->setObjectName(QStringLiteral("minutes"));
-    QObject::connect(hours, &BrivoRoue::valueChanged, hours, [working](int h) {
-        working->setHMS(h, working->minute(), 0);
-    });
-    QObject::connect(minutes, &BrivoRoue::valueChanged, minutes, [working](int m) {
-        working->setHMS(working->hour(), m, 0);
-    });
+    QObject::connect(hours, &BrivoRoue::valueChanged, hours,
+                     [working](int h) { working->setHMS(h, working->minute(), 0); });
+    QObject::connect(minutes, &BrivoRoue::valueChanged, minutes,
+                     [working](int m) { working->setHMS(working->hour(), m, 0); });
     wheels->addWidget(hours);
     wheels->addWidget(minutes);
     column->addLayout(wheels);
@@ -358,7 +361,8 @@ BrivoDateRelative::~BrivoDateRelative() { Clock::instance().cancel(timer_); }
 void BrivoDateRelative::refresh()
 {
     const QString relative = BrivoFormat::relative(date_);
-    texte_ = relative.isEmpty() || prefix_.isEmpty() ? relative : prefix_ + QLatin1Char(' ') + relative;
+    texte_ =
+        relative.isEmpty() || prefix_.isEmpty() ? relative : prefix_ + QLatin1Char(' ') + relative;
     const QString exacte = BrivoFormat::exacte(date_);
     setToolTip(exacte);
     setAccessibleName(prefix_.isEmpty() ? exacte : prefix_ + QLatin1Char(' ') + exacte);

@@ -62,8 +62,8 @@ protected:
 TEST_F(PickerTest, CalendarClampsAndReturnsTheDayPicked)
 {
     // An initial date after the last one opens on the last date, selected.
-    auto picked = watch(brivoChoisirDate(root.get(), QDate(2025, 1, 10), QDate(2025, 9, 1),
-                                         QDate(2025, 4, 20)));
+    auto picked = watch(
+        brivoChoisirDate(root.get(), QDate(2025, 1, 10), QDate(2025, 9, 1), QDate(2025, 4, 20)));
     settle();
     auto *calendar = root->overlay()->findChild<BrivoCalendrier *>();
     ASSERT_NE(calendar, nullptr);

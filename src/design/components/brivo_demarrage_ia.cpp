@@ -60,7 +60,8 @@ public:
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
-        spin_ = new BrivoHorloge(1000, [this]() { update(); }, this);
+        spin_ = new BrivoHorloge(
+            1000, [this]() { update(); }, this);
         const bool running = std::any_of(etapes_.begin(), etapes_.end(), [](const auto &e) {
             return e.etat == QStringLiteral("en_cours");
         });
@@ -105,8 +106,9 @@ protected:
             p.setPen(s.color.qcolor());
             const QFontMetricsF fm(s.font());
             const double room = std::max(0.0, width() - at.x() - kMark - kMarkGap);
-            p.drawText(QPointF(at.x() + kMark + kMarkGap, at.y() + (lh - fm.height()) / 2 + fm.ascent()),
-                       fm.elidedText(e.libelle, Qt::ElideRight, room));
+            p.drawText(
+                QPointF(at.x() + kMark + kMarkGap, at.y() + (lh - fm.height()) / 2 + fm.ascent()),
+                fm.elidedText(e.libelle, Qt::ElideRight, room));
         }
     }
 
@@ -156,7 +158,8 @@ private:
         double x = 0, y = 0, lineH = 0;
         for (const EtapeDemarrageIA &e : etapes_) {
             const BrivoTextStyle s = style(t, e.etat);
-            const double w = kMark + kMarkGap + QFontMetricsF(s.font()).horizontalAdvance(e.libelle);
+            const double w =
+                kMark + kMarkGap + QFontMetricsF(s.font()).horizontalAdvance(e.libelle);
             if (x > 0 && x + w > width) {
                 x = 0;
                 y += lineH + kLineGap;
@@ -297,7 +300,8 @@ void BrivoDemarrageIA::rebuild(const State *previous)
     orb_ = new BrivoOrbeMini(32, {}, !state_.echec, orbSlot_);
     orb_->show();
 
-    const bool newTitle = !previous || previous->titre != state_.titre || previous->echec != state_.echec;
+    const bool newTitle =
+        !previous || previous->titre != state_.titre || previous->echec != state_.echec;
     if (newTitle) {
         delete title_;
         const BrivoTextStyle titleStyle = BrivoType(t).body(t.text, 1.0, 600);

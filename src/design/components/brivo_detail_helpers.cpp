@@ -41,7 +41,8 @@ QString brivoPlainText(const std::optional<QString> &html)
 {
     static const QRegularExpression blockEnd(QStringLiteral("<\\s*(br|/p|/div|/li|/h[1-6])\\s*/?>"),
                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression item(QStringLiteral("<li[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression item(QStringLiteral("<li[^>]*>"),
+                                         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tag(QStringLiteral("<[^>]+>"));
     static const QRegularExpression blankRun(QStringLiteral("\\n{3,}"));
     QString s = html.value_or(QString());
@@ -49,7 +50,7 @@ QString brivoPlainText(const std::optional<QString> &html)
     s.replace(item, QStringLiteral("• "));
     s.replace(tag, QString());
     static const std::pair<const char *, const char *> entities[] = {
-        {"&nbsp;", " "}, {"&amp;", "&"},      {"&lt;", "<"},      {"&gt;", ">"},      {"&quot;", "\""},
+        {"&nbsp;", " "}, {"&amp;", "&"},   {"&lt;", "<"},     {"&gt;", ">"},     {"&quot;", "\""},
         {"&#39;", "'"},  {"&rsquo;", "’"}, {"&eacute;", "é"}, {"&egrave;", "è"}, {"&agrave;", "à"},
     };
     for (const auto &[from, to] : entities)
@@ -98,7 +99,8 @@ void setApercuOpener(ApercuOpener fn)
 QString BrivoLaunch::echec(const QUrl &url)
 {
     return QStringLiteral("Impossible d’ouvrir ")
-           + (url.scheme() == QLatin1String("tel") ? QStringLiteral("le téléphone") : QStringLiteral("ce lien"))
+           + (url.scheme() == QLatin1String("tel") ? QStringLiteral("le téléphone")
+                                                   : QStringLiteral("ce lien"))
            + QStringLiteral(".");
 }
 
@@ -108,8 +110,9 @@ QUrl BrivoLaunch::mailUrl(const QString &address, const std::optional<QString> &
     u.setScheme(QStringLiteral("mailto"));
     u.setPath(address);
     if (subject)
-        u.setQuery(QStringLiteral("subject=") + QString::fromUtf8(QUrl::toPercentEncoding(*subject)),
-                   QUrl::StrictMode);
+        u.setQuery(
+            QStringLiteral("subject=") + QString::fromUtf8(QUrl::toPercentEncoding(*subject)),
+            QUrl::StrictMode);
     return u;
 }
 
@@ -127,7 +130,8 @@ QUrl BrivoLaunch::callUrl(const QString &number)
 
 QUrl BrivoLaunch::mapUrl(const QString &postalAddress)
 {
-    return QUrl(QStringLiteral("https://maps.apple.com/?q=") + QString::fromUtf8(QUrl::toPercentEncoding(postalAddress)),
+    return QUrl(QStringLiteral("https://maps.apple.com/?q=")
+                    + QString::fromUtf8(QUrl::toPercentEncoding(postalAddress)),
                 QUrl::StrictMode);
 }
 
@@ -135,7 +139,8 @@ QCoro::Task<> BrivoLaunch::url(QWidget *context, QString address)
 {
     QUrl u(address.trimmed(), QUrl::StrictMode);
     // Only web addresses leave through here: no file:, javascript: or custom schemes.
-    if (!u.isValid() || (u.scheme() != QLatin1String("http") && u.scheme() != QLatin1String("https"))
+    if (!u.isValid()
+        || (u.scheme() != QLatin1String("http") && u.scheme() != QLatin1String("https"))
         || u.host().isEmpty()) {
         if (context)
             BrivoToast::error(context, echec(u));
@@ -187,7 +192,8 @@ QString nomFichierApercu(const QString &fileName)
     return name;
 }
 
-QCoro::Task<> openBrivoPdf(QWidget *context, QString resource, QString id, QString fileName, QString action)
+QCoro::Task<> openBrivoPdf(QWidget *context, QString resource, QString id, QString fileName,
+                           QString action)
 {
     QPointer<QWidget> screen(context);
     BrivoToastOptions neutral;
@@ -200,14 +206,16 @@ QCoro::Task<> openBrivoPdf(QWidget *context, QString resource, QString id, QStri
     options.responseType = ResponseType::Bytes;
     HttpResponse answer;
     try {
-        answer = co_await BrivoApi::instance().action(std::move(resource), std::move(action), std::move(options));
+        answer = co_await BrivoApi::instance().action(std::move(resource), std::move(action),
+                                                      std::move(options));
     } catch (const BrivoApiError &e) {
         if (screen)
             BrivoToast::error(screen, e.display());
         co_return;
     }
     // A folder of our own (0700, random name) rather than a guessable name in the shared /tmp.
-    auto dir = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/brivo-apercu-XXXXXX"));
+    auto dir =
+        std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/brivo-apercu-XXXXXX"));
     if (!dir->isValid()) {
         if (screen)
             BrivoToast::error(screen, QStringLiteral("Impossible de préparer le PDF."));

@@ -24,7 +24,8 @@ using StatusTable = std::map<QString, std::pair<QString, BrivoTone>>;
 // A badge for a status value: the table's label and tone, else the value (or "—"), neutral.
 [[nodiscard]] BrivoBadge *statusBadge(const std::optional<Json> &value, const StatusTable &table);
 // The label and tone statusBadge shows.
-[[nodiscard]] std::pair<QString, BrivoTone> statusLook(const std::optional<Json> &value, const StatusTable &table);
+[[nodiscard]] std::pair<QString, BrivoTone> statusLook(const std::optional<Json> &value,
+                                                       const StatusTable &table);
 
 struct StatutMetier {
     QString value;
@@ -49,11 +50,13 @@ class BrivoLaunch final {
 public:
     // Only http and https addresses are opened; anything else is refused with the toast.
     static QCoro::Task<> url(QWidget *context, QString address);
-    static QCoro::Task<> mail(QWidget *context, QString address, std::optional<QString> subject = {});
+    static QCoro::Task<> mail(QWidget *context, QString address,
+                              std::optional<QString> subject = {});
     static QCoro::Task<> call(QWidget *context, QString number);
     static QCoro::Task<> map(QWidget *context, QString postalAddress);
 
-    [[nodiscard]] static QUrl mailUrl(const QString &address, const std::optional<QString> &subject);
+    [[nodiscard]] static QUrl mailUrl(const QString &address,
+                                      const std::optional<QString> &subject);
     [[nodiscard]] static QUrl callUrl(const QString &number);
     [[nodiscard]] static QUrl mapUrl(const QString &postalAddress);
     // What a failure says: "Impossible d’ouvrir le téléphone." for tel:, else "… ce lien.".

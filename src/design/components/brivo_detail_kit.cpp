@@ -89,7 +89,8 @@ QString coupuresLisibles(const QString &text)
     QString out = text;
     out.replace(QLatin1Char('-'), QString(kJoint) + QLatin1Char('-') + kJoint);
     if (text.contains(QLatin1Char(' '))
-        || (!text.contains(QLatin1Char('@')) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('/'))))
+        || (!text.contains(QLatin1Char('@')) && !text.contains(QLatin1Char('.'))
+            && !text.contains(QLatin1Char('/'))))
         return out;
     out.replace(QLatin1Char('@'), QStringLiteral("@") + kCoupure);
     out.replace(QLatin1Char('/'), QStringLiteral("/") + kCoupure);
@@ -118,7 +119,8 @@ BrivoKV::BrivoKV(Options options, QWidget *parent) : QWidget(parent), o_(std::mo
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (reacts())
         setCursor(Qt::PointingHandCursor);
-    setAccessibleName(o_.label + QStringLiteral(" : ") + (o_.value && !o_.value->isEmpty() ? *o_.value : QStringLiteral("—")));
+    setAccessibleName(o_.label + QStringLiteral(" : ")
+                      + (o_.value && !o_.value->isEmpty() ? *o_.value : QStringLiteral("—")));
 }
 
 QString BrivoKV::valueText() const

@@ -2,8 +2,8 @@
 // from server HTML, addresses handed to the system, PDFs written to a private folder; and
 // the empty, error and loading states.
 
-#include "design/components/brivo_detail_helpers.h"
 #include "design/components/brivo_detail_kit.h"
+#include "design/components/brivo_detail_helpers.h"
 #include "design/components/brivo_states.h"
 
 #include "design/components/brivo_list_row.h"
@@ -58,7 +58,9 @@ TEST(DetailKit, KeyValueRowsCopyAndStack)
     BrivoKV none({.label = "Référence", .value = std::nullopt, .copyable = true});
     EXPECT_FALSE(none.reacts());
 
-    BrivoKV copyable({.label = "E-mail", .value = QStringLiteral("camille.durand@exemple.fr"), .copyable = true});
+    BrivoKV copyable({.label = "E-mail",
+                      .value = QStringLiteral("camille.durand@exemple.fr"),
+                      .copyable = true});
     copyable.setParent(window.get());
     copyable.resize(400, copyable.heightForWidth(400));
     copyable.show();
@@ -68,7 +70,9 @@ TEST(DetailKit, KeyValueRowsCopyAndStack)
     EXPECT_EQ(BrivoToast::derniereAnnonce(), QStringLiteral("Copié"));
 
     int taps = 0;
-    BrivoKV tap({.label = "Client", .value = QStringLiteral("Fleurs Dubois"), .copyable = true,
+    BrivoKV tap({.label = "Client",
+                 .value = QStringLiteral("Fleurs Dubois"),
+                 .copyable = true,
                  .onTap = [&taps]() { ++taps; }});
     tap.resize(400, 50);
     QGuiApplication::clipboard()->clear();
@@ -87,11 +91,16 @@ TEST(DetailKit, KeyValueRowsCopyAndStack)
 
 TEST(DetailKit, StatusBadgesAndBusinessTable)
 {
-    const StatusTable paiement = {{"paid", {"Payée", BrivoTone::Success}}, {"failed", {"Échouée", BrivoTone::Danger}}};
-    EXPECT_EQ(statusLook(std::nullopt, {}), std::make_pair(QStringLiteral("—"), BrivoTone::Neutral));
-    EXPECT_EQ(statusLook(Json("archived"), paiement), std::make_pair(QStringLiteral("archived"), BrivoTone::Neutral));
-    EXPECT_EQ(statusLook(Json("paid"), paiement), std::make_pair(QStringLiteral("Payée"), BrivoTone::Success));
-    EXPECT_EQ(statusLook(Json(nullptr), {{"null", {"Sans statut", BrivoTone::Warning}}}).first, QStringLiteral("Sans statut"));
+    const StatusTable paiement = {{"paid", {"Payée", BrivoTone::Success}},
+                                  {"failed", {"Échouée", BrivoTone::Danger}}};
+    EXPECT_EQ(statusLook(std::nullopt, {}),
+              std::make_pair(QStringLiteral("—"), BrivoTone::Neutral));
+    EXPECT_EQ(statusLook(Json("archived"), paiement),
+              std::make_pair(QStringLiteral("archived"), BrivoTone::Neutral));
+    EXPECT_EQ(statusLook(Json("paid"), paiement),
+              std::make_pair(QStringLiteral("Payée"), BrivoTone::Success));
+    EXPECT_EQ(statusLook(Json(nullptr), {{"null", {"Sans statut", BrivoTone::Warning}}}).first,
+              QStringLiteral("Sans statut"));
 
     int count = 0;
     for (const QString &d : domainesMetier())
@@ -112,7 +121,8 @@ TEST(DetailKit, StatusBadgesAndBusinessTable)
 TEST(DetailHelpers, PlainTextFromServerHtml)
 {
     const std::vector<std::pair<QString, QString>> rows = {
-        {"<p>Bonjour</p><br><ul><li>Un</li><li class=\"x\">Deux</li></ul>", "Bonjour\n\n• Un\n• Deux"},
+        {"<p>Bonjour</p><br><ul><li>Un</li><li class=\"x\">Deux</li></ul>",
+         "Bonjour\n\n• Un\n• Deux"},
         {"<P>A</P>\n\n\n\n<DIV>B</DIV>", "A\n\nB"},
         {"L&amp;lt;3 &rsquo;ici&nbsp;&eacute;t&eacute;", "L<3 ’ici été"},
         {"<script>alert(1)</script>Texte", "alert(1)Texte"},
@@ -131,7 +141,8 @@ TEST(DetailHelpers, OnlyWebAddressesAreOpened)
         return true;
     });
     test::runTask(BrivoLaunch::url(window.get(), QStringLiteral("https://exemple.fr/a?b=1")));
-    for (const char *refused : {"file:///etc/passwd", "javascript:alert(1)", "smb://serveur/partage", "pas une adresse"})
+    for (const char *refused :
+         {"file:///etc/passwd", "javascript:alert(1)", "smb://serveur/partage", "pas une adresse"})
         test::runTask(BrivoLaunch::url(window.get(), QString::fromLatin1(refused)));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].toString(), QStringLiteral("https://exemple.fr/a?b=1"));
@@ -139,19 +150,24 @@ TEST(DetailHelpers, OnlyWebAddressesAreOpened)
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->message(), QStringLiteral("Impossible d’ouvrir ce lien."));
 
-    EXPECT_EQ(BrivoLaunch::callUrl(QStringLiteral("+33 6.12 34-56")).toString(), QStringLiteral("tel:+3361234 56").remove(' '));
-    EXPECT_EQ(BrivoLaunch::mailUrl(QStringLiteral("a@b.fr"), QStringLiteral("Devis & facture")).toString(QUrl::FullyEncoded),
+    EXPECT_EQ(BrivoLaunch::callUrl(QStringLiteral("+33 6.12 34-56")).toString(),
+              QStringLiteral("tel:+3361234 56").remove(' '));
+    EXPECT_EQ(BrivoLaunch::mailUrl(QStringLiteral("a@b.fr"), QStringLiteral("Devis & facture"))
+                  .toString(QUrl::FullyEncoded),
               QStringLiteral("mailto:a@b.fr?subject=Devis%20%26%20facture"));
-    EXPECT_EQ(BrivoLaunch::echec(QUrl(QStringLiteral("tel:+33"))), QStringLiteral("Impossible d’ouvrir le téléphone."));
+    EXPECT_EQ(BrivoLaunch::echec(QUrl(QStringLiteral("tel:+33"))),
+              QStringLiteral("Impossible d’ouvrir le téléphone."));
     BrivoLaunch::setOpener([](const QUrl &) { return false; });
     test::runTask(BrivoLaunch::call(window.get(), QStringLiteral("06 12")));
-    EXPECT_EQ(lastToast(window.get())->message(), QStringLiteral("Impossible d’ouvrir le téléphone."));
+    EXPECT_EQ(lastToast(window.get())->message(),
+              QStringLiteral("Impossible d’ouvrir le téléphone."));
     BrivoLaunch::setOpener({});
 }
 
 TEST(DetailHelpers, PreviewFileNames)
 {
-    EXPECT_EQ(nomFichierApercu(QStringLiteral("Facture 2026/04:12.pdf")), QStringLiteral("Facture 2026_04_12.pdf"));
+    EXPECT_EQ(nomFichierApercu(QStringLiteral("Facture 2026/04:12.pdf")),
+              QStringLiteral("Facture 2026_04_12.pdf"));
     EXPECT_EQ(nomFichierApercu(QStringLiteral("..")), QStringLiteral("document.pdf"));
     EXPECT_EQ(nomFichierApercu(QStringLiteral("..\\..\\x.pdf")), QStringLiteral(".._.._x.pdf"));
 }
@@ -167,7 +183,8 @@ TEST_F(PdfPreviewTest, WritesIntoAPrivateFolder)
         *seen = p;
         co_return true;
     });
-    test::runTask(openBrivoPdf(window.get(), kArticles, QStringLiteral("12"), QStringLiteral("../Article 12:a.pdf")));
+    test::runTask(openBrivoPdf(window.get(), kArticles, QStringLiteral("12"),
+                               QStringLiteral("../Article 12:a.pdf")));
     setApercuOpener({});
     path = *seen;
     ASSERT_FALSE(path.isEmpty());
@@ -175,7 +192,8 @@ TEST_F(PdfPreviewTest, WritesIntoAPrivateFolder)
     EXPECT_EQ(file.fileName(), QStringLiteral(".._Article 12_a.pdf"));
     EXPECT_TRUE(file.exists());
     EXPECT_NE(file.absolutePath(), QDir::tempPath()) << "a folder of its own, not the shared one";
-    EXPECT_EQ(QFileInfo(file.absolutePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+    EXPECT_EQ(QFileInfo(file.absolutePath()).permissions()
+                  & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
               QFile::Permissions());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -184,7 +202,8 @@ TEST_F(PdfPreviewTest, WritesIntoAPrivateFolder)
     EXPECT_FALSE(QFileInfo::exists(path)) << "the folder goes once the preview had its time";
 
     // A failed download says why.
-    test::runTask(openBrivoPdf(window.get(), kArticles, QStringLiteral("999999"), QStringLiteral("x.pdf")));
+    test::runTask(
+        openBrivoPdf(window.get(), kArticles, QStringLiteral("999999"), QStringLiteral("x.pdf")));
     EXPECT_TRUE(lastToast(window.get())->message().startsWith(QStringLiteral("Introuvable")))
         << lastToast(window.get())->message().toStdString();
 }
@@ -197,9 +216,15 @@ TEST(DetailKit, DetailPageScreenshot)
     auto *v = new QVBoxLayout(infos);
     v->setContentsMargins(16, 0, 16, 0);
     v->setSpacing(0);
-    v->addWidget(new BrivoKV({.label = "Référence", .value = QStringLiteral("VIS-A2-M6-30"), .copyable = true}));
-    v->addWidget(new BrivoKV({.label = "Fournisseur", .value = QStringLiteral("Quincaillerie Martin"), .onTap = []() {}}));
-    v->addWidget(new BrivoKV({.label = "E-mail", .value = QStringLiteral("commandes.quincaillerie-martin@exemple-fournisseurs.fr"), .copyable = true}));
+    v->addWidget(new BrivoKV(
+        {.label = "Référence", .value = QStringLiteral("VIS-A2-M6-30"), .copyable = true}));
+    v->addWidget(new BrivoKV({.label = "Fournisseur",
+                              .value = QStringLiteral("Quincaillerie Martin"),
+                              .onTap = []() {}}));
+    v->addWidget(new BrivoKV(
+        {.label = "E-mail",
+         .value = QStringLiteral("commandes.quincaillerie-martin@exemple-fournisseurs.fr"),
+         .copyable = true}));
     v->addWidget(new BrivoKV({.label = "Notes", .value = std::nullopt}));
     sections.push_back(infos);
     BrivoDetailHeader::Options h;
@@ -207,7 +232,8 @@ TEST(DetailKit, DetailPageScreenshot)
     h.subtitle = QStringLiteral("Article · stock principal");
     h.badges = {statusBadge(Json("actif"), {{"actif", {"Actif", BrivoTone::Success}}}),
                 new BrivoBadge(QStringLiteral("Suivi du stock"), BrivoTone::Primary)};
-    h.facts = {new BrivoBadge(QStringLiteral("420 en stock")), new BrivoBadge(QStringLiteral("0,18 € l’unité")),
+    h.facts = {new BrivoBadge(QStringLiteral("420 en stock")),
+               new BrivoBadge(QStringLiteral("0,18 € l’unité")),
                new BrivoBadge(QStringLiteral("Seuil : 100"))};
     h.largeText = false;
     auto *header = new BrivoDetailHeader(h);
@@ -215,7 +241,10 @@ TEST(DetailKit, DetailPageScreenshot)
     o.title = QStringLiteral("Article");
     o.header = header;
     o.sections = sections;
-    launch(nullptr, window->navigator()->push(Route{QStringLiteral("article"), [o](const QVariant &) { return new BrivoDetailPage(o); }}));
+    launch(nullptr,
+           window->navigator()->push(Route{QStringLiteral("article"), [o](const QVariant &) {
+                                               return new BrivoDetailPage(o);
+                                           }}));
     window->navigator()->finishTransition();
     test::pumpEvents();
     EXPECT_FALSE(header->factsWrap());
@@ -252,7 +281,8 @@ TEST(States, EmptyErrorAndSkeletons)
             widths << s->width();
     EXPECT_EQ(widths, (QList<int>{120, 180, 157, 233, 194, 206}));
 
-    launch(nullptr, window->navigator()->push(Route{QStringLiteral("etats"), [row](const QVariant &) { return row; }}));
+    launch(nullptr, window->navigator()->push(
+                        Route{QStringLiteral("etats"), [row](const QVariant &) { return row; }}));
     window->navigator()->finishTransition();
     test::pumpEvents();
     ASSERT_TRUE(blocks.front()->reflet().has_value()) << "shimmering while shown";

@@ -10,8 +10,8 @@ template <std::size_t N, typename E>
 QString nom(const char *type, const std::array<const char *, N> &members, E v)
 {
     const auto i = static_cast<std::size_t>(v);
-    return QString::fromLatin1(type) + QLatin1Char('.') +
-           QString::fromLatin1(i < N ? members[i] : "?");
+    return QString::fromLatin1(type) + QLatin1Char('.')
+           + QString::fromLatin1(i < N ? members[i] : "?");
 }
 
 }  // namespace

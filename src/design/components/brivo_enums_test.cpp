@@ -21,7 +21,8 @@ TEST(DesignEnums, OrderAndTextForms)
     EXPECT_LT(int(BrivoStatTone::Warn), int(BrivoStatTone::Amber));
     EXPECT_EQ(texteEnum(BrivoStatTone::Amber), QStringLiteral("BrivoStatTone.amber"));
     EXPECT_EQ(texteEnum(BrivoTone::Neutral), QStringLiteral("BrivoTone.neutral"));
-    EXPECT_EQ(texteEnum(BrivoButtonVariant::DangerGhost), QStringLiteral("BrivoButtonVariant.dangerGhost"));
+    EXPECT_EQ(texteEnum(BrivoButtonVariant::DangerGhost),
+              QStringLiteral("BrivoButtonVariant.dangerGhost"));
     EXPECT_EQ(texteEnum(BrivoButtonSize::Lg), QStringLiteral("BrivoButtonSize.lg"));
     EXPECT_EQ(texteEnum(BrivoAppareil::Mac), QStringLiteral("BrivoAppareil.mac"));
     EXPECT_EQ(texteEnum(BrivoPalier::Etroit), QStringLiteral("BrivoPalier.etroit"));
@@ -35,15 +36,17 @@ TEST(DesignEnums, TokenDetails)
     EXPECT_DOUBLE_EQ(BrivoGlass::creux(light).a, 0.045);
     EXPECT_DOUBLE_EQ(BrivoGlass::creux(dark).a, 0.07);
     EXPECT_EQ(BrivoGlass::creux(dark).withAlpha(1), dark.text.withAlpha(1));
-    EXPECT_FALSE(test::runTask(BrivoPlateforme::vignettePdf(QByteArray("%PDF-1.4"), 120)).has_value());
+    EXPECT_FALSE(
+        test::runTask(BrivoPlateforme::vignettePdf(QByteArray("%PDF-1.4"), 120)).has_value());
 
     // The ellipse of a decor gradient: half-axes rx × w and ry × h around (0.5 w, cy × h).
     const QRectF box(10, 20, 200, 100);
     const QTransform t = ellipseTransform(box, 0.3, 0.5, 0.25);
     const QPointF centre(110, 50);
     EXPECT_EQ(t.map(centre), centre);
-    EXPECT_NEAR(t.map(centre + QPointF(100, 0)).x() - centre.x(), 100.0, 1e-9);  // s = 100: 0.5 × 200
-    EXPECT_NEAR(t.map(centre + QPointF(0, 100)).y() - centre.y(), 25.0, 1e-9);   // 0.25 × 100
+    EXPECT_NEAR(t.map(centre + QPointF(100, 0)).x() - centre.x(), 100.0,
+                1e-9);  // s = 100: 0.5 × 200
+    EXPECT_NEAR(t.map(centre + QPointF(0, 100)).y() - centre.y(), 25.0, 1e-9);  // 0.25 × 100
     EXPECT_TRUE(ellipseTransform(QRectF(0, 0, 50, 0), 0.5, 1, 1).isIdentity());
     // A zero-height box draws without a transform and without failing.
     QImage img(40, 40, QImage::Format_ARGB32_Premultiplied);

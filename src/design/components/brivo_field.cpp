@@ -33,7 +33,8 @@ const BrivoValidation &BrivoValidation::email()
                 return std::nullopt;
             return QStringLiteral("Écris une adresse complète, par exemple camille@exemple.fr.");
         },
-        QStringLiteral("email"), {QStringLiteral("email")}};
+        QStringLiteral("email"),
+        {QStringLiteral("email")}};
     return v;
 }
 
@@ -41,7 +42,8 @@ const BrivoValidation &BrivoValidation::url()
 {
     static const BrivoValidation v{
         [](const QString &text) -> std::optional<QString> {
-            const QString full = text.contains(QStringLiteral("://")) ? text : QStringLiteral("https://") + text;
+            const QString full =
+                text.contains(QStringLiteral("://")) ? text : QStringLiteral("https://") + text;
             const QUrl u(full, QUrl::StrictMode);
             const QString host = u.host();
             if (u.isValid() && host.contains(QLatin1Char('.')) && !host.startsWith(QLatin1Char('.'))
@@ -49,7 +51,8 @@ const BrivoValidation &BrivoValidation::url()
                 return std::nullopt;
             return QStringLiteral("Écris une adresse web complète, par exemple exemple.fr.");
         },
-        QStringLiteral("url"), {QStringLiteral("url")}};
+        QStringLiteral("url"),
+        {QStringLiteral("url")}};
     return v;
 }
 
@@ -141,7 +144,8 @@ void BrivoChampRequis::setSatisfied(bool satisfied)
 
 bool BrivoChampRequis::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == input_ && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show))
+    if (watched == input_
+        && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show))
         attach();
     return false;
 }
@@ -191,7 +195,8 @@ public:
     void setRevealed(bool revealed)
     {
         revealed_ = revealed;
-        setToolTip(revealed ? QStringLiteral("Masquer le mot de passe") : QStringLiteral("Afficher le mot de passe"));
+        setToolTip(revealed ? QStringLiteral("Masquer le mot de passe")
+                            : QStringLiteral("Afficher le mot de passe"));
         setAccessibleName(toolTip());
         update();
     }
@@ -302,7 +307,8 @@ void BrivoField::setupLayout()
         if (o_.obscure)
             line_->setEchoMode(QLineEdit::Password);
         makeTransparent(line_);
-        connect(line_, &QLineEdit::textEdited, this, [this](const QString &text) { surChangement(text); });
+        connect(line_, &QLineEdit::textEdited, this,
+                [this](const QString &text) { surChangement(text); });
         connect(line_, &QLineEdit::returnPressed, this, [this]() {
             if (o_.onSubmitted)
                 o_.onSubmitted(line_->text());
@@ -318,11 +324,13 @@ void BrivoField::setupLayout()
     input->setFont(font);
     input->setEnabled(o_.enabled);
     input->installEventFilter(this);
-    input->setAccessibleName(o_.label.isEmpty() ? o_.placeholder : libelleLu(o_.label, o_.required));
+    input->setAccessibleName(o_.label.isEmpty() ? o_.placeholder
+                                                : libelleLu(o_.label, o_.required));
     input->setAccessibleDescription(o_.help);
     row->addWidget(input, 1);
     if (!o_.suffixText.isEmpty())
-        row->addWidget(new BrivoTextLabel(o_.suffixText, type.body(t.text2, 0.98, 500)), 0, Qt::AlignVCenter);
+        row->addWidget(new BrivoTextLabel(o_.suffixText, type.body(t.text2, 0.98, 500)), 0,
+                       Qt::AlignVCenter);
 
     if (o_.suffix) {
         row->addWidget(o_.suffix, 0, Qt::AlignVCenter);
@@ -451,8 +459,9 @@ void BrivoField::fitHeight()
 void BrivoField::attachScope()
 {
     // Fields that are not required never count, but still ask the scope to refresh.
-    BrivoFormulaire::rattacher(scope_, this, this,
-                               o_.required ? std::function<bool()>([this]() { return valide(); }) : nullptr);
+    BrivoFormulaire::rattacher(
+        scope_, this, this,
+        o_.required ? std::function<bool()>([this]() { return valide(); }) : nullptr);
 }
 
 void BrivoField::showEvent(QShowEvent *event)
@@ -479,7 +488,8 @@ void BrivoField::attendreArrivee()
         prendreFocus();
         return;
     }
-    connect(sheet, &OverlaySheet::entered, this, &BrivoField::prendreFocus, Qt::SingleShotConnection);
+    connect(sheet, &OverlaySheet::entered, this, &BrivoField::prendreFocus,
+            Qt::SingleShotConnection);
 }
 
 void BrivoField::prendreFocus()

@@ -7,8 +7,8 @@
 #include "design/components/brivo_list_row.h"
 #include "design/components/brivo_pressable.h"
 #include "design/components/brivo_recherche.h"
-#include "design/components/brivo_text_label.h"
 #include "design/components/brivo_sheet.h"
+#include "design/components/brivo_text_label.h"
 #include "design/kit/frame_scheduler.h"
 #include "design/kit/overlay_sheet.h"
 #include "design/kit/screen_task.h"
@@ -84,7 +84,8 @@ TEST(Fields, Validators)
 {
     const auto &email = BrivoValidation::email();
     EXPECT_FALSE(email.check("camille@exemple.fr"));
-    for (const char *bad : {"camille@exemple.f", "camille exemple.fr", "@exemple.fr", "camille@exemple"})
+    for (const char *bad :
+         {"camille@exemple.f", "camille exemple.fr", "@exemple.fr", "camille@exemple"})
         EXPECT_TRUE(email.check(QString::fromLatin1(bad))) << bad;
     const auto &url = BrivoValidation::url();
     EXPECT_FALSE(url.check("exemple.fr"));
@@ -99,8 +100,10 @@ TEST(Fields, ValidationWaitsForTheFieldToBeLeft)
     auto *form = new QWidget(window.get());
     auto *v = new QVBoxLayout(form);
     auto *scope = new BrivoFormulaire(form);
-    auto *mail = new BrivoField({.label = "E-mail", .help = "Pour les confirmations.",
-                                 .validation = &BrivoValidation::email(), .required = true});
+    auto *mail = new BrivoField({.label = "E-mail",
+                                 .help = "Pour les confirmations.",
+                                 .validation = &BrivoValidation::email(),
+                                 .required = true});
     auto *other = new BrivoField({.label = "Nom"});
     v->addWidget(mail);
     v->addWidget(other);
@@ -116,7 +119,8 @@ TEST(Fields, ValidationWaitsForTheFieldToBeLeft)
     EXPECT_EQ(mail->shownUnder(), QStringLiteral("Pour les confirmations."));
     other->input()->setFocus();  // leaving the field
     ASSERT_TRUE(mail->validationMessage());
-    EXPECT_TRUE(mail->shownUnder().startsWith(QStringLiteral("Écris une adresse complète, par exemple ")));
+    EXPECT_TRUE(
+        mail->shownUnder().startsWith(QStringLiteral("Écris une adresse complète, par exemple ")));
     edit->setFocus();
     test::typeText(edit, "exemple.fr");
     EXPECT_FALSE(mail->validationMessage()) << "a shown error follows each keystroke";
@@ -124,7 +128,8 @@ TEST(Fields, ValidationWaitsForTheFieldToBeLeft)
     EXPECT_TRUE(scope->valid());
 
     mail->setError(QStringLiteral("Adresse déjà utilisée."));
-    EXPECT_EQ(mail->shownUnder(), QStringLiteral("Adresse déjà utilisée.")) << "the caller's error hides the help";
+    EXPECT_EQ(mail->shownUnder(), QStringLiteral("Adresse déjà utilisée."))
+        << "the caller's error hides the help";
 
     // Ten edits in one frame: one recomputation.
     const int before = scope->recomputations();
@@ -144,8 +149,8 @@ TEST(Fields, GrowthAndClearButton)
     EXPECT_FALSE(BrivoField({.obscure = true, .minLines = 3}).grows());
 
     QString reported = QStringLiteral("x");
-    BrivoField search({.onChanged = [&reported](const QString &t) { reported = t; },
-                       .prefix = new QWidget});
+    BrivoField search(
+        {.onChanged = [&reported](const QString &t) { reported = t; }, .prefix = new QWidget});
     search.show();
     ASSERT_NE(search.clearButton(), nullptr);
     EXPECT_FALSE(search.clearButton()->isVisible());
@@ -161,9 +166,12 @@ TEST(Fields, SelectAndChoiceSheet)
 {
     auto window = test::fenetreAccueil(QSize(720, 560));
     std::optional<Json> changed;
-    std::vector<BrivoOption> options = {{Json(nullptr), "—"}, {Json("actif"), "Actif", "Visible dans la boutique."},
+    std::vector<BrivoOption> options = {{Json(nullptr), "—"},
+                                        {Json("actif"), "Actif", "Visible dans la boutique."},
                                         {Json("archive"), "Archivé"}};
-    BrivoSelect disabled({.label = "Statut", .placeholder = "Choisir un statut", .value = Json("inconnu"),
+    BrivoSelect disabled({.label = "Statut",
+                          .placeholder = "Choisir un statut",
+                          .value = Json("inconnu"),
                           .options = options});
     EXPECT_TRUE(disabled.showsPlaceholder());
     EXPECT_EQ(disabled.shownText(), QStringLiteral("Choisir un statut"));
@@ -171,13 +179,16 @@ TEST(Fields, SelectAndChoiceSheet)
     test::pumpEvents();
     EXPECT_EQ(window->findChild<BrivoLigne *>(), nullptr) << "no on-changed: it does not open";
 
-    auto *select = new BrivoSelect({.label = "Statut", .value = Json("actif"), .options = options,
+    auto *select = new BrivoSelect({.label = "Statut",
+                                    .value = Json("actif"),
+                                    .options = options,
                                     .onChanged = [&changed](const Json &v) { changed = v; }});
     select->setParent(window.get());
     select->setGeometry(20, 20, 300, 80);
     select->show();
     select->ouvrir();
-    ASSERT_TRUE(test::waitUntil([&window]() { return window->findChildren<BrivoLigne *>().size() == 3; }));
+    ASSERT_TRUE(
+        test::waitUntil([&window]() { return window->findChildren<BrivoLigne *>().size() == 3; }));
     test::pumpEvents();
     for (OverlaySheet *sheet : window->findChildren<OverlaySheet *>())
         sheet->finishTransition();
@@ -207,14 +218,15 @@ TEST(Fields, AutofocusWaitsForTheSheetToStandInPlace)
     for (const bool autreChamp : {false, true}) {
         auto window = test::fenetreAccueil(QSize(720, 560));
         HorlogeAnimations horloge;
-        launch(window.get(), ouvrirFeuille(window.get(), [autreChamp](BrivoSheet &) -> QWidget * {
-            auto *column = new QWidget;
-            auto *v = new QVBoxLayout(column);
-            if (autreChamp)
-                v->addWidget(new QLineEdit);
-            v->addWidget(new BrivoField({.label = QStringLiteral("Nom"), .autofocus = true}));
-            return column;
-        }));
+        launch(
+            window.get(), ouvrirFeuille(window.get(), [autreChamp](BrivoSheet &) -> QWidget * {
+                auto *column = new QWidget;
+                auto *v = new QVBoxLayout(column);
+                if (autreChamp)
+                    v->addWidget(new QLineEdit);
+                v->addWidget(new BrivoField({.label = QStringLiteral("Nom"), .autofocus = true}));
+                return column;
+            }));
         test::pumpEvents();
         auto *sheet = window->findChild<OverlaySheet *>();
         ASSERT_NE(sheet, nullptr);
@@ -231,7 +243,8 @@ TEST(Fields, AutofocusWaitsForTheSheetToStandInPlace)
         EXPECT_NE(window->focusWidget(), field->input()) << "not while the sheet still moves";
         horloge.avancer(400);
         ASSERT_FALSE(sheet->isEntering());
-        EXPECT_EQ(window->focusWidget(), autreChamp ? static_cast<QWidget *>(autre) : field->input());
+        EXPECT_EQ(window->focusWidget(),
+                  autreChamp ? static_cast<QWidget *>(autre) : field->input());
     }
 }
 
@@ -239,9 +252,11 @@ TEST(Fields, SelectShowsTheSelectedOptionsPicture)
 {
     auto window = test::fenetreAccueil(QSize(360, 200));
     const std::vector<BrivoOption> options = {
-        {Json("fr"), "France", {}, []() -> QWidget * { return new Pastille; }}, {Json("autre"), "Autre"}};
-    auto *select = new BrivoSelect({.label = "Pays", .value = Json("fr"), .options = options,
-                                    .onChanged = [](const Json &) {}});
+        {Json("fr"), "France", {}, []() -> QWidget * { return new Pastille; }},
+        {Json("autre"), "Autre"}};
+    auto *select = new BrivoSelect(
+        {.label = "Pays", .value = Json("fr"), .options = options, .onChanged = [](const Json &) {
+         }});
     select->setParent(window.get());
     select->setGeometry(20, 20, 320, select->sizeHint().height());
     select->show();

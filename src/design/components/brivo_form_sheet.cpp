@@ -18,8 +18,8 @@
 #include <QApplication>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QResizeEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace brivo {
@@ -38,7 +38,8 @@ QString trimmedTextOf(const Json *value) { return textOf(value).trimmed(); }
 
 bool isNumberKind(const QString &kind)
 {
-    return kind == QLatin1String("integer") || kind == QLatin1String("decimal") || kind == QLatin1String("float");
+    return kind == QLatin1String("integer") || kind == QLatin1String("decimal")
+           || kind == QLatin1String("float");
 }
 
 // "yyyy-MM-dd" reads as local midnight; other texts as ISO 8601 moments, shown in local time.
@@ -62,7 +63,8 @@ std::optional<QDateTime> readDate(const Json *value)
 // glyph, and the error line: the date and reference fields.
 class BrivoSchemaForm::PickBox final : public QWidget {
 public:
-    PickBox(const QString &label, BrivoGlyph glyph, std::function<void()> onTap, std::function<void()> onClear)
+    PickBox(const QString &label, BrivoGlyph glyph, std::function<void()> onTap,
+            std::function<void()> onClear)
         : glyph_(std::move(glyph)), onTap_(std::move(onTap)), onClear_(std::move(onClear))
     {
         const BrivoTokens t = BrivoTokens::of(this);
@@ -75,7 +77,8 @@ public:
         heading_ = new BrivoTextLabel(label, BrivoType(t).body(t.text, 0.85, 600));
         v->addWidget(heading_);
         v->addSpacing(6 + kBox);
-        error_ = new BrivoTextLabel(QString(), BrivoType(t).body(t.danger, 12.0 / BrivoType::unit()), 3);
+        error_ =
+            new BrivoTextLabel(QString(), BrivoType(t).body(t.danger, 12.0 / BrivoType::unit()), 3);
         error_->hide();
         v->addSpacing(4);
         v->addWidget(error_);
@@ -124,8 +127,8 @@ protected:
         p.setPen(s.color.qcolor());
         const QRectF textRect = b.adjusted(42, 0, clearable_ ? -44 : -14, 0);
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(s.font()).elidedText(empty ? QStringLiteral("Choisir…") : text_, Qt::ElideRight,
-                                                      textRect.width()));
+                   QFontMetricsF(s.font()).elidedText(empty ? QStringLiteral("Choisir…") : text_,
+                                                      Qt::ElideRight, textRect.width()));
         if (clearable_)
             glyphe::dessiner(p, clearRect(), glyphe::effacer(), t.text3);
     }
@@ -166,8 +169,8 @@ BrivoSchemaForm::~BrivoSchemaForm() = default;
 
 bool BrivoSchemaForm::looksLong(const QString &key)
 {
-    static const char *const parts[] = {"description", "notes", "note", "contenu", "content",
-                                        "message", "body", "commentaire", "texte"};
+    static const char *const parts[] = {"description", "notes", "note",        "contenu", "content",
+                                        "message",     "body",  "commentaire", "texte"};
     for (const char *part : parts)
         if (key.contains(QLatin1String(part)))
             return true;
@@ -261,7 +264,8 @@ void BrivoSchemaForm::build()
 
 int BrivoSchemaForm::heightForWidth(int width) const
 {
-    return body_ && body_->hasHeightForWidth() ? body_->heightForWidth(width) : QWidget::heightForWidth(width);
+    return body_ && body_->hasHeightForWidth() ? body_->heightForWidth(width)
+                                               : QWidget::heightForWidth(width);
 }
 
 void BrivoSchemaForm::reajuster()
@@ -281,7 +285,8 @@ QWidget *BrivoSchemaForm::makeControl(const BrivoFieldSpec &s)
     const QString key = s.key;
     const auto hintIt = o_.hints.find(key);
     const BrivoFieldHint hint = hintIt != o_.hints.end() ? hintIt->second : BrivoFieldHint{};
-    const QString label = hint.label.value_or(s.label) + (s.required ? QStringLiteral(" *") : QString());
+    const QString label =
+        hint.label.value_or(s.label) + (s.required ? QStringLiteral(" *") : QString());
     const QString help = hint.help ? *hint.help : s.helpText.value_or(QString());
     const auto errIt = fieldErrors_.find(key);
     std::optional<QString> error;
@@ -343,7 +348,8 @@ QWidget *BrivoSchemaForm::makeControl(const BrivoFieldSpec &s)
         if (hint.euros)
             f.suffixText = QStringLiteral("€");
     } else {
-        const bool multi = hint.longText || (!s.maxLength && kind == QLatin1String("string") && looksLong(key));
+        const bool multi =
+            hint.longText || (!s.maxLength && kind == QLatin1String("string") && looksLong(key));
         if (multi) {
             f.minLines = 3;
             f.maxLines = std::nullopt;
@@ -364,11 +370,12 @@ QString BrivoSchemaForm::dateText(const QString &key, bool time) const
     if (!when)
         return QString();
     const QLocale fr(QLocale::French, QLocale::France);
-    return fr.toString(*when, time ? QStringLiteral("d MMM yyyy · HH:mm") : QStringLiteral("d MMM yyyy"));
+    return fr.toString(*when,
+                       time ? QStringLiteral("d MMM yyyy · HH:mm") : QStringLiteral("d MMM yyyy"));
 }
 
-QWidget *BrivoSchemaForm::dateField(const BrivoFieldSpec &s, const QString &label, std::optional<QString> error,
-                                    bool time)
+QWidget *BrivoSchemaForm::dateField(const BrivoFieldSpec &s, const QString &label,
+                                    std::optional<QString> error, bool time)
 {
     const QString key = s.key;
     const bool required = s.required;
@@ -399,7 +406,8 @@ QCoro::Task<> BrivoSchemaForm::pickDate(QString key, bool time)
         co_return;
     }
     const QTime at = current ? current->time() : now.time();
-    const std::optional<QTime> chosen = co_await guard(brivoChoisirHeure(this, QTime(at.hour(), at.minute())));
+    const std::optional<QTime> chosen =
+        co_await guard(brivoChoisirHeure(this, QTime(at.hour(), at.minute())));
     setValue(key, Json(ss(texteDate(*day, chosen, true))));
 }
 
@@ -426,13 +434,13 @@ QString BrivoSchemaForm::refText(const QString &key) const
     return QString();
 }
 
-QWidget *BrivoSchemaForm::refField(const BrivoFieldSpec &s, const BrivoRef &ref, const QString &label,
-                                   std::optional<QString> error)
+QWidget *BrivoSchemaForm::refField(const BrivoFieldSpec &s, const BrivoRef &ref,
+                                   const QString &label, std::optional<QString> error)
 {
     const QString key = s.key;
     auto *box = new PickBox(
-        label, GlyphePath{glyphe::loupe()}, [this, key, ref, label]() { launch(this, pickRef(key, ref, label)); },
-        []() {});
+        label, GlyphePath{glyphe::loupe()},
+        [this, key, ref, label]() { launch(this, pickRef(key, ref, label)); }, []() {});
     box->set(refText(key), false);
     box->setError(error);
     boxes_[key] = box;
@@ -446,7 +454,8 @@ QCoro::Task<> BrivoSchemaForm::pickRef(QString key, BrivoRef ref, QString label)
         focused->clearFocus();
     BrivoRef r = ref;
     QString title = label;
-    const std::optional<Json> record = co_await guard(pickBrivoRef(this, std::move(r), std::move(title)));
+    const std::optional<Json> record =
+        co_await guard(pickBrivoRef(this, std::move(r), std::move(title)));
     if (!record)
         co_return;
     refLabels_[key] = ref.label ? ref.label(*record) : asText((*record)["id"]);
@@ -462,7 +471,8 @@ void BrivoSchemaForm::setValue(const QString &key, Json value)
         const BrivoFieldSpec *s = spec(key);
         const bool time = s && s->kind == QLatin1String("datetime");
         const bool isDate = s && (s->kind == QLatin1String("date") || time);
-        const QString shown = isDate && o_.hints.count(key) == 0 ? dateText(key, time) : refText(key);
+        const QString shown =
+            isDate && o_.hints.count(key) == 0 ? dateText(key, time) : refText(key);
         it->second->set(shown, isDate && s && !s->required && !shown.isEmpty());
         if (auto *requis = it->second->findChild<BrivoChampRequis *>())
             requis->setSatisfied(v && !v->is_null());
@@ -510,7 +520,10 @@ QString BrivoSchemaForm::errorText(const QString &key) const
     return QString();
 }
 
-QString BrivoSchemaForm::loadErrorText() const { return loadError_ ? loadError_->display() : QString(); }
+QString BrivoSchemaForm::loadErrorText() const
+{
+    return loadError_ ? loadError_->display() : QString();
+}
 
 bool BrivoSchemaForm::modifie() const
 {
@@ -624,7 +637,8 @@ void BrivoSchemaForm::updateButton()
     s.loading = saving_;
     save_->setState(s);
     const bool enabled = !saving_ && scope_->valid();
-    save_->setOnPressed(enabled ? std::function<void()>([this]() { launch(this, enregistrer()); }) : std::function<void()>());
+    save_->setOnPressed(enabled ? std::function<void()>([this]() { launch(this, enregistrer()); })
+                                : std::function<void()>());
 }
 
 QCoro::Task<std::optional<Json>> showBrivoFormSheet(QWidget *context, BrivoFormSheetOptions options)

@@ -37,7 +37,8 @@ struct BrivoFieldHint {
     bool euros = false;
     // Builds the field in place of the standard one (label, error, current text); the field
     // it returns holds the key's text.
-    std::function<BrivoField *(const QString &label, std::optional<QString> error, QString text)> builder;
+    std::function<BrivoField *(const QString &label, std::optional<QString> error, QString text)>
+        builder;
 };
 
 struct BrivoFormSheetOptions {
@@ -97,7 +98,8 @@ private:
     QCoro::Task<> load();
     void build();
     QWidget *makeControl(const BrivoFieldSpec &spec);
-    QWidget *dateField(const BrivoFieldSpec &spec, const QString &label, std::optional<QString> error, bool time);
+    QWidget *dateField(const BrivoFieldSpec &spec, const QString &label,
+                       std::optional<QString> error, bool time);
     QWidget *refField(const BrivoFieldSpec &spec, const BrivoRef &ref, const QString &label,
                       std::optional<QString> error);
     QCoro::Task<> pickDate(QString key, bool time);
@@ -129,6 +131,7 @@ private:
 
 // Opens the form in a sheet; completes with the record the server sent back, or none when
 // the user closed it.
-QCoro::Task<std::optional<Json>> showBrivoFormSheet(QWidget *context, BrivoFormSheetOptions options);
+QCoro::Task<std::optional<Json>> showBrivoFormSheet(QWidget *context,
+                                                    BrivoFormSheetOptions options);
 
 }  // namespace brivo

@@ -14,8 +14,8 @@
 
 #include <QLineEdit>
 
-#include <ctime>
 #include <QPlainTextEdit>
+#include <ctime>
 
 namespace brivo {
 namespace {
@@ -42,12 +42,25 @@ protected:
         BrivoFormSheetOptions o;
         o.resource = kArticles;
         o.title = QStringLiteral("Nouvel article");
-        o.fields = {"nom", "reference", "inconnu", "description", "email_fournisseur", "site", "quantite",
-                    "prix", "statut", "priorite", "suivi", "date_arrivee", "prochaine_livraison",
-                    "fournisseur", "code_interne"};
+        o.fields = {"nom",
+                    "reference",
+                    "inconnu",
+                    "description",
+                    "email_fournisseur",
+                    "site",
+                    "quantite",
+                    "prix",
+                    "statut",
+                    "priorite",
+                    "suivi",
+                    "date_arrivee",
+                    "prochaine_livraison",
+                    "fournisseur",
+                    "code_interne"};
         o.hints["prix"].euros = true;
-        o.hints["fournisseur"].reference =
-            BrivoRef{QStringLiteral("inventory/articles"), [](const Json &r) { return asText(r["nom"]); }, {}};
+        o.hints["fournisseur"].reference = BrivoRef{QStringLiteral("inventory/articles"),
+                                                    [](const Json &r) { return asText(r["nom"]); },
+                                                    {}};
         return o;
     }
 
@@ -94,10 +107,12 @@ TEST_F(FormSheetTest, CreateSendsTheBodyTheSchemaDescribes)
     open(o);
     ASSERT_EQ(form->etat(), BrivoSchemaForm::Etat::Pret);
     EXPECT_EQ(form->visibleKeys(),
-              (QStringList{"nom", "reference", "description", "email_fournisseur", "site", "quantite", "prix",
-                           "statut", "priorite", "suivi", "date_arrivee", "prochaine_livraison"}));
+              (QStringList{"nom", "reference", "description", "email_fournisseur", "site",
+                           "quantite", "prix", "statut", "priorite", "suivi", "date_arrivee",
+                           "prochaine_livraison"}));
     EXPECT_EQ(form->saveButton()->state().label, QStringLiteral("Créer"));
-    EXPECT_NE(form->field("description")->input()->metaObject()->className(), QByteArray("QLineEdit"))
+    EXPECT_NE(form->field("description")->input()->metaObject()->className(),
+              QByteArray("QLineEdit"))
         << "a description without a maximum length is multi-line";
     EXPECT_EQ(form->select("statut")->shownText(), QString());
     EXPECT_FALSE(form->saveButton()->isActive()) << "required name and priority are empty";
@@ -106,7 +121,7 @@ TEST_F(FormSheetTest, CreateSendsTheBodyTheSchemaDescribes)
     type("reference", QStringLiteral("ART-NEUF-1"));
     type("quantite", QStringLiteral("12a"));
     type("prix", QStringLiteral("1\u202F234,5"));  // narrow no-break space between thousands
-    form->setValue("statut", Json(nullptr));    // "—"
+    form->setValue("statut", Json(nullptr));       // "—"
     form->setValue("priorite", 3);
     save();
     ASSERT_TRUE(waitUntil([this]() { return result->has_value(); }));
@@ -139,12 +154,15 @@ TEST_F(FormSheetTest, ServerFieldErrorsShowBesideTheirFields)
     type("email_fournisseur", QStringLiteral("achats@fournisseur"));
     form->setValue("priorite", 2);
     save();
-    ASSERT_TRUE(waitUntil([this]() { return !form->saving() && !form->errorText("reference").isEmpty(); }));
+    ASSERT_TRUE(
+        waitUntil([this]() { return !form->saving() && !form->errorText("reference").isEmpty(); }));
     EXPECT_EQ(form->errorText("reference"), QStringLiteral("Cette référence existe déjà."));
-    EXPECT_EQ(form->errorText("email_fournisseur"), QStringLiteral("Saisis une adresse e-mail valide."));
+    EXPECT_EQ(form->errorText("email_fournisseur"),
+              QStringLiteral("Saisis une adresse e-mail valide."));
     EXPECT_EQ(form->errorText("nom"), QString());
     EXPECT_FALSE(result->has_value()) << "the sheet stays open";
-    EXPECT_EQ(form->field("reference")->text(), QStringLiteral("ART-00001")) << "the typed values stay";
+    EXPECT_EQ(form->field("reference")->text(), QStringLiteral("ART-00001"))
+        << "the typed values stay";
     auto *toast = window->findChild<BrivoToast *>();
     ASSERT_NE(toast, nullptr);
     EXPECT_FALSE(toast->message().isEmpty());
@@ -160,8 +178,9 @@ TEST_F(FormSheetTest, ServerFieldErrorsShowBesideTheirFields)
 
 TEST_F(FormSheetTest, EditSendsTextFieldsAndOnlyChangedOtherValues)
 {
-    const test::HttpResult got = service->request("GET", QStringLiteral("/api/v1/inventory/articles/7/"), std::nullopt,
-                                                  {{"Authorization", "Bearer " + service->mintTokens(1).access.toUtf8()}});
+    const test::HttpResult got =
+        service->request("GET", QStringLiteral("/api/v1/inventory/articles/7/"), std::nullopt,
+                         {{"Authorization", "Bearer " + service->mintTokens(1).access.toUtf8()}});
     ASSERT_EQ(got.status, 200);
     BrivoFormSheetOptions o = options();
     o.id = QStringLiteral("7");
@@ -273,10 +292,13 @@ TEST(FormSheetKeys, DatesAreStoredAsDaysOrUtcMoments)
     qputenv("TZ", "Europe/Paris");
     tzset();
     const QDate may5(2026, 5, 5);
-    EXPECT_EQ(BrivoSchemaForm::texteDate(may5, QTime(14, 30), true), QStringLiteral("2026-05-05T12:30:00Z"));
-    EXPECT_EQ(BrivoSchemaForm::texteDate(may5, std::nullopt, true), QStringLiteral("2026-05-04T22:00:00Z"))
+    EXPECT_EQ(BrivoSchemaForm::texteDate(may5, QTime(14, 30), true),
+              QStringLiteral("2026-05-05T12:30:00Z"));
+    EXPECT_EQ(BrivoSchemaForm::texteDate(may5, std::nullopt, true),
+              QStringLiteral("2026-05-04T22:00:00Z"))
         << "a dismissed time keeps the day at midnight";
-    EXPECT_EQ(BrivoSchemaForm::texteDate(QDate(2026, 1, 5), QTime(14, 30), true), QStringLiteral("2026-01-05T13:30:00Z"));
+    EXPECT_EQ(BrivoSchemaForm::texteDate(QDate(2026, 1, 5), QTime(14, 30), true),
+              QStringLiteral("2026-01-05T13:30:00Z"));
     EXPECT_EQ(BrivoSchemaForm::texteDate(may5, QTime(14, 30), false), QStringLiteral("2026-05-05"));
     if (savedTz.isNull())
         qunsetenv("TZ");
@@ -287,7 +309,8 @@ TEST(FormSheetKeys, DatesAreStoredAsDaysOrUtcMoments)
 
 TEST(FormSheetKeys, LongKeys)
 {
-    for (const char *key : {"description", "internal_notes", "html_body", "commentaire_client", "texte"})
+    for (const char *key :
+         {"description", "internal_notes", "html_body", "commentaire_client", "texte"})
         EXPECT_TRUE(BrivoSchemaForm::looksLong(QString::fromLatin1(key))) << key;
     for (const char *key : {"nom", "email", "reference"})
         EXPECT_FALSE(BrivoSchemaForm::looksLong(QString::fromLatin1(key))) << key;

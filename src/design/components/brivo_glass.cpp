@@ -73,9 +73,15 @@ BrivoColor BrivoGlass::creux(const BrivoTokens &t)
     return t.text.withAlpha(t.dark() ? 0.07 : 0.045);
 }
 
-BrivoColor BrivoGlass::filet(const BrivoTokens &t) { return t.text.withAlpha(t.dark() ? 0.09 : 0.07); }
+BrivoColor BrivoGlass::filet(const BrivoTokens &t)
+{
+    return t.text.withAlpha(t.dark() ? 0.09 : 0.07);
+}
 
-BrivoColor BrivoGlass::lisere(const BrivoTokens &t) { return kWhite.withAlpha(t.dark() ? 0.09 : 0.75); }
+BrivoColor BrivoGlass::lisere(const BrivoTokens &t)
+{
+    return kWhite.withAlpha(t.dark() ? 0.09 : 0.75);
+}
 
 QLinearGradient BrivoGlass::reflet(const BrivoTokens &t, const QRectF &rect)
 {
@@ -113,21 +119,21 @@ QImage BrivoGlass::filtre(const QImage &backdrop)
     // Keyed by the reduced pixels: an unchanged backdrop reuses its blur.
     static QCache<QByteArray, QImage> cache(8);
     const QByteArray key =
-        QByteArray::number(backdrop.width()) + 'x' + QByteArray::number(backdrop.height()) + ':' +
-        QByteArray::number(qHash(QByteArrayView(img.constBits(), img.sizeInBytes())));
+        QByteArray::number(backdrop.width()) + 'x' + QByteArray::number(backdrop.height()) + ':'
+        + QByteArray::number(qHash(QByteArrayView(img.constBits(), img.sizeInBytes())));
     if (QImage *hit = cache.object(key))
         return *hit;
     // Box radius for three passes approximating sigma 22 / 4.
     const int r = int(std::lround(std::sqrt(12.0 * (22.0 / 4) * (22.0 / 4) / 3 + 1) / 2));
     for (int i = 0; i < 3; ++i)
         boxBlur(img, r);
-    static constexpr double m[3][3] = {{1.6299, -0.5724, -0.0578},
-                                       {-0.1708, 1.2278, -0.0578},
-                                       {-0.1708, -0.5724, 1.7422}};
+    static constexpr double m[3][3] = {
+        {1.6299, -0.5724, -0.0578}, {-0.1708, 1.2278, -0.0578}, {-0.1708, -0.5724, 1.7422}};
     for (int y = 0; y < img.height(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
-            const double c[3] = {double(qRed(row[x])), double(qGreen(row[x])), double(qBlue(row[x]))};
+            const double c[3] = {double(qRed(row[x])), double(qGreen(row[x])),
+                                 double(qBlue(row[x]))};
             int o[3];
             for (int k = 0; k < 3; ++k)
                 o[k] = std::clamp(int(m[k][0] * c[0] + m[k][1] * c[1] + m[k][2] * c[2]), 0, 255);
@@ -147,13 +153,15 @@ void BrivoGlass::paintShadows(QPainter &p, const QRectF &rect, double radius,
     for (const BrivoShadow &s : shadows) {
         // A blurred rounded rectangle drawn as concentric layers fading out.
         const int steps = std::max(1, int(s.blur / 2));
-        const QRectF base = rect.translated(s.offset).adjusted(-s.spread, -s.spread, s.spread, s.spread);
+        const QRectF base =
+            rect.translated(s.offset).adjusted(-s.spread, -s.spread, s.spread, s.spread);
         for (int i = steps; i >= 1; --i) {
             const double grow = s.blur * i / steps / 2;
             QColor c = s.color;
             c.setAlphaF(float(s.color.a / steps * 1.6 * (1.0 - double(i - 1) / steps)));
             p.setBrush(c);
-            p.drawRoundedRect(base.adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
+            p.drawRoundedRect(base.adjusted(-grow, -grow, grow, grow), radius + grow,
+                              radius + grow);
         }
         if (s.blur == 0) {
             p.setBrush(QColor(s.color));
@@ -191,15 +199,28 @@ void BrivoGlass::paint(QPainter &p, const QRectF &rect, double radius, const Bri
     p.restore();
 }
 
-void BrivoGlass::setRadius(double radius) { radius_ = radius; update(); }
-void BrivoGlass::setDense(bool dense) { dense_ = dense; update(); }
-void BrivoGlass::setOmbre(bool ombre) { ombre_ = ombre; update(); }
-void BrivoGlass::setBackdropSource(QWidget *source) { source_ = source; update(); }
-
-QMargins BrivoGlass::shadowMargins() const
+void BrivoGlass::setRadius(double radius)
 {
-    return ombre_ ? QMargins(16, 8, 16, 24) : QMargins();
+    radius_ = radius;
+    update();
 }
+void BrivoGlass::setDense(bool dense)
+{
+    dense_ = dense;
+    update();
+}
+void BrivoGlass::setOmbre(bool ombre)
+{
+    ombre_ = ombre;
+    update();
+}
+void BrivoGlass::setBackdropSource(QWidget *source)
+{
+    source_ = source;
+    update();
+}
+
+QMargins BrivoGlass::shadowMargins() const { return ombre_ ? QMargins(16, 8, 16, 24) : QMargins(); }
 
 void BrivoGlass::paintEvent(QPaintEvent *)
 {
@@ -242,7 +263,8 @@ void BrivoGlassBar::paintEvent(QPaintEvent *)
     const BrivoTokens t = BrivoTokens::of(this);
     const bool plain = BrivoGlass::plein(t);
     QPainter p(this);
-    p.fillRect(rect(), lerpColor(t.bg, plain ? t.fieldBg() : BrivoGlass::fond(t), opacity_).qcolor());
+    p.fillRect(rect(),
+               lerpColor(t.bg, plain ? t.fieldBg() : BrivoGlass::fond(t), opacity_).qcolor());
     BrivoColor line = BrivoGlass::filet(t);
     line.a *= opacity_;
     p.fillRect(QRectF(0, height() - t.hairline(), width(), t.hairline()), line.qcolor());

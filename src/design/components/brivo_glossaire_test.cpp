@@ -23,15 +23,33 @@ TEST(Glossaire, QuotedExplanationsAndNaming)
         const char *cle, *texte;
     };
     const Row rows[] = {
-        {"avoir", "Une facture émise ne se modifie plus : l'avoir est le document qui l'annule en tout ou en partie, et on en refait une juste si besoin."},
-        {"tva_sur_debits", "Option fiscale : pour tes prestations, tu dois la TVA dès que tu factures, et non quand ton client te paie ; elle doit être écrite sur la facture."},
-        {"franchise_en_base", "Sous un certain chiffre d'affaires, tu ne factures pas de TVA ; la mention « TVA non applicable, art. 293 B du CGI » le dit à ton client."},
-        {"siret", "Le numéro à 14 chiffres qui identifie ton établissement (le SIREN suivi de 5 chiffres) ; il est obligatoire sur tes factures."},
-        {"montant_pondere", "Le montant d'une vente multiplié par ses chances de signer : ce que tu peux raisonnablement en attendre."},
-        {"seuil_alerte", "En dessous de cette quantité, Brivo DAV te prévient qu'il est temps de racheter ou de refabriquer."},
-        {"credit_ia", "L'unité qui mesure ce que consomme Brivo IA ; ton offre en inclut chaque mois, et tu peux en racheter."},
-        {"corbeille", "Ce que tu as supprimé y reste 30 jours, le temps de le récupérer, puis s'efface pour de bon."},
-        {"campagne_utm", "Un nom ajouté aux liens de ta boutique : les ventes faites après un clic sont rangées sous ce nom dans tes statistiques."},
+        {"avoir",
+         "Une facture émise ne se modifie plus : l'avoir est le document qui l'annule en tout ou "
+         "en partie, et on en refait une juste si besoin."},
+        {"tva_sur_debits",
+         "Option fiscale : pour tes prestations, tu dois la TVA dès que tu factures, et non quand "
+         "ton client te paie ; elle doit être écrite sur la facture."},
+        {"franchise_en_base",
+         "Sous un certain chiffre d'affaires, tu ne factures pas de TVA ; la mention « TVA non "
+         "applicable, art. 293 B du CGI » le dit à ton client."},
+        {"siret",
+         "Le numéro à 14 chiffres qui identifie ton établissement (le SIREN suivi de 5 chiffres) ; "
+         "il est obligatoire sur tes factures."},
+        {"montant_pondere",
+         "Le montant d'une vente multiplié par ses chances de signer : ce que tu peux "
+         "raisonnablement en attendre."},
+        {"seuil_alerte",
+         "En dessous de cette quantité, Brivo DAV te prévient qu'il est temps de racheter ou de "
+         "refabriquer."},
+        {"credit_ia",
+         "L'unité qui mesure ce que consomme Brivo IA ; ton offre en inclut chaque mois, et tu "
+         "peux en racheter."},
+        {"corbeille",
+         "Ce que tu as supprimé y reste 30 jours, le temps de le récupérer, puis s'efface pour de "
+         "bon."},
+        {"campagne_utm",
+         "Un nom ajouté aux liens de ta boutique : les ventes faites après un clic sont rangées "
+         "sous ce nom dans tes statistiques."},
     };
     for (const Row &r : rows) {
         const DonneesTerme *t = terme(QString::fromUtf8(r.cle));
@@ -40,7 +58,8 @@ TEST(Glossaire, QuotedExplanationsAndNaming)
     }
     ASSERT_EQ(termes().size(), 50u);
     EXPECT_EQ(terme(QStringLiteral("seuil_alerte"))->titre, QStringLiteral("Seuil d’alerte"));
-    EXPECT_EQ(terme(QStringLiteral("entreprise"))->titre, QStringLiteral("Entreprise (vue d’ensemble)"));
+    EXPECT_EQ(terme(QStringLiteral("entreprise"))->titre,
+              QStringLiteral("Entreprise (vue d’ensemble)"));
     // The product is "Brivo DAV", its AI "Brivo IA", its forge "Brivo GIT".
     const QRegularExpression autre(QStringLiteral("Brivo(?! (DAV|IA|GIT)\\b)"));
     for (const DonneesTerme &t : termes())
@@ -67,7 +86,8 @@ TEST(Glossaire, TermInTheTextAroundIt)
     const BrivoTextStyle titre = BrivoTexte(tokens).title2();
     BrivoTerme enTitre(QStringLiteral("devis"), QStringLiteral("devis"), titre);
     EXPECT_EQ(enTitre.sizeHint().height(), int(titre.lineHeight()) + 2);
-    EXPECT_GT(enTitre.sizeHint().width(), BrivoTerme(QStringLiteral("devis"), QStringLiteral("devis")).sizeHint().width());
+    EXPECT_GT(enTitre.sizeHint().width(),
+              BrivoTerme(QStringLiteral("devis"), QStringLiteral("devis")).sizeHint().width());
 }
 
 TEST(Glossaire, Screenshot)
@@ -80,8 +100,10 @@ TEST(Glossaire, Screenshot)
     const BrivoTokens t = BrivoTokens::fallback(Brightness::Light);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(6);
-    heading->addWidget(new BrivoTextLabel(QStringLiteral("Ta facture et la"), BrivoTexte(t).title3()));
-    heading->addWidget(new BrivoTerme(QStringLiteral("tva"), QStringLiteral("TVA"), BrivoTexte(t).title3()));
+    heading->addWidget(
+        new BrivoTextLabel(QStringLiteral("Ta facture et la"), BrivoTexte(t).title3()));
+    heading->addWidget(
+        new BrivoTerme(QStringLiteral("tva"), QStringLiteral("TVA"), BrivoTexte(t).title3()));
     heading->addStretch();
     column->addLayout(heading);
     auto *line = new QHBoxLayout;
@@ -89,7 +111,8 @@ TEST(Glossaire, Screenshot)
     line->addWidget(new BrivoTextLabel(QStringLiteral("Indique ton"), BrivoType(t).body()));
     line->addWidget(new BrivoTerme(QStringLiteral("siret"), QStringLiteral("numéro SIRET")));
     line->addWidget(new BrivoTextLabel(QStringLiteral("ou la mention de"), BrivoType(t).body()));
-    line->addWidget(new BrivoTerme(QStringLiteral("franchise_en_base"), QStringLiteral("franchise en base")));
+    line->addWidget(
+        new BrivoTerme(QStringLiteral("franchise_en_base"), QStringLiteral("franchise en base")));
     line->addWidget(new BrivoTextLabel(QStringLiteral("."), BrivoType(t).body()));
     line->addStretch();
     column->addLayout(line);

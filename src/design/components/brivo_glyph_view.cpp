@@ -9,13 +9,17 @@
 namespace brivo {
 
 BrivoGlyphView::BrivoGlyphView(BrivoGlyph glyph, double size, BrivoColor color, QWidget *parent)
-    : BrivoGlyphView(std::move(glyph), size, Couleur([color](const BrivoTokens &) { return color; }),
-                     parent)
+    : BrivoGlyphView(std::move(glyph), size,
+                     Couleur([color](const BrivoTokens &) { return color; }), parent)
 {
 }
 
 BrivoGlyphView::BrivoGlyphView(BrivoGlyph glyph, double size, Couleur couleur, QWidget *parent)
-    : QWidget(parent), glyph_(std::move(glyph)), size_(size), box_(size), couleur_(std::move(couleur))
+    : QWidget(parent),
+      glyph_(std::move(glyph)),
+      size_(size),
+      box_(size),
+      couleur_(std::move(couleur))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

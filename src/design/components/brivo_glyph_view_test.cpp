@@ -28,7 +28,8 @@ int pixelsOf(const QImage &image, const QColor &colour)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
             if (c.alpha() > 200 && std::abs(c.red() - colour.red()) < 8
-                && std::abs(c.green() - colour.green()) < 8 && std::abs(c.blue() - colour.blue()) < 8)
+                && std::abs(c.green() - colour.green()) < 8
+                && std::abs(c.blue() - colour.blue()) < 8)
                 ++n;
         }
     return n;

@@ -15,8 +15,16 @@ namespace brivo {
 
 // The built-in glyphs: module icons by key and the design system's symbols.
 enum class BrivoSymbole {
-    Check, CheckCercle, Exclamation, ExclamationTriangle, ExclamationCercle, Info, InfoCercle,
-    Croix, WifiBarre, ChevronGauche
+    Check,
+    CheckCercle,
+    Exclamation,
+    ExclamationTriangle,
+    ExclamationCercle,
+    Info,
+    InfoCercle,
+    Croix,
+    WifiBarre,
+    ChevronGauche
 };
 
 // One built-in 24-unit vector icon, drawn tinted at any size.
@@ -37,7 +45,8 @@ public:
     // Rendered at size × size device pixels, every painted pixel in color (coverage kept).
     // Cached per path, size and colour.
     [[nodiscard]] static QImage render(const QString &pathData, int size, const BrivoColor &color);
-    static void paint(QPainter &p, const QRectF &rect, const QString &name, const BrivoColor &color);
+    static void paint(QPainter &p, const QRectF &rect, const QString &name,
+                      const BrivoColor &color);
     static void paintSymbol(QPainter &p, const QRectF &rect, BrivoSymbole symbole,
                             const BrivoColor &color);
 

@@ -31,7 +31,10 @@ std::optional<double> &echelleForcee()
     return v;
 }
 
-int lignes(const QWidget *w, int limit) { return brivoGrandeTaille(brivoEchelleTexte(w)) ? kUnlimited : limit; }
+int lignes(const QWidget *w, int limit)
+{
+    return brivoGrandeTaille(brivoEchelleTexte(w)) ? kUnlimited : limit;
+}
 
 QString cheminIcone(const QString &icon)
 {
@@ -89,7 +92,8 @@ BrivoColor BrivoFondAnime::current() const
 
 // ---- BrivoListRow ------------------------------------------------------------------------
 
-BrivoListRow::BrivoListRow(Options options, QWidget *parent) : QWidget(parent), o_(std::move(options))
+BrivoListRow::BrivoListRow(Options options, QWidget *parent)
+    : QWidget(parent), o_(std::move(options))
 {
     const BrivoTokens t = BrivoTokens::of(this);
     const BrivoType type(t);
@@ -133,7 +137,7 @@ BrivoListRow::BrivoListRow(Options options, QWidget *parent) : QWidget(parent), 
     if (o_.chevron) {
         row->addSpacing(6);
         row->addWidget(new BrivoGlyphView(GlyphePath{glyphe::chevronDroite()}, 14,
-                                       [](const BrivoTokens &k) { return k.text3; }),
+                                          [](const BrivoTokens &k) { return k.text3; }),
                        0, Qt::AlignVCenter);
     }
 
@@ -149,7 +153,8 @@ BrivoListRow::BrivoListRow(Options options, QWidget *parent) : QWidget(parent), 
     } else {
         outer->addWidget(content_);
     }
-    setAccessibleName(o_.subtitle.isEmpty() ? o_.title : o_.title + QStringLiteral(", ") + o_.subtitle);
+    setAccessibleName(o_.subtitle.isEmpty() ? o_.title
+                                            : o_.title + QStringLiteral(", ") + o_.subtitle);
     if (o_.titleColor)
         titleRole_ = t.role(*o_.titleColor);
     connect(&BrivoTheme::instance(), &BrivoTheme::changed, this, [this]() {
@@ -216,7 +221,8 @@ void BrivoListRow::paintEvent(QPaintEvent *)
 
 // ---- BrivoInterrupteur -------------------------------------------------------------------
 
-BrivoInterrupteur::BrivoInterrupteur(bool value, std::function<void(bool)> onChanged, QWidget *parent)
+BrivoInterrupteur::BrivoInterrupteur(bool value, std::function<void(bool)> onChanged,
+                                     QWidget *parent)
     : QWidget(parent), value_(value), onChanged_(std::move(onChanged))
 {
     setFixedSize(36, 22);
@@ -289,8 +295,9 @@ BrivoLigne::BrivoLigne(Options options, QWidget *parent) : QWidget(parent), o_(s
     QWidget *lead = o_.leading;
     if (!lead && !o_.icon.isEmpty()) {
         const bool danger = o_.danger;
-        auto *g = new BrivoGlyphView(GlyphePath{cheminIcone(o_.icon)}, o_.iconColor ? 12.4 : 14.4,
-                                  [danger](const BrivoTokens &k) { return danger ? k.danger : k.brandText; });
+        auto *g = new BrivoGlyphView(
+            GlyphePath{cheminIcone(o_.icon)}, o_.iconColor ? 12.4 : 14.4,
+            [danger](const BrivoTokens &k) { return danger ? k.danger : k.brandText; });
         g->setBox(tailleIcone);
         if (o_.iconColor) {
             g->setCouleur([](const BrivoTokens &) { return kWhite; });
@@ -333,16 +340,17 @@ BrivoLigne::BrivoLigne(Options options, QWidget *parent) : QWidget(parent), o_(s
         row->addSpacing(6);
         const bool selected = o_.selected;
         row->addWidget(new BrivoGlyphView(GlyphePath{glyphe::chevronDroite()}, 12,
-                                       [selected](const BrivoTokens &k) {
-                                           return selected ? k.onBrand.withAlpha(0.85) : k.text3;
-                                       }),
+                                          [selected](const BrivoTokens &k) {
+                                              return selected ? k.onBrand.withAlpha(0.85) : k.text3;
+                                          }),
                        0, Qt::AlignVCenter);
     }
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     if (tappable()) {
-        outer->addWidget(new BrivoPressable(content_, {[this]() { activer(); }, {}, 1.0, o_.title, 10}));
+        outer->addWidget(
+            new BrivoPressable(content_, {[this]() { activer(); }, {}, 1.0, o_.title, 10}));
         new BrivoSurvol(this, [this](bool over) {
             hovered_ = over;
             refresh();

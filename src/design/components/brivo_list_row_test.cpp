@@ -1,7 +1,7 @@
+#include "design/components/brivo_list_row.h"
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_glyph_view.h"
 #include "design/components/brivo_kit_glyphs.h"
-#include "design/components/brivo_list_row.h"
 #include "design/components/brivo_list_section.h"
 #include "design/components/brivo_pressable.h"
 #include "design/components/brivo_recherche.h"
@@ -67,7 +67,8 @@ TEST_F(Rows, SearchReportsEditsAndClearsOnce)
     search.show();
     EXPECT_TRUE(search.boutonEffacer()->isHidden());
     test::typeText(search.champ(), QStringLiteral("abc"));
-    EXPECT_EQ(reported, (QStringList{QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc")}));
+    EXPECT_EQ(reported,
+              (QStringList{QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc")}));
     ASSERT_FALSE(search.boutonEffacer()->isHidden());
     test::click(search.boutonEffacer());
     EXPECT_EQ(reported.size(), 4);
@@ -91,7 +92,8 @@ TEST_F(Rows, SearchPillHasABorderOnlyInHighContrast)
         search.resize(200, 28);
         const QImage img = search.grab().toImage();
         // The middle of the top edge: the 2-point border, else the translucent fill.
-        const QColor edge = img.pixelColor(img.width() / 2, static_cast<int>(1.5 * img.devicePixelRatio()));
+        const QColor edge =
+            img.pixelColor(img.width() / 2, static_cast<int>(1.5 * img.devicePixelRatio()));
         const QColor line2 = t.line2;
         const bool isBorder = std::abs(edge.red() - line2.red()) < 12
                               && std::abs(edge.green() - line2.green()) < 12 && edge.alpha() > 200;
@@ -107,7 +109,8 @@ TEST_F(Rows, PressableTapsLongPressesAndCancelsOnDragOff)
     BrivoHaptique::setObserver([&cues](const QString &c) { cues << c; });
     int taps = 0, longs = 0;
     auto *child = new QWidget;
-    BrivoPressable p(child, {[&taps]() { ++taps; }, [&longs]() { ++longs; }, 0.97, QStringLiteral("Carte")});
+    BrivoPressable p(
+        child, {[&taps]() { ++taps; }, [&longs]() { ++longs; }, 0.97, QStringLiteral("Carte")});
     p.resize(100, 40);
     p.show();
 
@@ -151,7 +154,8 @@ TEST_F(Rows, PressableFocusRingFollowsTheKeyboardAndScalesAreAThird)
     auto *column = new QVBoxLayout(&window);
     int taps = 0;
     auto *first = new QLineEdit;
-    auto *card = new BrivoPressable(new QWidget, {[&taps]() { ++taps; }, {}, 0.97, QStringLiteral("Carte")});
+    auto *card =
+        new BrivoPressable(new QWidget, {[&taps]() { ++taps; }, {}, 0.97, QStringLiteral("Carte")});
     auto *longOnly = new BrivoPressable(new QWidget, {{}, []() {}, 0.97, {}});
     auto *inert = new BrivoPressable(new QWidget, {});
     for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(card),
@@ -187,17 +191,27 @@ TEST_F(Rows, HoverAndSelectionFills)
         Fill fill;
     };
     const Case cases[] = {
-        {"row without action", [] { return new BrivoListRow({.title = "Lecture"}); }, true, Fill::None},
-        {"row, pointer over", [tap] { return new BrivoListRow({.title = "Ouvrir", .onTap = tap}); }, true, Fill::Fill2},
-        {"row, pointer away", [tap] { return new BrivoListRow({.title = "Ouvrir", .onTap = tap}); }, false, Fill::None},
-        {"selected row keeps its fill", [tap] { return new BrivoListRow({.title = "Choisi", .onTap = tap, .selected = true}); },
-         true, Fill::BrandSoft},
-        {"long press only", [] { return new BrivoListRow({.title = "Menu", .onLongPress = [] {}}); }, true, Fill::Fill2},
-        {"ligne, pointer over", [tap] { return new BrivoLigne({.title = "Compte", .onTap = tap}); }, true, Fill::Fill2},
-        {"ligne without action", [] { return new BrivoLigne({.title = "Version"}); }, true, Fill::None},
-        {"disabled ligne", [tap] { return new BrivoLigne({.title = "Bloqué", .onTap = tap, .enabled = false}); }, true,
+        {"row without action", [] { return new BrivoListRow({.title = "Lecture"}); }, true,
          Fill::None},
-        {"selected ligne", [tap] { return new BrivoLigne({.title = "Actif", .onTap = tap, .selected = true}); }, true,
+        {"row, pointer over", [tap] { return new BrivoListRow({.title = "Ouvrir", .onTap = tap}); },
+         true, Fill::Fill2},
+        {"row, pointer away", [tap] { return new BrivoListRow({.title = "Ouvrir", .onTap = tap}); },
+         false, Fill::None},
+        {"selected row keeps its fill",
+         [tap] { return new BrivoListRow({.title = "Choisi", .onTap = tap, .selected = true}); },
+         true, Fill::BrandSoft},
+        {"long press only",
+         [] { return new BrivoListRow({.title = "Menu", .onLongPress = [] {}}); }, true,
+         Fill::Fill2},
+        {"ligne, pointer over", [tap] { return new BrivoLigne({.title = "Compte", .onTap = tap}); },
+         true, Fill::Fill2},
+        {"ligne without action", [] { return new BrivoLigne({.title = "Version"}); }, true,
+         Fill::None},
+        {"disabled ligne",
+         [tap] { return new BrivoLigne({.title = "Bloqué", .onTap = tap, .enabled = false}); },
+         true, Fill::None},
+        {"selected ligne",
+         [tap] { return new BrivoLigne({.title = "Actif", .onTap = tap, .selected = true}); }, true,
          Fill::Brand},
     };
     for (const Case &c : cases) {
@@ -262,7 +276,9 @@ TEST_F(Rows, LigneSwitchTapAndDisabledRules)
 
     // A switch and a trailing view: the switch only.
     auto *other = new QWidget;
-    BrivoLigne both({.title = QStringLiteral("Notifications"), .trailing = other, .value = true,
+    BrivoLigne both({.title = QStringLiteral("Notifications"),
+                     .trailing = other,
+                     .value = true,
                      .onChanged = onChanged});
     ASSERT_NE(both.interrupteur(), nullptr);
     EXPECT_EQ(other->parent(), nullptr);
@@ -273,7 +289,9 @@ TEST_F(Rows, LigneSwitchTapAndDisabledRules)
     EXPECT_EQ(changes, std::vector<bool>{false});
 
     // onTap wins over the switch.
-    BrivoLigne tapRow({.title = QStringLiteral("Son"), .value = false, .onChanged = onChanged,
+    BrivoLigne tapRow({.title = QStringLiteral("Son"),
+                       .value = false,
+                       .onChanged = onChanged,
                        .onTap = [&taps]() { ++taps; }});
     tapRow.resize(300, 40);
     tapRow.show();
@@ -284,7 +302,9 @@ TEST_F(Rows, LigneSwitchTapAndDisabledRules)
     EXPECT_EQ(changes.size(), 1u);
 
     // Disabled: the switch does not react and neither does the row.
-    BrivoLigne off({.title = QStringLiteral("Bloqué"), .value = true, .onChanged = onChanged,
+    BrivoLigne off({.title = QStringLiteral("Bloqué"),
+                    .value = true,
+                    .onChanged = onChanged,
                     .enabled = false});
     off.resize(300, 40);
     off.show();
@@ -305,7 +325,8 @@ TEST_F(Rows, LigneSwitchTapAndDisabledRules)
 TEST_F(Rows, GroupDividersIndentUnderTheText)
 {
     auto *a = new BrivoLigne({.title = QStringLiteral("Compte")});
-    auto *b = new BrivoLigne({.title = QStringLiteral("Sécurité"), .icon = QStringLiteral("roles")});
+    auto *b =
+        new BrivoLigne({.title = QStringLiteral("Sécurité"), .icon = QStringLiteral("roles")});
     auto *c = new BrivoListRow({.title = QStringLiteral("Autre")});
     BrivoSectionListe section(QStringLiteral("Réglages"), {a, b, c});
     EXPECT_EQ(section.groupe()->indentAvant(1), 44);
@@ -320,7 +341,7 @@ TEST_F(Rows, CardGridColumnsAndCardParts)
         double tile;
     };
     const Case cases[] = {
-        {700, 150, 12, 4, 166}, {1200, 150, 12, 4, 291}, {290, 150, 12, 1, 290},
+        {700, 150, 12, 4, 166}, {1200, 150, 12, 4, 291},  {290, 150, 12, 1, 290},
         {340, 150, 10, 2, 165}, {500, 10000, 14, 1, 500},
     };
     for (const Case &c : cases) {
@@ -330,7 +351,8 @@ TEST_F(Rows, CardGridColumnsAndCardParts)
     BrivoCard bare({.child = new QWidget});
     EXPECT_FALSE(bare.hasHeader());
     EXPECT_FALSE(bare.hasFooter());
-    BrivoCard full({.child = new QWidget, .title = QStringLiteral("Chiffre d’affaires"),
+    BrivoCard full({.child = new QWidget,
+                    .title = QStringLiteral("Chiffre d’affaires"),
                     .button = new BrivoButton({QStringLiteral("Voir")}, []() {})});
     EXPECT_TRUE(full.hasHeader());
     EXPECT_TRUE(full.hasFooter());
@@ -348,41 +370,58 @@ std::unique_ptr<QWidget> rowsScreen()
     column->addWidget(new BrivoRecherche(QStringLiteral("Rechercher")));
     auto avatar = []() {
         auto *g = new BrivoGlyphView(GlyphePath{BrivoIcon::path(QStringLiteral("crm"))}, 18,
-                                  [](const BrivoTokens &t) { return t.brandText; });
+                                     [](const BrivoTokens &t) { return t.brandText; });
         g->setBox(36);
         g->setTuile(BrivoTheme::instance().tokens().brandSoft, 18);
         return g;
     };
     column->addWidget(new BrivoListSection(
         {.title = QStringLiteral("Clients"),
-         .rows = {new BrivoListRow({.leading = avatar(), .title = QStringLiteral("Atelier Dupré"),
+         .rows = {new BrivoListRow({.leading = avatar(),
+                                    .title = QStringLiteral("Atelier Dupré"),
                                     .subtitle = QStringLiteral("Lyon · 12 devis"),
-                                    .trailingText = QStringLiteral("hier"), .onTap = []() {},
+                                    .trailingText = QStringLiteral("hier"),
+                                    .onTap = []() {},
                                     .chevron = true}),
-                  new BrivoListRow({.leading = avatar(), .title = QStringLiteral("Boulangerie Martin"),
-                                    .subtitle = QStringLiteral("Nantes · client depuis 2021"),
-                                    .trailing = new BrivoBadge(QStringLiteral("Actif"), BrivoTone::Success),
-                                    .onTap = []() {}, .selected = true}),
+                  new BrivoListRow(
+                      {.leading = avatar(),
+                       .title = QStringLiteral("Boulangerie Martin"),
+                       .subtitle = QStringLiteral("Nantes · client depuis 2021"),
+                       .trailing = new BrivoBadge(QStringLiteral("Actif"), BrivoTone::Success),
+                       .onTap = []() {},
+                       .selected = true}),
                   new BrivoListRow({.title = QStringLiteral("Sans action"), .dense = true})}}));
-    column->addWidget(new BrivoSectionListe(
-        QStringLiteral("Préférences"),
-        {new BrivoLigne({.title = QStringLiteral("Notifications"),
-                         .subtitle = QStringLiteral("Sons et bannières"), .icon = QStringLiteral("notifications"),
-                         .value = true, .onChanged = [](bool) {}}),
-         new BrivoLigne({.title = QStringLiteral("Sécurité"), .icon = QStringLiteral("roles"),
-                         .iconColor = BrivoColor::argb(0xFF2563EB), .chevron = true, .onTap = []() {}}),
-         new BrivoLigne({.title = QStringLiteral("Supprimer le compte"), .icon = QStringLiteral("cross"),
-                         .onTap = []() {}, .danger = true})},
-        QStringLiteral("Ces réglages valent pour cet appareil.")));
+    column->addWidget(
+        new BrivoSectionListe(QStringLiteral("Préférences"),
+                              {new BrivoLigne({.title = QStringLiteral("Notifications"),
+                                               .subtitle = QStringLiteral("Sons et bannières"),
+                                               .icon = QStringLiteral("notifications"),
+                                               .value = true,
+                                               .onChanged = [](bool) {}}),
+                               new BrivoLigne({.title = QStringLiteral("Sécurité"),
+                                               .icon = QStringLiteral("roles"),
+                                               .iconColor = BrivoColor::argb(0xFF2563EB),
+                                               .chevron = true,
+                                               .onTap = []() {}}),
+                               new BrivoLigne({.title = QStringLiteral("Supprimer le compte"),
+                                               .icon = QStringLiteral("cross"),
+                                               .onTap = []() {},
+                                               .danger = true})},
+                              QStringLiteral("Ces réglages valent pour cet appareil.")));
     auto *grid = new BrivoCardGrid(
-        {new BrivoCard({.child = new BrivoTextLabel(QStringLiteral("12 400 €"),
-                                                    BrivoType(BrivoTheme::instance().tokens()).display(1.6)),
-                        .title = QStringLiteral("Ventes"), .subtitle = QStringLiteral("Ce mois-ci")}),
-         new BrivoCard({.child = new BrivoTextLabel(QStringLiteral("3 factures en retard"),
-                                                    BrivoType(BrivoTheme::instance().tokens()).body()),
-                        .title = QStringLiteral("Factures"),
-                        .button = new BrivoButton({QStringLiteral("Relancer"), BrivoButtonVariant::Secondary}, []() {}),
-                        .onTap = []() {}, .selected = true})},
+        {new BrivoCard(
+             {.child = new BrivoTextLabel(QStringLiteral("12 400 €"),
+                                          BrivoType(BrivoTheme::instance().tokens()).display(1.6)),
+              .title = QStringLiteral("Ventes"),
+              .subtitle = QStringLiteral("Ce mois-ci")}),
+         new BrivoCard(
+             {.child = new BrivoTextLabel(QStringLiteral("3 factures en retard"),
+                                          BrivoType(BrivoTheme::instance().tokens()).body()),
+              .title = QStringLiteral("Factures"),
+              .button = new BrivoButton({QStringLiteral("Relancer"), BrivoButtonVariant::Secondary},
+                                        []() {}),
+              .onTap = []() {},
+              .selected = true})},
         220, 12);
     auto *gridBox = new QWidget;
     auto *g = new QVBoxLayout(gridBox);
@@ -403,7 +442,8 @@ TEST_F(Rows, ScreenshotsLightAndDark)
         auto screen = rowsScreen();
         screen->show();
         test::pumpEvents();
-        const QString name = b == Brightness::Light ? QStringLiteral("lignes-clair") : QStringLiteral("lignes-sombre");
+        const QString name = b == Brightness::Light ? QStringLiteral("lignes-clair")
+                                                    : QStringLiteral("lignes-sombre");
         const QImage shot(test::saveScreenshot(screen.get(), name));
         ASSERT_FALSE(shot.isNull());
     }

@@ -78,7 +78,8 @@ void BrivoSectionLabel::restyle()
 {
     const BrivoTokens t = BrivoTokens::of(this);
     const BrivoType type(t);
-    label_->setStyle(large_ ? type.display(1.08, t.text, 700, 1.2) : type.body(t.text2, 0.86, 600, 1.3));
+    label_->setStyle(large_ ? type.display(1.08, t.text, 700, 1.2)
+                            : type.body(t.text2, 0.86, 600, 1.3));
 }
 
 void BrivoSectionLabel::paintEvent(QPaintEvent *)
@@ -104,13 +105,14 @@ BrivoCarteLignes::BrivoCarteLignes(std::vector<QWidget *> rows, Style style, QWi
     for (QWidget *r : rows_)
         column->addWidget(r);
     const bool carte = style_.carte;
-    bord_ = new BordCarte(carte ? 18 : 10,
-                          [carte](const BrivoTokens &t) -> std::pair<BrivoColor, double> {
-                              if (carte)
-                                  return {t.carte().border, t.carte().borderWidth};
-                              return {t.line2, t.contrasteEleve ? t.hairline() : 0.0};
-                          },
-                          this);
+    bord_ = new BordCarte(
+        carte ? 18 : 10,
+        [carte](const BrivoTokens &t) -> std::pair<BrivoColor, double> {
+            if (carte)
+                return {t.carte().border, t.carte().borderWidth};
+            return {t.line2, t.contrasteEleve ? t.hairline() : 0.0};
+        },
+        this);
     bord_->raise();
     connect(&BrivoTheme::instance(), &BrivoTheme::changed, this, [this]() { update(); });
 }
@@ -304,7 +306,8 @@ BrivoCard::BrivoCard(Options o, QWidget *parent) : QWidget(parent)
     } else {
         outer->addWidget(surface);
     }
-    connect(&BrivoTheme::instance(), &BrivoTheme::changed, surface, [surface]() { surface->update(); });
+    connect(&BrivoTheme::instance(), &BrivoTheme::changed, surface,
+            [surface]() { surface->update(); });
 }
 
 // ---- BrivoCardGrid ------------------------------------------------------------------------
@@ -343,7 +346,8 @@ int BrivoCardGrid::place(int width, bool apply) const
         for (std::size_t j = i; j < std::min(children_.size(), i + n); ++j) {
             QWidget *c = children_[j];
             const int w = static_cast<int>(std::floor(tile));
-            rowH = std::max(rowH, c->hasHeightForWidth() ? c->heightForWidth(w) : c->sizeHint().height());
+            rowH = std::max(rowH,
+                            c->hasHeightForWidth() ? c->heightForWidth(w) : c->sizeHint().height());
         }
         for (std::size_t j = i; j < std::min(children_.size(), i + n); ++j) {
             if (!apply)

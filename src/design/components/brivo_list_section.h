@@ -39,7 +39,7 @@ class BrivoCarteLignes final : public QWidget {
     Q_OBJECT
 public:
     struct Style {
-        bool carte = true;     // card decoration (radius 18, shadow); else a 10-radius group
+        bool carte = true;  // card decoration (radius 18, shadow); else a 10-radius group
         double defaultIndent = 16;
     };
     BrivoCarteLignes(std::vector<QWidget *> rows, Style style, QWidget *parent = nullptr);

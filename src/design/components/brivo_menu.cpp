@@ -10,9 +10,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QLabel>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -25,8 +25,8 @@ namespace brivo {
 
 namespace {
 
-constexpr int kMargin = 16;   // room for the shadow
-constexpr int kPad = 5;       // inside the surface
+constexpr int kMargin = 16;  // room for the shadow
+constexpr int kPad = 5;      // inside the surface
 constexpr int kItemH = 26;
 constexpr int kSepH = 9;
 constexpr int kCheckCol = 22;
@@ -39,7 +39,10 @@ BrivoMenu *&racineOuverte()
     return m;
 }
 
-BrivoTextStyle styleLibelle(const BrivoTokens &t) { return BrivoType(t).body(t.text, 0.92, 500, 1.2); }
+BrivoTextStyle styleLibelle(const BrivoTokens &t)
+{
+    return BrivoType(t).body(t.text, 0.92, 500, 1.2);
+}
 
 }  // namespace
 
@@ -94,7 +97,8 @@ std::vector<ElementMenu> elementsMenu(const std::vector<BrivoMenuAction> &action
 
 BrivoMenu::BrivoMenu(std::vector<ElementMenu> items, BrivoMenu *parentMenu)
     : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
-      items_(std::move(items)), parentMenu_(parentMenu)
+      items_(std::move(items)),
+      parentMenu_(parentMenu)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -141,8 +145,8 @@ QRect BrivoMenu::itemRect(int index) const
 
 bool BrivoMenu::selectable(int index) const
 {
-    return index >= 0 && index < int(items_.size()) && items_[index].type != ElementMenu::Type::Separator
-           && !items_[index].disabled;
+    return index >= 0 && index < int(items_.size())
+           && items_[index].type != ElementMenu::Type::Separator && !items_[index].disabled;
 }
 
 int BrivoMenu::indexAt(const QPoint &pos) const
@@ -160,8 +164,10 @@ void BrivoMenu::montrer(const QPoint &global)
     QPoint top = global - QPoint(kMargin, kMargin);
     if (const QScreen *s = QGuiApplication::screenAt(global)) {
         const QRect area = s->availableGeometry();
-        top.setX(std::clamp(top.x(), area.left() - kMargin, std::max(area.left(), area.right() - size.width() + kMargin)));
-        top.setY(std::clamp(top.y(), area.top() - kMargin, std::max(area.top(), area.bottom() - size.height() + kMargin)));
+        top.setX(std::clamp(top.x(), area.left() - kMargin,
+                            std::max(area.left(), area.right() - size.width() + kMargin)));
+        top.setY(std::clamp(top.y(), area.top() - kMargin,
+                            std::max(area.top(), area.bottom() - size.height() + kMargin)));
     }
     move(top);
     if (!parentMenu_) {
@@ -383,7 +389,8 @@ void BrivoMenu::paintEvent(QPaintEvent *)
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                    p.fontMetrics().elidedText(e.label, Qt::ElideRight, int(textRect.width())));
         if (e.type == ElementMenu::Type::Submenu)
-            glyphe::dessiner(p, QRectF(r.right() - 18, r.center().y() - 6, 12, 12), glyphe::chevronDroite(), ink);
+            glyphe::dessiner(p, QRectF(r.right() - 18, r.center().y() - 6, 12, 12),
+                             glyphe::chevronDroite(), ink);
     }
 }
 
@@ -491,9 +498,13 @@ private:
 
 }  // namespace
 
-BrivoClicDroit::BrivoClicDroit(QWidget *target, std::function<std::vector<BrivoMenuAction>()> builder,
+BrivoClicDroit::BrivoClicDroit(QWidget *target,
+                               std::function<std::vector<BrivoMenuAction>()> builder,
                                bool accessibleActions)
-    : QObject(target), target_(target), builder_(std::move(builder)), accessibleActions_(accessibleActions)
+    : QObject(target),
+      target_(target),
+      builder_(std::move(builder)),
+      accessibleActions_(accessibleActions)
 {
     target->installEventFilter(this);
     target->setProperty("brivoClicDroit", QVariant::fromValue(static_cast<QObject *>(this)));
@@ -510,7 +521,9 @@ BrivoClicDroit::BrivoClicDroit(QWidget *target, std::function<std::vector<BrivoM
 
 BrivoClicDroit *BrivoClicDroit::de(const QWidget *widget)
 {
-    return widget ? qobject_cast<BrivoClicDroit *>(widget->property("brivoClicDroit").value<QObject *>()) : nullptr;
+    return widget ? qobject_cast<BrivoClicDroit *>(
+               widget->property("brivoClicDroit").value<QObject *>())
+                  : nullptr;
 }
 
 bool BrivoClicDroit::eventFilter(QObject *, QEvent *event)

@@ -17,13 +17,14 @@ struct BrivoMenuAction {
     std::function<void()> onTap;  // none: the item is disabled
     bool startsGroup = false;     // a separator before it
     bool checked = false;
-    QString icon;                 // glyph path data, drawn before the label
-    bool destructive = false;     // goes to the trailing group
+    QString icon;              // glyph path data, drawn before the label
+    bool destructive = false;  // goes to the trailing group
     std::optional<std::vector<BrivoMenuAction>> children;  // a submenu
 };
 
 // Groups in order; destructive actions gather in one trailing group.
-[[nodiscard]] std::vector<std::vector<BrivoMenuAction>> groupesMenu(const std::vector<BrivoMenuAction> &actions);
+[[nodiscard]] std::vector<std::vector<BrivoMenuAction>> groupesMenu(
+    const std::vector<BrivoMenuAction> &actions);
 
 // One shown menu item.
 struct ElementMenu {
@@ -93,7 +94,8 @@ private:
 
 // Opens the actions as a context menu at position (global; the pointer when none) over the
 // window of context; completes when the menu has closed. An empty list opens nothing.
-QCoro::Task<void> ouvrirMenuContextuel(std::vector<BrivoMenuAction> actions, QWidget *context = nullptr,
+QCoro::Task<void> ouvrirMenuContextuel(std::vector<BrivoMenuAction> actions,
+                                       QWidget *context = nullptr,
                                        std::optional<QPoint> position = std::nullopt);
 // Opens the actions as a bubble anchored to a widget (below it, or above near the bottom).
 QCoro::Task<void> ouvrirMenuAncre(std::vector<BrivoMenuAction> actions, QWidget *anchor);
@@ -105,7 +107,8 @@ struct ActionAccessible {
 };
 // The enabled actions of a menu as custom accessibility actions; items of a submenu read
 // "parent : item".
-[[nodiscard]] std::vector<ActionAccessible> actionsAccessibles(const std::vector<BrivoMenuAction> &actions);
+[[nodiscard]] std::vector<ActionAccessible> actionsAccessibles(
+    const std::vector<BrivoMenuAction> &actions);
 
 // Opens a context menu built on demand when the widget is right-clicked; other clicks pass.
 // With accessibleActions, the menu's enabled actions (built when asked) are also custom
@@ -115,7 +118,10 @@ class BrivoClicDroit final : public QObject {
 public:
     BrivoClicDroit(QWidget *target, std::function<std::vector<BrivoMenuAction>()> builder,
                    bool accessibleActions = false);
-    [[nodiscard]] std::vector<BrivoMenuAction> construire() const { return builder_ ? builder_() : std::vector<BrivoMenuAction>{}; }
+    [[nodiscard]] std::vector<BrivoMenuAction> construire() const
+    {
+        return builder_ ? builder_() : std::vector<BrivoMenuAction>{};
+    }
     [[nodiscard]] bool accessibleActions() const { return accessibleActions_; }
     // The context menu of a widget, if one was set on it.
     [[nodiscard]] static BrivoClicDroit *de(const QWidget *widget);

@@ -21,7 +21,8 @@ BrivoTextStyle styleTexte(const BrivoTokens &t)
 }
 }  // namespace
 
-BrivoMenuBouton::BrivoMenuBouton(Options options, QWidget *parent) : QWidget(parent), o_(std::move(options))
+BrivoMenuBouton::BrivoMenuBouton(Options options, QWidget *parent)
+    : QWidget(parent), o_(std::move(options))
 {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(actif() ? Qt::StrongFocus : Qt::NoFocus);
@@ -141,7 +142,8 @@ void BrivoMenuBouton::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(t.text.withAlpha(0.07)));
         const double radius = o_.child ? 14 : r.height() / 2;
-        p.drawRoundedRect(r.adjusted(0, o_.child || texte().isEmpty() ? 0 : 6, 0, o_.child || texte().isEmpty() ? 0 : -6),
+        p.drawRoundedRect(r.adjusted(0, o_.child || texte().isEmpty() ? 0 : 6, 0,
+                                     o_.child || texte().isEmpty() ? 0 : -6),
                           radius, radius);
     }
     if (o_.child)
@@ -158,13 +160,15 @@ void BrivoMenuBouton::paintEvent(QPaintEvent *)
     const QRectF textRect(10, 0, r.width() - 20 - 4 - kChevron, r.height());
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                p.fontMetrics().elidedText(text, Qt::ElideRight, int(textRect.width())));
-    glyphe::dessiner(p, QRectF(textRect.right() + 4, r.center().y() - kChevron / 2.0, kChevron, kChevron),
-                     glyphe::chevronBas(), style.color);
+    glyphe::dessiner(
+        p, QRectF(textRect.right() + 4, r.center().y() - kChevron / 2.0, kChevron, kChevron),
+        glyphe::chevronBas(), style.color);
 }
 
 // ---- ToucheClavier ------------------------------------------------------------------------
 
-ToucheClavier::ToucheClavier(QString keys, QWidget *parent) : QWidget(parent), keys_(std::move(keys))
+ToucheClavier::ToucheClavier(QString keys, QWidget *parent)
+    : QWidget(parent), keys_(std::move(keys))
 {
     setAccessibleName(QStringLiteral("Raccourci ") + keys_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -1,5 +1,5 @@
-#include "design/components/brivo_button.h"
 #include "design/components/brivo_menu.h"
+#include "design/components/brivo_button.h"
 #include "design/components/brivo_menu_bouton.h"
 #include "design/kit/brivo_motion.h"
 #include "testing/brivo_test.h"
@@ -190,23 +190,36 @@ TEST(Menus, ContextMenuActionsForAssistiveTechnologies)
         std::vector<BrivoMenuAction> actions{
             {QStringLiteral("Ouvrir"), [&ran]() { ran << QStringLiteral("ouvrir"); }},
             {QStringLiteral("Archiver"), {}},
-            {QStringLiteral("Déplacer vers"), {}, true, false, {}, false,
-             std::vector<BrivoMenuAction>{{QStringLiteral("Projet A"), [&ran]() { ran << QStringLiteral("a"); }},
-                                          {QStringLiteral("Projet B"), {}}}},
-            {QStringLiteral("Supprimer"), [&ran]() { ran << QStringLiteral("supprimer"); }, false, false, {}, true}};
+            {QStringLiteral("Déplacer vers"),
+             {},
+             true,
+             false,
+             {},
+             false,
+             std::vector<BrivoMenuAction>{
+                 {QStringLiteral("Projet A"), [&ran]() { ran << QStringLiteral("a"); }},
+                 {QStringLiteral("Projet B"), {}}}},
+            {QStringLiteral("Supprimer"),
+             [&ran]() { ran << QStringLiteral("supprimer"); },
+             false,
+             false,
+             {},
+             true}};
         return actions;
     };
     QStringList labels;
     for (const ActionAccessible &a : actionsAccessibles(builder()))
         labels << a.label;
-    EXPECT_EQ(labels, (QStringList{QStringLiteral("Ouvrir"), QStringLiteral("Déplacer vers : Projet A"),
-                                   QStringLiteral("Supprimer")}));
+    EXPECT_EQ(labels,
+              (QStringList{QStringLiteral("Ouvrir"), QStringLiteral("Déplacer vers : Projet A"),
+                           QStringLiteral("Supprimer")}));
 
     QLabel row(QStringLiteral("Facture F-2026-101"));
     new BrivoMenuContextuel(&row, builder, true);
     QLabel plain(QStringLiteral("Sans actions"));
     new BrivoMenuContextuel(&plain, builder);
-    QAccessibleActionInterface *actions = QAccessible::queryAccessibleInterface(&row)->actionInterface();
+    QAccessibleActionInterface *actions =
+        QAccessible::queryAccessibleInterface(&row)->actionInterface();
     ASSERT_NE(actions, nullptr);
     EXPECT_TRUE(actions->actionNames().contains(QStringLiteral("Déplacer vers : Projet A")));
     EXPECT_FALSE(actions->actionNames().contains(QStringLiteral("Archiver")));
@@ -215,7 +228,8 @@ TEST(Menus, ContextMenuActionsForAssistiveTechnologies)
     EXPECT_EQ(ran, (QStringList{QStringLiteral("a"), QStringLiteral("supprimer")}));
     // Without the flag the widget keeps its own actions only.
     QAccessibleInterface *other = QAccessible::queryAccessibleInterface(&plain);
-    EXPECT_FALSE(other->actionInterface() && other->actionInterface()->actionNames().contains(QStringLiteral("Ouvrir")));
+    EXPECT_FALSE(other->actionInterface()
+                 && other->actionInterface()->actionNames().contains(QStringLiteral("Ouvrir")));
 }
 
 TEST(Menus, MenuButtonFormsAndTicks)
@@ -234,7 +248,8 @@ TEST(Menus, MenuButtonFormsAndTicks)
 
     BrivoMenuBouton week({.choices = choices, .onSelected = onSelected, .value = QVariant(7)});
     EXPECT_EQ(week.texte(), QStringLiteral("Semaine"));
-    EXPECT_EQ(decrire(elementsMenu(week.actions())), QStringLiteral("Jour Semaine[x] Aussi sept[x]"));
+    EXPECT_EQ(decrire(elementsMenu(week.actions())),
+              QStringLiteral("Jour Semaine[x] Aussi sept[x]"));
 
     BrivoMenuBouton none({.choices = choices, .onSelected = onSelected});
     EXPECT_EQ(decrire(elementsMenu(none.actions())), QStringLiteral("Jour Semaine Aussi sept"));
@@ -260,11 +275,13 @@ TEST(Menus, Screenshots)
         QWidget page;
         page.setAutoFillBackground(true);
         page.resize(520, 360);
-        auto *button = new BrivoMenuBouton(
-            {.choices = {{QStringLiteral("Par date"), 1}, {QStringLiteral("Par montant"), 2},
-                         {QStringLiteral("Par client"), 3, {}, false, true}},
-             .onSelected = [](const QVariant &) {}, .value = QVariant(2)},
-            &page);
+        auto *button =
+            new BrivoMenuBouton({.choices = {{QStringLiteral("Par date"), 1},
+                                             {QStringLiteral("Par montant"), 2},
+                                             {QStringLiteral("Par client"), 3, {}, false, true}},
+                                 .onSelected = [](const QVariant &) {},
+                                 .value = QVariant(2)},
+                                &page);
         button->move(300, 16);
         button->resize(button->sizeHint());
         auto *cap = new ToucheClavier(QStringLiteral("Ctrl+N"), &page);

@@ -34,12 +34,14 @@ QString BrivoOfflineBanner::quand(const QDateTime &savedAt, const QDateTime &now
 
 QString BrivoOfflineBanner::texte(const CacheStatus &status, const QDateTime &now)
 {
-    const QString raison = status.noNetwork() ? QStringLiteral("Hors ligne") : QStringLiteral("Instance injoignable");
+    const QString raison =
+        status.noNetwork() ? QStringLiteral("Hors ligne") : QStringLiteral("Instance injoignable");
     return raison + QStringLiteral(" — données de ") + quand(status.savedAt, now);
 }
 
-BrivoOfflineBanner::BrivoOfflineBanner(std::optional<CacheStatus> status, std::function<void()> onRetry,
-                                       QMargins insets, QWidget *parent)
+BrivoOfflineBanner::BrivoOfflineBanner(std::optional<CacheStatus> status,
+                                       std::function<void()> onRetry, QMargins insets,
+                                       QWidget *parent)
     : QWidget(parent)
 {
     auto *outer = new QHBoxLayout(this);
@@ -55,7 +57,8 @@ BrivoOfflineBanner::BrivoOfflineBanner(std::optional<CacheStatus> status, std::f
     auto *row = new QHBoxLayout(glass);
     row->setContentsMargins(14, 6, 6, 6);
     row->setSpacing(0);
-    auto *glyph = new BrivoGlyphView(GlyphePath{glyphe::nuageBarre()}, 16, [](const BrivoTokens &k) { return k.text2; });
+    auto *glyph = new BrivoGlyphView(GlyphePath{glyphe::nuageBarre()}, 16,
+                                     [](const BrivoTokens &k) { return k.text2; });
     row->addWidget(glyph, 0, Qt::AlignVCenter);
     row->addSpacing(8);
     row->addWidget(new BrivoTextLabel(text, BrivoType(t).body(t.text2, 0.8, 600), 2), 1);

@@ -3,6 +3,7 @@
 #include "core/api/brivo_api_error.h"
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_sheet.h"
+#include "design/components/brivo_text_label.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
 #include "design/kit/overlay_host.h"
@@ -10,7 +11,6 @@
 #include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
 #include "design/theme/brivo_type.h"
-#include "design/components/brivo_text_label.h"
 #include "testing/brivo_test.h"
 
 #include <QHBoxLayout>
@@ -64,16 +64,21 @@ TEST(OfflineBanner, TimeOfTheCopyInCalendarDays)
     };
     const Case cases[] = {
         {"same day", local(2026, 12, 17, 9, 5), local(2026, 12, 17, 18, 0), "09:05"},
-        {"yesterday 23:50, read at 00:10", local(2026, 12, 16, 23, 50), local(2026, 12, 17, 0, 10), "hier 23:50"},
-        {"spring forward night", local(2026, 3, 28, 23, 50), local(2026, 3, 29, 0, 10), "hier 23:50"},
+        {"yesterday 23:50, read at 00:10", local(2026, 12, 16, 23, 50), local(2026, 12, 17, 0, 10),
+         "hier 23:50"},
+        {"spring forward night", local(2026, 3, 28, 23, 50), local(2026, 3, 29, 0, 10),
+         "hier 23:50"},
         // 25 h 40 of real time across the autumn change are still two calendar days.
-        {"autumn back, two days", local(2026, 10, 24, 23, 30), local(2026, 10, 26, 0, 10), "24 oct. 23:30"},
+        {"autumn back, two days", local(2026, 10, 24, 23, 30), local(2026, 10, 26, 0, 10),
+         "24 oct. 23:30"},
         {"future copy", local(2026, 12, 20, 8, 0), local(2026, 12, 17, 8, 0), "20 déc. 08:00"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(BrivoOfflineBanner::quand(c.saved, c.now).toStdString(), c.expected) << c.name;
 
-    CacheStatus offline{local(2026, 12, 17, 9, 5), true, BrivoApiError(0, QStringLiteral("reseau"), QStringLiteral("Pas de réseau"))};
+    CacheStatus offline{
+        local(2026, 12, 17, 9, 5), true,
+        BrivoApiError(0, QStringLiteral("reseau"), QStringLiteral("Pas de réseau"))};
     ASSERT_TRUE(offline.noNetwork());
     EXPECT_EQ(BrivoOfflineBanner::texte(offline, local(2026, 12, 17, 10, 0)),
               QStringLiteral("Hors ligne — données de 09:05"));
@@ -88,11 +93,14 @@ TEST(OfflineBanner, ShowsOnlyForAFailedRefreshOfCachedData)
     EXPECT_EQ(none.size(), QSize(0, 0));
     EXPECT_EQ(none.retryButton(), nullptr);
 
-    CacheStatus failed{QDateTime::currentDateTime(), true, BrivoApiError(503, QStringLiteral("indisponible"), QStringLiteral("Indisponible"))};
+    CacheStatus failed{
+        QDateTime::currentDateTime(), true,
+        BrivoApiError(503, QStringLiteral("indisponible"), QStringLiteral("Indisponible"))};
     BrivoOfflineBanner noRetry(failed);
     ASSERT_NE(noRetry.retryButton(), nullptr);
     EXPECT_FALSE(noRetry.retryButton()->isActive());
-    EXPECT_TRUE(noRetry.accessibleName().startsWith(QStringLiteral("Instance injoignable — données de ")));
+    EXPECT_TRUE(
+        noRetry.accessibleName().startsWith(QStringLiteral("Instance injoignable — données de ")));
     int retries = 0;
     BrivoOfflineBanner banner(failed, [&retries]() { ++retries; });
     banner.show();
@@ -131,22 +139,27 @@ TEST(SheetChrome, Screenshots)
     BrivoMotion::setReduced(true);
     for (const Brightness b : {Brightness::Light, Brightness::Dark}) {
         BrivoTheme::instance().setTokens(BrivoTokens::fallback(b));
-        const QString mode = b == Brightness::Light ? QStringLiteral("clair") : QStringLiteral("sombre");
+        const QString mode =
+            b == Brightness::Light ? QStringLiteral("clair") : QStringLiteral("sombre");
         auto root = std::make_unique<WindowRoot>();
         root->resize(760, 520);
-        launch(nullptr, root->navigator()->push(Route{QStringLiteral("accueil"), [](const QVariant &) -> QWidget * {
-            auto *page = new QWidget;
-            auto *column = new QVBoxLayout(page);
-            column->setContentsMargins(24, 24, 24, 24);
-            CacheStatus offline{QDateTime::currentDateTime().addSecs(-3600), true,
-                                BrivoApiError(0, QStringLiteral("reseau"), QStringLiteral("Pas de réseau"))};
-            CacheStatus down{QDateTime::currentDateTime().addDays(-1), true,
-                             BrivoApiError(502, QStringLiteral("passerelle"), QStringLiteral("Passerelle"))};
-            column->addWidget(new BrivoOfflineBanner(offline, []() {}));
-            column->addWidget(new BrivoOfflineBanner(down));
-            column->addStretch();
-            return page;
-        }}));
+        launch(nullptr, root->navigator()->push(Route{
+                            QStringLiteral("accueil"), [](const QVariant &) -> QWidget * {
+                                auto *page = new QWidget;
+                                auto *column = new QVBoxLayout(page);
+                                column->setContentsMargins(24, 24, 24, 24);
+                                CacheStatus offline{QDateTime::currentDateTime().addSecs(-3600),
+                                                    true,
+                                                    BrivoApiError(0, QStringLiteral("reseau"),
+                                                                  QStringLiteral("Pas de réseau"))};
+                                CacheStatus down{QDateTime::currentDateTime().addDays(-1), true,
+                                                 BrivoApiError(502, QStringLiteral("passerelle"),
+                                                               QStringLiteral("Passerelle"))};
+                                column->addWidget(new BrivoOfflineBanner(offline, []() {}));
+                                column->addWidget(new BrivoOfflineBanner(down));
+                                column->addStretch();
+                                return page;
+                            }}));
         root->show();
         test::pumpEvents();
         test::saveScreenshot(root.get(), QStringLiteral("bandeau-hors-ligne-") + mode);
@@ -156,13 +169,15 @@ TEST(SheetChrome, Screenshots)
         o.subtitle = QStringLiteral("Client Atelier Dupré");
         o.icon = QStringLiteral("billing");
         o.actions = {{QStringLiteral("Aperçu"), [](BrivoSheet &) {}, BrivoButtonVariant::Ghost},
-                     {QStringLiteral("Créer"), [](BrivoSheet &s) { s.close(1); }, BrivoButtonVariant::Primary}};
+                     {QStringLiteral("Créer"), [](BrivoSheet &s) { s.close(1); },
+                      BrivoButtonVariant::Primary}};
         auto sheetTask = showBrivoSheet(
             root.get(),
             [](BrivoSheet &s) -> QWidget * {
                 const BrivoTokens t = BrivoTokens::of(&s);
                 return new BrivoTextLabel(
-                    QStringLiteral("La remise s’applique aux factures émises à partir d’aujourd’hui."),
+                    QStringLiteral(
+                        "La remise s’applique aux factures émises à partir d’aujourd’hui."),
                     BrivoType(t).body(t.text2), 3);
             },
             o);

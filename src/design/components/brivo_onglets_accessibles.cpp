@@ -117,7 +117,8 @@ public:
     }
     void *interface_cast(QAccessible::InterfaceType t) override
     {
-        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
+                                                 : nullptr;
     }
     [[nodiscard]] QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &name) override
@@ -181,7 +182,8 @@ QAccessibleInterface *fabrique(const QString &classname, QObject *object)
     auto *w = qobject_cast<QWidget *>(object);
     if (!w)
         return nullptr;
-    if (classname == QLatin1String("brivo::BrivoSegmentedTabs") || classname == QLatin1String("brivo::BrivoSegments"))
+    if (classname == QLatin1String("brivo::BrivoSegmentedTabs")
+        || classname == QLatin1String("brivo::BrivoSegments"))
         return new BandeAccessible(w);
     return nullptr;
 }

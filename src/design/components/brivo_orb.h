@@ -14,10 +14,10 @@ class BrivoHorloge;
 // One frame of the AI orb: four pastel blobs that morph and wander, fused into one soft mass
 // over a bluish glow, inside a turning dashed ring. Sized from the shortest side of the box.
 struct BrivoOrbPainter {
-    double t = 0.0;           // seconds, 0..3600
+    double t = 0.0;  // seconds, 0..3600
     bool strongGlow = false;
     bool dark = false;
-    QPointF offset{0, 0};     // in units of the orb size; moves the blobs and the glow
+    QPointF offset{0, 0};  // in units of the orb size; moves the blobs and the glow
 
     void paint(QPainter &p, const QRectF &box) const;
 

@@ -1,8 +1,8 @@
+#include "design/components/brivo_orb.h"
+#include "design/components/brivo_button.h"
 #include "design/components/brivo_demarrage_ia.h"
 #include "design/components/brivo_icon.h"
-#include "design/components/brivo_orb.h"
 #include "design/components/brivo_orbe_mini.h"
-#include "design/components/brivo_button.h"
 #include "design/components/design_marks_test_support.h"
 #include "design/kit/brivo_horloge.h"
 #include "design/kit/brivo_motion.h"
@@ -252,7 +252,8 @@ TEST_F(AiMarks, Screenshots)
             for (int i = 0; i < 5; ++i) {
                 auto *orb = new BrivoOrb(70, i == 3, i == 4);
                 orb->horloge()->stop();
-                orb->horloge()->setValue(std::array<double, 5>{0, 2.5, 7.0, 20.0, 41.0}[std::size_t(i)] / 3600.0);
+                orb->horloge()->setValue(
+                    std::array<double, 5>{0, 2.5, 7.0, 20.0, 41.0}[std::size_t(i)] / 3600.0);
                 line->addWidget(orb);
             }
             grid->addWidget(half, row, 0);
@@ -279,10 +280,12 @@ TEST_F(AiMarks, Screenshots)
         minis->addStretch();
         column->addLayout(minis);
         const BrivoTokens t = BrivoTokens::fallback(sombre ? Brightness::Dark : Brightness::Light);
-        column->addWidget(new BrivoAttenteIA(QStringLiteral("Brivo IA prépare ta réponse…"), {}, 18));
+        column->addWidget(
+            new BrivoAttenteIA(QStringLiteral("Brivo IA prépare ta réponse…"), {}, 18));
         column->addWidget(new BrivoAttenteIA(
-            QStringLiteral("Je rassemble les devis de l’année, je compare les montants et je prépare "
-                           "une synthèse que tu pourras relire avant de l’envoyer à ton comptable."),
+            QStringLiteral(
+                "Je rassemble les devis de l’année, je compare les montants et je prépare "
+                "une synthèse que tu pourras relire avant de l’envoyer à ton comptable."),
             {}, 18));
         using S = BrivoDemarrageIA::State;
         const std::vector<EtapeDemarrageIA> steps{{"Préparation", "fait"},
@@ -290,14 +293,16 @@ TEST_F(AiMarks, Screenshots)
                                                   {"Base de données", "en_cours"},
                                                   {"Serveur", ""},
                                                   {"Aperçu", ""}};
-        column->addWidget(new BrivoDemarrageIA(
-            S{"Installation des dépendances", "npm install", steps, 2, clock.now().addSecs(-67), false, ""}));
+        column->addWidget(new BrivoDemarrageIA(S{"Installation des dépendances", "npm install",
+                                                 steps, 2, clock.now().addSecs(-67), false, ""}));
         std::vector<EtapeDemarrageIA> failedSteps = steps;
         failedSteps[2].etat = QStringLiteral("echec");
-        auto *retry = new BrivoButton({QStringLiteral("Relancer"), BrivoButtonVariant::Secondary,
-                                       BrivoButtonSize::Sm}, [] {});
-        column->addWidget(new BrivoDemarrageIA(
-            S{"Le chantier n’a pas démarré", "", failedSteps, 2, clock.now().addSecs(-75), true, ""}, retry));
+        auto *retry = new BrivoButton(
+            {QStringLiteral("Relancer"), BrivoButtonVariant::Secondary, BrivoButtonSize::Sm},
+            [] {});
+        column->addWidget(new BrivoDemarrageIA(S{"Le chantier n’a pas démarré", "", failedSteps, 2,
+                                                 clock.now().addSecs(-75), true, ""},
+                                               retry));
         column->addStretch();
         page->show();
         page->adjustSize();

@@ -112,7 +112,8 @@ BrivoOrbeMini::BrivoOrbeMini(double size, QString semanticLabel, bool occupe, QW
     if (!semanticLabel.isEmpty())
         setAccessibleName(semanticLabel);
     if (occupe_) {
-        horloge_ = new BrivoHorloge(kPeriodeMs, [this]() { update(); }, this);
+        horloge_ = new BrivoHorloge(
+            kPeriodeMs, [this]() { update(); }, this);
         if (!BrivoMotion::reduced())
             horloge_->start();
     }
@@ -156,7 +157,8 @@ BrivoAnneauIA::BrivoAnneauIA(double size, QWidget *parent) : QWidget(parent), si
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(sizeHint());
-    horloge_ = new BrivoHorloge(kPeriodeMs, [this]() { update(); }, this);
+    horloge_ = new BrivoHorloge(
+        kPeriodeMs, [this]() { update(); }, this);
     if (!BrivoMotion::reduced())
         horloge_->start();
 }
@@ -207,7 +209,8 @@ BrivoChatoie::BrivoChatoie(QString texte, std::optional<BrivoTextStyle> style, i
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAccessibleName(texte_);
-    horloge_ = new BrivoHorloge(kPeriodeMs, [this]() { update(); }, this);
+    horloge_ = new BrivoHorloge(
+        kPeriodeMs, [this]() { update(); }, this);
     if (!BrivoMotion::reduced())
         horloge_->start();
     connect(&BrivoMotion::instance(), &BrivoMotion::reducedChanged, this, [this]() { update(); });
@@ -243,10 +246,7 @@ QSize BrivoChatoie::sizeHint() const
     return {w, int(std::ceil(s.lineHeight()))};
 }
 
-QSize BrivoChatoie::minimumSizeHint() const
-{
-    return {40, int(std::ceil(style().lineHeight()))};
-}
+QSize BrivoChatoie::minimumSizeHint() const { return {40, int(std::ceil(style().lineHeight()))}; }
 
 int BrivoChatoie::heightForWidth(int width) const
 {
@@ -301,8 +301,8 @@ QWidget *brivoGlyphe(const QString &icone, std::optional<BrivoColor> color,
 {
     if (icone == QStringLiteral("ai"))
         return new BrivoOrbeMini(size, semanticLabel, false, parent);
-    auto *icon = new BrivoIcon(icone, size, color.value_or(BrivoTheme::instance().tokens().text),
-                               parent);
+    auto *icon =
+        new BrivoIcon(icone, size, color.value_or(BrivoTheme::instance().tokens().text), parent);
     if (!semanticLabel.isEmpty())
         icon->setAccessibleName(semanticLabel);
     return icon;

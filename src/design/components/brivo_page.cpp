@@ -64,12 +64,16 @@ BrivoPage::BrivoPage(Options options, QWidget *parent) : QWidget(parent), o_(std
     if (!o_.helpKey.isEmpty() && ouvrirAide()) {
         const QString key = o_.helpKey;
         QPointer<BrivoPage> self(this);
-        buttons.push_back(new BrivoBoutonBarre({glyphe::aide(), QStringLiteral("Aide sur cet écran"),
+        buttons.push_back(new BrivoBoutonBarre({glyphe::aide(),
+                                                QStringLiteral("Aide sur cet écran"),
                                                 [self, key]() {
                                                     if (self && ouvrirAide())
                                                         ouvrirAide()(self, key);
                                                 },
-                                                false, {}, 17, true}));
+                                                false,
+                                                {},
+                                                17,
+                                                true}));
     }
     if (o_.primaryAction)
         buttons.push_back(brivoPageActionButton(*o_.primaryAction));
@@ -182,14 +186,16 @@ BrivoPage::BrivoPage(Options options, QWidget *parent) : QWidget(parent), o_(std
         const int bottomH = o_.bottomBar ? o_.bottomBar->sizeHint().height() : 0;
         bar_->setGeometry(0, 0, w, bar_->preferredHeight());
         if (o_.body)
-            o_.body->setGeometry(0, bar_->preferredHeight(), w, h - bar_->preferredHeight() - bottomH);
+            o_.body->setGeometry(0, bar_->preferredHeight(), w,
+                                 h - bar_->preferredHeight() - bottomH);
         if (scroll_)
             scroll_->setGeometry(0, 0, w, h - bottomH);
         if (o_.bottomBar)
             o_.bottomBar->setGeometry(0, h - bottomH, w, bottomH);
         if (o_.floatingButton) {
             const QSize s = o_.floatingButton->sizeHint();
-            o_.floatingButton->setGeometry(w - s.width() - 16, h - bottomH - s.height() - 16, s.width(), s.height());
+            o_.floatingButton->setGeometry(w - s.width() - 16, h - bottomH - s.height() - 16,
+                                           s.width(), s.height());
         }
         centrer();
     };
@@ -208,7 +214,8 @@ void BrivoPage::centrer()
     const int inset = static_cast<int>(std::floor(side));
     // The bar and the bottom margin span the width; only the content is inset.
     for (const auto &[holder, base] : centres_)
-        holder->layout()->setContentsMargins(base.left() + inset, base.top(), base.right() + inset, base.bottom());
+        holder->layout()->setContentsMargins(base.left() + inset, base.top(), base.right() + inset,
+                                             base.bottom());
     if (spacer_)
         spacer_->setFixedHeight(static_cast<int>(margeBas(this)));
 }
@@ -217,7 +224,8 @@ int BrivoPage::retraitContenu() const
 {
     if (centres_.empty())
         return 0;
-    return centres_.back().first->layout()->contentsMargins().left() - centres_.back().second.left();
+    return centres_.back().first->layout()->contentsMargins().left()
+           - centres_.back().second.left();
 }
 
 void BrivoPage::resizeEvent(QResizeEvent *event)

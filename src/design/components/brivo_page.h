@@ -122,7 +122,8 @@ private:
 };
 
 // The back button: chevron left, pops the enclosing navigator unless given its own action.
-[[nodiscard]] BrivoBoutonBarre *brivoBoutonRetour(QWidget *parent, std::function<void()> onPressed = {},
+[[nodiscard]] BrivoBoutonBarre *brivoBoutonRetour(QWidget *parent,
+                                                  std::function<void()> onPressed = {},
                                                   std::optional<BrivoColor> color = {});
 
 // A page's main action: last bar button and the screen's "new" command.
@@ -149,13 +150,16 @@ public:
         int bottomHeight = 0;
         std::optional<BrivoColor> background;
         std::optional<BrivoColor> foreground;
-        bool trailingGap = true;  // the 6-point gap after the buttons
-        bool showCompany = false; // the company pill after the back button
+        bool trailingGap = true;   // the 6-point gap after the buttons
+        bool showCompany = false;  // the company pill after the back button
     };
     explicit BrivoPageBarre(Options options, QWidget *parent = nullptr);
 
     static constexpr int kHauteur = 52;
-    [[nodiscard]] int preferredHeight() const { return kHauteur + (o_.bottom ? o_.bottomHeight : 0); }
+    [[nodiscard]] int preferredHeight() const
+    {
+        return kHauteur + (o_.bottom ? o_.bottomHeight : 0);
+    }
     // Follows the vertical position of a scroll area: glass shown when above threshold.
     void suivre(QAbstractScrollArea *area, int threshold = 0);
     // Shows or hides the glass (and, in the compact page, the title).

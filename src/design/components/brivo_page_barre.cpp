@@ -12,11 +12,11 @@
 
 #include <QAbstractScrollArea>
 #include <QCursor>
-#include <QHelpEvent>
-#include <QToolTip>
 #include <QGraphicsOpacityEffect>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -50,7 +50,8 @@ T *portee(const QWidget *widget)
 
 // ---- ShellChrome --------------------------------------------------------------------------
 
-ShellChrome::ShellChrome(QWidget *child, double bottom, QWidget *parent) : QWidget(parent), bottom_(bottom)
+ShellChrome::ShellChrome(QWidget *child, double bottom, QWidget *parent)
+    : QWidget(parent), bottom_(bottom)
 {
     envelopper(this, child);
 }
@@ -85,7 +86,10 @@ void BrivoRetraitsEnTete::setGauche(double gauche)
     emit changed();
 }
 
-BrivoRetraitsEnTete *BrivoRetraitsEnTete::of(const QWidget *widget) { return portee<BrivoRetraitsEnTete>(widget); }
+BrivoRetraitsEnTete *BrivoRetraitsEnTete::of(const QWidget *widget)
+{
+    return portee<BrivoRetraitsEnTete>(widget);
+}
 
 double BrivoRetraitsEnTete::gaucheDe(const QWidget *widget)
 {
@@ -100,10 +104,13 @@ BrivoSocieteAffichee::BrivoSocieteAffichee(QWidget *child, QWidget *parent) : QW
     envelopper(this, child);
 }
 
-bool BrivoSocieteAffichee::ici(const QWidget *widget) { return portee<BrivoSocieteAffichee>(widget) != nullptr; }
+bool BrivoSocieteAffichee::ici(const QWidget *widget)
+{
+    return portee<BrivoSocieteAffichee>(widget) != nullptr;
+}
 
-BrivoBoutonBarreLaterale::BrivoBoutonBarreLaterale(QString label, QString shortcut, std::function<void()> onTap,
-                                                   QWidget *parent)
+BrivoBoutonBarreLaterale::BrivoBoutonBarreLaterale(QString label, QString shortcut,
+                                                   std::function<void()> onTap, QWidget *parent)
     : QAbstractButton(parent)
 {
     setFixedSize(30, 26);
@@ -152,12 +159,14 @@ void BrivoBoutonBarreLaterale::paintEvent(QPaintEvent *)
     p.setBrush(QColor(t.text.withAlpha(hover_ ? 0.07 : 0.0)));
     p.drawRoundedRect(QRectF(rect()), 7, 7);
     const QRectF r(rect());
-    glyphe::dessiner(p, QRectF(r.center().x() - 8.5, r.center().y() - 8.5, 17, 17), glyphe::barreLaterale(), t.text2);
+    glyphe::dessiner(p, QRectF(r.center().x() - 8.5, r.center().y() - 8.5, 17, 17),
+                     glyphe::barreLaterale(), t.text2);
 }
 
 // ---- BrivoBoutonBarre ---------------------------------------------------------------------
 
-BrivoBoutonBarre::BrivoBoutonBarre(Options options, QWidget *parent) : QAbstractButton(parent), o_(std::move(options))
+BrivoBoutonBarre::BrivoBoutonBarre(Options options, QWidget *parent)
+    : QAbstractButton(parent), o_(std::move(options))
 {
     setFixedSize(kButton, kButton);
     setToolTip(o_.tooltip);
@@ -216,8 +225,9 @@ void BrivoBoutonBarre::paintEvent(QPaintEvent *)
         p.drawRoundedRect(QRectF(rect()), 7, 7);
     }
     const QRectF r(rect());
-    glyphe::dessiner(p, QRectF(r.center().x() - o_.size / 2, r.center().y() - o_.size / 2, o_.size, o_.size),
-                     o_.icon, couleur());
+    glyphe::dessiner(
+        p, QRectF(r.center().x() - o_.size / 2, r.center().y() - o_.size / 2, o_.size, o_.size),
+        o_.icon, couleur());
 }
 
 BrivoBoutonBarre *brivoBoutonRetour(QWidget *parent, std::function<void()> onPressed,
@@ -225,7 +235,8 @@ BrivoBoutonBarre *brivoBoutonRetour(QWidget *parent, std::function<void()> onPre
 {
     // The default action needs the button itself to find its navigator.
     auto self = std::make_shared<QPointer<BrivoBoutonBarre>>();
-    BrivoBoutonBarre::Options o{glyphe::chevronGauche(), QStringLiteral("Retour"),
+    BrivoBoutonBarre::Options o{glyphe::chevronGauche(),
+                                QStringLiteral("Retour"),
                                 [self, onPressed]() {
                                     if (onPressed) {
                                         onPressed();
@@ -236,7 +247,10 @@ BrivoBoutonBarre *brivoBoutonRetour(QWidget *parent, std::function<void()> onPre
                                     if (Navigator *nav = Navigator::of(*self); nav && nav->canPop())
                                         nav->pop();
                                 },
-                                !color, color, 17, false};
+                                !color,
+                                color,
+                                17,
+                                false};
     auto *button = new BrivoBoutonBarre(std::move(o), parent);
     *self = button;
     return button;
@@ -244,7 +258,8 @@ BrivoBoutonBarre *brivoBoutonRetour(QWidget *parent, std::function<void()> onPre
 
 BrivoBoutonBarre *brivoPageActionButton(const BrivoPageAction &action)
 {
-    auto *b = new BrivoBoutonBarre({action.icon, action.label, action.onPressed, true, {}, 17, true});
+    auto *b =
+        new BrivoBoutonBarre({action.icon, action.label, action.onPressed, true, {}, 17, true});
     if (!action.tourId.isEmpty()) {
         b->setObjectName(action.tourId);
         AncreVisite::poser(b, action.tourId);
@@ -254,7 +269,8 @@ BrivoBoutonBarre *brivoPageActionButton(const BrivoPageAction &action)
 
 // ---- BrivoPageBarre -----------------------------------------------------------------------
 
-BrivoPageBarre::BrivoPageBarre(Options options, QWidget *parent) : QWidget(parent), o_(std::move(options))
+BrivoPageBarre::BrivoPageBarre(Options options, QWidget *parent)
+    : QWidget(parent), o_(std::move(options))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(preferredHeight());
@@ -284,7 +300,8 @@ BrivoPageBarre::BrivoPageBarre(Options options, QWidget *parent) : QWidget(paren
         chip_ = new BrivoSocietePastille(this);
         chip_->hide();
         // Whether the pill shows follows the workspaces and the active server.
-        connect(&BrivoWorkspaceModel::instance(), &BrivoWorkspaceModel::changed, this, [this]() { relayout(); });
+        connect(&BrivoWorkspaceModel::instance(), &BrivoWorkspaceModel::changed, this,
+                [this]() { relayout(); });
     }
     if (o_.leading) {
         o_.leading->setParent(this);
@@ -369,17 +386,20 @@ void BrivoPageBarre::relayout()
     const int boxW = inset > 0 || chip ? 36 : 44;
     if (lead) {
         const QSize s = lead->sizeHint().boundedTo(QSize(boxW, kHauteur));
-        lead->setGeometry(inset + (boxW - s.width()) / 2, (kHauteur - s.height()) / 2, s.width(), s.height());
+        lead->setGeometry(inset + (boxW - s.width()) / 2, (kHauteur - s.height()) / 2, s.width(),
+                          s.height());
     }
     if (chip_) {
         chip_->setVisible(chip);
         if (chip) {
             const QSize s = chip_->sizeHint().boundedTo(QSize(150, kHauteur));
-            chip_->setGeometry(inset + (lead ? 36 : 16), (kHauteur - s.height()) / 2, s.width(), s.height());
+            chip_->setGeometry(inset + (lead ? 36 : 16), (kHauteur - s.height()) / 2, s.width(),
+                               s.height());
         }
     }
     if (title_) {
-        BrivoTextStyle s = BrivoTexte(t).style(BrivoTexte::Nom::Title3, 600, true).withColor(foreground());
+        BrivoTextStyle s =
+            BrivoTexte(t).style(BrivoTexte::Nom::Title3, 600, true).withColor(foreground());
         title_->setStyle(s);
         const QRect g = titleGeometry();
         const int h = title_->sizeHint().height();
@@ -422,7 +442,8 @@ void BrivoPageBarre::showEvent(QShowEvent *event)
         retraits_ = connect(r, &BrivoRetraitsEnTete::changed, this, [this]() { relayout(); });
     }
     if (Navigator *nav = Navigator::of(this))
-        connect(nav, &Navigator::stackChanged, this, &BrivoPageBarre::refreshBack, Qt::UniqueConnection);
+        connect(nav, &Navigator::stackChanged, this, &BrivoPageBarre::refreshBack,
+                Qt::UniqueConnection);
     refreshBack();
     glass_->setOpacity(glassOpacity());
 }
@@ -430,7 +451,7 @@ void BrivoPageBarre::showEvent(QShowEvent *event)
 void BrivoPageBarre::animate(QVariantAnimation &anim, double to)
 {
     const double from = anim.state() == QAbstractAnimation::Running ? anim.currentValue().toDouble()
-                                                                     : anim.endValue().toDouble();
+                                                                    : anim.endValue().toDouble();
     anim.stop();
     anim.setStartValue(from);
     anim.setEndValue(to);

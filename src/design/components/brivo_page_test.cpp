@@ -1,7 +1,7 @@
+#include "design/components/brivo_page.h"
+#include "design/components/brivo_kit_glyphs.h"
 #include "design/components/brivo_list_row.h"
 #include "design/components/brivo_list_section.h"
-#include "design/components/brivo_kit_glyphs.h"
-#include "design/components/brivo_page.h"
 #include "design/components/brivo_recherche.h"
 #include "design/components/brivo_tabs.h"
 #include "design/components/brivo_text_label.h"
@@ -30,7 +30,8 @@ std::vector<QWidget *> lignes(int n)
     for (int i = 0; i < n; ++i)
         rows.push_back(new BrivoListRow({.title = QStringLiteral("Facture F-2026-%1").arg(100 + i),
                                          .subtitle = QStringLiteral("Atelier Dupré · 1 240,00 €"),
-                                         .trailingText = QStringLiteral("12 déc."), .onTap = []() {},
+                                         .trailingText = QStringLiteral("12 déc."),
+                                         .onTap = []() {},
                                          .chevron = true}));
     return {new BrivoListSection({.title = QStringLiteral("Décembre"), .rows = rows})};
 }
@@ -65,7 +66,8 @@ TEST_F(Page, CentringBottomMarginAndTitleInsets)
         std::optional<double> max;
         double inset;
     };
-    const Case cases[] = {{760, 720, 0}, {1000, 720, 140}, {761, 720, 20.5}, {1000, std::nullopt, 0}, {400, 720, 0}};
+    const Case cases[] = {
+        {760, 720, 0}, {1000, 720, 140}, {761, 720, 20.5}, {1000, std::nullopt, 0}, {400, 720, 0}};
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(BrivoPage::centrage(c.width, c.max), c.inset) << c.width;
     EXPECT_EQ(BrivoPageBarre::retraitDroite(0), 56);
@@ -80,7 +82,9 @@ TEST_F(Page, CentringBottomMarginAndTitleInsets)
     EXPECT_EQ(BrivoPage::margeBas(nullptr), 88);
 
     // The content and the banner are centred in a wide window; the bar is not.
-    BrivoPage::bandeauProjetGele() = [](QWidget *) { return new QLabel(QStringLiteral("Projet gelé")); };
+    BrivoPage::bandeauProjetGele() = [](QWidget *) {
+        return new QLabel(QStringLiteral("Projet gelé"));
+    };
     BrivoPage page({.title = QStringLiteral("Factures"), .sections = lignes(2)});
     page.resize(1000, 600);
     page.show();
@@ -103,15 +107,17 @@ TEST_F(Page, HelpButtonOnlyWithKeyAndOpener)
         BrivoPage empty({.title = QStringLiteral("Stock"), .helpKey = QString()});
         EXPECT_EQ(aide(empty), nullptr);
     }
-    BrivoPage page({.title = QStringLiteral("Stock"), .helpKey = QStringLiteral("stock.mouvements")});
+    BrivoPage page(
+        {.title = QStringLiteral("Stock"), .helpKey = QStringLiteral("stock.mouvements")});
     page.resize(800, 500);
     page.show();
     test::pumpEvents();
     BrivoBoutonBarre *help = aide(page);
     ASSERT_NE(help, nullptr);
     const auto toolbar = RegistreRaccourcis::instance().boutonsBarre();
-    EXPECT_TRUE(std::any_of(toolbar.begin(), toolbar.end(),
-                            [](const auto &b) { return b.libelle == QStringLiteral("Aide sur cet écran"); }));
+    EXPECT_TRUE(std::any_of(toolbar.begin(), toolbar.end(), [](const auto &b) {
+        return b.libelle == QStringLiteral("Aide sur cet écran");
+    }));
     test::click(help);
     EXPECT_EQ(opened, QStringList{QStringLiteral("stock.mouvements")});
 }
@@ -119,10 +125,11 @@ TEST_F(Page, HelpButtonOnlyWithKeyAndOpener)
 TEST_F(Page, PrimaryActionIsTheNewCommand)
 {
     int created = 0, refreshed = 0;
-    BrivoPage page({.title = QStringLiteral("Contacts"),
-                    .primaryAction = BrivoPageAction{glyphe::plus(), QStringLiteral("Nouveau contact"),
-                                                     [&created]() { ++created; }},
-                    .onRefresh = [&refreshed]() { ++refreshed; }});
+    BrivoPage page(
+        {.title = QStringLiteral("Contacts"),
+         .primaryAction = BrivoPageAction{glyphe::plus(), QStringLiteral("Nouveau contact"),
+                                          [&created]() { ++created; }},
+         .onRefresh = [&refreshed]() { ++refreshed; }});
     page.resize(800, 500);
     page.show();
     auto &reg = RegistreRaccourcis::instance();
@@ -138,7 +145,8 @@ TEST_F(Page, CompactTitleAndGlassFadeInPast64Points)
 {
     for (const bool reduced : {false, true}) {
         BrivoMotion::setReduced(reduced);
-        BrivoPage page({.title = QStringLiteral("Mouvements"), .sections = lignes(30), .compact = true});
+        BrivoPage page(
+            {.title = QStringLiteral("Mouvements"), .sections = lignes(30), .compact = true});
         page.resize(600, 500);
         page.show();
         test::pumpEvents();
@@ -179,7 +187,8 @@ TEST_F(Page, BackButtonAndBarColours)
     nav.resize(700, 400);
     nav.show();
     auto pageRoute = [](QString name) {
-        return Route{name, [name](const QVariant &) -> QWidget * { return new BrivoPage({.title = name}); }};
+        return Route{
+            name, [name](const QVariant &) -> QWidget * { return new BrivoPage({.title = name}); }};
     };
     launch(nullptr, nav.push(pageRoute(QStringLiteral("racine"))));
     nav.finishTransition();
@@ -204,7 +213,8 @@ TEST_F(Page, BackButtonAndBarColours)
 
     BrivoTheme::instance().setTokens(BrivoTokens::fallback(Brightness::Light));
     const BrivoTokens t = BrivoTheme::instance().tokens();
-    BrivoPageBarre darkBar({.title = QStringLiteral("Visio"), .background = BrivoColor::argb(0xFF111827)});
+    BrivoPageBarre darkBar(
+        {.title = QStringLiteral("Visio"), .background = BrivoColor::argb(0xFF111827)});
     EXPECT_TRUE(darkBar.opaque());
     EXPECT_EQ(darkBar.foreground(), kWhite);
     BrivoPageBarre sameAsBg({.title = QStringLiteral("Réglages"), .background = t.bg});
@@ -225,11 +235,14 @@ BrivoPage *pageDemo(bool compact)
     std::vector<QWidget *> sections{searchBox};
     for (QWidget *w : lignes(8))
         sections.push_back(w);
-    return new BrivoPage({.title = QStringLiteral("Factures"),
-                          .primaryAction = BrivoPageAction{glyphe::plus(), QStringLiteral("Nouvelle facture"), []() {}},
-                          .actions = {new BrivoBoutonBarre({glyphe::loupe(), QStringLiteral("Rechercher"), []() {}})},
-                          .sections = sections,
-                          .compact = compact});
+    return new BrivoPage(
+        {.title = QStringLiteral("Factures"),
+         .primaryAction =
+             BrivoPageAction{glyphe::plus(), QStringLiteral("Nouvelle facture"), []() {}},
+         .actions = {new BrivoBoutonBarre(
+             {glyphe::loupe(), QStringLiteral("Rechercher"), []() {}})},
+         .sections = sections,
+         .compact = compact});
 }
 
 }  // namespace
@@ -239,7 +252,8 @@ TEST_F(Page, ScreenshotsCollapsedAndExpanded)
     BrivoMotion::setReduced(true);
     for (const Brightness b : {Brightness::Light, Brightness::Dark}) {
         BrivoTheme::instance().setTokens(BrivoTokens::fallback(b));
-        const QString mode = b == Brightness::Light ? QStringLiteral("clair") : QStringLiteral("sombre");
+        const QString mode =
+            b == Brightness::Light ? QStringLiteral("clair") : QStringLiteral("sombre");
         for (const bool compact : {false, true}) {
             auto *inner = pageDemo(compact);
             MacSidebarEtat chrome(inner, false);
@@ -249,7 +263,8 @@ TEST_F(Page, ScreenshotsCollapsedAndExpanded)
             const QString form = compact ? QStringLiteral("compacte") : QStringLiteral("standard");
             test::saveScreenshot(&chrome, QStringLiteral("page-%1-%2-haut").arg(form, mode));
             inner->scrollArea()->verticalScrollBar()->setValue(180);
-            ASSERT_TRUE(test::waitUntil([inner]() { return inner->barre()->glassOpacity() == 1.0; }));
+            ASSERT_TRUE(
+                test::waitUntil([inner]() { return inner->barre()->glassOpacity() == 1.0; }));
             test::pumpEvents();
             test::saveScreenshot(&chrome, QStringLiteral("page-%1-%2-defile").arg(form, mode));
         }
@@ -298,8 +313,8 @@ TEST_F(Page, CompanyPillBodyFormAndSidebarToggle)
     EXPECT_EQ(bodyPage.barre()->findChild<BrivoTextLabel *>(), nullptr);
 
     int toggles = 0;
-    BrivoBoutonBarreLaterale toggle(QStringLiteral("Masquer la barre latérale"), QStringLiteral("⌃⌘S"),
-                                    [&toggles]() { ++toggles; });
+    BrivoBoutonBarreLaterale toggle(QStringLiteral("Masquer la barre latérale"),
+                                    QStringLiteral("⌃⌘S"), [&toggles]() { ++toggles; });
     EXPECT_EQ(toggle.toolTip(), QStringLiteral("Masquer la barre latérale (⌃⌘S)"));
     EXPECT_EQ(toggle.accessibleName(), QStringLiteral("Masquer la barre latérale"));
     toggle.show();

@@ -35,7 +35,8 @@ BrivoPaintedList::BrivoPaintedList(QWidget *parent) : QAbstractScrollArea(parent
     viewport()->setMouseTracking(true);
     verticalScrollBar()->setSingleStep(24);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (syncingBar_) return;
+        if (syncingBar_)
+            return;
         anim_.stop();
         setScroll(value);
         relayout();
@@ -48,15 +49,14 @@ BrivoPaintedList::BrivoPaintedList(QWidget *parent) : QAbstractScrollArea(parent
     });
 }
 
-BrivoPaintedList::~BrivoPaintedList()
-{
-    clearAccessibleRows();
-}
+BrivoPaintedList::~BrivoPaintedList() { clearAccessibleRows(); }
 
 void BrivoPaintedList::setModel(BrivoPaintedListModel *model)
 {
-    if (model_ == model) return;
-    if (model_) disconnect(model_, nullptr, this, nullptr);
+    if (model_ == model)
+        return;
+    if (model_)
+        disconnect(model_, nullptr, this, nullptr);
     releaseAll();
     model_ = model;
     if (model_) {
@@ -73,7 +73,8 @@ void BrivoPaintedList::setMargins(const QMargins &margins)
 {
     const bool atTop = anchor_ == 0 && anchorDelta_ <= 0;
     margins_ = margins;
-    if (atTop) anchorDelta_ = -margins_.top();
+    if (atTop)
+        anchorDelta_ = -margins_.top();
     relayout();
 }
 
@@ -110,7 +111,8 @@ void BrivoPaintedList::setFooter(QWidget *footer)
 {
     delete footer_;
     footer_ = footer;
-    if (footer_) footer_->setParent(viewport());
+    if (footer_)
+        footer_->setParent(viewport());
     footerChanged();
 }
 
@@ -144,10 +146,7 @@ std::int64_t BrivoPaintedList::maxScroll() const
     return std::max<std::int64_t>(0, contentHeight() - viewport()->height());
 }
 
-int BrivoPaintedList::scrollY() const
-{
-    return int(lineTop(anchor_) + anchorDelta_);
-}
+int BrivoPaintedList::scrollY() const { return int(lineTop(anchor_) + anchorDelta_); }
 
 void BrivoPaintedList::setScroll(std::int64_t y)
 {
@@ -189,7 +188,8 @@ void BrivoPaintedList::measureLine(int line)
     int h = 0;
     for (int c = 0; c < columns_; ++c) {
         const int row = line * columns_ + c;
-        if (row >= n) break;
+        if (row >= n)
+            break;
         int rh = 0;
         if (model_->widgetGivesHeight(row)) {
             if (QWidget *w = bind(row))
@@ -226,14 +226,16 @@ void BrivoPaintedList::relayout()
             anchor_ = std::clamp(anchor_, 0, lines - 1);
             // Settle on the measured line that holds the view's top.
             while (true) {
-                if (!lines_.measured(anchor_)) measureLine(anchor_);
+                if (!lines_.measured(anchor_))
+                    measureLine(anchor_);
                 const int h = lines_.height(anchor_);
                 if (anchorDelta_ >= h && anchor_ + 1 < lines) {
                     anchorDelta_ -= h;
                     ++anchor_;
                 } else if (anchorDelta_ < 0 && anchor_ > 0) {
                     --anchor_;
-                    if (!lines_.measured(anchor_)) measureLine(anchor_);
+                    if (!lines_.measured(anchor_))
+                        measureLine(anchor_);
                     anchorDelta_ += lines_.height(anchor_);
                 } else {
                     break;
@@ -243,7 +245,8 @@ void BrivoPaintedList::relayout()
             std::int64_t y = -anchorDelta_;
             int line = anchor_;
             while (line < lines && y < vh) {
-                if (!lines_.measured(line)) measureLine(line);
+                if (!lines_.measured(line))
+                    measureLine(line);
                 y += lines_.height(line);
                 ++line;
             }
@@ -251,11 +254,13 @@ void BrivoPaintedList::relayout()
             lastLine_ = line - 1;
             // Rows measured shorter than estimated can leave the view past the end.
             const std::int64_t max = maxScroll();
-            if (scrollY() <= max) break;
+            if (scrollY() <= max)
+                break;
             setScroll(max);
         }
     }
-    if (lineCount() == 0) setScroll(scrollY());
+    if (lineCount() == 0)
+        setScroll(scrollY());
     syncingBar_ = true;
     QScrollBar *bar = verticalScrollBar();
     bar->setPageStep(vh);
@@ -277,9 +282,11 @@ void BrivoPaintedList::relayout()
 QWidget *BrivoPaintedList::bind(int row)
 {
     for (const Live &l : live_)
-        if (l.row == row) return l.widget;
+        if (l.row == row)
+            return l.widget;
     const int kind = model_->widgetKind(row);
-    if (kind <= 0) return nullptr;
+    if (kind <= 0)
+        return nullptr;
     QWidget *w = nullptr;
     std::vector<QWidget *> &idle = pool_[kind];
     if (!idle.empty()) {
@@ -287,7 +294,8 @@ QWidget *BrivoPaintedList::bind(int row)
         idle.pop_back();
     } else {
         w = model_->createWidget(kind);
-        if (!w) return nullptr;
+        if (!w)
+            return nullptr;
         w->setParent(viewport());
     }
     model_->bindWidget(w, row);
@@ -314,7 +322,8 @@ void BrivoPaintedList::trimPool()
 
 void BrivoPaintedList::releaseAll()
 {
-    while (!live_.empty()) release(live_.size() - 1);
+    while (!live_.empty())
+        release(live_.size() - 1);
     trimPool();
 }
 
@@ -324,8 +333,8 @@ void BrivoPaintedList::placeWidgets()
     const int lastRow =
         lastLine_ < 0 ? -2 : std::min(model_->count() - 1, (lastLine_ + 1) * columns_ - 1);
     for (std::size_t i = live_.size(); i-- > 0;)
-        if (live_[i].row < firstRow || live_[i].row > lastRow ||
-            model_->widgetKind(live_[i].row) != live_[i].kind)
+        if (live_[i].row < firstRow || live_[i].row > lastRow
+            || model_->widgetKind(live_[i].row) != live_[i].kind)
             release(i);
     if (firstLine_ < 0) {
         trimPool();
@@ -337,8 +346,10 @@ void BrivoPaintedList::placeWidgets()
         const int h = lineHeight(line);
         for (int c = 0; c < columns_; ++c) {
             const int row = line * columns_ + c;
-            if (row > lastRow) break;
-            if (model_->widgetKind(row) <= 0) continue;
+            if (row > lastRow)
+                break;
+            if (model_->widgetKind(row) <= 0)
+                continue;
             if (QWidget *w = bind(row)) {
                 w->setGeometry(model_->widgetRect(row, cellRect(row, top, h)));
                 w->show();
@@ -352,14 +363,16 @@ void BrivoPaintedList::placeWidgets()
 QWidget *BrivoPaintedList::rowWidget(int row) const
 {
     for (const Live &l : live_)
-        if (l.row == row) return l.widget;
+        if (l.row == row)
+            return l.widget;
     return nullptr;
 }
 
 int BrivoPaintedList::widgetCount() const
 {
     std::size_t n = live_.size();
-    for (const auto &[kind, idle] : pool_) n += idle.size();
+    for (const auto &[kind, idle] : pool_)
+        n += idle.size();
     return int(n);
 }
 
@@ -368,30 +381,29 @@ int BrivoPaintedList::widgetCount() const
 namespace {
 
 // A row index after rows [first, first + count) were inserted.
-int shiftedForInsert(int row, int first, int count)
-{
-    return row >= first ? row + count : row;
-}
+int shiftedForInsert(int row, int first, int count) { return row >= first ? row + count : row; }
 
 }  // namespace
 
 void BrivoPaintedList::onInserted(int first, int count)
 {
-    if (count <= 0) return;
+    if (count <= 0)
+        return;
     clearAccessibleRows();
     // The model already counts the new rows: the place is read from the anchor and the old
     // lines alone.
     const bool atTop = anchor_ == 0 && anchorDelta_ <= 0;
-    const std::int64_t oldContent = margins_.top() +
-                                    (lines_.count() > 0 ? lines_.total() - spacing_ : 0) +
-                                    footerHeight_ + margins_.bottom();
-    const bool followEnd = stickToEnd_ && model_ && first + count == model_->count() &&
-                           lines_.count() > 0 && lastLine_ == lines_.count() - 1 &&
-                           lineTop(anchor_) + anchorDelta_ >= oldContent - viewport()->height();
+    const std::int64_t oldContent = margins_.top()
+                                    + (lines_.count() > 0 ? lines_.total() - spacing_ : 0)
+                                    + footerHeight_ + margins_.bottom();
+    const bool followEnd = stickToEnd_ && model_ && first + count == model_->count()
+                           && lines_.count() > 0 && lastLine_ == lines_.count() - 1
+                           && lineTop(anchor_) + anchorDelta_ >= oldContent - viewport()->height();
     if (columns_ == 1) {
         lines_.insert(first, count);
         // Rows added above the view push nothing on screen: the top row stays where it is.
-        if (first < anchor_ || (first == anchor_ && !atTop)) anchor_ += count;
+        if (first < anchor_ || (first == anchor_ && !atTop))
+            anchor_ += count;
     } else {
         const int firstItem = anchor_ * columns_;
         lines_.reset(lineCount());
@@ -399,7 +411,8 @@ void BrivoPaintedList::onInserted(int first, int count)
         if (first < firstItem || (first == firstItem && !atTop))
             anchor_ = (firstItem + count) / columns_;
     }
-    for (Live &l : live_) l.row = shiftedForInsert(l.row, first, count);
+    for (Live &l : live_)
+        l.row = shiftedForInsert(l.row, first, count);
     selected_ = selected_ < 0 ? -1 : shiftedForInsert(selected_, first, count);
     current_ = current_ < 0 ? -1 : shiftedForInsert(current_, first, count);
     hovered_ = -1;
@@ -412,14 +425,12 @@ void BrivoPaintedList::onInserted(int first, int count)
     }
 }
 
-void BrivoPaintedList::setStickToEnd(bool on)
-{
-    stickToEnd_ = on;
-}
+void BrivoPaintedList::setStickToEnd(bool on) { stickToEnd_ = on; }
 
 void BrivoPaintedList::onRemoved(int first, int count)
 {
-    if (count <= 0) return;
+    if (count <= 0)
+        return;
     clearAccessibleRows();
     const int last = first + count;  // one past
     if (columns_ == 1) {
@@ -461,11 +472,14 @@ void BrivoPaintedList::onRemoved(int first, int count)
 
 void BrivoPaintedList::onChanged(int first, int count)
 {
-    if (count <= 0 || !model_) return;
+    if (count <= 0 || !model_)
+        return;
     const int n = model_->count();
-    for (int row = first; row < std::min(n, first + count); ++row) lines_.forget(row / columns_);
+    for (int row = first; row < std::min(n, first + count); ++row)
+        lines_.forget(row / columns_);
     for (const Live &l : live_)
-        if (l.row >= first && l.row < first + count) model_->bindWidget(l.widget, l.row);
+        if (l.row >= first && l.row < first + count)
+            model_->bindWidget(l.widget, l.row);
     relayout();
 }
 
@@ -485,14 +499,16 @@ void BrivoPaintedList::onReset()
 
 std::pair<int, int> BrivoPaintedList::visibleRows() const
 {
-    if (firstLine_ < 0 || !model_) return {-1, -1};
+    if (firstLine_ < 0 || !model_)
+        return {-1, -1};
     return {firstLine_ * columns_, std::min(model_->count() - 1, (lastLine_ + 1) * columns_ - 1)};
 }
 
 QRect BrivoPaintedList::rowRect(int row) const
 {
     const auto [first, last] = visibleRows();
-    if (row < first || row > last || first < 0) return {};
+    if (row < first || row > last || first < 0)
+        return {};
     const int line = row / columns_;
     return cellRect(row, lineTop(line) - scrollY(), lineHeight(line));
 }
@@ -500,14 +516,16 @@ QRect BrivoPaintedList::rowRect(int row) const
 int BrivoPaintedList::rowAt(QPoint pos) const
 {
     const auto [first, last] = visibleRows();
-    if (first < 0) return -1;
+    if (first < 0)
+        return -1;
     std::int64_t top = lineTop(firstLine_) - scrollY();
     for (int line = firstLine_; line <= lastLine_; ++line) {
         const int h = lineHeight(line);
         if (pos.y() >= top && pos.y() < top + h) {
             for (int c = 0; c < columns_; ++c) {
                 const int row = line * columns_ + c;
-                if (row <= last && cellRect(row, top, h).contains(pos)) return row;
+                if (row <= last && cellRect(row, top, h).contains(pos))
+                    return row;
             }
             return -1;
         }
@@ -522,7 +540,8 @@ void BrivoPaintedList::setSelectedRow(int row)
 {
     const int n = model_ ? model_->count() : 0;
     row = row >= 0 && row < n ? row : -1;
-    if (row == selected_) return;
+    if (row == selected_)
+        return;
     updateRow(selected_);
     selected_ = row;
     updateRow(selected_);
@@ -531,7 +550,8 @@ void BrivoPaintedList::setSelectedRow(int row)
 void BrivoPaintedList::setCurrentRow(int row)
 {
     const int n = model_ ? model_->count() : 0;
-    if (row < 0 || row >= n) return;
+    if (row < 0 || row >= n)
+        return;
     updateRow(current_);
     current_ = row;
     setSelectedRow(row);
@@ -543,21 +563,25 @@ void BrivoPaintedList::moveCurrent(int row)
 {
     const int before = current_;
     setCurrentRow(row);
-    if (current_ != before) emit currentChanged(current_);
+    if (current_ != before)
+        emit currentChanged(current_);
 }
 
 void BrivoPaintedList::activate(int row)
 {
-    if (model_ && row >= 0 && row < model_->count()) emit activated(row);
+    if (model_ && row >= 0 && row < model_->count())
+        emit activated(row);
 }
 
 void BrivoPaintedList::scrollToRow(int row)
 {
-    if (!model_ || row < 0 || row >= model_->count() || viewport()->width() <= 0) return;
+    if (!model_ || row < 0 || row >= model_->count() || viewport()->width() <= 0)
+        return;
     anim_.stop();
     setWidth();
     const int line = row / columns_;
-    if (!lines_.measured(line)) measureLine(line);
+    if (!lines_.measured(line))
+        measureLine(line);
     const int vh = viewport()->height();
     const std::int64_t top = lineTop(line);
     const std::int64_t y = scrollY();
@@ -570,7 +594,8 @@ void BrivoPaintedList::scrollToRow(int row)
         std::int64_t filled = lineHeight(line);
         while (k > 0 && filled < vh) {
             --k;
-            if (!lines_.measured(k)) measureLine(k);
+            if (!lines_.measured(k))
+                measureLine(k);
             filled += lines_.height(k);
         }
         anchor_ = k;
@@ -597,7 +622,8 @@ void BrivoPaintedList::animateTo(std::int64_t y)
     animFrom_ = scrollY();
     animTo_ = y;
     animStart_ = Clock::instance().elapsedMs();
-    if (!anim_.isActive()) anim_.startPeriodic(kTickMs, [this]() { tick(); });
+    if (!anim_.isActive())
+        anim_.startPeriodic(kTickMs, [this]() { tick(); });
 }
 
 void BrivoPaintedList::tick()
@@ -607,21 +633,25 @@ void BrivoPaintedList::tick()
     static const QEasingCurve curve = BrivoMotion::standardCurve();
     const double e = curve.valueForProgress(t);
     setScroll(animFrom_ + std::llround(double(animTo_ - animFrom_) * e));
-    if (t >= 1.0) anim_.stop();
+    if (t >= 1.0)
+        anim_.stop();
     relayout();
 }
 
 void BrivoPaintedList::updateRow(int row)
 {
     const QRect r = rowRect(row);
-    if (!r.isEmpty()) viewport()->update(r.adjusted(0, -spacing_, 0, spacing_));
+    if (!r.isEmpty())
+        viewport()->update(r.adjusted(0, -spacing_, 0, spacing_));
 }
 
 void BrivoPaintedList::notifyFocus()
 {
-    if (!QAccessible::isActive() || !hasFocus() || current_ < 0) return;
+    if (!QAccessible::isActive() || !hasFocus() || current_ < 0)
+        return;
     const auto [first, last] = visibleRows();
-    if (current_ < first || current_ > last) return;
+    if (current_ < first || current_ > last)
+        return;
     QAccessibleEvent event(this, QAccessible::Focus);
     event.setChild(current_ - first);
     QAccessible::updateAccessibility(&event);
@@ -638,7 +668,8 @@ QAccessibleInterface *BrivoPaintedList::accessibleRow(int row) const
 
 void BrivoPaintedList::clearAccessibleRows()
 {
-    for (const auto &[row, id] : accessibleRows_) QAccessible::deleteAccessibleInterface(id);
+    for (const auto &[row, id] : accessibleRows_)
+        QAccessible::deleteAccessibleInterface(id);
     accessibleRows_.clear();
 }
 
@@ -667,7 +698,8 @@ void BrivoPaintedList::paintEvent(QPaintEvent *event)
         background_(p, rows, t);
         p.restore();
     }
-    if (firstLine_ < 0) return;
+    if (firstLine_ < 0)
+        return;
     const QRect clip = event->rect();
     const int last = visibleRows().second;
     const bool focused = hasFocus();
@@ -677,11 +709,13 @@ void BrivoPaintedList::paintEvent(QPaintEvent *event)
         if (top + h + spacing_ >= clip.top() && top <= clip.bottom()) {
             for (int c = 0; c < columns_; ++c) {
                 const int row = line * columns_ + c;
-                if (row > last) break;
+                if (row > last)
+                    break;
                 BrivoPaintedRowState s;
                 s.row = row;
                 s.rect = cellRect(row, top, h);
-                if (!s.rect.intersects(clip)) continue;
+                if (!s.rect.intersects(clip))
+                    continue;
                 s.selected = row == selected_;
                 s.current = row == current_;
                 s.hovered = row == hovered_;
@@ -711,7 +745,8 @@ void BrivoPaintedList::keyPressEvent(QKeyEvent *event)
     const int cur = current_;
     const int vh = viewport()->height();
     auto page = [&](int direction) {
-        if (cur < 0) return 0;
+        if (cur < 0)
+            return 0;
         const int line = cur / columns_;
         const std::int64_t y = lineTop(line) - margins_.top() + direction * std::int64_t(vh);
         const int target = std::clamp(lines_.rowAt(y), 0, lineCount() - 1);
@@ -719,42 +754,30 @@ void BrivoPaintedList::keyPressEvent(QKeyEvent *event)
     };
     int target = -1;
     switch (event->key()) {
-        case Qt::Key_Up:
-            target = cur < 0 ? 0 : std::max(cur % columns_, cur - columns_);
-            break;
-        case Qt::Key_Down:
-            target = cur < 0
-                         ? 0
+    case Qt::Key_Up: target = cur < 0 ? 0 : std::max(cur % columns_, cur - columns_); break;
+    case Qt::Key_Down:
+        target = cur < 0 ? 0
                          : (cur + columns_ < n ? cur + columns_
                                                : (cur / columns_ + 1 < lineCount() ? n - 1 : cur));
-            break;
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-            if (columns_ > 1)
-                target = std::clamp(cur + (event->key() == Qt::Key_Left ? -1 : 1), 0, n - 1);
-            break;
-        case Qt::Key_Home:
-            target = 0;
-            break;
-        case Qt::Key_End:
-            target = n - 1;
-            break;
-        case Qt::Key_PageUp:
-            target = page(-1);
-            break;
-        case Qt::Key_PageDown:
-            target = page(+1);
-            break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (cur >= 0) {
-                activate(cur);
-                event->accept();
-                return;
-            }
-            break;
-        default:
-            break;
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (columns_ > 1)
+            target = std::clamp(cur + (event->key() == Qt::Key_Left ? -1 : 1), 0, n - 1);
+        break;
+    case Qt::Key_Home: target = 0; break;
+    case Qt::Key_End: target = n - 1; break;
+    case Qt::Key_PageUp: target = page(-1); break;
+    case Qt::Key_PageDown: target = page(+1); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (cur >= 0) {
+            activate(cur);
+            event->accept();
+            return;
+        }
+        break;
+    default: break;
     }
     if (target < 0) {
         QAbstractScrollArea::keyPressEvent(event);
@@ -772,7 +795,8 @@ void BrivoPaintedList::mousePressEvent(QMouseEvent *event)
     }
     setFocus(Qt::MouseFocusReason);
     pressed_ = rowAt(event->position().toPoint());
-    if (pressed_ >= 0) moveCurrent(pressed_);
+    if (pressed_ >= 0)
+        moveCurrent(pressed_);
     event->accept();
 }
 
@@ -780,7 +804,8 @@ void BrivoPaintedList::mouseReleaseEvent(QMouseEvent *event)
 {
     const int row = rowAt(event->position().toPoint());
     const int pressed = std::exchange(pressed_, -1);
-    if (event->button() == Qt::LeftButton && row >= 0 && row == pressed) activate(row);
+    if (event->button() == Qt::LeftButton && row >= 0 && row == pressed)
+        activate(row);
     event->accept();
 }
 
@@ -832,7 +857,8 @@ bool BrivoPaintedList::viewportEvent(QEvent *event)
                 lines_.forget(l.row / columns_);
                 changed = true;
             }
-        if (changed) relayout();
+        if (changed)
+            relayout();
     }
     return QAbstractScrollArea::viewportEvent(event);
 }

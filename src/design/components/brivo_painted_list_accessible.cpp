@@ -65,7 +65,8 @@ public:
     }
     [[nodiscard]] QRect rect() const override
     {
-        if (!isValid()) return {};
+        if (!isValid())
+            return {};
         const QRect r = list_->rowRect(row_);
         return r.isEmpty() ? QRect() : QRect(list_->viewport()->mapToGlobal(r.topLeft()), r.size());
     }
@@ -77,7 +78,8 @@ public:
     [[nodiscard]] QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &name) override
     {
-        if (name == pressAction() && isValid()) list_->activate(row_);
+        if (name == pressAction() && isValid())
+            list_->activate(row_);
     }
     [[nodiscard]] QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
@@ -108,14 +110,17 @@ public:
     [[nodiscard]] int childCount() const override { return rowsInView() + (footer() ? 1 : 0); }
     [[nodiscard]] QAccessibleInterface *child(int index) const override
     {
-        if (index < 0 || index >= childCount()) return nullptr;
-        if (index == rowsInView()) return QAccessible::queryAccessibleInterface(footer());
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        if (index == rowsInView())
+            return QAccessible::queryAccessibleInterface(footer());
         return list()->accessibleRow(list()->visibleRows().first + index);
     }
     [[nodiscard]] int indexOfChild(const QAccessibleInterface *c) const override
     {
         for (int i = 0; i < childCount(); ++i)
-            if (child(i) == c) return i;
+            if (child(i) == c)
+                return i;
         return -1;
     }
     [[nodiscard]] QAccessibleInterface *childAt(int x, int y) const override
@@ -128,7 +133,8 @@ public:
 QAccessibleInterface *accessibleFactory(const QString &classname, QObject *object)
 {
     if (classname == QLatin1String("brivo::BrivoPaintedList"))
-        if (auto *list = qobject_cast<BrivoPaintedList *>(object)) return new ListAccessible(list);
+        if (auto *list = qobject_cast<BrivoPaintedList *>(object))
+            return new ListAccessible(list);
     return nullptr;
 }
 

@@ -326,7 +326,8 @@ TEST_F(PaintedListTest, KeyboardMovesTheCursor)
         make(100, 0, QSize(c.columns == 3 ? 320 : 300, 400), 40);
         list->setGrid(c.columns == 3 ? std::optional<double>(100) : std::nullopt, 10);
         ASSERT_EQ(list->columns(), c.columns) << c.name;
-        if (c.start >= 0) list->setCurrentRow(c.start);
+        if (c.start >= 0)
+            list->setCurrentRow(c.start);
         key(c.key);
         EXPECT_EQ(list->currentRow(), c.expected) << c.name;
         EXPECT_EQ(list->selectedRow(), c.expected) << c.name;
@@ -464,10 +465,12 @@ TEST(RowOffsets, AgreeWithAPlainSumUnderRandomEdits)
             plain[std::size_t(at)] = h;
         }
         ASSERT_EQ(offsets.count(), int(plain.size()));
-        if (plain.empty()) continue;
+        if (plain.empty())
+            continue;
         const int probe = int(rng.bounded(int(plain.size())));
         std::int64_t top = 0;
-        for (int i = 0; i < probe; ++i) top += height(plain[std::size_t(i)]);
+        for (int i = 0; i < probe; ++i)
+            top += height(plain[std::size_t(i)]);
         ASSERT_EQ(offsets.offset(probe), top) << "step " << step;
         ASSERT_EQ(offsets.height(probe), height(plain[std::size_t(probe)]));
         if (height(plain[std::size_t(probe)]) > 0) {
@@ -491,7 +494,8 @@ TEST(RowOffsets, HoldHeightsOnlyWhereRowsWereMeasured)
     EXPECT_EQ(offsets.total(), 1000000LL * 40);
     const std::size_t empty = offsets.bytes();
     EXPECT_LT(empty, 1000000u / 2) << "less than half a byte a row before any measure";
-    for (int row = 500000; row < 500030; ++row) offsets.setHeight(row, 25);
+    for (int row = 500000; row < 500030; ++row)
+        offsets.setHeight(row, 25);
     EXPECT_LE(offsets.bytes() - empty, 2u * BrivoRowOffsets::kBlock * sizeof(std::int32_t));
     EXPECT_EQ(offsets.offset(500030), 500000LL * 40 + 30 * 25);
     EXPECT_EQ(offsets.rowAt(500000LL * 40 + 29 * 25), 500029);

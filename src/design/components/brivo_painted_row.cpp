@@ -15,10 +15,7 @@ constexpr int kSide = 16;
 constexpr int kChevron = 14;
 constexpr int kTrailingTextMax = 120;
 
-int ceilInt(double v)
-{
-    return int(std::ceil(v));
-}
+int ceilInt(double v) { return int(std::ceil(v)); }
 
 }  // namespace
 
@@ -48,11 +45,13 @@ const BrivoRowPainter::Fonts &BrivoRowPainter::fonts(const BrivoTokens &tokens) 
 QStringList BrivoRowPainter::lines(const QString &text, const QFont &font, int width,
                                    int maxLines) const
 {
-    const QString key = font.key() + QChar(0x1f) + QString::number(width) + QChar(0x1f) +
-                        QString::number(maxLines) + QChar(0x1f) + text;
-    if (const QStringList *hit = lines_.object(key)) return *hit;
+    const QString key = font.key() + QChar(0x1f) + QString::number(width) + QChar(0x1f)
+                        + QString::number(maxLines) + QChar(0x1f) + text;
+    if (const QStringList *hit = lines_.object(key))
+        return *hit;
     QStringList out = lignesTexte(text, font, std::max(1, width), maxLines);
-    if (out.isEmpty()) out << QString();
+    if (out.isEmpty())
+        out << QString();
     lines_.insert(key, new QStringList(out));
     return out;
 }
@@ -63,24 +62,27 @@ BrivoRowPainter::Layout BrivoRowPainter::layout(const BrivoPaintedRow &row, int 
     const Fonts &f = fonts(tokens);
     const bool large = brivoGrandeTaille(textScale);
     Layout l;
-    if (!row.glyph.isEmpty()) l.leading = (row.glyphTile ? kTileSize : kGlyphSize) + 12;
+    if (!row.glyph.isEmpty())
+        l.leading = (row.glyphTile ? kTileSize : kGlyphSize) + 12;
     int badgeHeight = 0;
     if (!row.badge.isEmpty()) {
         l.trailing += 10 + ceilInt(18 + QFontMetricsF(f.badge).horizontalAdvance(row.badge)) + 1;
         badgeHeight = ceilInt(f.badgeLine + 4);
     }
-    if (row.chevron) l.trailing += 6 + kChevron;
+    if (row.chevron)
+        l.trailing += 6 + kChevron;
     if (!row.trailingText.isEmpty())
         l.trailingText =
-            8 +
-            std::min(kTrailingTextMax,
-                     ceilInt(QFontMetricsF(f.trailing).horizontalAdvance(row.trailingText)) + 1);
+            8
+            + std::min(kTrailingTextMax,
+                       ceilInt(QFontMetricsF(f.trailing).horizontalAdvance(row.trailingText)) + 1);
     l.textWidth = std::max(1, width - 2 * kSide - l.leading - l.trailing);
     const QFont &titleFont = row.bold ? f.titleBold : f.title;
     l.title = lines(row.title, titleFont, l.textWidth - l.trailingText,
                     large ? 0 : std::max(1, row.titleMaxLines));
     int text = ceilInt(f.titleLine * l.title.size());
-    if (!row.trailingText.isEmpty()) text = std::max(text, ceilInt(f.trailingLine));
+    if (!row.trailingText.isEmpty())
+        text = std::max(text, ceilInt(f.trailingLine));
     if (!row.subtitle.isEmpty()) {
         l.subtitle = lines(row.subtitle, f.subtitle, l.textWidth,
                            large ? 0 : std::max(1, row.subtitleMaxLines));
@@ -125,8 +127,8 @@ void BrivoRowPainter::paint(QPainter &p, const BrivoPaintedRow &row, const QRect
     const double titleBlock = std::max(
         f.titleLine * l.title.size(), row.trailingText.isEmpty() ? 0.0 : std::ceil(f.trailingLine));
     const double textHeight =
-        std::ceil(titleBlock) +
-        (l.subtitle.isEmpty() ? 0 : 2 + std::ceil(f.subtitleLine * l.subtitle.size()));
+        std::ceil(titleBlock)
+        + (l.subtitle.isEmpty() ? 0 : 2 + std::ceil(f.subtitleLine * l.subtitle.size()));
     double y = std::max(double(rect.top() + pad), midY - textHeight / 2.0);
 
     const QFont &titleFont = row.bold ? f.titleBold : f.title;

@@ -19,8 +19,8 @@ public:
         std::function<void()> onTap;
         std::function<void()> onLongPress;  // also answers the right click
         double pressedScale = 0.97;
-        QString label;        // accessible name
-        double radius = 10;   // of the focus ring
+        QString label;       // accessible name
+        double radius = 10;  // of the focus ring
     };
     BrivoPressable(QWidget *child, Options options, QWidget *parent = nullptr);
 
@@ -31,7 +31,10 @@ public:
     {
         return 1.0 - (1.0 - pressedScale) / 3.0;
     }
-    [[nodiscard]] bool enabled() const { return bool(options_.onTap) || bool(options_.onLongPress); }
+    [[nodiscard]] bool enabled() const
+    {
+        return bool(options_.onTap) || bool(options_.onLongPress);
+    }
     [[nodiscard]] bool isPressed() const { return pressed_; }
     [[nodiscard]] bool ringShown() const { return ring_; }
     // The scale currently applied to the child (mid-animation included).

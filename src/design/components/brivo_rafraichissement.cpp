@@ -61,9 +61,13 @@ QCoro::Task<void> BrivoRappelActualiser::appeler(std::shared_ptr<Fn> fn)
     co_await std::move(task);
 }
 
-BrivoRafraichissement::BrivoRafraichissement(QWidget *body, BrivoRappelActualiser onRefresh, double edgeOffset,
-                                             double displacement, QWidget *parent)
-    : QWidget(parent), body_(body), onRefresh_(std::move(onRefresh)), edgeOffset_(edgeOffset),
+BrivoRafraichissement::BrivoRafraichissement(QWidget *body, BrivoRappelActualiser onRefresh,
+                                             double edgeOffset, double displacement,
+                                             QWidget *parent)
+    : QWidget(parent),
+      body_(body),
+      onRefresh_(std::move(onRefresh)),
+      edgeOffset_(edgeOffset),
       displacement_(std::max(1.0, displacement))
 {
     body_->setParent(this);
@@ -78,7 +82,8 @@ BrivoRafraichissement::BrivoRafraichissement(QWidget *body, BrivoRappelActualise
     ind->setParent(this);
     ind->progress = [this]() { return tirage(); };
     ind->running = [this]() { return running_; };
-    spin_ = new BrivoHorloge(kTourMs, [ind]() { ind->update(); }, this);
+    spin_ = new BrivoHorloge(
+        kTourMs, [ind]() { ind->update(); }, this);
     ind->phase = [this]() { return spin_->value(); };
     ind->setAttribute(Qt::WA_TransparentForMouseEvents);
     ind->resize(kDisque, kDisque);
@@ -129,7 +134,8 @@ bool BrivoRafraichissement::eventFilter(QObject *, QEvent *event)
     const QScrollBar *bar = area_ ? area_->verticalScrollBar() : nullptr;
     const bool atTop = !bar || bar->value() <= bar->minimum();
     // Trackpads give pixels; a wheel notch (120) counts as 60 points.
-    const double dy = !wheel->pixelDelta().isNull() ? wheel->pixelDelta().y() : wheel->angleDelta().y() / 2.0;
+    const double dy =
+        !wheel->pixelDelta().isNull() ? wheel->pixelDelta().y() : wheel->angleDelta().y() / 2.0;
     if (wheel->phase() == Qt::ScrollEnd) {
         if (pull_ > 0) {
             relacher();
@@ -137,7 +143,8 @@ bool BrivoRafraichissement::eventFilter(QObject *, QEvent *event)
         }
         return false;
     }
-    if (!atTop || (pull_ <= 0 && dy <= 0) || std::abs(wheel->angleDelta().x()) > std::abs(wheel->angleDelta().y()))
+    if (!atTop || (pull_ <= 0 && dy <= 0)
+        || std::abs(wheel->angleDelta().x()) > std::abs(wheel->angleDelta().y()))
         return false;
     setPull(pull_ + dy);
     QPointer<BrivoRafraichissement> self(this);

@@ -24,30 +24,31 @@ public:
     BrivoRappelActualiser() = default;
     BrivoRappelActualiser(std::nullptr_t) {}
     template <typename F>
-        requires std::invocable<F &> && (!std::same_as<std::decay_t<F>, BrivoRappelActualiser>)
-    BrivoRappelActualiser(F f)  // NOLINT: converts from any callable
-    {
-        // An empty std::function (or null pointer) stays empty.
-        if constexpr (std::is_pointer_v<F> || std::is_same_v<F, std::function<void()>>
-                      || std::is_same_v<F, std::function<QCoro::Task<void>()>>)
-            if (!f)
-                return;
-        if constexpr (std::is_void_v<std::invoke_result_t<F &>>)
-            fn_ = std::make_shared<Fn>([f = std::move(f)]() mutable -> QCoro::Task<void> {
-                f();  // runs before the first suspension: the closure is still alive
-                co_return;
-            });
-        else
-            fn_ = std::make_shared<Fn>(std::move(f));
-    }
-    explicit operator bool() const { return bool(fn_); }
-    // The running refresh keeps the callback (and its captures) alive until it completes.
-    [[nodiscard]] QCoro::Task<void> operator()() const { return appeler(fn_); }
+        requires std::invocable<F &> &&(!std::same_as<std::decay_t<F>, BrivoRappelActualiser>)
+            BrivoRappelActualiser(F f)  // NOLINT: converts from any callable
+        {
+            // An empty std::function (or null pointer) stays empty.
+            if constexpr (
+                std::is_pointer_v<
+                    F> || std::is_same_v<F, std::function<void()>> || std::is_same_v<F, std::function<QCoro::Task<void>()>>)
+                if (!f)
+                    return;
+            if constexpr (std::is_void_v<std::invoke_result_t<F &>>)
+                fn_ = std::make_shared<Fn>([f = std::move(f)]() mutable -> QCoro::Task<void> {
+                    f();  // runs before the first suspension: the closure is still alive
+                    co_return;
+                });
+            else
+                fn_ = std::make_shared<Fn>(std::move(f));
+        }
+        explicit operator bool() const { return bool(fn_); }
+        // The running refresh keeps the callback (and its captures) alive until it completes.
+        [[nodiscard]] QCoro::Task<void> operator()() const { return appeler(fn_); }
 
-private:
-    using Fn = std::function<QCoro::Task<void>()>;
-    static QCoro::Task<void> appeler(std::shared_ptr<Fn> fn);
-    std::shared_ptr<Fn> fn_;
+    private:
+        using Fn = std::function<QCoro::Task<void>()>;
+        static QCoro::Task<void> appeler(std::shared_ptr<Fn> fn);
+        std::shared_ptr<Fn> fn_;
 };
 
 // Pull-to-refresh on the desktop: scrolling past the top of the body's scroll area with a wheel

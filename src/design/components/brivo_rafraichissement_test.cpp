@@ -1,7 +1,7 @@
+#include "design/components/brivo_rafraichissement.h"
 #include "design/components/brivo_list_row.h"
 #include "design/components/brivo_list_section.h"
 #include "design/components/brivo_page.h"
-#include "design/components/brivo_rafraichissement.h"
 #include "design/components/brivo_tabs.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/brivo_raccourcis.h"
@@ -32,7 +32,8 @@ QScrollArea *corpsDefilant(int rows)
     std::vector<QWidget *> list;
     for (int i = 0; i < rows; ++i)
         list.push_back(new BrivoListRow({.title = QStringLiteral("Document %1").arg(i + 1),
-                                         .subtitle = QStringLiteral("Modifié le 12 déc."), .chevron = true}));
+                                         .subtitle = QStringLiteral("Modifié le 12 déc."),
+                                         .chevron = true}));
     area->setWidget(new BrivoListSection({.title = QStringLiteral("Récents"), .rows = list}));
     area->widget()->setAutoFillBackground(false);
     return area;
@@ -42,8 +43,9 @@ QScrollArea *corpsDefilant(int rows)
 void molette(QWidget *target, int pixels, Qt::ScrollPhase phase, int notches = 0)
 {
     const QPointF at(target->width() / 2.0, 10);
-    QWheelEvent e(at, target->mapToGlobal(at), QPoint(0, pixels), QPoint(0, notches ? notches * 120 : pixels * 2),
-                  Qt::NoButton, Qt::NoModifier, phase, false);
+    QWheelEvent e(at, target->mapToGlobal(at), QPoint(0, pixels),
+                  QPoint(0, notches ? notches * 120 : pixels * 2), Qt::NoButton, Qt::NoModifier,
+                  phase, false);
     QApplication::sendEvent(target, &e);
 }
 
@@ -140,8 +142,11 @@ TEST_F(Rafraichir, BodyFormTabsSitUnderTheBar)
         stack->addWidget(corpsDefilant(3 + int(strlen(name)) % 4));
     auto *tabs = new BrivoSegmentsOnglets(
         {QStringLiteral("Médias"), QStringLiteral("Documents"), QStringLiteral("Liens")}, stack);
-    BrivoPage page({.title = QStringLiteral("Fichiers partagés"), .onRefresh = []() {},
-                    .tourId = QStringLiteral("fichiers"), .body = stack, .tabs = tabs});
+    BrivoPage page({.title = QStringLiteral("Fichiers partagés"),
+                    .onRefresh = []() {},
+                    .tourId = QStringLiteral("fichiers"),
+                    .body = stack,
+                    .tabs = tabs});
     page.resize(640, 420);
     page.show();
     test::pumpEvents();
@@ -157,7 +162,8 @@ TEST_F(Rafraichir, BodyFormTabsSitUnderTheBar)
 
 TEST_F(Rafraichir, SidebarToggleTooltipWaits600Ms)
 {
-    BrivoBoutonBarreLaterale toggle(QStringLiteral("Afficher la barre latérale"), QStringLiteral("⌃⌘S"), []() {});
+    BrivoBoutonBarreLaterale toggle(QStringLiteral("Afficher la barre latérale"),
+                                    QStringLiteral("⌃⌘S"), []() {});
     toggle.show();
     test::pumpEvents();
     // The application's own tooltip event is not used.

@@ -50,7 +50,8 @@ BrivoRecherche::BrivoRecherche(QString placeholder, std::function<void(const QSt
     edit_->setAccessibleName(placeholder_);
     edit_->setTextMargins(0, 5, 0, 5);
     edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
-    edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    edit_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
     clear_ = new BrivoBoutonEffacer([this]() { effacer(); }, this);
     clear_->hide();
 

@@ -25,7 +25,8 @@ protected:
 class BrivoRecherche final : public QWidget {
     Q_OBJECT
 public:
-    explicit BrivoRecherche(QString placeholder, std::function<void(const QString &)> onChanged = {},
+    explicit BrivoRecherche(QString placeholder,
+                            std::function<void(const QString &)> onChanged = {},
                             QWidget *parent = nullptr);
 
     // The text input (the caller may set its text, focus it, or listen to it).

@@ -91,7 +91,8 @@ private:
         QString resource = ref_.resource;
         std::vector<Json> rows;
         try {
-            ApiPage page = co_await guard(BrivoApi::instance().list(std::move(resource), std::move(options)));
+            ApiPage page =
+                co_await guard(BrivoApi::instance().list(std::move(resource), std::move(options)));
             rows = std::move(page.items);
         } catch (const BrivoApiError &) {
             // A failed search shows an empty list; the next keystroke tries again.
@@ -126,9 +127,13 @@ private:
 // The company chooser.
 class ChoixFiche final : public QWidget {
 public:
-    ChoixFiche(std::function<QString(const Json &)> title, std::function<QString(const Json &)> subtitle,
+    ChoixFiche(std::function<QString(const Json &)> title,
+               std::function<QString(const Json &)> subtitle,
                std::function<QCoro::Task<std::optional<Json>>(QString)> create, BrivoSheet *sheet)
-        : title_(std::move(title)), subtitle_(std::move(subtitle)), create_(std::move(create)), sheet_(sheet)
+        : title_(std::move(title)),
+          subtitle_(std::move(subtitle)),
+          create_(std::move(create)),
+          sheet_(sheet)
     {
         setObjectName(QStringLiteral("brivo-choix-fiche"));
         const BrivoTokens t = BrivoTokens::of(sheet);
@@ -164,7 +169,8 @@ private:
         options.pageSize = 20;
         QString resource = QStringLiteral("crm/societes");
         try {
-            ApiPage page = co_await guard(BrivoApi::instance().list(std::move(resource), std::move(options)));
+            ApiPage page =
+                co_await guard(BrivoApi::instance().list(std::move(resource), std::move(options)));
             if (mine != generation_)
                 co_return;
             rows_ = std::move(page.items);
@@ -200,7 +206,8 @@ private:
             list_->add(new BrivoListRow(none));
         }
         BrivoListRow::Options creer;
-        creer.title = typed.isEmpty() ? QStringLiteral("Créer") : QStringLiteral("Créer « ") + typed + QStringLiteral(" »");
+        creer.title = typed.isEmpty() ? QStringLiteral("Créer")
+                                      : QStringLiteral("Créer « ") + typed + QStringLiteral(" »");
         creer.titleColor = BrivoTokens::of(this).brandText;
         creer.leading = new GlyphBox;
         QPointer<ChoixFiche> self(this);
@@ -261,13 +268,15 @@ QCoro::Task<std::optional<Json>> pickBrivoRef(QWidget *context, BrivoRef ref, QS
     options.title = title;
     options.scrollable = false;
     auto builder = [ref](BrivoSheet &sheet) -> QWidget * { return new RefPicker(ref, &sheet); };
-    const QVariant chosen = co_await showBrivoSheet(context, std::move(builder), std::move(options));
+    const QVariant chosen =
+        co_await showBrivoSheet(context, std::move(builder), std::move(options));
     co_return recordOf(chosen);
 }
 
-QCoro::Task<std::optional<Json>> choisirFiche(QWidget *context, std::function<QString(const Json &)> title,
-                                              std::function<QString(const Json &)> subtitle,
-                                              std::function<QCoro::Task<std::optional<Json>>(QString)> create)
+QCoro::Task<std::optional<Json>> choisirFiche(
+    QWidget *context, std::function<QString(const Json &)> title,
+    std::function<QString(const Json &)> subtitle,
+    std::function<QCoro::Task<std::optional<Json>>(QString)> create)
 {
     BrivoSheetOptions options;
     options.title = texts::kRattacher;
@@ -275,7 +284,8 @@ QCoro::Task<std::optional<Json>> choisirFiche(QWidget *context, std::function<QS
     auto builder = [title, subtitle, create](BrivoSheet &sheet) -> QWidget * {
         return new ChoixFiche(title, subtitle, create, &sheet);
     };
-    const QVariant chosen = co_await showBrivoSheet(context, std::move(builder), std::move(options));
+    const QVariant chosen =
+        co_await showBrivoSheet(context, std::move(builder), std::move(options));
     co_return recordOf(chosen);
 }
 

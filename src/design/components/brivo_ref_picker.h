@@ -17,9 +17,9 @@ namespace brivo {
 
 // How a reference field finds its records.
 struct BrivoRef {
-    QString resource;                           // e.g. "billing/clients"
-    std::function<QString(const Json &)> label; // the text shown for a record
-    ApiQuery query;                             // added to every search
+    QString resource;                            // e.g. "billing/clients"
+    std::function<QString(const Json &)> label;  // the text shown for a record
+    ApiQuery query;                              // added to every search
 };
 
 // Searches the reference's resource (first page of 50) and completes with the tapped record,
@@ -28,10 +28,10 @@ QCoro::Task<std::optional<Json>> pickBrivoRef(QWidget *context, BrivoRef ref, QS
 
 // Searches "crm/societes" (first page of 20, 250 ms after typing) and completes with the
 // chosen record, or with the one `create` made from the trimmed text.
-QCoro::Task<std::optional<Json>>
-choisirFiche(QWidget *context, std::function<QString(const Json &)> title,
-             std::function<QString(const Json &)> subtitle,
-             std::function<QCoro::Task<std::optional<Json>>(QString)> create);
+QCoro::Task<std::optional<Json>> choisirFiche(
+    QWidget *context, std::function<QString(const Json &)> title,
+    std::function<QString(const Json &)> subtitle,
+    std::function<QCoro::Task<std::optional<Json>>(QString)> create);
 
 namespace texts {
 inline const QString kRechercher = QStringLiteral("Rechercher");

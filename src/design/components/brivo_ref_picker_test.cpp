@@ -21,7 +21,8 @@ using test::waitUntil;
 class RefPickerTest : public test::ListStandInFixture {
 protected:
     std::unique_ptr<WindowRoot> window = test::fenetreAccueil(QSize(800, 700));
-    std::shared_ptr<std::optional<std::optional<Json>>> result = std::make_shared<std::optional<std::optional<Json>>>();
+    std::shared_ptr<std::optional<std::optional<Json>>> result =
+        std::make_shared<std::optional<std::optional<Json>>>();
     QCoro::Task<> running;
 
     void TearDown() override
@@ -40,15 +41,20 @@ protected:
     }
     static QString search(const Json &logged)
     {
-        return QUrlQuery(qs(logged["query"].get<std::string>())).queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded);
+        return QUrlQuery(qs(logged["query"].get<std::string>()))
+            .queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded);
     }
 };
 
 TEST_F(RefPickerTest, LateAnswerToAnEarlierSearchIsDropped)
 {
-    BrivoRef ref{kArticles, [](const Json &r) { return asText(r["reference"]); }, {{QStringLiteral("statut"), QStringLiteral("actif")}}};
-    running = [](QWidget *c, BrivoRef r, std::shared_ptr<std::optional<std::optional<Json>>> out) -> QCoro::Task<> {
-        std::optional<Json> picked = co_await pickBrivoRef(c, std::move(r), QStringLiteral("Article *"));
+    BrivoRef ref{kArticles,
+                 [](const Json &r) { return asText(r["reference"]); },
+                 {{QStringLiteral("statut"), QStringLiteral("actif")}}};
+    running = [](QWidget *c, BrivoRef r,
+                 std::shared_ptr<std::optional<std::optional<Json>>> out) -> QCoro::Task<> {
+        std::optional<Json> picked =
+            co_await pickBrivoRef(c, std::move(r), QStringLiteral("Article *"));
         out->emplace(std::move(picked));
     }(window.get(), ref, result);
     ASSERT_TRUE(waitUntil([this]() { return titles().size() == 50; }));
@@ -61,7 +67,8 @@ TEST_F(RefPickerTest, LateAnswerToAnEarlierSearchIsDropped)
     auto *field = window->findChild<BrivoRecherche *>();
     service->addFault({{"kind", "slow"}, {"path_prefix", "/api/v1/inventory/articles/"}});
     test::typeText(field->champ(), "ART-0001");
-    ASSERT_TRUE(waitUntil([this]() { return logged("/api/v1/inventory/articles/").size() == 2 + 7; }));
+    ASSERT_TRUE(
+        waitUntil([this]() { return logged("/api/v1/inventory/articles/").size() == 2 + 7; }));
     test::typeText(field->champ(), "2");
     ASSERT_TRUE(waitUntil([this]() { return titles() == QStringList{"ART-00012"}; }));
     service->release();
@@ -80,13 +87,15 @@ TEST_F(RefPickerTest, LateAnswerToAnEarlierSearchIsDropped)
 TEST_F(RefPickerTest, CompanyChooserShowsErrorsAndOffersCreation)
 {
     auto created = std::make_shared<QString>();
-    running = [](QWidget *c, std::shared_ptr<QString> made, std::shared_ptr<std::optional<std::optional<Json>>> out) -> QCoro::Task<> {
+    running = [](QWidget *c, std::shared_ptr<QString> made,
+                 std::shared_ptr<std::optional<std::optional<Json>>> out) -> QCoro::Task<> {
         auto create = [made](QString text) -> QCoro::Task<std::optional<Json>> {
             *made = text;
             co_return Json{{"id", 77}, {"nom", text.toStdString()}};
         };
         std::optional<Json> picked = co_await choisirFiche(
-            c, [](const Json &r) { return asText(r["nom"]); }, [](const Json &) { return QString(); }, create);
+            c, [](const Json &r) { return asText(r["nom"]); },
+            [](const Json &) { return QString(); }, create);
         out->emplace(std::move(picked));
     }(window.get(), created, result);
     // The stand-in has no companies: the service's 404 is the error shown above the rows.
@@ -103,7 +112,8 @@ TEST_F(RefPickerTest, CompanyChooserShowsErrorsAndOffersCreation)
     clock.advance(250);
     ASSERT_TRUE(waitUntil([this]() {
         auto rows = window->findChildren<BrivoListRow *>();
-        return !rows.isEmpty() && rows.back()->titleLabel()->text() == QStringLiteral("Créer « dupont »");
+        return !rows.isEmpty()
+               && rows.back()->titleLabel()->text() == QStringLiteral("Créer « dupont »");
     }));
     EXPECT_EQ(search(logged("/api/v1/crm/societes/").back()).trimmed(), QStringLiteral("dupont"));
     test::pumpEvents();

@@ -2,13 +2,13 @@
 
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_kit_glyphs.h"
+#include "design/components/brivo_list_row.h"
 #include "design/components/brivo_page.h"
 #include "design/components/brivo_painted_list.h"
-#include "design/components/brivo_list_row.h"
-#include "design/components/brivo_spinner.h"
-#include "design/components/brivo_tabs.h"
 #include "design/components/brivo_recherche.h"
+#include "design/components/brivo_spinner.h"
 #include "design/components/brivo_states.h"
+#include "design/components/brivo_tabs.h"
 #include "design/components/brivo_text_label.h"
 #include "design/kit/brivo_appareil.h"
 #include "design/kit/navigator.h"
@@ -69,7 +69,8 @@ public:
     {
         if (!child_)
             return 0;
-        return child_->hasHeightForWidth() ? child_->heightForWidth(width) : child_->sizeHint().height();
+        return child_->hasHeightForWidth() ? child_->heightForWidth(width)
+                                           : child_->sizeHint().height();
     }
     [[nodiscard]] QSize sizeHint() const override { return child_ ? child_->sizeHint() : QSize(); }
 
@@ -95,8 +96,8 @@ public:
     {
         if (!painted())
             return 0;
-        return painter_.height(page_->o_.paintedRow((*items())[std::size_t(row)]), width, BrivoTokens::of(page_),
-                               brivoEchelleTexte(page_));
+        return painter_.height(page_->o_.paintedRow((*items())[std::size_t(row)]), width,
+                               BrivoTokens::of(page_), brivoEchelleTexte(page_));
     }
     void paint(QPainter &p, const BrivoPaintedRowState &s, const BrivoTokens &t) const override
     {
@@ -124,9 +125,13 @@ public:
         if (painted())
             return page_->o_.paintedRow((*items())[std::size_t(row)]).accessibleText();
         auto *host = static_cast<Host *>(page_->list_->rowWidget(row));
-        return host && host->child() ? host->child()->accessibleName() : idText((*items())[std::size_t(row)]);
+        return host && host->child() ? host->child()->accessibleName()
+                                     : idText((*items())[std::size_t(row)]);
     }
-    [[nodiscard]] int widgetKind(int) const override { return painted() || !page_->o_.itemBuilder ? 0 : 1; }
+    [[nodiscard]] int widgetKind(int) const override
+    {
+        return painted() || !page_->o_.itemBuilder ? 0 : 1;
+    }
     [[nodiscard]] QWidget *createWidget(int) override { return new Host(page_->o_.itemBuilder); }
     void bindWidget(QWidget *widget, int row) override
     {
@@ -157,9 +162,10 @@ BrivoResourceListPage::BrivoResourceListPage(Options options, QWidget *parent)
 {
     setupLayout();
     if (controller_) {
-        connect(controller_, &BrivoListController::spliced, this, [this](int first, int removed, int inserted) {
-            records_->splice(first, removed, inserted);
-        });
+        connect(controller_, &BrivoListController::spliced, this,
+                [this](int first, int removed, int inserted) {
+                    records_->splice(first, removed, inserted);
+                });
         connect(controller_, &BrivoListController::changed, this, [this]() { onChanged(); });
     }
     // In the split layout the arrows open the neighbours wherever the focus is in the page;
@@ -217,7 +223,8 @@ void BrivoResourceListPage::setupList()
 
 void BrivoResourceListPage::openRow(int row)
 {
-    if (!controller_ || !o_.detailBuilder || row < 0 || std::size_t(row) >= controller_->items().size())
+    if (!controller_ || !o_.detailBuilder || row < 0
+        || std::size_t(row) >= controller_->items().size())
         return;
     launch(this, open(controller_->items()[std::size_t(row)]));
 }
@@ -392,7 +399,8 @@ int BrivoResourceListPage::gridColumns(double width, double tileWidth)
 
 QString BrivoResourceListPage::countText(std::int64_t count)
 {
-    return QString::number(count) + QStringLiteral(" élément") + (count >= 2 ? QStringLiteral("s") : QString());
+    return QString::number(count) + QStringLiteral(" élément")
+           + (count >= 2 ? QStringLiteral("s") : QString());
 }
 
 void BrivoResourceListPage::onChanged()
@@ -411,7 +419,8 @@ void BrivoResourceListPage::onChanged()
     QString line;
     if (c.count() && !c.items().empty() && !c.next())
         line = countText(*c.count());
-    if (spinner_->isHidden() == c.loadingMore() || count_->text() != line || count_->isHidden() != line.isEmpty()) {
+    if (spinner_->isHidden() == c.loadingMore() || count_->text() != line
+        || count_->isHidden() != line.isEmpty()) {
         spinner_->setVisible(c.loadingMore());
         count_->setText(line);
         count_->setVisible(!line.isEmpty());
@@ -456,7 +465,8 @@ void BrivoResourceListPage::showBody(Corps corps)
             e.onAction = o_.onEmptyAction;
         } else {
             e.title = QStringLiteral("Aucun résultat");
-            e.message = QStringLiteral("Rien ne correspond à « ") + controller_->search() + QStringLiteral(" ».");
+            e.message = QStringLiteral("Rien ne correspond à « ") + controller_->search()
+                        + QStringLiteral(" ».");
         }
         stateWidget_ = new BrivoEmptyState(std::move(e));
     }
@@ -468,20 +478,21 @@ QWidget *BrivoResourceListPage::bodyWidget() const
     return corps_ == Corps::Liste ? static_cast<QWidget *>(list_) : stateWidget_;
 }
 
-QString BrivoResourceListPage::countLine() const { return count_->isHidden() ? QString() : count_->text(); }
+QString BrivoResourceListPage::countLine() const
+{
+    return count_->isHidden() ? QString() : count_->text();
+}
 
 int BrivoResourceListPage::builtRows() const { return list_->widgetCount(); }
 
 QWidget *BrivoResourceListPage::rowWidget(int index) const { return list_->rowWidget(index); }
 
-void BrivoResourceListPage::scrollBy(int dy)
-{
-    list_->scrollBy(dy);
-}
+void BrivoResourceListPage::scrollBy(int dy) { list_->scrollBy(dy); }
 
 void BrivoResourceListPage::maybeLoadMore()
 {
-    if (!controller_ || corps_ != Corps::Liste || !controller_->next() || controller_->loadingMore())
+    if (!controller_ || corps_ != Corps::Liste || !controller_->next()
+        || controller_->loadingMore())
         return;
     const QScrollBar *bar = list_->verticalScrollBar();
     if (bar->value() > bar->maximum() - kLoadMoreBeforeEnd)

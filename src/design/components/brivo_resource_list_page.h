@@ -46,9 +46,9 @@ class BrivoResourceListPage final : public QWidget {
 public:
     struct Options {
         QString title;
-        BrivoListController *controller = nullptr;  // owned by the caller
+        BrivoListController *controller = nullptr;                      // owned by the caller
         std::function<BrivoPaintedRow(const Json &record)> paintedRow;  // long lists
-        std::function<QWidget *(const Json &record)> itemBuilder;         // short lists only
+        std::function<QWidget *(const Json &record)> itemBuilder;       // short lists only
         std::vector<BrivoQuickFilter> quickFilters;
         QString searchPlaceholder = QStringLiteral("Rechercher");
         bool searchable = true;

@@ -11,8 +11,8 @@
 #include "design/components/brivo_recherche.h"
 #include "design/components/brivo_states.h"
 #include "design/components/brivo_text_label.h"
-#include "design/kit/list_stand_in_test_support.h"
 #include "design/kit/brivo_raccourcis.h"
+#include "design/kit/list_stand_in_test_support.h"
 #include "design/kit/navigator.h"
 #include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
@@ -48,21 +48,25 @@ protected:
         o.title = QStringLiteral("Articles");
         o.controller = list.get();
         o.searchPlaceholder = QStringLiteral("Rechercher un article");
-        o.quickFilters = {{QStringLiteral("Tous"), {}},
-                          {QStringLiteral("Actifs"), {{QStringLiteral("statut"), QStringLiteral("actif")}}},
-                          {QStringLiteral("En rupture"), {{QStringLiteral("statut"), QStringLiteral("rupture")}}}};
+        o.quickFilters = {
+            {QStringLiteral("Tous"), {}},
+            {QStringLiteral("Actifs"), {{QStringLiteral("statut"), QStringLiteral("actif")}}},
+            {QStringLiteral("En rupture"),
+             {{QStringLiteral("statut"), QStringLiteral("rupture")}}}};
         o.emptyTitle = QStringLiteral("Aucun article");
         o.emptyText = QStringLiteral("Ajoute ton premier article pour suivre ton stock.");
         o.emptyActionLabel = QStringLiteral("Nouvel article");
         o.onEmptyAction = []() {};
-        o.primaryAction = BrivoPageAction{glyphe::plus(), QStringLiteral("Nouvel article"), []() {}, {}};
+        o.primaryAction =
+            BrivoPageAction{glyphe::plus(), QStringLiteral("Nouvel article"), []() {}, {}};
         o.dividers = true;
         o.itemBuilder = [](const Json &record) -> QWidget * {
             BrivoListRow::Options r;
             r.title = asText(record["nom"]);
-            r.subtitle = asText(record["reference"]) + QStringLiteral(" · ") + asText(record["quantite"])
-                         + QStringLiteral(" en stock");
-            r.trailingText = asText(record["prix"]).replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" €");
+            r.subtitle = asText(record["reference"]) + QStringLiteral(" · ")
+                         + asText(record["quantite"]) + QStringLiteral(" en stock");
+            r.trailingText = asText(record["prix"]).replace(QLatin1Char('.'), QLatin1Char(','))
+                             + QStringLiteral(" €");
             r.chevron = true;
             return new BrivoListRow(r);
         };
@@ -70,8 +74,10 @@ protected:
             auto *w = new QWidget;
             auto *l = new QVBoxLayout(w);
             const BrivoTokens t = BrivoTokens::of(nullptr);
-            l->addWidget(new BrivoTextLabel(asText(record["nom"]), BrivoType(t).display(1.4, t.text)));
-            l->addWidget(new BrivoTextLabel(asText(record["reference"]), BrivoType(t).body(t.text2)));
+            l->addWidget(
+                new BrivoTextLabel(asText(record["nom"]), BrivoType(t).display(1.4, t.text)));
+            l->addWidget(
+                new BrivoTextLabel(asText(record["reference"]), BrivoType(t).body(t.text2)));
             l->addStretch();
             w->setObjectName(QStringLiteral("detail-") + asText(record["id"]));
             return w;
@@ -91,9 +97,10 @@ protected:
         o.paintedRow = [](const Json &record) {
             BrivoPaintedRow r;
             r.title = asText(record["nom"]);
-            r.subtitle = asText(record["reference"]) + QStringLiteral(" · ") + asText(record["quantite"])
-                         + QStringLiteral(" en stock");
-            r.trailingText = asText(record["prix"]).replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" €");
+            r.subtitle = asText(record["reference"]) + QStringLiteral(" · ")
+                         + asText(record["quantite"]) + QStringLiteral(" en stock");
+            r.trailingText = asText(record["prix"]).replace(QLatin1Char('.'), QLatin1Char(','))
+                             + QStringLiteral(" €");
             r.chevron = true;
             return r;
         };
@@ -105,16 +112,18 @@ protected:
         window = std::make_unique<WindowRoot>();
         window->resize(size);
         BrivoResourceListPage::Options opts = o ? std::move(*o) : options();
-        launch(nullptr, window->navigator()->push(Route{QStringLiteral("articles"), [this, opts](const QVariant &) {
-                                                  page = new BrivoResourceListPage(opts);
-                                                  return page;
-                                              }}));
+        launch(nullptr, window->navigator()->push(
+                            Route{QStringLiteral("articles"), [this, opts](const QVariant &) {
+                                      page = new BrivoResourceListPage(opts);
+                                      return page;
+                                  }}));
         window->show();
         test::pumpEvents();
     }
     void waitList()
     {
-        ASSERT_TRUE(waitUntil([this]() { return page && page->corps() == BrivoResourceListPage::Corps::Liste; }));
+        ASSERT_TRUE(waitUntil(
+            [this]() { return page && page->corps() == BrivoResourceListPage::Corps::Liste; }));
         test::pumpEvents();
     }
 };
@@ -131,7 +140,8 @@ TEST_F(ResourceListPageTest, ScrollsByPagesAndDropsANextPageOvertakenByAFilter)
     for (int n = 0; n < 4; ++n) {
         const std::size_t before = list->items().size();
         page->scrollBy(100000);
-        ASSERT_TRUE(waitUntil([&]() { return list->items().size() > before && !list->loadingMore(); }));
+        ASSERT_TRUE(
+            waitUntil([&]() { return list->items().size() > before && !list->loadingMore(); }));
     }
     EXPECT_EQ(list->items().size(), 150u);
     EXPECT_EQ(page->countLine(), QString());
@@ -158,7 +168,8 @@ TEST_F(ResourceListPageTest, DetailPaneFollowsTheArrowKeys)
     show();
     waitList();
     ASSERT_TRUE(page->split());
-    EXPECT_NEAR(page->findChild<BrivoListRow *>()->width(), BrivoResourceListPage::listColumnWidth(1200), 16);
+    EXPECT_NEAR(page->findChild<BrivoListRow *>()->width(),
+                BrivoResourceListPage::listColumnWidth(1200), 16);
     test::saveScreenshot(window.get(), QStringLiteral("liste_ressources_detail_vide"));
 
     page->searchField()->champ()->setFocus();
@@ -197,8 +208,8 @@ TEST_F(ResourceListPageTest, SearchCommandGoesThroughTheShortcutsRegistry)
 
     // A page pushed over the list takes it out of the front: the command finds no screen.
     launch(nullptr, window->navigator()->push(Route{QStringLiteral("autre"), [](const QVariant &) {
-                                              return new QLabel(QStringLiteral("Autre"));
-                                          }}));
+                                                        return new QLabel(QStringLiteral("Autre"));
+                                                    }}));
     test::pumpEvents();
     EXPECT_EQ(registre.rechercher(), nullptr);
     EXPECT_FALSE(registre.lancerRecherche());
@@ -226,7 +237,8 @@ TEST_F(ResourceListPageTest, LoadingErrorAndEmptyStates)
     // A search with no result.
     test::typeText(page->searchField()->champ(), QStringLiteral("introuvable"));
     clock.advance(BrivoListController::kSearchDebounceMs);
-    ASSERT_TRUE(waitUntil([this]() { return page->corps() == BrivoResourceListPage::Corps::Vide; }));
+    ASSERT_TRUE(
+        waitUntil([this]() { return page->corps() == BrivoResourceListPage::Corps::Vide; }));
     auto *empty = qobject_cast<BrivoEmptyState *>(page->bodyWidget());
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->title(), QStringLiteral("Aucun résultat"));
@@ -235,17 +247,21 @@ TEST_F(ResourceListPageTest, LoadingErrorAndEmptyStates)
     test::saveScreenshot(window.get(), QStringLiteral("liste_ressources_vide"));
 
     // A failed load with nothing shown: the error state, whose retry reloads.
-    service->addFault({{"kind", "refusal"}, {"status", 500}, {"body", {{"detail", "Le stock est indisponible."}}},
+    service->addFault({{"kind", "refusal"},
+                       {"status", 500},
+                       {"body", {{"detail", "Le stock est indisponible."}}},
                        {"path_prefix", "/api/v1/inventory/articles/"}});
     BrivoResourceListPage::choisirFiltre(page, 1);
-    ASSERT_TRUE(waitUntil([this]() { return page->corps() == BrivoResourceListPage::Corps::Erreur; }));
+    ASSERT_TRUE(
+        waitUntil([this]() { return page->corps() == BrivoResourceListPage::Corps::Erreur; }));
     auto *error = qobject_cast<BrivoEmptyState *>(page->bodyWidget());
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->title(), QStringLiteral("Chargement impossible"));
     ASSERT_NE(error->actionButton(), nullptr);
     test::saveScreenshot(window.get(), QStringLiteral("liste_ressources_erreur"));
     test::click(error->actionButton());
-    ASSERT_TRUE(waitUntil([this]() { return page->corps() == BrivoResourceListPage::Corps::Vide; }));
+    ASSERT_TRUE(
+        waitUntil([this]() { return page->corps() == BrivoResourceListPage::Corps::Vide; }));
 }
 
 TEST_F(ResourceListPageTest, CountLineOnceEverythingIsLoaded)
@@ -300,8 +316,9 @@ TEST_F(ResourceListPageTest, PaintedRowsBesideTheDetailPane)
     ASSERT_NE(node, nullptr);
     ASSERT_GT(node->childCount(), 5);
     EXPECT_EQ(node->child(0)->text(QAccessible::Name),
-              asText(list->items()[0]["nom"]) + QStringLiteral(", ") + asText(list->items()[0]["reference"])
-                  + QStringLiteral(" · ") + asText(list->items()[0]["quantite"]) + QStringLiteral(" en stock"));
+              asText(list->items()[0]["nom"]) + QStringLiteral(", ")
+                  + asText(list->items()[0]["reference"]) + QStringLiteral(" · ")
+                  + asText(list->items()[0]["quantite"]) + QStringLiteral(" en stock"));
     EXPECT_TRUE(node->child(0)->state().selected);
     EXPECT_FALSE(node->child(1)->state().selected);
 
@@ -309,7 +326,8 @@ TEST_F(ResourceListPageTest, PaintedRowsBesideTheDetailPane)
     Json renamed = list->items()[1];
     renamed["nom"] = "Charnière renommée";
     list->replace(renamed);
-    EXPECT_TRUE(rows->model()->accessibleText(1).startsWith(QStringLiteral("Charnière renommée, ")));
+    EXPECT_TRUE(
+        rows->model()->accessibleText(1).startsWith(QStringLiteral("Charnière renommée, ")));
     list->remove(list->items()[0]["id"]);
     test::pumpEvents();
     EXPECT_EQ(rows->selectedRow(), -1) << "the open record is no longer in the list";
@@ -342,7 +360,8 @@ TEST_F(ResourceListPageTest, PaintedRowsOpenAsPagesOnNarrowWindows)
 
     // Scrolling near the end loads the next page, as with widget rows.
     page->scrollBy(100000);
-    ASSERT_TRUE(waitUntil([this]() { return list->items().size() == 60u && !list->loadingMore(); }));
+    ASSERT_TRUE(
+        waitUntil([this]() { return list->items().size() == 60u && !list->loadingMore(); }));
 }
 
 TEST(ResourceListPageLayout, GridCellsNeverWiderThanTheTile)
@@ -366,11 +385,15 @@ TEST(ResourceListPageLayout, GridCellsNeverWiderThanTheTile)
         return new BrivoListRow(r);
     };
     auto window = test::fenetreAccueil(QSize(732, 520));
-    launch(nullptr, window->navigator()->push(Route{QStringLiteral("grille"), [o](const QVariant &) { return new BrivoResourceListPage(o); }}));
+    launch(nullptr,
+           window->navigator()->push(Route{QStringLiteral("grille"), [o](const QVariant &) {
+                                               return new BrivoResourceListPage(o);
+                                           }}));
     window->navigator()->finishTransition();
     test::pumpEvents();
     auto *page = window->findChild<BrivoResourceListPage *>();
-    ASSERT_TRUE(test::waitUntil([page]() { return page->corps() == BrivoResourceListPage::Corps::Liste; }));
+    ASSERT_TRUE(
+        test::waitUntil([page]() { return page->corps() == BrivoResourceListPage::Corps::Liste; }));
     test::pumpEvents();
     QSet<int> lefts;
     for (int i = 0; i < 10; ++i) {
@@ -379,7 +402,8 @@ TEST(ResourceListPageLayout, GridCellsNeverWiderThanTheTile)
         EXPECT_LE(cell->width(), 200);
         lefts.insert(cell->x());
     }
-    EXPECT_EQ(lefts.size(), BrivoResourceListPage::gridColumns(page->bodyWidget()->width() - 32, 200));
+    EXPECT_EQ(lefts.size(),
+              BrivoResourceListPage::gridColumns(page->bodyWidget()->width() - 32, 200));
     EXPECT_EQ(page->countLine(), QStringLiteral("10 éléments"));
     test::saveScreenshot(window.get(), QStringLiteral("liste_ressources_grille"));
 }
@@ -407,14 +431,19 @@ TEST(ResourceListPageLayout, PaintedGridCellsNeverWiderThanTheTile)
         return r;
     };
     auto window = test::fenetreAccueil(QSize(732, 520));
-    launch(nullptr, window->navigator()->push(Route{QStringLiteral("grille"), [o](const QVariant &) { return new BrivoResourceListPage(o); }}));
+    launch(nullptr,
+           window->navigator()->push(Route{QStringLiteral("grille"), [o](const QVariant &) {
+                                               return new BrivoResourceListPage(o);
+                                           }}));
     window->navigator()->finishTransition();
     test::pumpEvents();
     auto *page = window->findChild<BrivoResourceListPage *>();
-    ASSERT_TRUE(test::waitUntil([page]() { return page->corps() == BrivoResourceListPage::Corps::Liste; }));
+    ASSERT_TRUE(
+        test::waitUntil([page]() { return page->corps() == BrivoResourceListPage::Corps::Liste; }));
     test::pumpEvents();
     BrivoPaintedList *cells = page->list();
-    ASSERT_EQ(cells->columns(), BrivoResourceListPage::gridColumns(cells->viewport()->width() - 32, 200));
+    ASSERT_EQ(cells->columns(),
+              BrivoResourceListPage::gridColumns(cells->viewport()->width() - 32, 200));
     QSet<int> lefts;
     for (int i = 0; i < 10; ++i) {
         const QRect cell = cells->rowRect(i);

@@ -25,15 +25,13 @@ void BrivoRowOffsets::invalidateAll()
 void BrivoRowOffsets::setEstimate(int height)
 {
     height = std::max(0, height);
-    if (height == estimate_) return;
+    if (height == estimate_)
+        return;
     estimate_ = height;
     dirtyFrom_ = 0;
 }
 
-void BrivoRowOffsets::dirty(int block) const
-{
-    dirtyFrom_ = std::min(dirtyFrom_, block);
-}
+void BrivoRowOffsets::dirty(int block) const { dirtyFrom_ = std::min(dirtyFrom_, block); }
 
 void BrivoRowOffsets::refresh() const
 {
@@ -43,7 +41,8 @@ void BrivoRowOffsets::refresh() const
         firstRow_.resize(std::size_t(n) + 1);
         dirtyFrom_ = 0;
     }
-    if (dirtyFrom_ >= n) return;
+    if (dirtyFrom_ >= n)
+        return;
     top_[0] = 0;
     firstRow_[0] = 0;
     for (int b = dirtyFrom_; b < n; ++b) {
@@ -65,7 +64,8 @@ std::pair<int, int> BrivoRowOffsets::locate(int row) const
 
 bool BrivoRowOffsets::measured(int row) const
 {
-    if (row < 0 || row >= count_) return false;
+    if (row < 0 || row >= count_)
+        return false;
     const auto [b, i] = locate(row);
     const Block &block = blocks_[std::size_t(b)];
     return !block.heights.empty() && block.heights[std::size_t(i)] != kUnmeasured;
@@ -73,7 +73,8 @@ bool BrivoRowOffsets::measured(int row) const
 
 int BrivoRowOffsets::height(int row) const
 {
-    if (row < 0 || row >= count_) return 0;
+    if (row < 0 || row >= count_)
+        return 0;
     const auto [b, i] = locate(row);
     const Block &block = blocks_[std::size_t(b)];
     const std::int32_t h = block.heights.empty() ? kUnmeasured : block.heights[std::size_t(i)];
@@ -82,13 +83,15 @@ int BrivoRowOffsets::height(int row) const
 
 void BrivoRowOffsets::setHeight(int row, int height)
 {
-    if (row < 0 || row >= count_) return;
+    if (row < 0 || row >= count_)
+        return;
     height = std::max(0, height);
     const auto [b, i] = locate(row);
     Block &block = blocks_[std::size_t(b)];
     block.materialize();
     std::int32_t &h = block.heights[std::size_t(i)];
-    if (h == height) return;
+    if (h == height)
+        return;
     if (h == kUnmeasured)
         --block.unmeasured;
     else
@@ -100,12 +103,15 @@ void BrivoRowOffsets::setHeight(int row, int height)
 
 void BrivoRowOffsets::forget(int row)
 {
-    if (row < 0 || row >= count_) return;
+    if (row < 0 || row >= count_)
+        return;
     const auto [b, i] = locate(row);
     Block &block = blocks_[std::size_t(b)];
-    if (block.heights.empty()) return;
+    if (block.heights.empty())
+        return;
     std::int32_t &h = block.heights[std::size_t(i)];
-    if (h == kUnmeasured) return;
+    if (h == kUnmeasured)
+        return;
     block.measuredSum -= h;
     ++block.unmeasured;
     h = kUnmeasured;
@@ -114,9 +120,11 @@ void BrivoRowOffsets::forget(int row)
 
 void BrivoRowOffsets::insert(int at, int n)
 {
-    if (n <= 0) return;
+    if (n <= 0)
+        return;
     at = std::clamp(at, 0, count_);
-    if (blocks_.empty()) blocks_.emplace_back();
+    if (blocks_.empty())
+        blocks_.emplace_back();
     int b = 0;
     int i = 0;
     if (at == count_) {
@@ -137,7 +145,8 @@ void BrivoRowOffsets::insert(int at, int n)
 
 void BrivoRowOffsets::remove(int at, int n)
 {
-    if (at < 0 || at >= count_ || n <= 0) return;
+    if (at < 0 || at >= count_ || n <= 0)
+        return;
     n = std::min(n, count_ - at);
     auto [b, i] = locate(at);
     dirty(b);
@@ -166,7 +175,8 @@ void BrivoRowOffsets::remove(int at, int n)
             ++b;
         i = 0;
     }
-    if (!blocks_.empty()) rebalance(std::min(first, int(blocks_.size()) - 1));
+    if (!blocks_.empty())
+        rebalance(std::min(first, int(blocks_.size()) - 1));
 }
 
 void BrivoRowOffsets::rebalance(int b)
@@ -190,15 +200,16 @@ void BrivoRowOffsets::rebalance(int b)
                     else
                         piece.measuredSum += h;
                 }
-                if (piece.unmeasured == piece.size) std::vector<std::int32_t>().swap(piece.heights);
+                if (piece.unmeasured == piece.size)
+                    std::vector<std::int32_t>().swap(piece.heights);
             }
             pieces.push_back(std::move(piece));
         }
         blocks_.erase(blocks_.begin() + b);
         blocks_.insert(blocks_.begin() + b, std::make_move_iterator(pieces.begin()),
                        std::make_move_iterator(pieces.end()));
-    } else if (size < kBlock / 4 && b + 1 < int(blocks_.size()) &&
-               size + blocks_[std::size_t(b) + 1].size <= 2 * kBlock) {
+    } else if (size < kBlock / 4 && b + 1 < int(blocks_.size())
+               && size + blocks_[std::size_t(b) + 1].size <= 2 * kBlock) {
         // A small block joins its neighbour, so removals do not leave many tiny blocks.
         Block &next = blocks_[std::size_t(b) + 1];
         if (!block.heights.empty() || !next.heights.empty()) {
@@ -217,12 +228,15 @@ void BrivoRowOffsets::rebalance(int b)
 std::int64_t BrivoRowOffsets::offset(int row) const
 {
     refresh();
-    if (row <= 0 || blocks_.empty()) return 0;
-    if (row >= count_) return top_[blocks_.size()];
+    if (row <= 0 || blocks_.empty())
+        return 0;
+    if (row >= count_)
+        return top_[blocks_.size()];
     const auto [b, i] = locate(row);
     const Block &block = blocks_[std::size_t(b)];
     std::int64_t y = top_[std::size_t(b)];
-    if (block.heights.empty()) return y + std::int64_t(i) * estimate_;
+    if (block.heights.empty())
+        return y + std::int64_t(i) * estimate_;
     for (int k = 0; k < i; ++k) {
         const std::int32_t h = block.heights[std::size_t(k)];
         y += h == kUnmeasured ? estimate_ : h;
@@ -232,9 +246,11 @@ std::int64_t BrivoRowOffsets::offset(int row) const
 
 int BrivoRowOffsets::rowAt(std::int64_t y) const
 {
-    if (count_ == 0) return -1;
+    if (count_ == 0)
+        return -1;
     refresh();
-    if (y < 0) return 0;
+    if (y < 0)
+        return 0;
     const auto end = top_.begin() + std::ptrdiff_t(blocks_.size());
     const int b = std::max(0, int(std::upper_bound(top_.begin(), end, y) - top_.begin()) - 1);
     const Block &block = blocks_[std::size_t(b)];
@@ -246,16 +262,18 @@ int BrivoRowOffsets::rowAt(std::int64_t y) const
     for (std::size_t k = 0; k < block.heights.size(); ++k) {
         const std::int32_t h = block.heights[k];
         top += h == kUnmeasured ? estimate_ : h;
-        if (y < top) return firstRow_[std::size_t(b)] + int(k);
+        if (y < top)
+            return firstRow_[std::size_t(b)] + int(k);
     }
     return std::min(count_ - 1, firstRow_[std::size_t(b)] + block.size - 1);
 }
 
 std::size_t BrivoRowOffsets::bytes() const
 {
-    std::size_t n = sizeof(*this) + blocks_.capacity() * sizeof(Block) +
-                    top_.capacity() * sizeof(std::int64_t) + firstRow_.capacity() * sizeof(int);
-    for (const Block &b : blocks_) n += b.heights.capacity() * sizeof(std::int32_t);
+    std::size_t n = sizeof(*this) + blocks_.capacity() * sizeof(Block)
+                    + top_.capacity() * sizeof(std::int64_t) + firstRow_.capacity() * sizeof(int);
+    for (const Block &b : blocks_)
+        n += b.heights.capacity() * sizeof(std::int32_t);
     return n;
 }
 

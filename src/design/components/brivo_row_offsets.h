@@ -51,7 +51,8 @@ private:
         int unmeasured = 0;
         void materialize()
         {
-            if (heights.empty()) heights.assign(std::size_t(size), kUnmeasured);
+            if (heights.empty())
+                heights.assign(std::size_t(size), kUnmeasured);
         }
     };
     [[nodiscard]] std::int64_t blockSum(const Block &b) const

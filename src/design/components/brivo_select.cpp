@@ -71,7 +71,8 @@ QCoro::Task<std::optional<Json>> showBrivoChoice(QWidget *context, std::vector<B
         }
         return column;
     };
-    const QVariant chosen = co_await showBrivoSheet(context, std::move(builder), std::move(sheetOptions));
+    const QVariant chosen =
+        co_await showBrivoSheet(context, std::move(builder), std::move(sheetOptions));
     if (!chosen.isValid())
         co_return std::nullopt;
     const auto index = std::size_t(chosen.toULongLong());
@@ -130,8 +131,8 @@ void BrivoSelect::placeLeading()
     const QRect box = boxRect();
     QSize size = leading_->sizeHint().isValid() ? leading_->sizeHint() : QSize(20, 20);
     size = size.boundedTo(QSize(box.height() - 8, box.height() - 8));
-    leading_->setGeometry(box.left() + 14, box.top() + (box.height() - size.height()) / 2, size.width(),
-                          size.height());
+    leading_->setGeometry(box.left() + 14, box.top() + (box.height() - size.height()) / 2,
+                          size.width(), size.height());
 }
 
 void BrivoSelect::resizeEvent(QResizeEvent *event)
@@ -215,7 +216,8 @@ void BrivoSelect::paintEvent(QPaintEvent *)
     const QRectF text = box.adjusted(14 + lead, 0, -44, 0);
     p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(style.font()).elidedText(shownText(), Qt::ElideRight, text.width()));
-    glyphe::dessiner(p, QRectF(box.right() - 34, box.center().y() - 10, 20, 20), glyphe::chevronBas(), t.text3);
+    glyphe::dessiner(p, QRectF(box.right() - 34, box.center().y() - 10, 20, 20),
+                     glyphe::chevronBas(), t.text3);
 }
 
 void BrivoSelect::mouseReleaseEvent(QMouseEvent *event)
@@ -226,7 +228,8 @@ void BrivoSelect::mouseReleaseEvent(QMouseEvent *event)
 
 void BrivoSelect::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
+        || event->key() == Qt::Key_Enter)
         ouvrir();
     else
         QWidget::keyPressEvent(event);
@@ -245,7 +248,8 @@ QCoro::Task<> BrivoSelect::choisir()
     std::vector<BrivoOption> options = o_.options;
     std::optional<Json> value = o_.value;
     QString t = title;
-    const std::optional<Json> chosen = co_await guard(showBrivoChoice(this, std::move(options), std::move(t), std::move(value)));
+    const std::optional<Json> chosen =
+        co_await guard(showBrivoChoice(this, std::move(options), std::move(t), std::move(value)));
     if (chosen && o_.onChanged)
         o_.onChanged(*chosen);
 }

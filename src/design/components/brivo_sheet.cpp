@@ -32,8 +32,8 @@ constexpr int kFreeAfterMs = 1000;
 
 bool principal(BrivoButtonVariant v)
 {
-    return v == BrivoButtonVariant::Primary || v == BrivoButtonVariant::Success ||
-           v == BrivoButtonVariant::Danger;
+    return v == BrivoButtonVariant::Primary || v == BrivoButtonVariant::Success
+           || v == BrivoButtonVariant::Danger;
 }
 
 // A hairline across the sheet.
@@ -51,7 +51,8 @@ protected:
 // The brand tile holding the header's glyph.
 class TuileMarque final : public QWidget {
 public:
-    explicit TuileMarque(QString icon) : icon_(std::move(icon)), anim_(new BrivoInterpolation([this]() { update(); }, this))
+    explicit TuileMarque(QString icon)
+        : icon_(std::move(icon)), anim_(new BrivoInterpolation([this]() { update(); }, this))
     {
         setFixedSize(36, 36);
         couleur_ = BrivoTokens::of(this).brand;
@@ -92,9 +93,9 @@ private:
 
 bool estSortie(const QString &label)
 {
-    static const char16_t *const prefixes[] = {u"Annuler", u"Fermer", u"Garder", u"Plus tard",
-                                               u"Pas maintenant", u"Non merci", u"Retour",
-                                               u"Terminé", u"Compris", u"OK"};
+    static const char16_t *const prefixes[] = {
+        u"Annuler",   u"Fermer", u"Garder",  u"Plus tard", u"Pas maintenant",
+        u"Non merci", u"Retour", u"Terminé", u"Compris",   u"OK"};
     return std::any_of(std::begin(prefixes), std::end(prefixes), [&label](const char16_t *p) {
         return label.startsWith(QString::fromUtf16(p));
     });
@@ -105,10 +106,10 @@ BrivoDisposition disposerPied(std::vector<BrivoSheetAction> actions,
 {
     BrivoDisposition d;
     d.annuler = [](BrivoSheet &sheet) { sheet.pop(); };
-    if (!terminer && actions.size() == 2 && actions[0].label == kAnnuler &&
-        actions[0].variant != BrivoButtonVariant::Primary &&
-        (actions[1].variant == BrivoButtonVariant::Primary ||
-         actions[1].variant == BrivoButtonVariant::Success)) {
+    if (!terminer && actions.size() == 2 && actions[0].label == kAnnuler
+        && actions[0].variant != BrivoButtonVariant::Primary
+        && (actions[1].variant == BrivoButtonVariant::Primary
+            || actions[1].variant == BrivoButtonVariant::Success)) {
         d.annuler = actions[0].onPressed;
         actions.erase(actions.begin());
     }
@@ -177,12 +178,15 @@ BrivoSheet::~BrivoSheet() { BrivoGardeSaisie::retirer(this); }
 
 QWidget *BrivoSheet::buildHeader()
 {
-    return new BrivoEnTeteFeuille(options_.title, options_.subtitle, options_.icon, options_.leading);
+    return new BrivoEnTeteFeuille(options_.title, options_.subtitle, options_.icon,
+                                  options_.leading);
 }
 
-BrivoEnTeteFeuille::BrivoEnTeteFeuille(QString title, QString subtitle, QString icon, QWidget *leading,
-                                       QWidget *parent)
-    : QWidget(parent), from_(20, 14, 8, 14), to_(20, 14, 8, 14),
+BrivoEnTeteFeuille::BrivoEnTeteFeuille(QString title, QString subtitle, QString icon,
+                                       QWidget *leading, QWidget *parent)
+    : QWidget(parent),
+      from_(20, 14, 8, 14),
+      to_(20, 14, 8, 14),
       anim_(new BrivoInterpolation([this]() { appliquer(); }, this))
 {
     const BrivoTokens t = BrivoTokens::of(this);
@@ -217,8 +221,8 @@ QMargins BrivoEnTeteFeuille::marges() const
 {
     const double v = anim_->value();
     auto mix = [v](int a, int b) { return int(std::lround(a + (b - a) * v)); };
-    return {mix(from_.left(), to_.left()), mix(from_.top(), to_.top()), mix(from_.right(), to_.right()),
-            mix(from_.bottom(), to_.bottom())};
+    return {mix(from_.left(), to_.left()), mix(from_.top(), to_.top()),
+            mix(from_.right(), to_.right()), mix(from_.bottom(), to_.bottom())};
 }
 
 void BrivoEnTeteFeuille::setMarges(QMargins marges)
@@ -263,9 +267,8 @@ std::vector<BrivoButton *> BrivoSheet::footerButtons() const
     return out;
 }
 
-BrivoSheetBody::BrivoSheetBody(QWidget *content, std::vector<BrivoButton *> footer,
-                               bool scrollable, QMargins insets, BrivoSheet *bareSheet,
-                               QWidget *parent)
+BrivoSheetBody::BrivoSheetBody(QWidget *content, std::vector<BrivoButton *> footer, bool scrollable,
+                               QMargins insets, BrivoSheet *bareSheet, QWidget *parent)
     : QWidget(parent), content_(content), footer_(std::move(footer)), insets_(insets)
 {
     if (footer_.empty())
@@ -332,9 +335,9 @@ bool renonce(const QWidget *widget)
 int BrivoSheetBody::heightForWidth(int width) const
 {
     const int cw = width - insets_.left() - insets_.right();
-    int h = insets_.top() + insets_.bottom() +
-            (content_->hasHeightForWidth() ? content_->heightForWidth(cw)
-                                           : content_->sizeHint().height());
+    int h = insets_.top() + insets_.bottom()
+            + (content_->hasHeightForWidth() ? content_->heightForWidth(cw)
+                                             : content_->sizeHint().height());
     if (bar_)
         h += 1 + bar_->sizeHint().height();
     return h;
@@ -350,7 +353,8 @@ BrivoSheet *BrivoSheet::of(const QWidget *widget)
 
 int BrivoSheet::heightForWidth(int width) const
 {
-    const QMargins shadow = static_cast<BrivoGlass *>(layout()->itemAt(0)->widget())->shadowMargins();
+    const QMargins shadow =
+        static_cast<BrivoGlass *>(layout()->itemAt(0)->widget())->shadowMargins();
     int h = shadow.top() + shadow.bottom() + 6;
     const int inner = width - shadow.left() - shadow.right();
     if (header_)

@@ -30,7 +30,7 @@ struct BrivoSheetAction {
 struct BrivoSheetOptions {
     QString title;  // empty: no header
     QString subtitle;
-    QString icon;  // icon key shown on the brand tile of the header
+    QString icon;                // icon key shown on the brand tile of the header
     QWidget *leading = nullptr;  // shown instead of the icon tile, in a 36-point box
     std::vector<BrivoSheetAction> actions;
     std::optional<BrivoSheetAction> terminer;
@@ -113,7 +113,10 @@ public:
     void pop(QVariant value = {});
     [[nodiscard]] bool isConfirming() const { return confirming_; }
     [[nodiscard]] QWidget *content() const { return content_; }
-    [[nodiscard]] BrivoEnTeteFeuille *enTete() const { return qobject_cast<BrivoEnTeteFeuille *>(header_); }
+    [[nodiscard]] BrivoEnTeteFeuille *enTete() const
+    {
+        return qobject_cast<BrivoEnTeteFeuille *>(header_);
+    }
     [[nodiscard]] std::vector<BrivoButton *> footerButtons() const;
     [[nodiscard]] bool isBare() const { return options_.bare; }
     void attach(OverlaySheet *overlay) { overlay_ = overlay; }

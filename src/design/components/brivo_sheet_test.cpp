@@ -1,5 +1,5 @@
-#include "design/components/brivo_confirm.h"
 #include "design/components/brivo_sheet.h"
+#include "design/components/brivo_confirm.h"
 #include "design/components/brivo_text_label.h"
 
 #include "core/channels/binary_messenger.h"
@@ -75,9 +75,8 @@ public:
         BrivoMotion::setReduced(true);
         root = std::make_unique<WindowRoot>();
         root->resize(820, 560);
-        launch(nullptr, root->navigator()->push(Route{QStringLiteral("accueil"), [](const QVariant &) {
-                                                return page();
-                                            }}));
+        launch(nullptr, root->navigator()->push(Route{QStringLiteral("accueil"),
+                                                      [](const QVariant &) { return page(); }}));
         root->show();
         test::pumpEvents();
     }
@@ -154,16 +153,20 @@ TEST(BrivoSheetFooter, OrdersTheFooterTheDesktopWay)
           {"Enregistrer", noop, V::Primary}},
          {},
          {"Annuler", "Enregistrer"}},
-        {{{"Supprimer", noop, V::Danger}, {"Fermer", noop, V::Secondary}, {"Exporter", noop, V::Ghost}},
+        {{{"Supprimer", noop, V::Danger},
+          {"Fermer", noop, V::Secondary},
+          {"Exporter", noop, V::Ghost}},
          {},
          {"Exporter", "Fermer", "Supprimer"}},
         {{{"OK, compris", noop, V::Secondary}}, {}, {"OK, compris"}},
         {{{"OK", noop, V::Primary}}, {}, {"Annuler", "OK"}},
-        {{{"Dupliquer", noop, V::Ghost}}, BrivoSheetAction{"Terminer", noop, V::Primary},
+        {{{"Dupliquer", noop, V::Ghost}},
+         BrivoSheetAction{"Terminer", noop, V::Primary},
          {"Dupliquer", "Annuler", "Terminer"}},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(labels(disposerPied(r.actions, r.terminer).pied), r.footer) << r.footer.join(',').toStdString();
+        EXPECT_EQ(labels(disposerPied(r.actions, r.terminer).pied), r.footer)
+            << r.footer.join(',').toStdString();
 
     // The paired "Annuler" runs the caller's own callback.
     const BrivoDisposition paired = disposerPied(rows[1].actions, {});
@@ -330,21 +333,24 @@ TEST_F(SheetTest, NativeAlertOverTheChannel)
     EXPECT_TRUE(dialogs().empty());
 
     // Three choices go native: [A, B, C, "Annuler"], destructive 1, cancel 3.
-    std::vector<BrivoChoixAction> three{{QStringLiteral("A"), 1}, {QStringLiteral("B"), 2, true},
-                                        {QStringLiteral("C"), 3}};
-    EXPECT_EQ(test::runTask(brivoFeuilleActions(root.get(), three, QStringLiteral("Choisir"))), QVariant(2));
+    std::vector<BrivoChoixAction> three{
+        {QStringLiteral("A"), 1}, {QStringLiteral("B"), 2, true}, {QStringLiteral("C"), 3}};
+    EXPECT_EQ(test::runTask(brivoFeuilleActions(root.get(), three, QStringLiteral("Choisir"))),
+              QVariant(2));
     const ChannelMap &list = shell.calls().back().arguments.toMap();
     EXPECT_EQ(list.value(QStringLiteral("boutons")).toList().size(), 4u);
     EXPECT_EQ(list.value(QStringLiteral("destructif")).toInt(), 1);
     EXPECT_EQ(list.value(QStringLiteral("annuler")).toInt(), 3);
-    EXPECT_FALSE(test::runTask(brivoFeuilleActions(root.get(), three, QStringLiteral("Choisir"))).isValid());
+    EXPECT_FALSE(
+        test::runTask(brivoFeuilleActions(root.get(), three, QStringLiteral("Choisir"))).isValid());
 
     // Four choices are drawn without asking the shell; -1 from the shell draws the alert.
     shell.clearCalls();
     auto four = three;
     four.push_back({QStringLiteral("D"), 4});
-    auto drawn = watch(brivoFeuilleActions(root.get(), four, QStringLiteral("Choisir"),
-                                           QStringLiteral("Annuler"), QStringLiteral("Une seule.")));
+    auto drawn =
+        watch(brivoFeuilleActions(root.get(), four, QStringLiteral("Choisir"),
+                                  QStringLiteral("Annuler"), QStringLiteral("Une seule.")));
     settle();
     EXPECT_TRUE(shell.calls().empty());
     ASSERT_EQ(dialogs().size(), 1u);
@@ -385,7 +391,8 @@ TEST_F(SheetTest, BareSheetFooterGetsAWayOut)
             [withWayOut](BrivoSheet &sheet) -> QWidget * {
                 std::vector<BrivoButton *> footer;
                 if (withWayOut)
-                    footer.push_back(new BrivoButton({QStringLiteral("Plus tard"), V::Ghost}, [] {}));
+                    footer.push_back(
+                        new BrivoButton({QStringLiteral("Plus tard"), V::Ghost}, [] {}));
                 footer.push_back(new BrivoButton({QStringLiteral("Activer")}, [] {}));
                 return new BrivoSheetBody(new QLabel(QStringLiteral("Contenu")), footer, false,
                                           QMargins(20, 16, 20, 12), &sheet);

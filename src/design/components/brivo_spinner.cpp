@@ -36,7 +36,10 @@ BrivoSpinner::BrivoSpinner(std::optional<double> value, std::optional<BrivoColor
     if (!value_ && !BrivoMotion::reduced())
         spin_.start();
     if (color_)
-        brivoSuivreCouleur(this, *color_, [this](const BrivoColor &c) { color_ = c; update(); });
+        brivoSuivreCouleur(this, *color_, [this](const BrivoColor &c) {
+            color_ = c;
+            update();
+        });
 }
 
 void BrivoSpinner::setValue(std::optional<double> value)
@@ -50,8 +53,10 @@ void BrivoSpinner::setValue(std::optional<double> value)
 double BrivoSpinner::radiusFor(double width, double height)
 {
     double s = 20;
-    if (std::isfinite(width)) s = std::min(s, width);
-    if (std::isfinite(height)) s = std::min(s, height);
+    if (std::isfinite(width))
+        s = std::min(s, width);
+    if (std::isfinite(height))
+        s = std::min(s, height);
     return std::clamp(s / 2, 6.0, 20.0);
 }
 
@@ -90,7 +95,8 @@ void BrivoSpinner::paintEvent(QPaintEvent *)
         return;
     }
     const double radius = radiusFor(width(), height());
-    const QRectF box(QPointF(width() / 2.0 - radius, height() / 2.0 - radius), QSizeF(2 * radius, 2 * radius));
+    const QRectF box(QPointF(width() / 2.0 - radius, height() / 2.0 - radius),
+                     QSizeF(2 * radius, 2 * radius));
     paintIndeterminate(p, box, color_.value_or(t.text3), spin_.currentValue().toDouble());
 }
 
@@ -220,8 +226,10 @@ QWidget *BrivoSquelette::liste(int lignes, bool avatar, Effet effet)
         auto *text = new QVBoxLayout;
         text->setSpacing(7);
         text->setContentsMargins(0, 6, 0, 0);
-        text->addWidget(new BrivoSquelette(120 + (37 * i) % 90, 13, 14, nullptr, effet), 0, Qt::AlignLeft);
-        text->addWidget(new BrivoSquelette(180 + (53 * i) % 80, 11, 14, nullptr, effet), 0, Qt::AlignLeft);
+        text->addWidget(new BrivoSquelette(120 + (37 * i) % 90, 13, 14, nullptr, effet), 0,
+                        Qt::AlignLeft);
+        text->addWidget(new BrivoSquelette(180 + (53 * i) % 80, 11, 14, nullptr, effet), 0,
+                        Qt::AlignLeft);
         text->addStretch();
         row->addLayout(text, 1);
         column->addLayout(row);
@@ -235,7 +243,10 @@ QWidget *BrivoSquelette::liste(int lignes, bool avatar, Effet effet)
 BrivoConnexionBandeau::BrivoConnexionBandeau(BrivoConnexionEtat etat,
                                              std::function<void()> onReessayer, QString libelle,
                                              QWidget *parent)
-    : QWidget(parent), etat_(etat), onReessayer_(std::move(onReessayer)), libelle_(std::move(libelle))
+    : QWidget(parent),
+      etat_(etat),
+      onReessayer_(std::move(onReessayer)),
+      libelle_(std::move(libelle))
 {
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(16, 4, 16, 8);

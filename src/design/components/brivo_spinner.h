@@ -22,7 +22,11 @@ public:
     explicit BrivoSpinner(std::optional<double> value = {}, std::optional<BrivoColor> color = {},
                           QWidget *parent = nullptr);
     void setValue(std::optional<double> value);
-    void setStrokeWidth(double width) { strokeWidth_ = width; update(); }
+    void setStrokeWidth(double width)
+    {
+        strokeWidth_ = width;
+        update();
+    }
     // Radius for the space offered: the smallest of 20 and the finite sides, halved, 6..20.
     [[nodiscard]] static double radiusFor(double width, double height);
     // Spokes at rotation phase 0..1, fitted in rect.
@@ -68,13 +72,15 @@ protected:
 
 private:
     void follow();
-    [[nodiscard]] QVariantAnimation &clock() { return effet_ == Effet::Souffle ? souffle_ : reflet_; }
+    [[nodiscard]] QVariantAnimation &clock()
+    {
+        return effet_ == Effet::Souffle ? souffle_ : reflet_;
+    }
     double radius_;
     Effet effet_;
     QVariantAnimation souffle_;
     QVariantAnimation reflet_;
 };
-
 
 // The floating glass pill telling that a live connection is lost or coming back.
 class BrivoConnexionBandeau final : public QWidget {

@@ -104,7 +104,8 @@ const Row kRows[] = {
 
 StatutMetier toStatut(const Row &r)
 {
-    return {QString::fromUtf8(r.value), QString::fromUtf8(r.label), r.tone, QString::fromUtf8(r.explanation)};
+    return {QString::fromUtf8(r.value), QString::fromUtf8(r.label), r.tone,
+            QString::fromUtf8(r.explanation)};
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "design/components/brivo_date_picker.h"
 #include "design/components/brivo_detail_kit.h"
 #include "design/components/brivo_glyph_view.h"
-#include "design/components/feuille_raccourcis.h"
 #include "design/components/brivo_icon.h"
 #include "design/components/brivo_list_row.h"
 #include "design/components/brivo_list_section.h"
@@ -16,11 +15,12 @@
 #include "design/components/brivo_spinner.h"
 #include "design/components/brivo_states.h"
 #include "design/components/brivo_text_label.h"
+#include "design/components/feuille_raccourcis.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/navigator.h"
-#include "design/kit/screen_task.h"
 #include "design/kit/overlay_host.h"
 #include "design/kit/overlay_sheet.h"
+#include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
 #include "design/theme/brivo_theme.h"
 #include "design/theme/brivo_type.h"
@@ -111,16 +111,17 @@ bool halfInk(QWidget *w, const QColor &ink)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            const int e = std::abs(c.red() - fond.red()) + std::abs(c.green() - fond.green()) +
-                          std::abs(c.blue() - fond.blue());
+            const int e = std::abs(c.red() - fond.red()) + std::abs(c.green() - fond.green())
+                          + std::abs(c.blue() - fond.blue());
             if (e > best) {
                 best = e;
                 far = c;
             }
         }
-    return std::abs(2 * far.red() - fond.red() - ink.red()) +
-               std::abs(2 * far.green() - fond.green() - ink.green()) +
-               std::abs(2 * far.blue() - fond.blue() - ink.blue()) <= 24;
+    return std::abs(2 * far.red() - fond.red() - ink.red())
+               + std::abs(2 * far.green() - fond.green() - ink.green())
+               + std::abs(2 * far.blue() - fond.blue() - ink.blue())
+           <= 24;
 }
 
 template <typename W>
@@ -244,8 +245,7 @@ TEST(SuiviTheme, EachKindOfOpenWidgetTakesTheNewPalette)
         {"alert",
          [](WindowRoot &root) {
              return onPage(root, new BrivoAlert(QStringLiteral("Le devis n’a pas été envoyé."),
-                                                BrivoTone::Danger, QStringLiteral("Échec"),
-                                                [] {}));
+                                                BrivoTone::Danger, QStringLiteral("Échec"), [] {}));
          },
          [&](QWidget *w, const BrivoTokens &t) {
              labelIn(w, texte("Échec"), t.tone(BrivoTone::Danger).text);
@@ -274,8 +274,8 @@ TEST(SuiviTheme, EachKindOfOpenWidgetTakesTheNewPalette)
              o.title = QStringLiteral("Créer « Martin »");
              o.subtitle = QStringLiteral("Nouvelle fiche");
              o.titleColor = BrivoTokens::of(&root).brandText;
-             return onPage(root, new BrivoSectionListe(QStringLiteral("Fiches"),
-                                                       {new BrivoListRow(o)}));
+             return onPage(root,
+                           new BrivoSectionListe(QStringLiteral("Fiches"), {new BrivoListRow(o)}));
          },
          [&](QWidget *w, const BrivoTokens &t) {
              labelIn(w, texte("Créer « Martin »"), t.brandText);
@@ -408,10 +408,11 @@ TEST(SuiviTheme, EachKindOfOpenWidgetTakesTheNewPalette)
                 test::pumpEvents();
                 c.check(w, *t);
                 if (t == &sombre)
-                    test::saveScreenshot(&root, QStringLiteral("suivi-theme-") +
-                                                    QString::fromLatin1(c.name)
-                                                        .replace(QLatin1Char(' '), QLatin1Char('-'))
-                                                        .remove(QLatin1Char(',')));
+                    test::saveScreenshot(&root,
+                                         QStringLiteral("suivi-theme-")
+                                             + QString::fromLatin1(c.name)
+                                                   .replace(QLatin1Char(' '), QLatin1Char('-'))
+                                                   .remove(QLatin1Char(',')));
             }
             for (QWidget *e : root.overlay()->entries())
                 if (auto *sheet = qobject_cast<OverlaySheet *>(e))

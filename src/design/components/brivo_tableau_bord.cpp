@@ -78,7 +78,9 @@ BrivoLigneAFaire::BrivoLigneAFaire(ElementAFaire e, bool primaire, std::function
     const int maxLines = grand ? 1000 : 4;
     // The sparkles of the AI are its mini orb, inside the same badge.
     const QString gravite = e.gravite;
-    const BrivoPuce::Couleur teinte = [gravite](const BrivoTokens &k) { return couleur(k, gravite); };
+    const BrivoPuce::Couleur teinte = [gravite](const BrivoTokens &k) {
+        return couleur(k, gravite);
+    };
     if (e.icone == QStringLiteral("ia")) {
         auto *badge = new BrivoPuce(QString(), teinte, this);
         auto *orb = new BrivoOrbeMini(17, {}, false, badge);
@@ -95,15 +97,16 @@ BrivoLigneAFaire::BrivoLigneAFaire(ElementAFaire e, bool primaire, std::function
     column->addWidget(texte_);
     const QString sous = e.sousTitre();
     if (!sous.isEmpty()) {
-        sousTitre_ = new BrivoTextLabel(sous, BrivoType(t).body(t.text2, 0.85, 400, 1.35), maxLines);
+        sousTitre_ =
+            new BrivoTextLabel(sous, BrivoType(t).body(t.text2, 0.85, 400, 1.35), maxLines);
         column->addWidget(sousTitre_);
     }
     connect(&BrivoTheme::instance(), &BrivoTheme::changed, this, [this]() { styler(); });
     if (!e.action.isEmpty()) {
-        button_ = new BrivoButton({e.action,
-                                   primaire ? BrivoButtonVariant::Primary : BrivoButtonVariant::Secondary,
-                                   BrivoButtonSize::Sm},
-                                  std::move(onAction), this);
+        button_ = new BrivoButton(
+            {e.action, primaire ? BrivoButtonVariant::Primary : BrivoButtonVariant::Secondary,
+             BrivoButtonSize::Sm},
+            std::move(onAction), this);
         button_->setMaximumWidth(160);
     }
     QStringList spoken{e.texte};
@@ -206,7 +209,10 @@ QString BrivoCarteChiffre::libelleInsecable(const QString &libelle)
 BrivoCarteChiffre::BrivoCarteChiffre(ChiffreModule figure,
                                      std::function<void(const ChiffreModule &)> onTap, bool large,
                                      QWidget *parent)
-    : QWidget(parent), figure_(std::move(figure)), onTap_(std::move(onTap)), large_(large),
+    : QWidget(parent),
+      figure_(std::move(figure)),
+      onTap_(std::move(onTap)),
+      large_(large),
       tappable_(bool(onTap_) && !figure_.url.isEmpty())
 {
     QString label = figure_.libelle + QStringLiteral(" : ") + figure_.valeur;
@@ -246,12 +252,14 @@ int BrivoCarteChiffre::heightForWidth(int width) const
 {
     const CardStyles s = cardStyles(BrivoTokens::of(this), figure_, large_);
     const double inner = width - kPadL - kPadR - (tappable_ ? 4 + kChevron : 0);
-    double h = kPadT + lignesTexte(libelleInsecable(figure_.libelle), s.label.font(), inner, 2).size() *
-                           s.label.lineHeight();
+    double h = kPadT
+               + lignesTexte(libelleInsecable(figure_.libelle), s.label.font(), inner, 2).size()
+                     * s.label.lineHeight();
     h += 8 + s.value.lineHeight();
     if (!figure_.sous.isEmpty())
-        h += 6 + lignesTexte(figure_.sous, s.sous.font(), width - kPadL - kPadR, 2).size() *
-                     s.sous.lineHeight();
+        h += 6
+             + lignesTexte(figure_.sous, s.sous.font(), width - kPadL - kPadR, 2).size()
+                   * s.sous.lineHeight();
     return int(std::ceil(h + kPadB));
 }
 
@@ -270,7 +278,8 @@ void BrivoCarteChiffre::paintEvent(QPaintEvent *)
 
     const double inner = width() - kPadL - kPadR;
     const double labelWidth = inner - (tappable_ ? 4 + kChevron : 0);
-    const QStringList label = lignesTexte(libelleInsecable(figure_.libelle), s.label.font(), labelWidth, 2);
+    const QStringList label =
+        lignesTexte(libelleInsecable(figure_.libelle), s.label.font(), labelWidth, 2);
     drawLines(p, label, s.label, kPadL, kPadT);
     if (tappable_) {
         const double y = kPadT + (s.label.lineHeight() - kChevron) / 2;
@@ -282,7 +291,8 @@ void BrivoCarteChiffre::paintEvent(QPaintEvent *)
     p.setFont(valueFont);
     p.setPen(s.value.color.qcolor());
     const QFontMetricsF fm(valueFont);
-    p.drawText(QPointF(kPadL, y + (s.value.lineHeight() - fm.height()) / 2 + fm.ascent()), figure_.valeur);
+    p.drawText(QPointF(kPadL, y + (s.value.lineHeight() - fm.height()) / 2 + fm.ascent()),
+               figure_.valeur);
     if (!figure_.sous.isEmpty()) {
         const QStringList sous = lignesTexte(figure_.sous, s.sous.font(), inner, 2);
         // Pushed to the bottom when the card is stretched.
@@ -293,7 +303,8 @@ void BrivoCarteChiffre::paintEvent(QPaintEvent *)
 
 void BrivoCarteChiffre::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (tappable_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    if (tappable_ && event->button() == Qt::LeftButton
+        && rect().contains(event->position().toPoint()))
         onTap_(figure_);
 }
 
@@ -364,9 +375,7 @@ int BrivoChiffres::place(int width, bool apply) const
     if (apply && featured)
         featured->hide();
     switch (f) {
-    case Forme::Rangee:
-        row(plain);
-        break;
+    case Forme::Rangee: row(plain); break;
     case Forme::Vedette: {
         row({featured});
         y += kGap;
@@ -444,7 +453,11 @@ BrivoPremiersPas::BrivoPremiersPas(std::vector<Json> steps, QString title,
 
 BrivoStatTile::BrivoStatTile(QString value, QString label, BrivoStatTone tone, bool bar,
                              BrivoTone barTone, QWidget *parent)
-    : QWidget(parent), value_(std::move(value)), label_(std::move(label)), tone_(tone), bar_(bar),
+    : QWidget(parent),
+      value_(std::move(value)),
+      label_(std::move(label)),
+      tone_(tone),
+      bar_(bar),
       barTone_(barTone)
 {
     setAccessibleName(value_ + QStringLiteral(", ") + label_);
@@ -474,9 +487,9 @@ int BrivoStatTile::heightForWidth(int width) const
     const BrivoType type(t);
     const BrivoTextStyle label = type.body(t.text2, 0.88, 400, 1.25);
     const double inner = width - 2 * kStatPadH - (tone_ == BrivoStatTone::Amber ? kDot + 6 : 0);
-    const double h = 2 * kStatPadV + type.number(1.9).lineHeight() + 6 +
-                     std::max<qsizetype>(1, lignesTexte(label_, label.font(), inner, 2).size()) *
-                         label.lineHeight();
+    const double h = 2 * kStatPadV + type.number(1.9).lineHeight() + 6
+                     + std::max<qsizetype>(1, lignesTexte(label_, label.font(), inner, 2).size())
+                           * label.lineHeight();
     return int(std::ceil(h));
 }
 
@@ -507,7 +520,8 @@ void BrivoStatTile::paintEvent(QPaintEvent *)
     const QFontMetricsF fm(valueFont);
     p.setFont(valueFont);
     p.setPen(value.color.qcolor());
-    p.drawText(QPointF(kStatPadH, kStatPadV + (value.lineHeight() - fm.height()) / 2 + fm.ascent()), value_);
+    p.drawText(QPointF(kStatPadH, kStatPadV + (value.lineHeight() - fm.height()) / 2 + fm.ascent()),
+               value_);
     double x = kStatPadH;
     const double y = kStatPadV + value.lineHeight() + 6;
     const BrivoTextStyle label = type.body(t.text2, 0.88, 400, 1.25);

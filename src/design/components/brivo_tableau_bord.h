@@ -133,8 +133,8 @@ private:
 class BrivoPremiersPas final : public QWidget {
     Q_OBJECT
 public:
-    BrivoPremiersPas(std::vector<Json> steps, QString title, std::function<void(const Json &)> onTap,
-                     QWidget *parent = nullptr);
+    BrivoPremiersPas(std::vector<Json> steps, QString title,
+                     std::function<void(const Json &)> onTap, QWidget *parent = nullptr);
 };
 
 // A single statistic: value, label, an optional coloured bar on top.
@@ -142,7 +142,8 @@ class BrivoStatTile final : public QWidget {
     Q_OBJECT
 public:
     BrivoStatTile(QString value, QString label, BrivoStatTone tone = BrivoStatTone::Normal,
-                  bool bar = false, BrivoTone barTone = BrivoTone::Primary, QWidget *parent = nullptr);
+                  bool bar = false, BrivoTone barTone = BrivoTone::Primary,
+                  QWidget *parent = nullptr);
     [[nodiscard]] static BrivoColor couleurValeur(const BrivoTokens &t, BrivoStatTone tone);
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override;

@@ -28,8 +28,8 @@ std::vector<ChiffreModule> figures(int n, int fortIndex = -1)
     const char *values[] = {"12 480 €", "3", "7", "42"};
     std::vector<ChiffreModule> out;
     for (int i = 0; i < n; ++i)
-        out.push_back({labels[i], values[i], i == 1 ? "dont 1 en retard" : "", "/admin/x/", i == fortIndex,
-                       i == 1});
+        out.push_back({labels[i], values[i], i == 1 ? "dont 1 en retard" : "", "/admin/x/",
+                       i == fortIndex, i == 1});
     return out;
 }
 
@@ -37,9 +37,11 @@ std::vector<ChiffreModule> figures(int n, int fortIndex = -1)
 
 TEST(TableauBord, ItemsFromJson)
 {
-    const ElementAFaire sans = ElementAFaire::fromJson(json(R"({"texte": "Relancer", "icone": "inconnue"})"));
+    const ElementAFaire sans =
+        ElementAFaire::fromJson(json(R"({"texte": "Relancer", "icone": "inconnue"})"));
     EXPECT_EQ(sans.gravite, QStringLiteral("info"));
-    EXPECT_EQ(symboleAFaire(sans.icone, sans.gravite), symboleAFaire(QStringLiteral("horloge"), {}));
+    EXPECT_EQ(symboleAFaire(sans.icone, sans.gravite),
+              symboleAFaire(QStringLiteral("horloge"), {}));
     EXPECT_EQ(symboleAFaire(QStringLiteral("?"), QStringLiteral("danger")),
               BrivoIcon::symbolPath(BrivoSymbole::ExclamationTriangle));
     const BrivoTokens t = BrivoTokens::fallback(Brightness::Light);
@@ -53,9 +55,11 @@ TEST(TableauBord, ItemsFromJson)
     ASSERT_TRUE(e.cible.has_value());
     EXPECT_FALSE(e.primaire);
     EXPECT_FALSE(ElementAFaire::fromJson(json(R"({"cible": "12"})")).cible.has_value());
-    EXPECT_EQ(ElementAFaire::fromJson(json(R"({"montant": "12 €"})")).sousTitre(), QStringLiteral("12\u00A0€"));
+    EXPECT_EQ(ElementAFaire::fromJson(json(R"({"montant": "12 €"})")).sousTitre(),
+              QStringLiteral("12\u00A0€"));
 
-    const ChiffreModule texte = ChiffreModule::fromJson(json(R"({"libelle": "A", "fort": "true", "alerte": 1})"));
+    const ChiffreModule texte =
+        ChiffreModule::fromJson(json(R"({"libelle": "A", "fort": "true", "alerte": 1})"));
     EXPECT_FALSE(texte.fort);
     EXPECT_FALSE(texte.alerte);
     EXPECT_TRUE(ChiffreModule::fromJson(json(R"({"fort": true})")).fort);
@@ -96,7 +100,9 @@ TEST(TableauBord, FigureLayouts)
 
     // A figure with an address but no callback is not tappable.
     EXPECT_FALSE(BrivoCarteChiffre(figures(1)[0], {}, false).tappable());
-    EXPECT_TRUE(BrivoCarteChiffre(figures(1)[0], [](const ChiffreModule &) {}, false).tappable());
+    EXPECT_TRUE(BrivoCarteChiffre(
+                    figures(1)[0], [](const ChiffreModule &) {}, false)
+                    .tappable());
     EXPECT_EQ(BrivoCarteChiffre::libelleInsecable(QStringLiteral("Sous-traitance")),
               QStringLiteral("Sous\u2060-\u2060traitance"));
     EXPECT_EQ(BrivoCarteChiffre(figures(2)[1], {}, false).accessibleName(),
@@ -109,7 +115,8 @@ TEST(TableauBord, TodoRowsAndSteps)
     test::MarksPage page;
     auto *column = new QVBoxLayout(&page);
     std::vector<ElementAFaire> tapped;
-    auto *sans = new BrivoLigneAFaire(ElementAFaire::fromJson(json(R"({"texte": "Lire"})")), true, [] {});
+    auto *sans =
+        new BrivoLigneAFaire(ElementAFaire::fromJson(json(R"({"texte": "Lire"})")), true, [] {});
     auto *avec = new BrivoLigneAFaire(
         ElementAFaire::fromJson(json(R"({"texte": "Signer", "action": "Signer"})")), false, [] {});
     column->addWidget(sans);
@@ -170,11 +177,14 @@ TEST(TableauBord, ScreenshotsAtThreeWidths)
         BrivoAFaire::Options o;
         o.title = QStringLiteral("À faire");
         o.items = {
-            ElementAFaire::fromJson(json(R"({"gravite": "danger", "texte": "Facture F-2026-014 impayée",
+            ElementAFaire::fromJson(
+                json(R"({"gravite": "danger", "texte": "Facture F-2026-014 impayée",
                 "detail": "Échue depuis 12 jours", "montant": "1 250,00 €", "action": "Relancer", "icone": "facture"})")),
-            ElementAFaire::fromJson(json(R"({"gravite": "attention", "texte": "Stock bas : gants nitrile",
+            ElementAFaire::fromJson(
+                json(R"({"gravite": "attention", "texte": "Stock bas : gants nitrile",
                 "detail": "Reste 4 boîtes", "action": "Commander", "icone": "colis"})")),
-            ElementAFaire::fromJson(json(R"({"texte": "Brivo IA a préparé un résumé de la semaine", "icone": "ia"})")),
+            ElementAFaire::fromJson(
+                json(R"({"texte": "Brivo IA a préparé un résumé de la semaine", "icone": "ia"})")),
         };
         column->addWidget(new BrivoAFaire(o));
         BrivoAFaire::Options vide;
@@ -182,18 +192,21 @@ TEST(TableauBord, ScreenshotsAtThreeWidths)
         vide.emptyTitle = QStringLiteral("Rien à faire");
         vide.emptyText = QStringLiteral("Tout est à jour.");
         column->addWidget(new BrivoAFaire(vide));
-        auto *chiffres = new BrivoChiffres(figures(3, 0), [](const ChiffreModule &) {}, QMargins(16, 0, 16, 0));
+        auto *chiffres = new BrivoChiffres(
+            figures(3, 0), [](const ChiffreModule &) {}, QMargins(16, 0, 16, 0));
         column->addWidget(chiffres);
         auto *stats = new QHBoxLayout;
         stats->setContentsMargins(16, 0, 16, 0);
         stats->setSpacing(10);
-        stats->addWidget(new BrivoStatTile(QStringLiteral("128"), QStringLiteral("Commandes du mois"),
+        stats->addWidget(new BrivoStatTile(QStringLiteral("128"),
+                                           QStringLiteral("Commandes du mois"),
                                            BrivoStatTone::Accent, true, BrivoTone::Primary));
         stats->addWidget(new BrivoStatTile(QStringLiteral("6"), QStringLiteral("Ruptures de stock"),
                                            BrivoStatTone::Amber, true, BrivoTone::Warning));
         column->addLayout(stats);
         column->addWidget(new BrivoPremiersPas(
-            {json(R"({"texte": "Ajoute le logo de ton entreprise", "detail": "Il apparaîtra sur tes devis et factures."})"),
+            {json(
+                 R"({"texte": "Ajoute le logo de ton entreprise", "detail": "Il apparaîtra sur tes devis et factures."})"),
              json(R"({"texte": "Invite ton équipe"})")},
             QStringLiteral("Premiers pas"), {}));
         column->addStretch();

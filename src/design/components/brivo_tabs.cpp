@@ -2,8 +2,8 @@
 
 #include "design/components/brivo_glass.h"
 #include "design/components/brivo_kit_glyphs.h"
-#include "design/kit/brivo_haptique.h"
 #include "design/components/brivo_onglets_accessibles.h"
+#include "design/kit/brivo_haptique.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/brivo_visite.h"
 #include "design/kit/navigator.h"
@@ -73,7 +73,8 @@ void BrivoSegmentedTabs::ancrer()
         if (o_.tabs[i].tourKey.isEmpty())
             continue;
         AncreVisite::poser(this, o_.tabs[i].tourKey, [self, i]() {
-            return self && i < int(self->boxes_.size()) ? self->tabRect(i).toAlignedRect() : QRect();
+            return self && i < int(self->boxes_.size()) ? self->tabRect(i).toAlignedRect()
+                                                        : QRect();
         });
     }
 }
@@ -88,7 +89,8 @@ void BrivoSegmentedTabs::annoncer()
 
 QString BrivoSegmentedTabs::libelleAccessible(const BrivoTab &tab)
 {
-    return tab.count >= 1 ? tab.label + QStringLiteral(", ") + QString::number(tab.count) : tab.label;
+    return tab.count >= 1 ? tab.label + QStringLiteral(", ") + QString::number(tab.count)
+                          : tab.label;
 }
 
 double BrivoSegmentedTabs::fondu(double maskWidth)
@@ -106,7 +108,8 @@ std::vector<double> BrivoSegmentedTabs::naturalWidths() const
         const BrivoTab &tab = o_.tabs[i];
         // Measured bold so that selecting a tab does not change the widths.
         const Styles s = styles(t, o_.compact, true);
-        double w = 2 * (o_.compact ? 6 : 14) + QFontMetricsF(s.label.font()).horizontalAdvance(tab.label);
+        double w =
+            2 * (o_.compact ? 6 : 14) + QFontMetricsF(s.label.font()).horizontalAdvance(tab.label);
         if (!tab.icon.isEmpty())
             w += kIcon + 6;
         if (tab.count >= 1)
@@ -191,7 +194,8 @@ void BrivoSegmentedTabs::revelerActif(bool animate)
     if (o_.equalWidths || o_.selected < 0 || o_.selected >= int(boxes_.size()))
         return;
     const QRectF box = boxes_[o_.selected];
-    const double target = std::clamp(box.left() + box.width() / 2 - width() / 2.0, 0.0, maxOffset());
+    const double target =
+        std::clamp(box.left() + box.width() / 2 - width() / 2.0, 0.0, maxOffset());
     reveal_.stop();
     if (std::abs(target - offset_) <= 1)
         return;
@@ -311,13 +315,15 @@ void BrivoSegmentedTabs::paintEvent(QPaintEvent *)
             if (sel) {
                 q.setPen(QPen(QColor(t.brandLine), 1.0));
                 q.setBrush(QColor(t.brandSoft));
-                q.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), box.height() / 2, box.height() / 2);
+                q.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), box.height() / 2,
+                                  box.height() / 2);
             }
             const Styles s = styles(t, o_.compact, sel);
             const QFontMetricsF fl(s.label.font()), fc(s.count.font());
             const QString count = tab.count >= 1 ? QString::number(tab.count) : QString();
             const double pad = o_.compact ? 6 : 14;
-            const double extras = (tab.icon.isEmpty() ? 0 : kIcon + 6) + (count.isEmpty() ? 0 : 6 + fc.horizontalAdvance(count));
+            const double extras = (tab.icon.isEmpty() ? 0 : kIcon + 6)
+                                  + (count.isEmpty() ? 0 : 6 + fc.horizontalAdvance(count));
             const double room = std::max(0.0, box.width() - 2 * pad - extras);
             const QString label = fl.elidedText(tab.label, Qt::ElideRight, room);
             const double content = extras + std::min(room, fl.horizontalAdvance(label));
@@ -329,7 +335,8 @@ void BrivoSegmentedTabs::paintEvent(QPaintEvent *)
             }
             q.setFont(s.label.font());
             q.setPen(QColor(s.label.color));
-            q.drawText(QRectF(x, box.top(), room + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+            q.drawText(QRectF(x, box.top(), room + 1, box.height()),
+                       Qt::AlignVCenter | Qt::AlignLeft, label);
             x += std::min(room, fl.horizontalAdvance(label));
             if (!count.isEmpty()) {
                 q.setFont(s.count.font());
@@ -356,7 +363,10 @@ void BrivoSegmentedTabs::paintEvent(QPaintEvent *)
 
 BrivoSegments::BrivoSegments(std::vector<BrivoSegment> segments, QVariant value,
                              std::function<void(const QVariant &)> onChanged, QWidget *parent)
-    : QWidget(parent), segments_(std::move(segments)), value_(std::move(value)), onChanged_(std::move(onChanged))
+    : QWidget(parent),
+      segments_(std::move(segments)),
+      value_(std::move(value)),
+      onChanged_(std::move(onChanged))
 {
     installerOngletsAccessibles();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -415,7 +425,8 @@ QSize BrivoSegments::sizeHint() const
     double w = 6;
     for (const BrivoSegment &seg : segments_)
         w += fm.horizontalAdvance(seg.label) + 24;
-    return {static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(s.lineHeight() + 4 + 6 + 4))};
+    return {static_cast<int>(std::ceil(w)),
+            static_cast<int>(std::ceil(s.lineHeight() + 4 + 6 + 4))};
 }
 
 void BrivoSegments::mouseReleaseEvent(QMouseEvent *event)
@@ -445,7 +456,8 @@ void BrivoSegments::paintEvent(QPaintEvent *)
     if (at >= 0) {
         const QRectF a = segmentRect(int(std::floor(at)));
         const QRectF thumb = a.translated((at - std::floor(at)) * a.width(), 0);
-        p.setBrush(QColor(t.base.shadow1.color.a > 0 ? t.base.shadow1.color : kBlack.withAlpha(0.06)));
+        p.setBrush(
+            QColor(t.base.shadow1.color.a > 0 ? t.base.shadow1.color : kBlack.withAlpha(0.06)));
         p.drawRoundedRect(thumb.translated(0, 0.6), 7, 7);
         p.setBrush(QColor(t.dark() ? t.fill : t.surface));
         p.drawRoundedRect(thumb, 7, 7);
@@ -453,15 +465,19 @@ void BrivoSegments::paintEvent(QPaintEvent *)
     const BrivoTexte texte(t);
     for (int i = 0; i < int(segments_.size()); ++i) {
         const bool sel = segments_[i].value == value_;
-        const BrivoTextStyle s = texte.style(BrivoTexte::Nom::Callout, sel ? 600 : 500).withColor(t.text);
+        const BrivoTextStyle s =
+            texte.style(BrivoTexte::Nom::Callout, sel ? 600 : 500).withColor(t.text);
         p.setFont(s.font());
         p.setPen(QColor(s.color));
         const QRectF box = segmentRect(i).adjusted(6, 2, -6, -2);
-        p.drawText(box, Qt::AlignCenter, QFontMetricsF(s.font()).elidedText(segments_[i].label, Qt::ElideRight, box.width()));
+        p.drawText(
+            box, Qt::AlignCenter,
+            QFontMetricsF(s.font()).elidedText(segments_[i].label, Qt::ElideRight, box.width()));
     }
 }
 
-BrivoSegmentsOnglets::BrivoSegmentsOnglets(QStringList labels, QStackedWidget *controller, QWidget *parent)
+BrivoSegmentsOnglets::BrivoSegmentsOnglets(QStringList labels, QStackedWidget *controller,
+                                           QWidget *parent)
     : QWidget(parent)
 {
     std::vector<BrivoSegment> list;
@@ -542,7 +558,8 @@ BrivoHubTabs::BrivoHubTabs(std::vector<BrivoHubTab> tabs, QString current,
         for (const BrivoHubTab &t : bars.top)
             list.push_back({t.label, 0, {}, QStringLiteral("hub-onglet-") + t.key});
         const std::vector<BrivoHubTab> top = bars.top;
-        top_ = new BrivoSegmentedTabs({list, bars.topIndex, [this, top](int i) { this->ouvrir(top[i]); }, true, false});
+        top_ = new BrivoSegmentedTabs(
+            {list, bars.topIndex, [this, top](int i) { this->ouvrir(top[i]); }, true, false});
         top_->setObjectName(QStringLiteral("hub-onglets"));
         AncreVisite::poser(top_, QStringLiteral("hub-onglets"));
         column->addWidget(top_);
@@ -552,7 +569,9 @@ BrivoHubTabs::BrivoHubTabs(std::vector<BrivoHubTab> tabs, QString current,
         for (const BrivoHubTab &t : bars.second)
             list.push_back({t.shortLabel.isEmpty() ? t.label : t.shortLabel});
         const std::vector<BrivoHubTab> second = bars.second;
-        second_ = new BrivoSegmentedTabs({list, bars.secondIndex, [this, second](int i) { this->ouvrir(second[i]); }, true, true});
+        second_ = new BrivoSegmentedTabs({list, bars.secondIndex,
+                                          [this, second](int i) { this->ouvrir(second[i]); }, true,
+                                          true});
         second_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         column->addWidget(second_, 0, Qt::AlignLeft);
     }

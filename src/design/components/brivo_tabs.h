@@ -2,10 +2,10 @@
 
 #include <QPointer>
 #include <QRectF>
-#include <QVariant>
-#include <QVariantAnimation>
 #include <QStackedWidget>
 #include <QStringList>
+#include <QVariant>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -17,9 +17,9 @@ namespace brivo {
 // One tab of a segmented strip.
 struct BrivoTab {
     QString label;
-    int count = 0;     // shown from 1
-    QString icon;      // glyph path data
-    QString tourKey;   // guided-tour anchor
+    int count = 0;    // shown from 1
+    QString icon;     // glyph path data
+    QString tourKey;  // guided-tour anchor
 };
 
 // The pill tab strip: equal widths filling the strip, or a scrolling strip that keeps the
@@ -29,7 +29,7 @@ class BrivoSegmentedTabs final : public QWidget {
 public:
     struct Options {
         std::vector<BrivoTab> tabs;
-        int selected = 0;  // an index matching no tab selects none
+        int selected = 0;                    // an index matching no tab selects none
         std::function<void(int)> onChanged;  // called only for another tab
         bool equalWidths = true;
         bool compact = false;
@@ -48,7 +48,10 @@ public:
     [[nodiscard]] double maxOffset() const;
     [[nodiscard]] bool fadeStart() const { return fadeStart_; }
     [[nodiscard]] bool fadeEnd() const { return fadeEnd_; }
-    [[nodiscard]] bool revealRunning() const { return reveal_.state() == QAbstractAnimation::Running; }
+    [[nodiscard]] bool revealRunning() const
+    {
+        return reveal_.state() == QAbstractAnimation::Running;
+    }
     // What assistive technologies read for a tab.
     [[nodiscard]] static QString libelleAccessible(const BrivoTab &tab);
     // The fade zone of a mask of that width, as a fraction: 28 points, at most 45 %.
@@ -139,10 +142,10 @@ struct BrivoHubTab {
 
 // The two bars a hub shows for its current tab.
 struct BarresHub {
-    bool hidden = false;                // the current tab hides the bar
-    std::vector<BrivoHubTab> top;       // shown only with 2 tabs or more
+    bool hidden = false;           // the current tab hides the bar
+    std::vector<BrivoHubTab> top;  // shown only with 2 tabs or more
     int topIndex = -1;
-    std::vector<BrivoHubTab> second;    // the group head and its sub-tabs, or empty
+    std::vector<BrivoHubTab> second;  // the group head and its sub-tabs, or empty
     int secondIndex = 0;
 };
 [[nodiscard]] BarresHub barresHub(const std::vector<BrivoHubTab> &tabs, const QString &current);

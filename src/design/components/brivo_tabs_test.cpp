@@ -45,8 +45,10 @@ protected:
 TEST_F(Tabs, SelectionByClickAndKeys)
 {
     std::vector<int> changes;
-    BrivoSegmentedTabs tabs({{{QStringLiteral("Tout")}, {QStringLiteral("Ouverts"), 3}, {QStringLiteral("Clos"), 0}},
-                             1, [&changes](int i) { changes.push_back(i); }});
+    BrivoSegmentedTabs tabs(
+        {{{QStringLiteral("Tout")}, {QStringLiteral("Ouverts"), 3}, {QStringLiteral("Clos"), 0}},
+         1,
+         [&changes](int i) { changes.push_back(i); }});
     tabs.resize(360, 44);
     tabs.show();
     test::click(&tabs, tabs.tabRect(1).center().toPoint());  // already selected: nothing
@@ -59,8 +61,8 @@ TEST_F(Tabs, SelectionByClickAndKeys)
     struct Step {
         int selected, key, reported;  // -1: nothing reported
     };
-    const Step steps[] = {{1, Qt::Key_Left, 0}, {1, Qt::Key_Right, 2}, {0, Qt::Key_Left, -1},
-                          {2, Qt::Key_Right, -1}, {1, Qt::Key_Home, 0}, {0, Qt::Key_End, 2}};
+    const Step steps[] = {{1, Qt::Key_Left, 0},   {1, Qt::Key_Right, 2}, {0, Qt::Key_Left, -1},
+                          {2, Qt::Key_Right, -1}, {1, Qt::Key_Home, 0},  {0, Qt::Key_End, 2}};
     for (const Step &s : steps) {
         changes.clear();
         tabs.setSelected(s.selected);
@@ -72,8 +74,10 @@ TEST_F(Tabs, SelectionByClickAndKeys)
     }
     tabs.setSelected(1);
     EXPECT_EQ(tabs.accessibleName(), QStringLiteral("Ouverts, 3"));
-    EXPECT_EQ(BrivoSegmentedTabs::libelleAccessible({QStringLiteral("Clos"), 0}), QStringLiteral("Clos"));
-    EXPECT_EQ(BrivoSegmentedTabs::libelleAccessible({QStringLiteral("Ouverts"), 3}), QStringLiteral("Ouverts, 3"));
+    EXPECT_EQ(BrivoSegmentedTabs::libelleAccessible({QStringLiteral("Clos"), 0}),
+              QStringLiteral("Clos"));
+    EXPECT_EQ(BrivoSegmentedTabs::libelleAccessible({QStringLiteral("Ouverts"), 3}),
+              QStringLiteral("Ouverts, 3"));
 }
 
 TEST_F(Tabs, ScrollingStripRevealsAndFades)
@@ -149,7 +153,8 @@ TEST_F(Tabs, SegmentTabsDriveTheirStack)
     stack.addWidget(new QLabel("Médias"));
     stack.addWidget(new QLabel("Documents"));
     stack.addWidget(new QLabel("Liens"));
-    BrivoSegmentsOnglets onglets({QStringLiteral("Médias"), QStringLiteral("Documents"), QStringLiteral("Liens")}, &stack);
+    BrivoSegmentsOnglets onglets(
+        {QStringLiteral("Médias"), QStringLiteral("Documents"), QStringLiteral("Liens")}, &stack);
     onglets.resize(400, BrivoSegmentsOnglets::kHauteur);
     onglets.show();
     test::pumpEvents();
@@ -169,8 +174,15 @@ std::vector<BrivoHubTab> crm()
     return {
         {QStringLiteral("a_faire"), QStringLiteral("À faire"), page("a_faire")},
         {QStringLiteral("ventes"), QStringLiteral("Ventes en cours"), page("ventes")},
-        {QStringLiteral("contacts"), QStringLiteral("Clients"), page("contacts"), true, {}, false, QStringLiteral("Personnes")},
-        {QStringLiteral("societes"), QStringLiteral("Entreprises"), page("societes"), true, QStringLiteral("contacts")},
+        {QStringLiteral("contacts"),
+         QStringLiteral("Clients"),
+         page("contacts"),
+         true,
+         {},
+         false,
+         QStringLiteral("Personnes")},
+        {QStringLiteral("societes"), QStringLiteral("Entreprises"), page("societes"), true,
+         QStringLiteral("contacts")},
         {QStringLiteral("demandes"), QStringLiteral("Demandes reçues"), page("demandes")},
         {QStringLiteral("archives"), QStringLiteral("Archives"), page("archives"), false},
         {QStringLiteral("plein"), QStringLiteral("Plein écran"), page("plein"), true, {}, true},
@@ -181,7 +193,8 @@ QString labels(const std::vector<BrivoHubTab> &tabs, int selected, bool shortLab
 {
     QStringList out;
     for (int i = 0; i < int(tabs.size()); ++i) {
-        QString l = shortLabels && !tabs[i].shortLabel.isEmpty() ? tabs[i].shortLabel : tabs[i].label;
+        QString l =
+            shortLabels && !tabs[i].shortLabel.isEmpty() ? tabs[i].shortLabel : tabs[i].label;
         out << (i == selected ? QStringLiteral("*") + l : l);
     }
     return out.join(u',');
@@ -198,8 +211,10 @@ TEST_F(Tabs, HubBarsFollowTheCurrentTab)
         bool hidden;
     };
     const Case cases[] = {
-        {"societes", "À faire,Ventes en cours,*Clients,Demandes reçues", "Personnes,*Entreprises", false},
-        {"contacts", "À faire,Ventes en cours,*Clients,Demandes reçues", "*Personnes,Entreprises", false},
+        {"societes", "À faire,Ventes en cours,*Clients,Demandes reçues", "Personnes,*Entreprises",
+         false},
+        {"contacts", "À faire,Ventes en cours,*Clients,Demandes reçues", "*Personnes,Entreprises",
+         false},
         {"a_faire", "*À faire,Ventes en cours,Clients,Demandes reçues", "", false},
         {"archives", "À faire,Ventes en cours,Clients,Demandes reçues,*Archives", "", false},
         {"inconnu", "À faire,Ventes en cours,Clients,Demandes reçues", "", false},
@@ -212,8 +227,9 @@ TEST_F(Tabs, HubBarsFollowTheCurrentTab)
         EXPECT_EQ(labels(b.second, b.secondIndex, true).toStdString(), c.second) << c.current;
     }
     // A single top-level tab without visible sub-tabs shows nothing.
-    std::vector<BrivoHubTab> lone{{QStringLiteral("seul"), QStringLiteral("Seul")},
-                                  {QStringLiteral("cache"), QStringLiteral("Caché"), {}, false, QStringLiteral("seul")}};
+    std::vector<BrivoHubTab> lone{
+        {QStringLiteral("seul"), QStringLiteral("Seul")},
+        {QStringLiteral("cache"), QStringLiteral("Caché"), {}, false, QStringLiteral("seul")}};
     const BarresHub b = barresHub(lone, QStringLiteral("seul"));
     EXPECT_TRUE(b.top.empty());
     EXPECT_TRUE(b.second.empty());
@@ -239,10 +255,13 @@ TEST_F(Tabs, HubOpensTheChosenPageInPlace)
         const QString key = t.key;
         t.builder = [&hubPage, key]() { return hubPage(key); };
     }
-    launch(nullptr, nav.push(Route{QStringLiteral("liste"), [](const QVariant &) -> QWidget * { return new QLabel("liste"); }}));
-    launch(nullptr, nav.push(Route{QStringLiteral("a_faire"), [&tabs](const QVariant &) -> QWidget * {
-                             return new BrivoHubTabs(tabs, QStringLiteral("a_faire"));
-                         }}));
+    launch(nullptr, nav.push(Route{QStringLiteral("liste"), [](const QVariant &) -> QWidget * {
+                                       return new QLabel("liste");
+                                   }}));
+    launch(nullptr,
+           nav.push(Route{QStringLiteral("a_faire"), [&tabs](const QVariant &) -> QWidget * {
+                              return new BrivoHubTabs(tabs, QStringLiteral("a_faire"));
+                          }}));
     nav.finishTransition();
     test::pumpEvents();
     auto *hub = qobject_cast<BrivoHubTabs *>(nav.currentWidget());
@@ -268,11 +287,12 @@ TEST_F(Tabs, HubOpensTheChosenPageInPlace)
 TEST_F(Tabs, EachTabIsAnAccessibleNode)
 {
     std::vector<int> changed;
-    BrivoSegmentedTabs strip({{{QStringLiteral("À faire")},
-                               {QStringLiteral("Clients"), 3},
-                               {QStringLiteral("Demandes"), 0, {}, QStringLiteral("onglet-demandes")}},
-                              1,
-                              [&changed](int i) { changed.push_back(i); }});
+    BrivoSegmentedTabs strip(
+        {{{QStringLiteral("À faire")},
+          {QStringLiteral("Clients"), 3},
+          {QStringLiteral("Demandes"), 0, {}, QStringLiteral("onglet-demandes")}},
+         1,
+         [&changed](int i) { changed.push_back(i); }});
     strip.resize(420, 44);
     strip.show();
     test::pumpEvents();
@@ -280,7 +300,8 @@ TEST_F(Tabs, EachTabIsAnAccessibleNode)
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->role(), QAccessible::PageTabList);
     ASSERT_EQ(bar->childCount(), 3);
-    const QString names[] = {QStringLiteral("À faire"), QStringLiteral("Clients, 3"), QStringLiteral("Demandes")};
+    const QString names[] = {QStringLiteral("À faire"), QStringLiteral("Clients, 3"),
+                             QStringLiteral("Demandes")};
     for (int i = 0; i < 3; ++i) {
         QAccessibleInterface *tab = bar->child(i);
         ASSERT_NE(tab, nullptr);
@@ -289,7 +310,8 @@ TEST_F(Tabs, EachTabIsAnAccessibleNode)
         EXPECT_EQ(tab->state().selected, i == 1) << i;
         EXPECT_EQ(tab->parent(), bar);
         EXPECT_EQ(bar->indexOfChild(tab), i);
-        EXPECT_TRUE(tab->rect().contains(strip.mapToGlobal(strip.tabRect(i).center().toPoint()))) << i;
+        EXPECT_TRUE(tab->rect().contains(strip.mapToGlobal(strip.tabRect(i).center().toPoint())))
+            << i;
         EXPECT_NEAR(tab->rect().width(), strip.tabRect(i).width(), 1.0);
     }
     // Pressing through assistive technologies: another tab reports, the selected one not.
@@ -309,7 +331,8 @@ TEST_F(Tabs, EachTabIsAnAccessibleNode)
     // The tab with a tour key is an anchor at its own box.
     EXPECT_EQ(AncreVisite::widget(QStringLiteral("onglet-demandes")), &strip);
     EXPECT_EQ(AncreVisite::zone(QStringLiteral("onglet-demandes")),
-              QRect(strip.mapToGlobal(strip.tabRect(2).toAlignedRect().topLeft()), strip.tabRect(2).toAlignedRect().size()));
+              QRect(strip.mapToGlobal(strip.tabRect(2).toAlignedRect().topLeft()),
+                    strip.tabRect(2).toAlignedRect().size()));
 
     // The compact segments read the same way.
     QVariant chosen;
@@ -337,10 +360,13 @@ TEST_F(Tabs, HubAnchorsForTheGuidedTours)
         hub.show();
         test::pumpEvents();
         EXPECT_EQ(AncreVisite::widget(QStringLiteral("hub-onglets")), hub.barreHaut());
-        const std::optional<QRect> clients = AncreVisite::zone(QStringLiteral("hub-onglet-contacts"));
+        const std::optional<QRect> clients =
+            AncreVisite::zone(QStringLiteral("hub-onglet-contacts"));
         ASSERT_TRUE(clients);
-        EXPECT_TRUE(clients->contains(hub.barreHaut()->mapToGlobal(hub.barreHaut()->tabRect(1).center().toPoint())));
-        EXPECT_FALSE(clients->contains(hub.barreHaut()->mapToGlobal(hub.barreHaut()->tabRect(0).center().toPoint())));
+        EXPECT_TRUE(clients->contains(
+            hub.barreHaut()->mapToGlobal(hub.barreHaut()->tabRect(1).center().toPoint())));
+        EXPECT_FALSE(clients->contains(
+            hub.barreHaut()->mapToGlobal(hub.barreHaut()->tabRect(0).center().toPoint())));
         EXPECT_TRUE(AncreVisite::ids().contains(QStringLiteral("hub-onglet-a_faire")));
     }
     // Anchors go with their widgets.
@@ -359,25 +385,30 @@ TEST_F(Tabs, Screenshots)
         auto *column = new QVBoxLayout(&page);
         column->setContentsMargins(16, 16, 16, 16);
         column->setSpacing(14);
-        column->addWidget(new BrivoSegmentedTabs(
-            {{{QStringLiteral("Tout"), 128}, {QStringLiteral("Brouillons"), 4}, {QStringLiteral("Envoyés")},
-              {QStringLiteral("Payés"), 0}},
-             1, [](int) {}}));
+        column->addWidget(new BrivoSegmentedTabs({{{QStringLiteral("Tout"), 128},
+                                                   {QStringLiteral("Brouillons"), 4},
+                                                   {QStringLiteral("Envoyés")},
+                                                   {QStringLiteral("Payés"), 0}},
+                                                  1,
+                                                  [](int) {}}));
         auto *strip = new BrivoSegmentedTabs({douze(), 6, [](int) {}, false, true});
         column->addWidget(strip);
-        column->addWidget(new BrivoSegments({{1, QStringLiteral("Automatique")}, {2, QStringLiteral("Clair")},
+        column->addWidget(new BrivoSegments({{1, QStringLiteral("Automatique")},
+                                             {2, QStringLiteral("Clair")},
                                              {3, QStringLiteral("Sombre")}},
                                             2, [](const QVariant &) {}));
         auto *hubBox = new QWidget;
         auto *hubColumn = new QVBoxLayout(hubBox);
         hubColumn->setContentsMargins(0, 0, 0, 0);
-        hubColumn->addWidget(new BrivoHubTabs(crm(), QStringLiteral("societes"), [](const BrivoHubTab &) {}));
+        hubColumn->addWidget(
+            new BrivoHubTabs(crm(), QStringLiteral("societes"), [](const BrivoHubTab &) {}));
         column->addWidget(hubBox);
         column->addStretch();
         page.resize(560, 330);
         page.show();
         test::pumpEvents();
-        test::saveScreenshot(&page, b == Brightness::Light ? QStringLiteral("onglets-clair") : QStringLiteral("onglets-sombre"));
+        test::saveScreenshot(&page, b == Brightness::Light ? QStringLiteral("onglets-clair")
+                                                           : QStringLiteral("onglets-sombre"));
     }
     BrivoTheme::instance().setTokens(saved);
 }

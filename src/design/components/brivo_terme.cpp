@@ -46,7 +46,8 @@ BrivoTextStyle BrivoTerme::style() const
 QSize BrivoTerme::sizeHint() const
 {
     const BrivoTextStyle s = style();
-    return QSize(int(QFontMetricsF(s.font()).horizontalAdvance(texte_)) + 2, int(s.lineHeight()) + 2);
+    return QSize(int(QFontMetricsF(s.font()).horizontalAdvance(texte_)) + 2,
+                 int(s.lineHeight()) + 2);
 }
 
 void BrivoTerme::paintEvent(QPaintEvent *)

@@ -18,13 +18,18 @@ using namespace brivo;
 
 TEST(BrivoTermes, TableKeysInStoredOrder)
 {
-    const QStringList keys = QStringLiteral(
-        "avoir acompte devis tva tva_sur_debits regime_tva franchise_en_base raison_sociale siret "
-        "siren rcs bic iban facture_electronique numerotation pipeline lead probabilite "
-        "montant_pondere affaire nomenclature bom ordre_fabrication solder rebut reservation_stock "
-        "sku variante seuil_alerte reassort chiffrement cle_chiffrement code_secours credit_ia "
-        "agent_ia role permission projet entreprise webhook automatisation declencheur etiquette "
-        "sous_tache planning corbeille depot prefixe_adresse push campagne_utm").split(QLatin1Char(' '));
+    const QStringList keys =
+        QStringLiteral(
+            "avoir acompte devis tva tva_sur_debits regime_tva franchise_en_base raison_sociale "
+            "siret "
+            "siren rcs bic iban facture_electronique numerotation pipeline lead probabilite "
+            "montant_pondere affaire nomenclature bom ordre_fabrication solder rebut "
+            "reservation_stock "
+            "sku variante seuil_alerte reassort chiffrement cle_chiffrement code_secours credit_ia "
+            "agent_ia role permission projet entreprise webhook automatisation declencheur "
+            "etiquette "
+            "sous_tache planning corbeille depot prefixe_adresse push campagne_utm")
+            .split(QLatin1Char(' '));
     ASSERT_EQ(termes().size(), std::size_t(keys.size()));
     for (qsizetype i = 0; i < keys.size(); ++i) {
         EXPECT_EQ(termes()[std::size_t(i)].cle, keys[i]);
@@ -48,8 +53,8 @@ TEST(BrivoTermes, ExplanationOpensASheetWithOnlyAWayOut)
     WindowRoot root;
     root.resize(720, 480);
     launch(nullptr, root.navigator()->push(Route{QStringLiteral("accueil"), [](const QVariant &) {
-                                           return new QLabel(QStringLiteral("Accueil"));
-                                       }}));
+                                                     return new QLabel(QStringLiteral("Accueil"));
+                                                 }}));
     root.show();
     test::pumpEvents();
 

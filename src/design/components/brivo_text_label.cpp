@@ -101,7 +101,9 @@ void BrivoTextLabel::paintEvent(QPaintEvent *)
     for (const QString &line : shown) {
         const QString s = maxLines_ == 1 ? fm.elidedText(line, Qt::ElideRight, width()) : line;
         const double w = fm.horizontalAdvance(s);
-        const double x = h & Qt::AlignHCenter ? (width() - w) / 2 : h & Qt::AlignRight ? width() - w : 0;
+        const double x = h & Qt::AlignHCenter ? (width() - w) / 2
+                         : h & Qt::AlignRight ? width() - w
+                                              : 0;
         p.drawText(QPointF(x, y + (lh - fm.height()) / 2 + fm.ascent()), s);
         y += lh;
     }

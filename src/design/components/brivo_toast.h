@@ -36,7 +36,8 @@ public:
 
     // Shows message over the window of context. A plain success is only announced to
     // assistive technologies; nothing is drawn. Returns the toast drawn, if any.
-    static BrivoToast *show(QWidget *context, const QString &message, BrivoToastOptions options = {});
+    static BrivoToast *show(QWidget *context, const QString &message,
+                            BrivoToastOptions options = {});
     static BrivoToast *success(QWidget *context, const QString &message, bool important = false);
     static BrivoToast *warning(QWidget *context, const QString &message);
     static BrivoToast *error(QWidget *context, const QString &message);

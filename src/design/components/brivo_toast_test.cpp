@@ -124,8 +124,8 @@ TEST_F(ToastTest, SwipeDismissesOnce)
                       Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(toast, &press);
     const QPoint far(start.x() + toast->width() / 2, start.y());
-    QMouseEvent move(QEvent::MouseMove, far, toast->mapToGlobal(far), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, far, toast->mapToGlobal(far), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(toast, &move);
     QMouseEvent release(QEvent::MouseButtonRelease, far, toast->mapToGlobal(far), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);

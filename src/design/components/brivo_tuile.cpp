@@ -22,7 +22,8 @@ namespace brivo {
 
 namespace {
 
-const QString kSquircle = QStringLiteral("M50 0C86 0 100 14 100 50S86 100 50 100 0 86 0 50 14 0 50 0Z");
+const QString kSquircle =
+    QStringLiteral("M50 0C86 0 100 14 100 50S86 100 50 100 0 86 0 50 14 0 50 0Z");
 const QString kOrbe = QStringLiteral(
     "M16 2.5c4.6-.6 9.2 1.8 11.5 5.9 2.3 4.1 2.1 9.6-.6 13.5-2.7 3.9-7.6 6.2-12.3 5.4-4.7-.8-8.9"
     "-4.4-10.2-9C3.1 13.6 4.7 8 8.5 5 10.6 3.3 13.4 2.8 16 2.5z");
@@ -63,8 +64,9 @@ void liseret(QPainter &p, bool sombre)
 // The soft shadow under a glyph.
 void ombre(QPainter &p, const QPainterPath &path, const DonneesTuile &d, bool sombre)
 {
-    const QColor colour = sombre ? withAlpha(Qt::black, 0.5)
-                                 : lerpColor(BrivoColor::argb(d.bas), kBlack, 0.45).withAlpha(0.38).qcolor();
+    const QColor colour =
+        sombre ? withAlpha(Qt::black, 0.5)
+               : lerpColor(BrivoColor::argb(d.bas), kBlack, 0.45).withAlpha(0.38).qcolor();
     remplirFlou(p, path.translated(0, 1.6), colour, 1.6);
 }
 
@@ -133,7 +135,8 @@ BrivoTuile::BrivoTuile(QString cle, double size, QString iconSvg, QWidget *paren
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(sizeHint());
     if (donnees(cle_).genre == QStringLiteral("orbe")) {
-        horloge_ = new BrivoHorloge(kOrbePeriodeMs, [this]() { update(); }, this);
+        horloge_ = new BrivoHorloge(
+            kOrbePeriodeMs, [this]() { update(); }, this);
         if (!BrivoMotion::reduced())
             horloge_->start();
     }
@@ -262,9 +265,10 @@ std::optional<QPainterPath> BrivoTuile::glyphe(const QString &cle, const Donnees
 QString BrivoTuile::mois(int month)
 {
     static const std::array<QString, 12> noms{
-        QStringLiteral("JANV"), QStringLiteral("FÉVR"), QStringLiteral("MARS"), QStringLiteral("AVR"),
-        QStringLiteral("MAI"),  QStringLiteral("JUIN"), QStringLiteral("JUIL"), QStringLiteral("AOÛT"),
-        QStringLiteral("SEPT"), QStringLiteral("OCT"),  QStringLiteral("NOV"),  QStringLiteral("DÉC")};
+        QStringLiteral("JANV"), QStringLiteral("FÉVR"), QStringLiteral("MARS"),
+        QStringLiteral("AVR"),  QStringLiteral("MAI"),  QStringLiteral("JUIN"),
+        QStringLiteral("JUIL"), QStringLiteral("AOÛT"), QStringLiteral("SEPT"),
+        QStringLiteral("OCT"),  QStringLiteral("NOV"),  QStringLiteral("DÉC")};
     return noms[std::size_t(std::clamp(month, 1, 12) - 1)];
 }
 
@@ -305,8 +309,11 @@ void BrivoTuile::peindreOrbe(QPainter &p, const QRectF &rect, const DonneesTuile
     p.scale(1.975, 1.975);
     const double theta = valeur * 2 * std::numbers::pi;
     auto tourne = [&b, theta](double u, double v) {
-        return QPointF(b.left() + ((u - 0.5) * std::cos(theta) + 0.5 - (v - 0.5) * std::sin(theta)) * b.width(),
-                       b.top() + ((u - 0.5) * std::sin(theta) + 0.5 + (v - 0.5) * std::cos(theta)) * b.height());
+        return QPointF(
+            b.left()
+                + ((u - 0.5) * std::cos(theta) + 0.5 - (v - 0.5) * std::sin(theta)) * b.width(),
+            b.top()
+                + ((u - 0.5) * std::sin(theta) + 0.5 + (v - 0.5) * std::cos(theta)) * b.height());
     };
     QLinearGradient peinture(tourne(0.1, 0.1), tourne(0.9, 0.9));
     peinture.setColorAt(0, argb(0xFFA9DCFF));

@@ -39,20 +39,22 @@ TEST(BrivoTuile, KeyOfAModule)
         QString cle, icon, attendu;
     };
     const Row rows[] = {
-        {"kanban", chat, "kanban"},                                 // a table key wins
-        {"messagerie_x", chat, "communication"},                    // alias "chat" indexes the path
-        {"messagerie_x", "  " + chat + "\n", "communication"},      // trimmed first
+        {"kanban", chat, "kanban"},                             // a table key wins
+        {"messagerie_x", chat, "communication"},                // alias "chat" indexes the path
+        {"messagerie_x", "  " + chat + "\n", "communication"},  // trimmed first
         {"messagerie_x", "", "messagerie_x"},
-        {"messagerie_x", "M0 0h1v1z", "messagerie_x"},              // a path nobody has
+        {"messagerie_x", "M0 0h1v1z", "messagerie_x"},  // a path nobody has
         {"configuration", "", "configuration"},
     };
     for (const Row &r : rows)
         EXPECT_EQ(BrivoTuile::cleDe(r.cle, r.icon), r.attendu) << r.cle.toStdString();
     EXPECT_FALSE(BrivoTuile::cleDuChemin(QString()).has_value());
     // A module tile from a module key and a glyph key of the icon set.
-    std::unique_ptr<BrivoTuile> module(BrivoTuile::module(QStringLiteral("messagerie_x"), QStringLiteral("chat"), {}, 40));
+    std::unique_ptr<BrivoTuile> module(
+        BrivoTuile::module(QStringLiteral("messagerie_x"), QStringLiteral("chat"), {}, 40));
     EXPECT_EQ(module->cle(), QStringLiteral("communication"));
-    std::unique_ptr<BrivoTuile> orders(BrivoTuile::module(QStringLiteral("orders"), QStringLiteral("orders"), {}, 40));
+    std::unique_ptr<BrivoTuile> orders(
+        BrivoTuile::module(QStringLiteral("orders"), QStringLiteral("orders"), {}, 40));
     EXPECT_EQ(orders->cle(), QStringLiteral("orders"));
     EXPECT_TRUE(orders->glyphePath().has_value());
     EXPECT_EQ(tuilesTable().size(), 58u);
@@ -77,7 +79,8 @@ TEST(BrivoTuile, GlyphResolution)
     ASSERT_TRUE(glyphe("mail", "").has_value());
     EXPECT_EQ(*glyphe("mail", orders), *glyphe("mail", ""));
     // The icon beats the alias.
-    EXPECT_EQ(glyphe("configuration", orders)->boundingRect(), glyphe("orders", "")->boundingRect());
+    EXPECT_EQ(glyphe("configuration", orders)->boundingRect(),
+              glyphe("orders", "")->boundingRect());
     EXPECT_NE(glyphe("configuration", "")->boundingRect(), glyphe("orders", "")->boundingRect());
     // Without own glyph, icon or icon entry there is nothing; a malformed icon draws nothing.
     EXPECT_FALSE(glyphe("dev_suivi", "").has_value());
@@ -181,8 +184,8 @@ TEST(BrivoTuile, Screenshots)
         }
         page->show();
         clock.advance(3000);
-        test::saveScreenshot(page.get(), sombre ? QStringLiteral("tuiles_sombre")
-                                                : QStringLiteral("tuiles_clair"));
+        test::saveScreenshot(
+            page.get(), sombre ? QStringLiteral("tuiles_sombre") : QStringLiteral("tuiles_clair"));
     }
     Clock::setInstance(nullptr);
 }

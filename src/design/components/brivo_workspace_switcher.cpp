@@ -57,7 +57,8 @@ std::optional<SavedServer> espaceAffiche()
 
 // The initials square, or the logo covering it once loaded.
 void peindrePastille(QPainter &p, const QRectF &r, const QString &letters, const BrivoColor &fill,
-                     double radiusFactor, double sizeFactor, const BrivoTokens &t, const QImage &logo)
+                     double radiusFactor, double sizeFactor, const BrivoTokens &t,
+                     const QImage &logo)
 {
     p.setRenderHint(QPainter::Antialiasing);
     if (!logo.isNull()) {
@@ -82,12 +83,13 @@ QWidget *marqueProjet(double glyphSize, double badgeSize, bool filledBox)
     const std::optional<BrivoProjet> &current = p.courant;
     if (p.racine || !current) {
         auto *glyph = new BrivoGlyphView(GlyphePath{kImmeuble}, glyphSize,
-                                      [](const BrivoTokens &t) { return t.brandText; });
+                                         [](const BrivoTokens &t) { return t.brandText; });
         if (filledBox)
             glyph->setBox(badgeSize);
         return glyph;
     }
-    return new BrivoWorkspacePastille(current->initials, current->color, current->logoUrl, badgeSize);
+    return new BrivoWorkspacePastille(current->initials, current->color, current->logoUrl,
+                                      badgeSize);
 }
 
 // Drops the previous content of a switcher or pill; false when nothing is to be shown (the
@@ -132,7 +134,8 @@ private:
 }  // namespace
 
 BrivoWorkspacePastille::BrivoWorkspacePastille(QString letters, std::optional<QString> color,
-                                               std::optional<QString> logo, double size, QWidget *parent)
+                                               std::optional<QString> logo, double size,
+                                               QWidget *parent)
     : QWidget(parent), letters_(std::move(letters)), color_(std::move(color)), size_(size)
 {
     setFixedSize(sizeHint());
@@ -174,8 +177,8 @@ BrivoEspaceLogo::BrivoEspaceLogo(QString name, std::optional<QString> logo,
 
 QString BrivoEspaceLogo::initiales(const QString &name)
 {
-    const QStringList words = name.trimmed().split(QRegularExpression(QStringLiteral("\\s+")),
-                                                   Qt::SkipEmptyParts);
+    const QStringList words =
+        name.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     if (words.isEmpty())
         return QStringLiteral("•");
     QString out = words[0].left(1);
@@ -202,8 +205,8 @@ QString PastilleProjet::initiales(const ProjetObjet &badge)
 {
     if (!badge.initials.isEmpty())
         return badge.initials;
-    const QStringList words = badge.name.split(QRegularExpression(QStringLiteral("\\s+")),
-                                               Qt::SkipEmptyParts);
+    const QStringList words =
+        badge.name.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     QString out;
     for (int i = 0; i < std::min<qsizetype>(2, words.size()); ++i)
         out += words[i].left(1);
@@ -296,19 +299,22 @@ void BrivoWorkspaceSwitcher::rebuild()
         if (workspaces)
             row->addWidget(marqueProjet(28, 32, false));
         else if (espace)
-            row->addWidget(new BrivoEspaceLogo(espace->name, espace->logoUrl, espace->primaryColor, 32));
+            row->addWidget(
+                new BrivoEspaceLogo(espace->name, espace->logoUrl, espace->primaryColor, 32));
         row->addSpacing(10);
         BrivoTextStyle s = BrivoTexte(t).headline();
         s.weight = 600;
         s.color = t.text;
         row->addWidget(new BrivoTextLabel(libelle(), s), 1);
         row->addSpacing(4);
-        row->addWidget(new BrivoGlyphView(GlyphePath{glyphe::chevronBas()}, 16, [](const BrivoTokens &k) { return k.text; }));
+        row->addWidget(new BrivoGlyphView(GlyphePath{glyphe::chevronBas()}, 16,
+                                          [](const BrivoTokens &k) { return k.text; }));
     } else {
         coque->setFixedHeight(36);
         row->setContentsMargins(5, 0, 10, 0);
         if (espace) {
-            row->addWidget(new BrivoEspaceLogo(espace->name, espace->logoUrl, espace->primaryColor, 26));
+            row->addWidget(
+                new BrivoEspaceLogo(espace->name, espace->logoUrl, espace->primaryColor, 26));
             if (workspaces)
                 row->addSpacing(4);
         }
@@ -318,7 +324,8 @@ void BrivoWorkspaceSwitcher::rebuild()
         auto *label = new BrivoTextLabel(libelle(), BrivoType(t).body(t.text, 0.82, 600));
         label->setMaximumWidth(140);
         row->addWidget(label);
-        row->addWidget(new BrivoGlyphView(GlyphePath{glyphe::chevronBas()}, 18, [](const BrivoTokens &k) { return k.text3; }));
+        row->addWidget(new BrivoGlyphView(GlyphePath{glyphe::chevronBas()}, 18,
+                                          [](const BrivoTokens &k) { return k.text3; }));
     }
     BrivoPressable::Options o;
     o.label = libelleAccessible(large_);
@@ -360,11 +367,13 @@ QCoro::Task<void> BrivoWorkspaceSwitcher::ouvrir(QWidget *context)
         column->setSpacing(0);
         QPointer<BrivoSheet> s(&sheet);
         auto check = []() {
-            return new BrivoGlyphView(GlyphePath{glyphe::coche()}, 18, [](const BrivoTokens &t) { return t.brand; });
+            return new BrivoGlyphView(GlyphePath{glyphe::coche()}, 18,
+                                      [](const BrivoTokens &t) { return t.brand; });
         };
         if (c.peutRacine) {
             BrivoListRow::Options row;
-            row.leading = new BrivoGlyphView(GlyphePath{kImmeuble}, 22, [](const BrivoTokens &t) { return t.brandText; });
+            row.leading = new BrivoGlyphView(GlyphePath{kImmeuble}, 22,
+                                             [](const BrivoTokens &t) { return t.brandText; });
             row.title = c.nomGroupe;
             row.subtitle = QStringLiteral("Vue consolidée de tous les projets");
             row.selected = c.racine;
@@ -396,7 +405,8 @@ QCoro::Task<void> BrivoWorkspaceSwitcher::ouvrir(QWidget *context)
     options.title = QStringLiteral("Projet");
     options.subtitle = QStringLiteral("Ce que tu vois et crées suit le projet choisi.");
     options.icon = QStringLiteral("saas_tenant");
-    const QVariant chosen = co_await showBrivoSheet(context, std::move(builder), std::move(options));
+    const QVariant chosen =
+        co_await showBrivoSheet(context, std::move(builder), std::move(options));
     if (!chosen.isValid())
         co_return;
     std::optional<std::int64_t> target;
@@ -409,8 +419,8 @@ QCoro::Task<void> BrivoWorkspaceSwitcher::ouvrir(QWidget *context)
         co_return;
     co_await modele().choisir(target);
     if (ctx)
-        BrivoToast::success(ctx, QStringLiteral("Tu travailles maintenant dans ") + projets().libelle +
-                                     QStringLiteral("."));
+        BrivoToast::success(ctx, QStringLiteral("Tu travailles maintenant dans ")
+                                     + projets().libelle + QStringLiteral("."));
 }
 
 BrivoSocietePastille::BrivoSocietePastille(QWidget *parent) : QWidget(parent)
@@ -427,14 +437,15 @@ QString BrivoSocietePastille::libelleAccessible()
     const BrivoProjets &p = projets();
     const std::optional<SavedServer> espace = espaceAffiche();
     if (!espace) {
-        return (p.racine ? QStringLiteral("Entreprise") : QStringLiteral("Projet")) +
-               QStringLiteral(" : ") + p.libelle + QStringLiteral(". Toucher pour changer de projet.");
+        return (p.racine ? QStringLiteral("Entreprise") : QStringLiteral("Projet"))
+               + QStringLiteral(" : ") + p.libelle
+               + QStringLiteral(". Toucher pour changer de projet.");
     }
     QString text = QStringLiteral("Espace ") + espace->name;
     if (!p.liste.isEmpty())
-        text += QStringLiteral(", ") +
-                (p.racine ? QStringLiteral("entreprise") : QStringLiteral("projet")) +
-                QStringLiteral(" ") + p.libelle;
+        text += QStringLiteral(", ")
+                + (p.racine ? QStringLiteral("entreprise") : QStringLiteral("projet"))
+                + QStringLiteral(" ") + p.libelle;
     return text + QStringLiteral(". Toucher pour changer d’espace ou de projet.");
 }
 
@@ -450,18 +461,21 @@ void BrivoSocietePastille::rebuild()
     row->setContentsMargins(4, 3, 10, 3);
     row->setSpacing(0);
     if (espace) {
-        row->addWidget(new BrivoEspaceLogo(espace->name, espace->logoUrl, espace->primaryColor, 22));
+        row->addWidget(
+            new BrivoEspaceLogo(espace->name, espace->logoUrl, espace->primaryColor, 22));
         if (workspaces)
             row->addSpacing(3);
     }
     if (workspaces)
         row->addWidget(marqueProjet(15, 22, true));
     row->addSpacing(6);
-    auto *label = new BrivoTextLabel(BrivoWorkspaceSwitcher::libelle(), BrivoType(t).body(t.text, 0.78, 600));
+    auto *label =
+        new BrivoTextLabel(BrivoWorkspaceSwitcher::libelle(), BrivoType(t).body(t.text, 0.78, 600));
     label->setMaximumWidth(espace && workspaces ? 64 : 88);
     row->addWidget(label);
     row->addSpacing(4);
-    row->addWidget(new BrivoGlyphView(GlyphePath{glyphe::chevronBas()}, 12, [](const BrivoTokens &k) { return k.text3; }));
+    row->addWidget(new BrivoGlyphView(GlyphePath{glyphe::chevronBas()}, 12,
+                                      [](const BrivoTokens &k) { return k.text3; }));
     auto *hit = new QWidget;
     auto *centre = new QVBoxLayout(hit);
     centre->setContentsMargins(0, 0, 0, 0);
@@ -527,4 +541,3 @@ ChoixProjetChamp::ChoixProjetChamp(std::optional<std::int64_t> value,
 }
 
 }  // namespace brivo
-

@@ -24,8 +24,8 @@ class BrivoPressable;
 class BrivoWorkspacePastille final : public QWidget {
     Q_OBJECT
 public:
-    BrivoWorkspacePastille(QString letters, std::optional<QString> color, std::optional<QString> logo,
-                           double size, QWidget *parent = nullptr);
+    BrivoWorkspacePastille(QString letters, std::optional<QString> color,
+                           std::optional<QString> logo, double size, QWidget *parent = nullptr);
     [[nodiscard]] BrivoColor couleur() const;
     [[nodiscard]] QString lettres() const;
     [[nodiscard]] bool logoCharge() const { return logo_.chargee(); }

@@ -79,7 +79,8 @@ TEST_F(WorkspaceSwitcherTest, VisibilityLabelsAndBadges)
     EXPECT_EQ(BrivoWorkspaceSwitcher::libelle(), QStringLiteral("  Atelier   Nord "));
     EXPECT_EQ(chip.pressable()->accessibleName(),
               QStringLiteral("Espace   Atelier   Nord . Changer d’espace ou de projet"));
-    EXPECT_EQ(BrivoEspaceLogo::initiales(QStringLiteral("  atelier   nord ")), QStringLiteral("AN"));
+    EXPECT_EQ(BrivoEspaceLogo::initiales(QStringLiteral("  atelier   nord ")),
+              QStringLiteral("AN"));
     EXPECT_EQ(BrivoEspaceLogo::initiales(QStringLiteral("Boutique")), QStringLiteral("B"));
     EXPECT_EQ(BrivoEspaceLogo::initiales(QStringLiteral("   ")), QStringLiteral("•"));
 
@@ -92,25 +93,29 @@ TEST_F(WorkspaceSwitcherTest, VisibilityLabelsAndBadges)
     EXPECT_EQ(BrivoWorkspaceSwitcher::libelleAccessible(true),
               QStringLiteral("Projet ") + ws.label() + QStringLiteral(". Changer de projet"));
     EXPECT_EQ(BrivoSocietePastille::libelleAccessible(),
-              QStringLiteral("Entreprise : ") + ws.label() +
-                  QStringLiteral(". Toucher pour changer de projet."));
+              QStringLiteral("Entreprise : ") + ws.label()
+                  + QStringLiteral(". Toucher pour changer de projet."));
     BrivoWorkspaceSwitcher::setEspaces([]() { return deuxEspaces(QStringLiteral("b-2")); });
     EXPECT_EQ(BrivoSocietePastille::libelleAccessible(),
-              QStringLiteral("Espace Boutique, entreprise ") + ws.label() +
-                  QStringLiteral(". Toucher pour changer d’espace ou de projet."));
+              QStringLiteral("Espace Boutique, entreprise ") + ws.label()
+                  + QStringLiteral(". Toucher pour changer d’espace ou de projet."));
 
     // Badges: "•" without initials, the brand colour for an unreadable colour; an object
     // without project shows its name and the brand colour even with a colour of its own.
     BrivoWorkspacePastille vide(QString(), QStringLiteral("pas une couleur"), std::nullopt, 26);
     EXPECT_EQ(vide.lettres(), QStringLiteral("•"));
     EXPECT_EQ(vide.couleur(), BrivoTokens::of(&vide).brand);
-    PastilleProjet societe({std::nullopt, QStringLiteral("Mon entreprise"), QStringLiteral("#FF0000"), {}, {}},
-                           true, 22);
+    PastilleProjet societe(
+        {std::nullopt, QStringLiteral("Mon entreprise"), QStringLiteral("#FF0000"), {}, {}}, true,
+        22);
     EXPECT_EQ(societe.accessibleName(), QStringLiteral("Mon entreprise"));
-    EXPECT_EQ(societe.findChild<BrivoWorkspacePastille *>()->couleur(), BrivoTokens::of(&societe).brand);
-    PastilleProjet projet({3, QStringLiteral("maison verte"), QStringLiteral("#1E9150"), {}, {}}, false, 22);
+    EXPECT_EQ(societe.findChild<BrivoWorkspacePastille *>()->couleur(),
+              BrivoTokens::of(&societe).brand);
+    PastilleProjet projet({3, QStringLiteral("maison verte"), QStringLiteral("#1E9150"), {}, {}},
+                          false, 22);
     EXPECT_EQ(projet.accessibleName(), QStringLiteral("Projet maison verte"));
-    EXPECT_EQ(PastilleProjet::initiales({3, QStringLiteral("maison verte"), {}, {}, {}}), QStringLiteral("MV"));
+    EXPECT_EQ(PastilleProjet::initiales({3, QStringLiteral("maison verte"), {}, {}, {}}),
+              QStringLiteral("MV"));
 
     // The project field of creation forms.
     EXPECT_TRUE(ChoixProjetChamp::aPoser());
@@ -128,12 +133,14 @@ TEST_F(WorkspaceSwitcherTest, ChooserSwitchesOnlyToAnotherChoice)
     const auto chooseRow = [&root](const QString &title) {
         auto task = BrivoWorkspaceSwitcher::ouvrir(root.get());
         BrivoListRow *target = nullptr;
-        test::waitUntil([&root, &target, &title]() {
-            for (BrivoListRow *row : root->findChildren<BrivoListRow *>())
-                if (row->isVisible() && row->titleLabel() && row->titleLabel()->text() == title)
-                    target = row;
-            return target != nullptr;
-        }, 5000);
+        test::waitUntil(
+            [&root, &target, &title]() {
+                for (BrivoListRow *row : root->findChildren<BrivoListRow *>())
+                    if (row->isVisible() && row->titleLabel() && row->titleLabel()->text() == title)
+                        target = row;
+                return target != nullptr;
+            },
+            5000);
         EXPECT_NE(target, nullptr) << title.toStdString();
         if (target)
             test::click(target->pressable() ? static_cast<QWidget *>(target->pressable()) : target);
@@ -183,8 +190,9 @@ TEST(WorkspaceModelTest, TheSwitcherShowsWhatItsModelHolds)
     BrivoWorkspaceModel &m = BrivoWorkspaceModel::instance();
     const BrivoProjets saved = m.projets();
     BrivoProjets p;
-    p.liste = {{7, QStringLiteral("Maison verte"), QStringLiteral("MV"), QStringLiteral("#1E9150"), {}},
-               {8, QStringLiteral("Dépôt"), QStringLiteral("DF"), {}, {}}};
+    p.liste = {
+        {7, QStringLiteral("Maison verte"), QStringLiteral("MV"), QStringLiteral("#1E9150"), {}},
+        {8, QStringLiteral("Dépôt"), QStringLiteral("DF"), {}, {}}};
     p.courant = p.liste[1];
     p.courantId = 8;
     p.libelle = QStringLiteral("Dépôt");
@@ -209,7 +217,8 @@ TEST(WorkspaceModelTest, TheSwitcherShowsWhatItsModelHolds)
               QStringLiteral("Entreprise : Groupe Durand. Toucher pour changer de projet."));
     runTask(m.choisir(7));
     EXPECT_EQ(choices, (std::vector<std::optional<std::int64_t>>{7}));
-    m.setChoix([](std::optional<std::int64_t> id) { return WorkspaceController::instance().select(id); });
+    m.setChoix(
+        [](std::optional<std::int64_t> id) { return WorkspaceController::instance().select(id); });
     m.setProjets(saved);
 }
 
@@ -226,19 +235,27 @@ TEST_F(WorkspaceSwitcherTest, Screenshot)
     column->addWidget(new BrivoSocietePastille, 0, Qt::AlignLeft);
     auto *badges = new QHBoxLayout;
     badges->setSpacing(10);
-    badges->addWidget(new BrivoWorkspacePastille(QStringLiteral("MV"), QStringLiteral("#1E9150"), {}, 32));
-    badges->addWidget(new BrivoWorkspacePastille(QStringLiteral("DF"), QStringLiteral("#FFD25C"), {}, 32));
+    badges->addWidget(
+        new BrivoWorkspacePastille(QStringLiteral("MV"), QStringLiteral("#1E9150"), {}, 32));
+    badges->addWidget(
+        new BrivoWorkspacePastille(QStringLiteral("DF"), QStringLiteral("#FFD25C"), {}, 32));
     badges->addWidget(new BrivoWorkspacePastille(QString(), std::nullopt, {}, 32));
-    badges->addWidget(new BrivoEspaceLogo(QStringLiteral("Atelier Nord"), {}, QStringLiteral("#5B5BD6"), 32));
-    badges->addWidget(new PastilleProjet({4, QStringLiteral("Maison verte"), QStringLiteral("#17899F"), {}, {}}, true, 22));
+    badges->addWidget(
+        new BrivoEspaceLogo(QStringLiteral("Atelier Nord"), {}, QStringLiteral("#5B5BD6"), 32));
+    badges->addWidget(new PastilleProjet(
+        {4, QStringLiteral("Maison verte"), QStringLiteral("#17899F"), {}, {}}, true, 22));
     badges->addStretch();
     column->addLayout(badges);
     auto *avatars = new QHBoxLayout;
     avatars->setSpacing(10);
-    avatars->addWidget(new BrivoAvatar({QStringLiteral("Jean-Pierre Martin"), {}, 40, false, true, {}}));
-    avatars->addWidget(new BrivoAvatar({QStringLiteral("marie.durand@exemple.fr"), {}, 40, false, false, {}}));
-    avatars->addWidget(new BrivoAvatar({QStringLiteral("élodie"), {}, 40, false, std::nullopt, {}}));
-    avatars->addWidget(new BrivoAvatar({QStringLiteral("Durand & Fils"), {}, 40, true, std::nullopt, {}}));
+    avatars->addWidget(
+        new BrivoAvatar({QStringLiteral("Jean-Pierre Martin"), {}, 40, false, true, {}}));
+    avatars->addWidget(
+        new BrivoAvatar({QStringLiteral("marie.durand@exemple.fr"), {}, 40, false, false, {}}));
+    avatars->addWidget(
+        new BrivoAvatar({QStringLiteral("élodie"), {}, 40, false, std::nullopt, {}}));
+    avatars->addWidget(
+        new BrivoAvatar({QStringLiteral("Durand & Fils"), {}, 40, true, std::nullopt, {}}));
     avatars->addWidget(new BrivoAvatar({QStringLiteral("Zoë Leroy"), {}, 24, false, true, {}}));
     avatars->addStretch();
     column->addLayout(avatars);
@@ -251,12 +268,14 @@ TEST_F(WorkspaceSwitcherTest, Screenshot)
     auto task = BrivoWorkspaceSwitcher::ouvrir(root.get());
     test::waitUntil([&root]() { return !root->findChildren<BrivoListRow *>().isEmpty(); }, 5000);
     // "Maison Verte" has a relative logo address, served by the stand-in.
-    EXPECT_TRUE(test::waitUntil([&root]() {
-        for (BrivoWorkspacePastille *p : root->findChildren<BrivoWorkspacePastille *>())
-            if (p->logoCharge())
-                return true;
-        return false;
-    }, 5000));
+    EXPECT_TRUE(test::waitUntil(
+        [&root]() {
+            for (BrivoWorkspacePastille *p : root->findChildren<BrivoWorkspacePastille *>())
+                if (p->logoCharge())
+                    return true;
+            return false;
+        },
+        5000));
     for (QWidget *w : root->overlay()->entries())
         if (auto *sheet = qobject_cast<OverlaySheet *>(w))
             sheet->finishTransition();

@@ -54,22 +54,27 @@ FeuilleRaccourcis::Contenu FeuilleRaccourcis::contenu()
             ecran.push_back(r);
 
     std::vector<RaccourciEcran> globaux;
-    globaux.push_back(partout(touche(Qt::CTRL | Qt::Key_K), QStringLiteral("Rechercher, aller ou lancer une commande")));
+    globaux.push_back(partout(touche(Qt::CTRL | Qt::Key_K),
+                              QStringLiteral("Rechercher, aller ou lancer une commande")));
     globaux.push_back(partout(touche(Qt::CTRL | Qt::Key_J), QStringLiteral("Demander à Brivo IA")));
     if (const RaccourcisEcran *n = reg.nouveau()) {
         const QString label = n->commandes().libelleNouveau;
-        globaux.push_back(partout(touche(Qt::CTRL | Qt::Key_N), label.isEmpty() ? QStringLiteral("Nouveau") : label));
+        globaux.push_back(partout(touche(Qt::CTRL | Qt::Key_N),
+                                  label.isEmpty() ? QStringLiteral("Nouveau") : label));
     }
     if (reg.rechercher())
-        globaux.push_back(partout(touche(Qt::CTRL | Qt::Key_F), QStringLiteral("Rechercher dans la liste")));
+        globaux.push_back(
+            partout(touche(Qt::CTRL | Qt::Key_F), QStringLiteral("Rechercher dans la liste")));
     if (reg.actualiser())
         globaux.push_back(partout(touche(Qt::CTRL | Qt::Key_R), QStringLiteral("Actualiser")));
-    globaux.push_back(partout(touche(Qt::CTRL | Qt::Key_1) + QStringLiteral(" … ") + touche(Qt::CTRL | Qt::Key_4),
-                              QStringLiteral("Accueil, Messagerie, Apps…")));
+    globaux.push_back(
+        partout(touche(Qt::CTRL | Qt::Key_1) + QStringLiteral(" … ") + touche(Qt::CTRL | Qt::Key_4),
+                QStringLiteral("Accueil, Messagerie, Apps…")));
     globaux.push_back(partout(touche(Qt::CTRL | Qt::Key_BracketLeft) + QStringLiteral("  ")
                                   + touche(Qt::CTRL | Qt::Key_BracketRight),
                               QStringLiteral("Précédent, suivant")));
-    globaux.push_back(partout(touche(Qt::CTRL | Qt::Key_Slash), QStringLiteral("Afficher les raccourcis")));
+    globaux.push_back(
+        partout(touche(Qt::CTRL | Qt::Key_Slash), QStringLiteral("Afficher les raccourcis")));
 
     Contenu out;
     out.note = ecran.empty();
@@ -124,16 +129,19 @@ QCoro::Task<void> FeuilleRaccourcis::ouvrir(QWidget *context)
                 }
                 rows.push_back(new BrivoListRow(std::move(o)));
             }
-            l->addWidget(new BrivoListSection({g.nom, nullptr, std::move(rows), QMargins(0, 0, 0, 18), 16}));
+            l->addWidget(
+                new BrivoListSection({g.nom, nullptr, std::move(rows), QMargins(0, 0, 0, 18), 16}));
         }
         return column;
     };
     BrivoSheetOptions options;
     options.title = kTitre;
-    options.actions = {{QStringLiteral("Fermer"), [](BrivoSheet &s) { s.close(); }, BrivoButtonVariant::Secondary}};
+    options.actions = {{QStringLiteral("Fermer"), [](BrivoSheet &s) { s.close(); },
+                        BrivoButtonVariant::Secondary}};
     std::function<QWidget *(BrivoSheet &)> construire = builder;
     try {
-        QCoro::Task<QVariant> sheet = showBrivoSheet(context, std::move(construire), std::move(options));
+        QCoro::Task<QVariant> sheet =
+            showBrivoSheet(context, std::move(construire), std::move(options));
         co_await std::move(sheet);
     } catch (...) {
         drapeau() = false;

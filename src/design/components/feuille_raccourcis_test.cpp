@@ -40,7 +40,9 @@ protected:
     }
     void push(std::function<QWidget *()> build)
     {
-        launch(nullptr, root->navigator()->push(Route{QStringLiteral("ecran"), [build](const QVariant &) { return build(); }}));
+        launch(nullptr,
+               root->navigator()->push(
+                   Route{QStringLiteral("ecran"), [build](const QVariant &) { return build(); }}));
         root->navigator()->finishTransition();
         test::pumpEvents();
     }
@@ -62,9 +64,12 @@ TEST_F(Feuille, NoteAndGlobalEntriesOnAPlainScreen)
     const auto c = FeuilleRaccourcis::contenu();
     EXPECT_TRUE(c.note);
     EXPECT_EQ(noms(c), QStringList{QStringLiteral("Partout:5")});
-    EXPECT_EQ(c.groupes[0].entrees[0].libelle, QStringLiteral("Rechercher, aller ou lancer une commande"));
+    EXPECT_EQ(c.groupes[0].entrees[0].libelle,
+              QStringLiteral("Rechercher, aller ou lancer une commande"));
     EXPECT_EQ(c.groupes[0].entrees[3].affichage(), QStringLiteral("Ctrl+[  Ctrl+]"));
-    EXPECT_EQ(FeuilleRaccourcis::note(), QStringLiteral("Cet écran n’a pas de raccourci à lui. Ctrl+K y trouve tout le reste."));
+    EXPECT_EQ(
+        FeuilleRaccourcis::note(),
+        QStringLiteral("Cet écran n’a pas de raccourci à lui. Ctrl+K y trouve tout le reste."));
 }
 
 TEST_F(Feuille, ListPageWithItsCommandsAndShortcuts)
@@ -77,15 +82,24 @@ TEST_F(Feuille, ListPageWithItsCommandsAndShortcuts)
         c.rechercher = []() {};
         c.actualiser = []() {};
         c.raccourcis = {
-            {Qt::CTRL | Qt::Key_S, {}, QStringLiteral("Enregistrer"), QStringLiteral("Actions"), [&saved]() { ++saved; }},
-            {{}, QStringLiteral("⌘W"), QStringLiteral("Fermer l’onglet"), QStringLiteral("Vues"), {}},
+            {Qt::CTRL | Qt::Key_S,
+             {},
+             QStringLiteral("Enregistrer"),
+             QStringLiteral("Actions"),
+             [&saved]() { ++saved; }},
+            {{},
+             QStringLiteral("⌘W"),
+             QStringLiteral("Fermer l’onglet"),
+             QStringLiteral("Vues"),
+             {}},
             {{}, {}, QStringLiteral("Sans touche"), QStringLiteral("Vues"), []() {}},
         };
         return new RaccourcisEcran(new QLabel("contacts"), c);
     });
     const auto c = FeuilleRaccourcis::contenu();
     EXPECT_FALSE(c.note);
-    EXPECT_EQ(noms(c), (QStringList{QStringLiteral("Actions:1"), QStringLiteral("Vues:1"), QStringLiteral("Partout:8")}));
+    EXPECT_EQ(noms(c), (QStringList{QStringLiteral("Actions:1"), QStringLiteral("Vues:1"),
+                                    QStringLiteral("Partout:8")}));
     EXPECT_EQ(c.groupes[2].entrees[2].libelle, QStringLiteral("Nouveau contact"));
 
     // Open: one sheet at a time; a row with an action closes the sheet, then runs it.

@@ -9,26 +9,30 @@ namespace brivo {
 namespace {
 
 const QString kDash = QStringLiteral("—");
-constexpr QChar kGroup(0x202F);   // narrow no-break space between thousands
-constexpr QChar kNbsp(0x00A0);    // before the currency symbol
+constexpr QChar kGroup(0x202F);  // narrow no-break space between thousands
+constexpr QChar kNbsp(0x00A0);   // before the currency symbol
 
-const char16_t *const kMoisCourts[] = {u"janv.", u"févr.", u"mars", u"avr.", u"mai", u"juin",
-                                       u"juil.", u"août", u"sept.", u"oct.", u"nov.", u"déc."};
-const char16_t *const kMois[] = {u"janvier", u"février", u"mars", u"avril", u"mai", u"juin",
-                                 u"juillet", u"août", u"septembre", u"octobre", u"novembre",
-                                 u"décembre"};
-const char16_t *const kJours[] = {u"lundi", u"mardi", u"mercredi", u"jeudi", u"vendredi",
-                                  u"samedi", u"dimanche"};
+const char16_t *const kMoisCourts[] = {u"janv.", u"févr.", u"mars",  u"avr.", u"mai",  u"juin",
+                                       u"juil.", u"août",  u"sept.", u"oct.", u"nov.", u"déc."};
+const char16_t *const kMois[] = {u"janvier",   u"février", u"mars",     u"avril",
+                                 u"mai",       u"juin",    u"juillet",  u"août",
+                                 u"septembre", u"octobre", u"novembre", u"décembre"};
+const char16_t *const kJours[] = {u"lundi",    u"mardi",  u"mercredi", u"jeudi",
+                                  u"vendredi", u"samedi", u"dimanche"};
 
 bool isNumber(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-    case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
-    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Short:
-        return true;
-    default:
-        return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short: return true;
+    default: return false;
     }
 }
 
@@ -70,8 +74,8 @@ QString BrivoFormat::accord(double n, const QString &singulier, const QString &p
     return std::fabs(n) >= 2 ? plur : singulier;
 }
 
-QString BrivoFormat::pluriel(std::optional<double> n, const QString &singulier,
-                             const QString &plur, const std::optional<QString> &aucun)
+QString BrivoFormat::pluriel(std::optional<double> n, const QString &singulier, const QString &plur,
+                             const std::optional<QString> &aucun)
 {
     const double v = n.value_or(0);
     if (v == 0 && aucun)
@@ -132,12 +136,16 @@ QString BrivoFormat::formatPattern(const QDateTime &t, const QString &pattern)
         qsizetype n = 1;
         while (i + n < pattern.size() && pattern[i + n] == c)
             ++n;
-        auto pad = [n](int v) { return QStringLiteral("%1").arg(v, int(std::min<qsizetype>(n, 2)), 10, QLatin1Char('0')); };
+        auto pad = [n](int v) {
+            return QStringLiteral("%1").arg(v, int(std::min<qsizetype>(n, 2)), 10,
+                                            QLatin1Char('0'));
+        };
         switch (c.unicode()) {
         case 'd': out += pad(d.day()); break;
         case 'M':
-            out += n >= 4 ? QString::fromUtf16(kMois[d.month() - 1])
-                 : n == 3 ? QString::fromUtf16(kMoisCourts[d.month() - 1]) : pad(d.month());
+            out += n >= 4   ? QString::fromUtf16(kMois[d.month() - 1])
+                   : n == 3 ? QString::fromUtf16(kMoisCourts[d.month() - 1])
+                            : pad(d.month());
             break;
         case 'y': out += n == 2 ? pad(d.year() % 100) : QString::number(d.year()); break;
         case 'E': out += QString::fromUtf16(kJours[d.dayOfWeek() - 1]); break;
@@ -192,17 +200,24 @@ QString BrivoFormat::relative(const QVariant &value)
     const qint64 days = t->date().daysTo(now.date());
     const QString hm = formatPattern(*t, QStringLiteral("HH:mm"));
     if (d < 0) {
-        if (days == 0) return QStringLiteral("aujourd’hui à ") + hm;
-        if (days == -1) return QStringLiteral("demain à ") + hm;
-        if (days >= -6 && days <= -2) return QStringLiteral("dans %1 j").arg(-days);
+        if (days == 0)
+            return QStringLiteral("aujourd’hui à ") + hm;
+        if (days == -1)
+            return QStringLiteral("demain à ") + hm;
+        if (days >= -6 && days <= -2)
+            return QStringLiteral("dans %1 j").arg(-days);
     } else {
-        if (d < 45000) return QStringLiteral("à l’instant");
-        if (d < 3600000) return QStringLiteral("il y a %1 min").arg(std::max<qint64>(1, d / 60000));
-        if (days == 0) return QStringLiteral("il y a %1 h").arg(d / 3600000);
-        if (days == 1) return QStringLiteral("hier à ") + hm;
+        if (d < 45000)
+            return QStringLiteral("à l’instant");
+        if (d < 3600000)
+            return QStringLiteral("il y a %1 min").arg(std::max<qint64>(1, d / 60000));
+        if (days == 0)
+            return QStringLiteral("il y a %1 h").arg(d / 3600000);
+        if (days == 1)
+            return QStringLiteral("hier à ") + hm;
     }
-    QString out = QString::number(t->date().day()) + QLatin1Char(' ') +
-                  QString::fromUtf16(kMoisCourts[t->date().month() - 1]);
+    QString out = QString::number(t->date().day()) + QLatin1Char(' ')
+                  + QString::fromUtf16(kMoisCourts[t->date().month() - 1]);
     if (t->date().year() != now.date().year())
         out += QLatin1Char(' ') + QString::number(t->date().year());
     return out;

@@ -17,7 +17,8 @@ public:
                                          const std::optional<QString> &aucun = {});
     [[nodiscard]] static QString accord(double n, const QString &singulier, const QString &pluriel);
     [[nodiscard]] static QString number(const QVariant &value);
-    [[nodiscard]] static QString euros(const QVariant &value, bool cents = false, bool round = false);
+    [[nodiscard]] static QString euros(const QVariant &value, bool cents = false,
+                                       bool round = false);
     // A QDateTime is formatted in its own time spec; anything else goes through parse().
     [[nodiscard]] static QString date(const QVariant &value,
                                       const QString &pattern = QStringLiteral("d MMM y"));

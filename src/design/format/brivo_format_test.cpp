@@ -14,7 +14,11 @@ using namespace brivo;
 
 namespace {
 
-QString nb(QString s) { return s.replace(QStringLiteral("_"), QString(QChar(0x202F))).replace(QStringLiteral("~"), QString(QChar(0xA0))); }
+QString nb(QString s)
+{
+    return s.replace(QStringLiteral("_"), QString(QChar(0x202F)))
+        .replace(QStringLiteral("~"), QString(QChar(0xA0)));
+}
 
 // Local time of the tests: Paris, so that the daylight-saving case is real.
 class FrenchTime : public ::testing::Test {
@@ -111,7 +115,8 @@ TEST(BrivoFormat, AgreesWithIntlFrFr)
     node.closeWriteChannel();
     ASSERT_TRUE(node.waitForFinished(30000));
     ASSERT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
-    const QStringList lines = QString::fromUtf8(node.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QStringList lines =
+        QString::fromUtf8(node.readAllStandardOutput()).split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), qsizetype(std::size(rows)));
     for (size_t i = 0; i < std::size(rows); ++i)
         EXPECT_EQ(rows[i].ours, lines[qsizetype(i)]) << rows[i].input.toStdString();

@@ -20,7 +20,9 @@ namespace {
 
 BrivoMarkdown::Ouvreur &ouvreur()
 {
-    static BrivoMarkdown::Ouvreur fn = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    static BrivoMarkdown::Ouvreur fn = [](const QUrl &url) {
+        return QDesktopServices::openUrl(url);
+    };
     return fn;
 }
 
@@ -57,8 +59,8 @@ void BrivoMarkdown::setup()
     setAutoFillBackground(false);
     document()->setDocumentMargin(0);
     setTextInteractionFlags(options_.selectable
-                                ? Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
-                                      Qt::LinksAccessibleByKeyboard
+                                ? Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
+                                      | Qt::LinksAccessibleByKeyboard
                                 : Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -104,27 +106,28 @@ std::optional<QSize> BrivoMarkdown::imagePrete(const QString &source)
         return std::nullopt;
     demandees_.insert(nom);
     const double dpr = devicePixelRatioF();
-    BrivoImageCache::instance().charger(si.adresse, this, [this, nom, si, dpr](const BrivoImageCache::Resultat &r) {
-        if (!r.ok())
-            return;  // the alternative text stays
-        const QSize taille = si.taille.value_or(r.image.size());
-        QImage arrondie((QSizeF(taille) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-        arrondie.setDevicePixelRatio(dpr);
-        arrondie.fill(Qt::transparent);
-        QPainter p(&arrondie);
-        QPainterPath forme;
-        forme.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(taille)), kRayonImage, kRayonImage);
-        peindreCouverture(p, forme, r.image);
-        p.end();
-        images_.insert(nom, arrondie);
-        if (rendreBientot_)
-            return;
-        rendreBientot_ = true;  // several images arriving together give one rendering
-        QTimer::singleShot(0, this, [this]() {
-            rendreBientot_ = false;
-            setMarkdownText(source_);
+    BrivoImageCache::instance().charger(
+        si.adresse, this, [this, nom, si, dpr](const BrivoImageCache::Resultat &r) {
+            if (!r.ok())
+                return;  // the alternative text stays
+            const QSize taille = si.taille.value_or(r.image.size());
+            QImage arrondie((QSizeF(taille) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+            arrondie.setDevicePixelRatio(dpr);
+            arrondie.fill(Qt::transparent);
+            QPainter p(&arrondie);
+            QPainterPath forme;
+            forme.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(taille)), kRayonImage, kRayonImage);
+            peindreCouverture(p, forme, r.image);
+            p.end();
+            images_.insert(nom, arrondie);
+            if (rendreBientot_)
+                return;
+            rendreBientot_ = true;  // several images arriving together give one rendering
+            QTimer::singleShot(0, this, [this]() {
+                rendreBientot_ = false;
+                setMarkdownText(source_);
+            });
         });
-    });
     if (auto it = images_.constFind(nom); it != images_.constEnd())
         return it->size() / it->devicePixelRatio();  // was already in memory
     return std::nullopt;

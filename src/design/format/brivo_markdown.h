@@ -63,7 +63,8 @@ public:
     using Ouvreur = std::function<bool(const QUrl &)>;
     static void setOuvreur(Ouvreur ouvreur);
     static inline const QString kMentionInconnue = QStringLiteral("quelqu’un");
-    static inline const QString kOuvertureImpossible = QStringLiteral("Impossible d’ouvrir ce lien.");
+    static inline const QString kOuvertureImpossible =
+        QStringLiteral("Impossible d’ouvrir ce lien.");
 
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override;

@@ -33,9 +33,9 @@ QString attr(const MD_ATTRIBUTE &a)
 bool lettreHashtag(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') ||
-           u == u'_' || (u >= 0xC0 && u <= 0xD6) || (u >= 0xD8 && u <= 0xF6) ||
-           (u >= 0xF8 && u <= 0xFF);
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')
+           || u == u'_' || (u >= 0xC0 && u <= 0xD6) || (u >= 0xD8 && u <= 0xF6)
+           || (u >= 0xF8 && u <= 0xFF);
 }
 
 // The class before a "#" that makes it part of a word, a path or an entity.
@@ -43,7 +43,8 @@ bool lettreAvant(QChar c) { return lettreHashtag(c) || c == u'/' || c == u'&'; }
 
 class Rendu final {
 public:
-    Rendu(const BrivoMarkdownOptions &o, const BrivoTokens &t, const BrivoMarkdown::ImagePrete &images)
+    Rendu(const BrivoMarkdownOptions &o, const BrivoTokens &t,
+          const BrivoMarkdown::ImagePrete &images)
         : o_(o), t_(t), images_(images)
     {
         base_ = o.style.value_or(BrivoType(t).body(t.text, 0.95, 400, 1.45));
@@ -57,12 +58,20 @@ public:
         const QByteArray input = markdownInerte(markdown, o_.titres).toUtf8();
         MD_PARSER parser{};
         parser.abi_version = 0;
-        parser.flags = MD_FLAG_NOHTML | MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH |
-                       MD_FLAG_TASKLISTS | MD_FLAG_PERMISSIVEAUTOLINKS;
-        parser.enter_block = [](MD_BLOCKTYPE t, void *d, void *u) { return self(u)->enterBlock(t, d); };
-        parser.leave_block = [](MD_BLOCKTYPE t, void *d, void *u) { return self(u)->leaveBlock(t, d); };
-        parser.enter_span = [](MD_SPANTYPE t, void *d, void *u) { return self(u)->enterSpan(t, d); };
-        parser.leave_span = [](MD_SPANTYPE t, void *d, void *u) { return self(u)->leaveSpan(t, d); };
+        parser.flags = MD_FLAG_NOHTML | MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS
+                       | MD_FLAG_PERMISSIVEAUTOLINKS;
+        parser.enter_block = [](MD_BLOCKTYPE t, void *d, void *u) {
+            return self(u)->enterBlock(t, d);
+        };
+        parser.leave_block = [](MD_BLOCKTYPE t, void *d, void *u) {
+            return self(u)->leaveBlock(t, d);
+        };
+        parser.enter_span = [](MD_SPANTYPE t, void *d, void *u) {
+            return self(u)->enterSpan(t, d);
+        };
+        parser.leave_span = [](MD_SPANTYPE t, void *d, void *u) {
+            return self(u)->leaveSpan(t, d);
+        };
         parser.text = [](MD_TEXTTYPE t, const MD_CHAR *s, MD_SIZE n, void *u) {
             return self(u)->text(t, QString::fromUtf8(s, qsizetype(n)));
         };
@@ -89,14 +98,13 @@ private:
             break;
         case MD_BLOCK_QUOTE:
             // A table draws the bar on the left: rich text has no side borders.
-            out_ += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\" style=\"margin-top:2px;"
-                                   "margin-bottom:2px;\"><tr><td width=\"3\" bgcolor=\"%2\"></td>"
-                                   "<td style=\"padding-left:12px;color:%1;\">")
+            out_ += QStringLiteral(
+                        "<table cellspacing=\"0\" cellpadding=\"0\" style=\"margin-top:2px;"
+                        "margin-bottom:2px;\"><tr><td width=\"3\" bgcolor=\"%2\"></td>"
+                        "<td style=\"padding-left:12px;color:%1;\">")
                         .arg(css(t_.text2), t_.brandLine.qcolor().name());
             break;
-        case MD_BLOCK_UL:
-            out_ += QStringLiteral("<ul>");
-            break;
+        case MD_BLOCK_UL: out_ += QStringLiteral("<ul>"); break;
         case MD_BLOCK_OL:
             out_ += QStringLiteral("<ol start=\"%1\">")
                         .arg(static_cast<MD_BLOCK_OL_DETAIL *>(detail)->start);
@@ -107,7 +115,8 @@ private:
             if (li->is_task) {
                 const bool done = li->task_mark == 'x' || li->task_mark == 'X';
                 out_ += QStringLiteral("<span style=\"color:%1;\">%2 </span>")
-                            .arg(css(t_.brandText), done ? QStringLiteral("☑\uFE0E") : QStringLiteral("☐\uFE0E"));
+                            .arg(css(t_.brandText),
+                                 done ? QStringLiteral("☑\uFE0E") : QStringLiteral("☐\uFE0E"));
             }
             break;
         }
@@ -124,38 +133,34 @@ private:
         }
         case MD_BLOCK_CODE:
             // In a one-cell table, for the padding and the hairline border.
-            out_ += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"12\" border=\"1\" "
-                                   "style=\"border-color:%2;border-style:solid;\"><tr><td bgcolor=\"%1\">"
-                                   "<pre style=\"color:%3;font-family:'%4';%5\">")
-                        .arg(t_.fill.qcolor().name(), css(t_.line), css(t_.text), mono_, size(0.84));
+            out_ +=
+                QStringLiteral(
+                    "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"12\" border=\"1\" "
+                    "style=\"border-color:%2;border-style:solid;\"><tr><td bgcolor=\"%1\">"
+                    "<pre style=\"color:%3;font-family:'%4';%5\">")
+                    .arg(t_.fill.qcolor().name(), css(t_.line), css(t_.text), mono_, size(0.84));
             inCodeBlock_ = true;
             break;
-        case MD_BLOCK_HTML:
-            out_ += QStringLiteral("<p>");
-            break;
+        case MD_BLOCK_HTML: out_ += QStringLiteral("<p>"); break;
         case MD_BLOCK_P:
             debutParagraphe_ = out_.size();
             imageDansParagraphe_ = false;
-            out_ += QStringLiteral("<p style=\"line-height:%1%;\">").arg(int(std::lround(base_.height * 100)));
+            out_ += QStringLiteral("<p style=\"line-height:%1%;\">")
+                        .arg(int(std::lround(base_.height * 100)));
             break;
         case MD_BLOCK_TABLE:
-            out_ += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
-                                   "style=\"border-color:%1;border-style:solid;\">")
+            out_ += QStringLiteral(
+                        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
+                        "style=\"border-color:%1;border-style:solid;\">")
                         .arg(css(t_.line));
             break;
-        case MD_BLOCK_THEAD:
-            out_ += QStringLiteral("<thead>");
-            break;
-        case MD_BLOCK_TBODY:
-            out_ += QStringLiteral("<tbody>");
-            break;
-        case MD_BLOCK_TR:
-            out_ += QStringLiteral("<tr>");
-            break;
+        case MD_BLOCK_THEAD: out_ += QStringLiteral("<thead>"); break;
+        case MD_BLOCK_TBODY: out_ += QStringLiteral("<tbody>"); break;
+        case MD_BLOCK_TR: out_ += QStringLiteral("<tr>"); break;
         case MD_BLOCK_TH:
         case MD_BLOCK_TD: {
             const auto align = static_cast<MD_BLOCK_TD_DETAIL *>(detail)->align;
-            const QString a = align == MD_ALIGN_CENTER ? QStringLiteral(" align=\"center\"")
+            const QString a = align == MD_ALIGN_CENTER  ? QStringLiteral(" align=\"center\"")
                               : align == MD_ALIGN_RIGHT ? QStringLiteral(" align=\"right\"")
                                                         : QString();
             const bool head = type == MD_BLOCK_TH;
@@ -241,13 +246,13 @@ private:
             break;
         }
         case MD_SPAN_CODE:
-            out_ += QStringLiteral("<code style=\"font-family:'%1';%2color:%3;background-color:%4;\">")
-                        .arg(mono_, size(0.84), css(t_.text), css(t_.fill));
+            out_ +=
+                QStringLiteral("<code style=\"font-family:'%1';%2color:%3;background-color:%4;\">")
+                    .arg(mono_, size(0.84), css(t_.text), css(t_.fill));
             break;
         case MD_SPAN_LATEXMATH:
         case MD_SPAN_LATEXMATH_DISPLAY:
-        case MD_SPAN_WIKILINK:
-            break;
+        case MD_SPAN_WIKILINK: break;
         }
         return 0;
     }
@@ -281,11 +286,8 @@ private:
         case MD_TEXT_NORMAL:
             pending_ += s;  // runs are joined so a mention split by the parser is still seen
             return 0;
-        case MD_TEXT_NULLCHAR:
-            pending_ += QChar(0xFFFD);
-            return 0;
-        default:
-            break;
+        case MD_TEXT_NULLCHAR: pending_ += QChar(0xFFFD); return 0;
+        default: break;
         }
         flush();
         switch (type) {
@@ -328,10 +330,12 @@ private:
                     std::optional<QString> name;
                     if (ok && o_.mentionName)
                         name = o_.mentionName(id);
-                    const QString shown = QStringLiteral("@") +
-                                          (name && !name->isEmpty() ? *name : BrivoMarkdown::kMentionInconnue);
-                    out_ += QStringLiteral("<span class=\"brivo-mention\" style=\"color:%1;font-weight:700;"
-                                           "background-color:%2;\">%3</span>")
+                    const QString shown =
+                        QStringLiteral("@")
+                        + (name && !name->isEmpty() ? *name : BrivoMarkdown::kMentionInconnue);
+                    out_ += QStringLiteral(
+                                "<span class=\"brivo-mention\" style=\"color:%1;font-weight:700;"
+                                "background-color:%2;\">%3</span>")
                                 .arg(css(t_.brandText), css(t_.brandSoft), shown.toHtmlEscaped());
                     i += m.capturedLength(0);
                     continue;
@@ -343,8 +347,9 @@ private:
                     ++end;
                 if (end > i + 1) {
                     emitPlain();
-                    out_ += QStringLiteral("<span class=\"brivo-hashtag\" style=\"color:%1;font-weight:600;\">"
-                                           "%2</span>")
+                    out_ += QStringLiteral(
+                                "<span class=\"brivo-hashtag\" style=\"color:%1;font-weight:600;\">"
+                                "%2</span>")
                                 .arg(css(t_.brand), s.mid(i, end - i).toHtmlEscaped());
                     i = end;
                     continue;
@@ -380,8 +385,8 @@ QString BrivoMarkdown::html(const QString &markdown, const BrivoMarkdownOptions 
 
 QString BrivoMarkdown::ressourceImage(const QString &source)
 {
-    return QStringLiteral("brivo-image:") +
-           QString::fromLatin1(
+    return QStringLiteral("brivo-image:")
+           + QString::fromLatin1(
                QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
@@ -405,9 +410,9 @@ QString BrivoMarkdown::html(const QString &markdown, bool titres)
 
 bool BrivoMarkdown::lienAutorise(const QString &target)
 {
-    return target.startsWith(QStringLiteral("https://")) ||
-           target.startsWith(QStringLiteral("http://")) ||
-           target.startsWith(QStringLiteral("mailto:"));
+    return target.startsWith(QStringLiteral("https://"))
+           || target.startsWith(QStringLiteral("http://"))
+           || target.startsWith(QStringLiteral("mailto:"));
 }
 
 }  // namespace brivo

@@ -111,16 +111,18 @@ TEST(BrivoMarkdownMentions, HeadingSizesAndLinks)
     // A single line break stays one only when asked.
     BrivoMarkdownOptions garde;
     garde.keepLineBreaks = true;
-    EXPECT_TRUE(BrivoMarkdown::html(QStringLiteral("un\ndeux"), garde, t).contains(QStringLiteral("un<br/>deux")));
-    EXPECT_TRUE(BrivoMarkdown::html(QStringLiteral("un\ndeux"), o, t).contains(QStringLiteral("un deux")));
+    EXPECT_TRUE(BrivoMarkdown::html(QStringLiteral("un\ndeux"), garde, t)
+                    .contains(QStringLiteral("un<br/>deux")));
+    EXPECT_TRUE(
+        BrivoMarkdown::html(QStringLiteral("un\ndeux"), o, t).contains(QStringLiteral("un deux")));
 
     struct Lien {
         const char *target;
         bool opens;
     };
     const Lien liens[] = {
-        {"https://exemple.fr/a", true}, {"http://exemple.fr", true}, {"mailto:a@b.fr", true},
-        {"ftp://exemple.fr/f", false},  {"page.html", false},        {"/admin/crm/", false},
+        {"https://exemple.fr/a", true}, {"http://exemple.fr", true},   {"mailto:a@b.fr", true},
+        {"ftp://exemple.fr/f", false},  {"page.html", false},          {"/admin/crm/", false},
         {"javascript:alert(1)", false}, {"file:///etc/passwd", false}, {"tel:+33102030405", false},
     };
     QList<QUrl> opened;
@@ -189,7 +191,8 @@ TEST(BrivoMarkdownMentions, CommonMarkCorpusKeepsText)
         {"| a | b |\n|---|:-:|\n| 1 | 2 |", "a b 1 2"},
         {"a<b>c</b>", "a<b>c</b>"},
         {"<div>bloc</div>", "<div>bloc</div>"},
-        {"Accents : éàçù « guillemets » et l’apostrophe", "Accents : éàçù « guillemets » et l’apostrophe"},
+        {"Accents : éàçù « guillemets » et l’apostrophe",
+         "Accents : éàçù « guillemets » et l’apostrophe"},
         {"Emoji 😀 et 中文", "Emoji 😀 et 中文"},
         {"2 > 1 et 1 < 2", "2 > 1 et 1 < 2"},
     };
@@ -214,18 +217,23 @@ TEST(BrivoMarkdownMentions, Screenshot)
         BrivoMarkdownOptions o;
         o.hashtags = true;
         o.mentionName = membres;
-        column->addWidget(new BrivoMarkdown(QStringLiteral(
-            "## Point du lundi\n\n"
-            "Merci @[12] pour le **devis** ; on suit #budget2026 et #équipe. Un ami inconnu : @[99].\n\n"
-            "- relancer <b>Durand</b> & fils\n- [x] envoyer le récapitulatif\n- [ ] préparer la facture\n\n"
-            "> Le chiffre d’affaires progresse de 12 %.\n\n"
-            "| Poste | Montant |\n|---|---:|\n| Achats | 1 200 € |\n| Ventes | 3 400 € |\n\n"
-            "Du code : `total = a + b` et un [lien](https://exemple.fr).\n\n"
-            "```\nfonction total(a, b) {\n  return a + b;\n}\n```\n\n"
-            "#### Titre de niveau 4\n\n![logo de la société](ftp://exemple.fr/logo.png)"), o));
+        column->addWidget(new BrivoMarkdown(
+            QStringLiteral(
+                "## Point du lundi\n\n"
+                "Merci @[12] pour le **devis** ; on suit #budget2026 et #équipe. Un ami inconnu : "
+                "@[99].\n\n"
+                "- relancer <b>Durand</b> & fils\n- [x] envoyer le récapitulatif\n- [ ] préparer "
+                "la facture\n\n"
+                "> Le chiffre d’affaires progresse de 12 %.\n\n"
+                "| Poste | Montant |\n|---|---:|\n| Achats | 1 200 € |\n| Ventes | 3 400 € |\n\n"
+                "Du code : `total = a + b` et un [lien](https://exemple.fr).\n\n"
+                "```\nfonction total(a, b) {\n  return a + b;\n}\n```\n\n"
+                "#### Titre de niveau 4\n\n![logo de la société](ftp://exemple.fr/logo.png)"),
+            o));
         page.resize(560, 700);
         page.show();
         test::pumpEvents();
-        test::saveScreenshot(&page, sombre ? QStringLiteral("markdown_sombre") : QStringLiteral("markdown_clair"));
+        test::saveScreenshot(
+            &page, sombre ? QStringLiteral("markdown_sombre") : QStringLiteral("markdown_clair"));
     }
 }

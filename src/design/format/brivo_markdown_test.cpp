@@ -21,14 +21,16 @@ TEST(BrivoMarkdown, OutsideMarkupStaysText)
     };
     for (const Row &r : rows) {
         const QString html = BrivoMarkdown::html(QString::fromUtf8(r.in));
-        EXPECT_TRUE(html.contains(QString::fromUtf8(r.contains))) << r.in << " -> " << html.toStdString();
+        EXPECT_TRUE(html.contains(QString::fromUtf8(r.contains)))
+            << r.in << " -> " << html.toStdString();
         if (r.absent) {
             EXPECT_FALSE(html.contains(QString::fromUtf8(r.absent)))
                 << r.in << " -> " << html.toStdString();
         }
     }
     // Help articles keep their "#" as text.
-    EXPECT_FALSE(BrivoMarkdown::html(QStringLiteral("# Titre"), false).contains(QStringLiteral("<h1")));
+    EXPECT_FALSE(
+        BrivoMarkdown::html(QStringLiteral("# Titre"), false).contains(QStringLiteral("<h1")));
     BrivoMarkdown view(QStringLiteral("<b>non</b>"));
     EXPECT_TRUE(view.toPlainText().contains(QStringLiteral("<b>non</b>")));
 }

@@ -12,7 +12,10 @@ namespace {
 // The wrapper's accessible node: the child's role and text, plus the one custom action.
 class AccessibleAppuiLong final : public QAccessibleWidget {
 public:
-    explicit AccessibleAppuiLong(AppuiLongAccessible *w) : QAccessibleWidget(w, QAccessible::Grouping) {}
+    explicit AccessibleAppuiLong(AppuiLongAccessible *w)
+        : QAccessibleWidget(w, QAccessible::Grouping)
+    {
+    }
 
     QStringList actionNames() const override
     {
@@ -41,7 +44,8 @@ private:
 
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("brivo::AppuiLongAccessible") && object && object->isWidgetType())
+    if (className == QLatin1String("brivo::AppuiLongAccessible") && object
+        && object->isWidgetType())
         return new AccessibleAppuiLong(static_cast<AppuiLongAccessible *>(object));
     return nullptr;
 }

@@ -1,9 +1,9 @@
 #include "design/kit/brivo_flou.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace brivo {
@@ -18,7 +18,8 @@ std::array<int, 3> boxes(double sigma)
     if (wl % 2 == 0)
         --wl;
     const int wu = wl + 2;
-    const double mIdeal = (12.0 * sigma * sigma - 3.0 * wl * wl - 12.0 * wl - 9.0) / (-4.0 * wl - 4.0);
+    const double mIdeal =
+        (12.0 * sigma * sigma - 3.0 * wl * wl - 12.0 * wl - 9.0) / (-4.0 * wl - 4.0);
     const int m = int(std::lround(mIdeal));
     std::array<int, 3> out{};
     for (int i = 0; i < 3; ++i)
@@ -38,7 +39,8 @@ void boxRow(const quint8 *src, quint8 *dst, int n, int r)
             sum[std::size_t(c)] += src[i * 4 + c];
     for (int i = 0; i < n; ++i) {
         for (int c = 0; c < 4; ++c)
-            dst[i * 4 + c] = quint8(std::min<std::uint32_t>(255, (sum[std::size_t(c)] * inv) >> 16));
+            dst[i * 4 + c] =
+                quint8(std::min<std::uint32_t>(255, (sum[std::size_t(c)] * inv) >> 16));
         const int add = i + r + 1;
         const int rem = i - r;
         for (int c = 0; c < 4; ++c) {

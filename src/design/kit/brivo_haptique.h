@@ -15,10 +15,16 @@ public:
     static void echec() { jouer(QStringLiteral("echec")); }
     static void alerte() { jouer(QStringLiteral("alerte")); }
     static void appuiLong() { jouer(QStringLiteral("appuiLong")); }
-    static void contact(bool fort = false) { jouer(fort ? QStringLiteral("contactFort") : QStringLiteral("contact")); }
+    static void contact(bool fort = false)
+    {
+        jouer(fort ? QStringLiteral("contactFort") : QStringLiteral("contact"));
+    }
 
     // Receives the name of every cue played (nothing by default).
-    static void setObserver(std::function<void(const QString &)> observer) { observer_() = std::move(observer); }
+    static void setObserver(std::function<void(const QString &)> observer)
+    {
+        observer_() = std::move(observer);
+    }
 
 private:
     static void jouer(const QString &cue)

@@ -30,7 +30,8 @@ void BrivoHorloge::start()
 {
     if (timer_.isActive())
         return;
-    originMs_ = Clock::instance().elapsedMs() - std::int64_t(std::llround(frozen_ * double(periodMs_)));
+    originMs_ =
+        Clock::instance().elapsedMs() - std::int64_t(std::llround(frozen_ * double(periodMs_)));
     timer_.startPeriodic(kTickMs, [this]() {
         if (onTick_)
             onTick_();
@@ -58,7 +59,8 @@ void BrivoHorloge::setValue(double value)
 {
     frozen_ = std::clamp(value, 0.0, 1.0);
     if (timer_.isActive())
-        originMs_ = Clock::instance().elapsedMs() - std::int64_t(std::llround(frozen_ * double(periodMs_)));
+        originMs_ =
+            Clock::instance().elapsedMs() - std::int64_t(std::llround(frozen_ * double(periodMs_)));
     if (onTick_)
         onTick_();
 }

@@ -65,7 +65,8 @@ BrivoImageCache::Resultat decoder(QByteArray octets, BrivoImageCache::Limites li
     // Formats that do not tell their size up front are still bounded by the allocation limit.
     lecteur.setAllocationLimit(int(std::max<std::int64_t>(1, limites.maxPixels * 4 >> 20)));
     QImage image = lecteur.read();
-    if (image.isNull()) return {{}, BrivoImageCache::kIllisible};
+    if (image.isNull())
+        return {{}, BrivoImageCache::kIllisible};
     if (std::int64_t(image.width()) * image.height() > limites.maxPixels)
         return {{}, BrivoImageCache::kTropGrande};
     return {image.convertToFormat(QImage::Format_ARGB32_Premultiplied), {}};
@@ -75,10 +76,12 @@ BrivoImageCache::Resultat decoder(QByteArray octets, BrivoImageCache::Limites li
 BrivoImageCache::Resultat lireDisque(QString fichier, BrivoImageCache::Limites limites)
 {
     QFile f(fichier);
-    if (!f.exists() || f.size() > limites.maxOctets || !f.open(QIODevice::ReadOnly)) return {};
+    if (!f.exists() || f.size() > limites.maxOctets || !f.open(QIODevice::ReadOnly))
+        return {};
     BrivoImageCache::Resultat r = decoder(f.readAll(), limites);
     f.close();
-    if (!r.ok()) QFile::remove(fichier);
+    if (!r.ok())
+        QFile::remove(fichier);
     return r;
 }
 
@@ -103,19 +106,21 @@ int portDe(const QUrl &url)
 bool origineDuServeur(const QUrl &url)
 {
     const std::shared_ptr<HttpClient> principal = ApiClient::clientPrincipal();
-    if (!principal) return false;
+    if (!principal)
+        return false;
     const QUrl base(principal->baseUrl());
-    return base.isValid() && !base.host().isEmpty() &&
-           base.scheme().compare(url.scheme(), Qt::CaseInsensitive) == 0 &&
-           base.host().compare(url.host(), Qt::CaseInsensitive) == 0 && portDe(base) == portDe(url);
+    return base.isValid() && !base.host().isEmpty()
+           && base.scheme().compare(url.scheme(), Qt::CaseInsensitive) == 0
+           && base.host().compare(url.host(), Qt::CaseInsensitive) == 0
+           && portDe(base) == portDe(url);
 }
 
 }  // namespace
 
 BrivoImageCache::BrivoImageCache(QString dossier, Limites limites, QObject *parent)
     : QObject(parent),
-      dossier_(dossier.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                                       QStringLiteral("/brivo_images")
+      dossier_(dossier.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                                       + QStringLiteral("/brivo_images")
                                  : std::move(dossier)),
       limites_(limites),
       reseau_(new QNetworkAccessManager(this))
@@ -124,49 +129,51 @@ BrivoImageCache::BrivoImageCache(QString dossier, Limites limites, QObject *pare
 
 BrivoImageCache::~BrivoImageCache()
 {
-    if (installe() == this) installe() = nullptr;
+    if (installe() == this)
+        installe() = nullptr;
 }
 
 BrivoImageCache &BrivoImageCache::instance()
 {
-    if (BrivoImageCache *cache = installe()) return *cache;
+    if (BrivoImageCache *cache = installe())
+        return *cache;
     static BrivoImageCache *processus = new BrivoImageCache();
     return *processus;
 }
 
-void BrivoImageCache::setInstance(BrivoImageCache *cache)
-{
-    installe() = cache;
-}
+void BrivoImageCache::setInstance(BrivoImageCache *cache) { installe() = cache; }
 
 bool BrivoImageCache::adresseAcceptee(const QString &adresse)
 {
     const QUrl url(adresse, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return url.isValid() && !url.host().isEmpty()
+           && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 QString BrivoImageCache::fichierDe(const QString &adresse) const
 {
     const QByteArray digest =
         QCryptographicHash::hash(adresse.toUtf8(), QCryptographicHash::Sha256);
-    return dossier_ + QLatin1Char('/') + QString::fromLatin1(digest.toHex()) +
-           QStringLiteral(".img");
+    return dossier_ + QLatin1Char('/') + QString::fromLatin1(digest.toHex())
+           + QStringLiteral(".img");
 }
 
 std::optional<QImage> BrivoImageCache::enMemoire(const QString &adresse)
 {
     auto it = memoire_.find(adresse);
-    if (it == memoire_.end()) return std::nullopt;
+    if (it == memoire_.end())
+        return std::nullopt;
     recents_.splice(recents_.begin(), recents_, it->position);
     return it->image;
 }
 
 std::optional<BrivoImageCache::Resultat> BrivoImageCache::connu(const QString &adresse)
 {
-    if (!adresseAcceptee(adresse)) return Resultat{{}, kAdresseRefusee};
-    if (std::optional<QImage> image = enMemoire(adresse)) return Resultat{*image, {}};
+    if (!adresseAcceptee(adresse))
+        return Resultat{{}, kAdresseRefusee};
+    if (std::optional<QImage> image = enMemoire(adresse))
+        return Resultat{*image, {}};
     auto echec = echecs_.find(adresse);
     if (echec != echecs_.end()) {
         if (Clock::instance().elapsedMs() - echec->depuisMs < limites_.dureeEchecMs)
@@ -179,7 +186,8 @@ std::optional<BrivoImageCache::Resultat> BrivoImageCache::connu(const QString &a
 void BrivoImageCache::charger(const QString &adresse, QObject *contexte, Rappel rappel)
 {
     if (std::optional<Resultat> r = connu(adresse)) {
-        if (rappel) rappel(*r);
+        if (rappel)
+            rappel(*r);
         return;
     }
     Attente attente{QPointer<QObject>(contexte), contexte == nullptr, std::move(rappel)};
@@ -219,11 +227,13 @@ QCoro::Task<void> BrivoImageCache::telecharger(QString adresse)
     QFuture<Resultat> lecture =
         enFond([fichier, limites]() { return lireDisque(fichier, limites); });
     Resultat r = co_await lecture;
-    if (!self) co_return;
+    if (!self)
+        co_return;
     if (!r.ok()) {
         QCoro::Task<Resultat> telechargement = depuisReseau(adresse);
         r = co_await std::move(telechargement);
-        if (!self) co_return;
+        if (!self)
+            co_return;
     }
     terminer(adresse, r);
 }
@@ -242,7 +252,8 @@ QCoro::Task<BrivoImageCache::Resultat> BrivoImageCache::depuisReseau(QString adr
         } catch (const std::exception &e) {
             qCWarning(lcImages) << "no token for an image:" << e.what();
         }
-        if (!self) co_return Resultat{{}, kReseau};
+        if (!self)
+            co_return Resultat{{}, kReseau};
         if (jeton && !jeton->isEmpty()) {
             requete.setRawHeader("Authorization", "Bearer " + jeton->toUtf8());
             // A redirect must not carry the token to another origin.
@@ -262,19 +273,25 @@ QCoro::Task<BrivoImageCache::Resultat> BrivoImageCache::depuisReseau(QString adr
             });
     co_await reponse;
     reponse->deleteLater();
-    if (!self) co_return Resultat{{}, kReseau};
-    if (*tropGrande) co_return Resultat{{}, kTropGrande};
+    if (!self)
+        co_return Resultat{{}, kReseau};
+    if (*tropGrande)
+        co_return Resultat{{}, kTropGrande};
     const int statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (statut == 0) co_return Resultat{{}, kReseau};
-    if (statut != 200) co_return Resultat{{}, kIntrouvable.arg(statut)};
+    if (statut == 0)
+        co_return Resultat{{}, kReseau};
+    if (statut != 200)
+        co_return Resultat{{}, kIntrouvable.arg(statut)};
     const QByteArray octets = reponse->readAll();
-    if (octets.size() > maxOctets) co_return Resultat{{}, kTropGrande};
+    if (octets.size() > maxOctets)
+        co_return Resultat{{}, kTropGrande};
     const Limites limites = limites_;
     const QString fichier = fichierDe(adresse);
     const QString dossier = dossier_;
     QFuture<Resultat> decodage = enFond([octets, limites, dossier, fichier]() {
         Resultat r = decoder(octets, limites);
-        if (r.ok()) ecrireDisque(dossier, fichier, octets);
+        if (r.ok())
+            ecrireDisque(dossier, fichier, octets);
         return r;
     });
     Resultat r = co_await decodage;
@@ -284,7 +301,8 @@ QCoro::Task<BrivoImageCache::Resultat> BrivoImageCache::depuisReseau(QString adr
 void BrivoImageCache::retenir(const QString &adresse, const QImage &image)
 {
     const std::int64_t taille = image.sizeInBytes();
-    if (taille > limites_.memoireOctets) return;  // handed to the callers, never kept
+    if (taille > limites_.memoireOctets)
+        return;  // handed to the callers, never kept
     while (!recents_.empty() && octets_ + taille > limites_.memoireOctets) {
         const QString ancien = recents_.back();
         recents_.pop_back();
@@ -307,7 +325,8 @@ void BrivoImageCache::terminer(const QString &adresse, const Resultat &resultat)
     }
     const std::vector<Attente> attentes = enCours_.take(adresse);
     for (const Attente &a : attentes)
-        if ((a.sansContexte || a.contexte) && a.rappel) a.rappel(resultat);
+        if ((a.sansContexte || a.contexte) && a.rappel)
+            a.rappel(resultat);
 }
 
 }  // namespace brivo

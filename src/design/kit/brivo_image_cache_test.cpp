@@ -82,8 +82,8 @@ TEST_F(ImageCacheTest, SharesOneDownloadAndReadsTheDiskCacheBack)
         const QString file = cache.fichierDe(url);
         EXPECT_TRUE(QFileInfo::exists(file));
         // Fetched with the token: the user's alone.
-        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                                          | QFile::WriteOther | QFile::ExeOther;
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                          | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
         EXPECT_FALSE(QFile::permissions(file) & others);
         EXPECT_FALSE(QFile::permissions(QFileInfo(file).absolutePath()) & others);
         EXPECT_FALSE(QFile::permissions(folder()) & others);
@@ -144,7 +144,8 @@ TEST_F(ImageCacheTest, BadImagesAndAddressesFailCleanlyAndAreNotAskedAgainForAWh
         {QStringLiteral("javascript:alert(1)"), BrivoImageCache::kAdresseRefusee},
         {QStringLiteral("/relative.png"), BrivoImageCache::kAdresseRefusee},
     };
-    for (const Row &r : rows) EXPECT_EQ(failure(cache, r.url), r.error) << r.url.toStdString();
+    for (const Row &r : rows)
+        EXPECT_EQ(failure(cache, r.url), r.error) << r.url.toStdString();
     EXPECT_EQ(a.total(), 5);  // refused schemes never reach the network
     EXPECT_TRUE(QDir(folder()).entryList(QDir::Files).isEmpty());  // nothing bad on disk
     EXPECT_EQ(cache.octetsEnMemoire(), 0);

@@ -52,7 +52,8 @@ BrivoImmersif::~BrivoImmersif()
         return;
     // Only used as a key of the sets, never dereferenced.
     QWidget *raw = route_.data();
-    FrameScheduler::instance().afterFrame([raw]() { RegistreImmersif::instance().deplacer(raw, nullptr, false); });
+    FrameScheduler::instance().afterFrame(
+        [raw]() { RegistreImmersif::instance().deplacer(raw, nullptr, false); });
 }
 
 bool BrivoImmersif::estImmersive(const QWidget *route)
@@ -62,7 +63,8 @@ bool BrivoImmersif::estImmersive(const QWidget *route)
 
 bool BrivoImmersif::estTransmise(const QWidget *route)
 {
-    return route && RegistreImmersif::instance().transmises().contains(const_cast<QWidget *>(route));
+    return route
+           && RegistreImmersif::instance().transmises().contains(const_cast<QWidget *>(route));
 }
 
 bool BrivoImmersif::event(QEvent *event)
@@ -89,9 +91,8 @@ void BrivoImmersif::inscrire()
     });
     // A route that goes away takes its marks with it.
     if (route)
-        connect(route, &QObject::destroyed, &RegistreImmersif::instance(), [route]() {
-            RegistreImmersif::instance().deplacer(route, nullptr, false);
-        });
+        connect(route, &QObject::destroyed, &RegistreImmersif::instance(),
+                [route]() { RegistreImmersif::instance().deplacer(route, nullptr, false); });
 }
 
 BrivoPaysageAutorise::BrivoPaysageAutorise(QWidget *child, QWidget *parent) : QWidget(parent)

@@ -19,10 +19,12 @@ TEST(Immersif, RoutesMarkedAfterTheFrameAndPassedOn)
     nav.resize(400, 300);
     nav.show();
     QSignalSpy spy(&RegistreImmersif::instance(), &RegistreImmersif::changed);
-    launch(nullptr, nav.push(Route{QStringLiteral("liste"), [](const QVariant &) -> QWidget * { return new QLabel("liste"); }}));
+    launch(nullptr, nav.push(Route{QStringLiteral("liste"), [](const QVariant &) -> QWidget * {
+                                       return new QLabel("liste");
+                                   }}));
     launch(nullptr, nav.push(Route{QStringLiteral("atelier"), [](const QVariant &) -> QWidget * {
-                             return new BrivoImmersif(new QLabel("atelier 3D"), true);
-                         }}));
+                                       return new BrivoImmersif(new QLabel("atelier 3D"), true);
+                                   }}));
     nav.finishTransition();
     QWidget *atelier = nav.currentWidget();
     EXPECT_FALSE(BrivoImmersif::estImmersive(atelier));  // not before the frame ends
@@ -45,13 +47,15 @@ TEST(Immersif, RoutesMarkedAfterTheFrameAndPassedOn)
     QWidget routeA, routeB;
     auto *wrapper = new BrivoImmersif(new QLabel("salle"), false);
     Navigator other;
-    launch(nullptr, other.push(Route{QStringLiteral("a"), [](const QVariant &) -> QWidget * { return new QWidget; }}));
+    launch(nullptr, other.push(Route{QStringLiteral("a"),
+                                     [](const QVariant &) -> QWidget * { return new QWidget; }}));
     other.finishTransition();
     wrapper->setParent(other.currentWidget());
     test::pumpEvents();
     EXPECT_TRUE(BrivoImmersif::estImmersive(other.currentWidget()));
     EXPECT_FALSE(BrivoImmersif::estTransmise(other.currentWidget()));
-    launch(nullptr, other.push(Route{QStringLiteral("b"), [](const QVariant &) -> QWidget * { return new QWidget; }}));
+    launch(nullptr, other.push(Route{QStringLiteral("b"),
+                                     [](const QVariant &) -> QWidget * { return new QWidget; }}));
     other.finishTransition();
     QWidget *first = other.widgetAt(0);
     wrapper->setParent(other.currentWidget());

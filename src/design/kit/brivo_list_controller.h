@@ -41,8 +41,8 @@ public:
     ~BrivoListController() override;
 
     // A controller over BrivoApi::list for resource; the call's query keys win over baseQuery.
-    [[nodiscard]] static std::unique_ptr<BrivoListController>
-    resource(const QString &resource, ApiQuery baseQuery = {}, QString defaultOrdering = {});
+    [[nodiscard]] static std::unique_ptr<BrivoListController> resource(
+        const QString &resource, ApiQuery baseQuery = {}, QString defaultOrdering = {});
     // Module keys of the data-changed bus that feed a resource (by its first path segment).
     [[nodiscard]] static QSet<QString> modulesDeRessource(const QString &resource);
     // `over` put onto `base`: same keys replaced, new keys appended.

@@ -24,7 +24,8 @@ protected:
     }
     void waitIdle()
     {
-        ASSERT_TRUE(waitUntil([this]() { return !list->loading() && !list->loadingMore() && settled(); }));
+        ASSERT_TRUE(
+            waitUntil([this]() { return !list->loading() && !list->loadingMore() && settled(); }));
     }
     // No first-page load of ours is still running.
     [[nodiscard]] bool settled() const { return pendingFirst_ == 0; }
@@ -109,14 +110,16 @@ TEST_F(ListControllerTest, NextPageOvertakenBySearchIsDropped)
     const auto searches = logged("/api/v1/inventory/articles/");
     ASSERT_EQ(searches.size(), 3u);
     const QUrlQuery sent(qs(searches.back()["query"].get<std::string>()));
-    EXPECT_EQ(sent.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded), QStringLiteral("Charnière laiton"));
+    EXPECT_EQ(sent.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded),
+              QStringLiteral("Charnière laiton"));
 
     service->release();
     runTask(std::move(more));
     EXPECT_EQ(*list->count(), 125);
     ASSERT_EQ(list->items().size(), 30u);
     for (const Json &row : list->items())
-        EXPECT_TRUE(asText(row["nom"]).startsWith(QStringLiteral("Charnière laiton"))) << row.dump();
+        EXPECT_TRUE(asText(row["nom"]).startsWith(QStringLiteral("Charnière laiton")))
+            << row.dump();
 }
 
 TEST_F(ListControllerTest, OnlyTheLatestFirstPageAnswerCounts)
@@ -141,7 +144,9 @@ TEST_F(ListControllerTest, OnlyTheLatestFirstPageAnswerCounts)
     EXPECT_EQ(notes, 3) << "two reloads begun, one answer taken";
 
     // A failed reload keeps the rows and reports the error.
-    service->addFault({{"kind", "refusal"}, {"status", 500}, {"body", {{"detail", "Panne du stock."}}},
+    service->addFault({{"kind", "refusal"},
+                       {"status", 500},
+                       {"body", {{"detail", "Panne du stock."}}},
                        {"path_prefix", "/api/v1/inventory/articles/"}});
     runTask(list->refresh());
     ASSERT_TRUE(list->error().has_value());
@@ -160,7 +165,9 @@ TEST_F(ListControllerTest, ReloadsOnDataChangesOfItsModulesOnly)
     DonneesModifiees::instance().signaler({QStringLiteral("shop")});
     clock.advance(DonneesModifiees::kDebounceMs);
     EXPECT_EQ(list->generation(), 2);
-    ASSERT_TRUE(waitUntil([this]() { return !list->loading() && logged("/api/v1/inventory/articles/").size() == 2; }));
+    ASSERT_TRUE(waitUntil([this]() {
+        return !list->loading() && logged("/api/v1/inventory/articles/").size() == 2;
+    }));
 
     list->dispose();
     DonneesModifiees::instance().signaler({QStringLiteral("*")});
@@ -181,14 +188,16 @@ TEST(ListControllerModules, ByFirstPathSegment)
         {"crm", {"crm", "billing"}},
     };
     for (const auto &[resource, modules] : rows)
-        EXPECT_EQ(BrivoListController::modulesDeRessource(resource), modules) << resource.toStdString();
+        EXPECT_EQ(BrivoListController::modulesDeRessource(resource), modules)
+            << resource.toStdString();
 }
 
 TEST(ListControllerLocal, ReplaceAndRemoveById)
 {
     BrivoListController list([](BrivoFetchArgs) -> QCoro::Task<ApiPage> {
         ApiPage page;
-        page.items = {Json{{"id", 1}, {"nom", "a"}}, Json{{"id", 2}, {"nom", "b"}}, Json{{"id", 1}, {"nom", "c"}}};
+        page.items = {Json{{"id", 1}, {"nom", "a"}}, Json{{"id", 2}, {"nom", "b"}},
+                      Json{{"id", 1}, {"nom", "c"}}};
         page.count = 3;
         co_return page;
     });

@@ -70,7 +70,7 @@ TEST_F(MotionTest, CurvesHaveTheirShape)
     double peak = 0.0;
     for (int i = 0; i <= 100; ++i)
         peak = std::max(peak, spring.valueForProgress(i / 100.0));
-    EXPECT_GT(peak, 1.0);  // a slight overshoot...
+    EXPECT_GT(peak, 1.0);   // a slight overshoot...
     EXPECT_LE(peak, 1.05);  // ...clamped
 }
 
@@ -89,17 +89,33 @@ TEST_F(MotionTest, TransitionFrames)
     const Row rows[] = {
         {"start slides from 8 % below", 0.0, true, {}, false, rest.translated(0, 8), 0.0},
         {"rest", 1.0, true, {}, false, rest, 1.0},
-        {"custom offset", 0.0, false, {QPointF(0.5, -0.06), {}}, false,
-         rest.translated(100, -6), 0.0},
-        {"zoom from 0.9 about the centre", 0.0, true, {QPointF(), 0.9}, false,
-         QRect(20, 25, 180, 90), 0.0},
+        {"custom offset",
+         0.0,
+         false,
+         {QPointF(0.5, -0.06), {}},
+         false,
+         rest.translated(100, -6),
+         0.0},
+        {"zoom from 0.9 about the centre",
+         0.0,
+         true,
+         {QPointF(), 0.9},
+         false,
+         QRect(20, 25, 180, 90),
+         0.0},
         {"reduced: fade only", 0.0, true, {}, true, rest, 0.0},
-        {"reduced zoom: fade only", 0.3, true, {QPointF(), 0.5}, true, rest,
+        {"reduced zoom: fade only",
+         0.3,
+         true,
+         {QPointF(), 0.5},
+         true,
+         rest,
          BrivoMotion::fadeCurve().valueForProgress(0.5)},
         {"the fade is complete at 60 %", 0.6, false, {}, false, QRect(), 1.0},
     };
     for (const Row &row : rows) {
-        const TransitionFrame frame = transitionFrame(row.t, row.forward, row.from, rest, row.reduced);
+        const TransitionFrame frame =
+            transitionFrame(row.t, row.forward, row.from, rest, row.reduced);
         if (!row.geometry.isNull()) {
             EXPECT_EQ(frame.geometry, row.geometry) << row.name;
         }

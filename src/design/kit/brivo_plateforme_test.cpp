@@ -35,7 +35,8 @@ TEST(BrivoPlateforme, ReadsAndFollowsTheShellSettings)
     MethodChannel native(QStringLiteral("brivo/plateforme"), &pair.runnerEnd());
     native.notify(QStringLiteral("transparenceChangee"), false);
     native.notify(QStringLiteral("contrasteChange"), false);
-    ASSERT_TRUE(test::waitUntil([&p]() { return !p.transparenceReduite() && !p.contrasteEleve(); }));
+    ASSERT_TRUE(
+        test::waitUntil([&p]() { return !p.transparenceReduite() && !p.contrasteEleve(); }));
     EXPECT_FALSE(BrivoGlass::plein(BrivoTokens::fallback(Brightness::Light)));
     EXPECT_TRUE(BrivoGlass::plein(BrivoTokens::fallback(Brightness::Light, true)));
 
@@ -76,8 +77,9 @@ TEST(BrivoAppareil, WidthTiers)
         BrivoPalier tier;
         bool wide;
     };
-    for (const Row &r : {Row{699, BrivoPalier::Etroit, false}, Row{700, BrivoPalier::Moyen, true},
-                         Row{1100, BrivoPalier::Moyen, true}, Row{1101, BrivoPalier::Large, true}}) {
+    for (const Row &r :
+         {Row{699, BrivoPalier::Etroit, false}, Row{700, BrivoPalier::Moyen, true},
+          Row{1100, BrivoPalier::Moyen, true}, Row{1101, BrivoPalier::Large, true}}) {
         EXPECT_EQ(brivoPalier(r.width), r.tier) << r.width;
         EXPECT_EQ(brivoIsWide(r.width), r.wide) << r.width;
     }

@@ -62,7 +62,8 @@ bool memesMenus(const CommandesEcran &a, const CommandesEcran &b)
     return true;
 }
 
-constexpr Qt::KeyboardModifiers kCommandes = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+constexpr Qt::KeyboardModifiers kCommandes =
+    Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 }  // namespace
 
@@ -81,7 +82,8 @@ QString libelleTouche(QKeyCombination combinaison)
     const Qt::KeyboardModifiers mods = combinaison.keyboardModifiers() & ~Qt::KeypadModifier;
     if (mods != Qt::NoModifier) {
         // The platform's names and order of the modifiers, taken from a sample combination.
-        const QString sample = QKeySequence(QKeyCombination(mods, Qt::Key_A)).toString(QKeySequence::NativeText);
+        const QString sample =
+            QKeySequence(QKeyCombination(mods, Qt::Key_A)).toString(QKeySequence::NativeText);
         prefixe = sample.left(sample.size() - 1);
     }
     return prefixe + nomTouche(combinaison.key());
@@ -183,8 +185,9 @@ bool RegistreRaccourcis::auPremierPlan(const QWidget *widget, bool actif)
 
 void RegistreRaccourcis::ajouter(RaccourcisEcran *ecran)
 {
-    const bool present = std::any_of(ecrans_.begin(), ecrans_.end(),
-                                     [ecran](const QPointer<RaccourcisEcran> &e) { return e == ecran; });
+    const bool present =
+        std::any_of(ecrans_.begin(), ecrans_.end(),
+                    [ecran](const QPointer<RaccourcisEcran> &e) { return e == ecran; });
     if (!present) {
         ecrans_.emplace_back(ecran);
         changer();
@@ -197,7 +200,8 @@ void RegistreRaccourcis::ajouter(RaccourcisEcran *ecran)
 
 void RegistreRaccourcis::retirer(RaccourcisEcran *ecran)
 {
-    std::erase_if(ecrans_, [ecran](const QPointer<RaccourcisEcran> &e) { return e == ecran || e.isNull(); });
+    std::erase_if(ecrans_,
+                  [ecran](const QPointer<RaccourcisEcran> &e) { return e == ecran || e.isNull(); });
     changer();
 }
 
@@ -226,7 +230,8 @@ void RegistreRaccourcis::changer()
     });
 }
 
-RaccourcisEcran *RegistreRaccourcis::courant(const std::function<bool(const CommandesEcran &)> &test) const
+RaccourcisEcran *RegistreRaccourcis::courant(
+    const std::function<bool(const CommandesEcran &)> &test) const
 {
     for (auto it = ecrans_.rbegin(); it != ecrans_.rend(); ++it) {
         RaccourcisEcran *e = *it;
@@ -296,8 +301,14 @@ bool lancer(RaccourcisEcran *e, std::function<void()> CommandesEcran::*member)
 }  // namespace
 
 bool RegistreRaccourcis::lancerNouveau() { return lancer(nouveau(), &CommandesEcran::nouveau); }
-bool RegistreRaccourcis::lancerRecherche() { return lancer(rechercher(), &CommandesEcran::rechercher); }
-bool RegistreRaccourcis::lancerActualiser() { return lancer(actualiser(), &CommandesEcran::actualiser); }
+bool RegistreRaccourcis::lancerRecherche()
+{
+    return lancer(rechercher(), &CommandesEcran::rechercher);
+}
+bool RegistreRaccourcis::lancerActualiser()
+{
+    return lancer(actualiser(), &CommandesEcran::actualiser);
+}
 bool RegistreRaccourcis::lancerPalette() { return lancer(palette(), &CommandesEcran::palette); }
 bool RegistreRaccourcis::lancerImprimer() { return lancer(imprimer(), &CommandesEcran::imprimer); }
 

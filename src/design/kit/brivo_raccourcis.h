@@ -132,7 +132,8 @@ protected:
 
 private:
     RegistreRaccourcis();
-    [[nodiscard]] RaccourcisEcran *courant(const std::function<bool(const CommandesEcran &)> &test) const;
+    [[nodiscard]] RaccourcisEcran *courant(
+        const std::function<bool(const CommandesEcran &)> &test) const;
     // Runs the bound shortcut of a screen in front matching the key press; true when one ran.
     bool toucher(QObject *receiver, const QKeyCombination &combinaison);
 

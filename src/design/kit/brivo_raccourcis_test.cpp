@@ -63,7 +63,8 @@ TEST(Raccourcis, TheNewestForegroundScreenAnswers)
     auto *column = new QVBoxLayout(&window);
     int liste = 0, detail = 0, cache = 0;
     auto *a = new RaccourcisEcran(new QLabel("liste"), avecNouveau(liste));
-    auto *b = new RaccourcisEcran(new QLabel("détail"), avecNouveau(detail, QStringLiteral("Nouvelle note")));
+    auto *b = new RaccourcisEcran(new QLabel("détail"),
+                                  avecNouveau(detail, QStringLiteral("Nouvelle note")));
     column->addWidget(a);
     column->addWidget(b);
     // A screen of an inactive tab is hidden: it answers nothing.
@@ -95,11 +96,15 @@ TEST(Raccourcis, ACoveredRouteAnswersOnlyOnceUncovered)
     nav.resize(400, 300);
     nav.show();
     int fiche = 0;
-    launch(nullptr, nav.push(Route{QStringLiteral("liste"), [&fiche](const QVariant &) -> QWidget * {
-                             return new RaccourcisEcran(new QLabel("liste"), avecNouveau(fiche));
-                         }}));
-    launch(nullptr, nav.push(Route{QStringLiteral("dessus"), [](const QVariant &) -> QWidget * { return new QLabel("dessus"); },
-                         {}, false}));
+    launch(nullptr,
+           nav.push(Route{QStringLiteral("liste"), [&fiche](const QVariant &) -> QWidget * {
+                              return new RaccourcisEcran(new QLabel("liste"), avecNouveau(fiche));
+                          }}));
+    launch(nullptr,
+           nav.push(Route{QStringLiteral("dessus"),
+                          [](const QVariant &) -> QWidget * { return new QLabel("dessus"); },
+                          {},
+                          false}));
     nav.finishTransition();
     test::pumpEvents();
     auto &reg = RegistreRaccourcis::instance();
@@ -143,11 +148,20 @@ TEST(Raccourcis, PlainKeysNeverStealTyping)
     int shiftOnly = 0, plain = 0, command = 0;
     CommandesEcran c;
     c.raccourcis = {
-        {Qt::SHIFT | Qt::Key_N, {}, QStringLiteral("Nouvelle remise"), QStringLiteral("Actions"),
+        {Qt::SHIFT | Qt::Key_N,
+         {},
+         QStringLiteral("Nouvelle remise"),
+         QStringLiteral("Actions"),
          [&shiftOnly]() { ++shiftOnly; }},
-        {QKeyCombination(Qt::Key_Delete), {}, QStringLiteral("Supprimer"), QStringLiteral("Actions"),
+        {QKeyCombination(Qt::Key_Delete),
+         {},
+         QStringLiteral("Supprimer"),
+         QStringLiteral("Actions"),
          [&plain]() { ++plain; }},
-        {Qt::CTRL | Qt::Key_S, {}, QStringLiteral("Enregistrer"), QStringLiteral("Actions"),
+        {Qt::CTRL | Qt::Key_S,
+         {},
+         QStringLiteral("Enregistrer"),
+         QStringLiteral("Actions"),
          [&command]() { ++command; }},
         {{}, QStringLiteral("⌘W"), QStringLiteral("Fermer"), QStringLiteral("Actions"), {}},
         {Qt::CTRL | Qt::Key_E, {}, QStringLiteral("Sans action"), QStringLiteral("Actions"), {}},

@@ -59,7 +59,8 @@ void AncreVisite::retirer(QWidget *widget, const QString &id)
     auto it = ancres().find(id);
     if (it == ancres().end())
         return;
-    std::erase_if(it->second, [widget](const Entree &e) { return e.widget.isNull() || e.widget == widget; });
+    std::erase_if(it->second,
+                  [widget](const Entree &e) { return e.widget.isNull() || e.widget == widget; });
     if (it->second.empty())
         ancres().erase(it);
 }
@@ -69,7 +70,8 @@ QWidget *AncreVisite::widget(const QString &id)
     auto it = ancres().find(id);
     if (it == ancres().end())
         return nullptr;
-    const Entree *e = choisir(it->second, [](const Entree &x) -> const QPointer<QWidget> & { return widgetDe(x); });
+    const Entree *e = choisir(
+        it->second, [](const Entree &x) -> const QPointer<QWidget> & { return widgetDe(x); });
     return e ? e->widget.data() : nullptr;
 }
 
@@ -78,7 +80,8 @@ std::optional<QRect> AncreVisite::zone(const QString &id)
     auto it = ancres().find(id);
     if (it == ancres().end())
         return std::nullopt;
-    const Entree *e = choisir(it->second, [](const Entree &x) -> const QPointer<QWidget> & { return widgetDe(x); });
+    const Entree *e = choisir(
+        it->second, [](const Entree &x) -> const QPointer<QWidget> & { return widgetDe(x); });
     if (!e || !e->widget->isVisible())
         return std::nullopt;
     const QRect local = e->zone ? e->zone() : e->widget->rect();
@@ -114,8 +117,9 @@ QWidget *VisiteGuidee::ecran(const QString &id)
     auto it = ecrans().find(id);
     if (it == ecrans().end())
         return nullptr;
-    const QPointer<QWidget> *w =
-        choisir(it->second, [](const QPointer<QWidget> &x) -> const QPointer<QWidget> & { return widgetDe(x); });
+    const QPointer<QWidget> *w = choisir(
+        it->second,
+        [](const QPointer<QWidget> &x) -> const QPointer<QWidget> & { return widgetDe(x); });
     return w && (*w)->isVisible() ? w->data() : nullptr;
 }
 

@@ -1,8 +1,8 @@
 #include "design/kit/brouillon_saisie.h"
 
+#include "core/session/app_session.h"
 #include "core/storage/active_server_state.h"
 #include "core/storage/preferences_store.h"
-#include "core/session/app_session.h"
 
 #include <QTimer>
 
@@ -26,8 +26,8 @@ QString BrouillonSaisie::cle(const QString &key)
 {
     const std::optional<QString> &server = ActiveServerState::instance().activeServerId();
     const auto &user = AppSession::instance().user();
-    return QStringLiteral("saisie.brouillon@") + server.value_or(QStringLiteral("-")) + QLatin1Char('#')
-           + QString::number(user ? user->id : 0) + QLatin1Char(':') + key;
+    return QStringLiteral("saisie.brouillon@") + server.value_or(QStringLiteral("-"))
+           + QLatin1Char('#') + QString::number(user ? user->id : 0) + QLatin1Char(':') + key;
 }
 
 void BrouillonSaisie::fermer()

@@ -39,7 +39,10 @@ protected:
         u.id = user;
         AppSession::instance().setUser(u);
     }
-    std::optional<QString> stored(const QString &key) { return PreferencesStore::instance().string(key); }
+    std::optional<QString> stored(const QString &key)
+    {
+        return PreferencesStore::instance().string(key);
+    }
 };
 
 TEST_F(BrouillonTest, KeepsOneDraftPerServerUserAndField)
@@ -59,7 +62,8 @@ TEST_F(BrouillonTest, KeepsOneDraftPerServerUserAndField)
 
     // Another user of the same server, and the same user on another server: separate drafts.
     signIn(QStringLiteral("srv-a"), 8);
-    EXPECT_EQ(BrouillonSaisie::cle(QStringLiteral("studio:mon-app")), QStringLiteral("saisie.brouillon@srv-a#8:studio:mon-app"));
+    EXPECT_EQ(BrouillonSaisie::cle(QStringLiteral("studio:mon-app")),
+              QStringLiteral("saisie.brouillon@srv-a#8:studio:mon-app"));
     QLineEdit other;
     LineSource otherSource(&other);
     BrouillonSaisie second(&otherSource, QStringLiteral("studio:mon-app"));
@@ -78,7 +82,8 @@ TEST_F(BrouillonTest, KeepsOneDraftPerServerUserAndField)
 TEST_F(BrouillonTest, NeverOverwritesAndStopsWhenClosed)
 {
     signIn(QStringLiteral("srv-b"), 3);
-    PreferencesStore::instance().setString(BrouillonSaisie::cle(QStringLiteral("site:12")), QStringLiteral("ancien"));
+    PreferencesStore::instance().setString(BrouillonSaisie::cle(QStringLiteral("site:12")),
+                                           QStringLiteral("ancien"));
     QLineEdit prefilled;
     LineSource a(&prefilled);
     BrouillonSaisie keeper(&a, QStringLiteral("site:12"));
@@ -86,7 +91,8 @@ TEST_F(BrouillonTest, NeverOverwritesAndStopsWhenClosed)
     test::pumpEvents();
     EXPECT_EQ(prefilled.text(), QStringLiteral("du titre"));
 
-    PreferencesStore::instance().setString(BrouillonSaisie::cle(QStringLiteral("site:13")), QStringLiteral("gardé"));
+    PreferencesStore::instance().setString(BrouillonSaisie::cle(QStringLiteral("site:13")),
+                                           QStringLiteral("gardé"));
     QLineEdit closedEarly;
     LineSource b(&closedEarly);
     BrouillonSaisie early(&b, QStringLiteral("site:13"));

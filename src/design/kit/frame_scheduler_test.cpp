@@ -18,7 +18,10 @@ namespace {
 
 FrameScheduler &scheduler() { return FrameScheduler::instance(); }
 
-bool drain() { return test::waitUntil([]() { return !scheduler().hasPending(); }); }
+bool drain()
+{
+    return test::waitUntil([]() { return !scheduler().hasPending(); });
+}
 
 class PaintCounter final : public QWidget {
 public:
@@ -83,7 +86,8 @@ TEST(FrameScheduler, SkipsCallbacksOfDestroyedContextsAndSurvivesFailures)
     std::vector<std::string> log;
     auto context = std::make_unique<QObject>();
     scheduler().afterFrame(context.get(), [&log]() { log.push_back("dead"); });
-    scheduler().coalesce(QStringLiteral("ctx"), context.get(), [&log]() { log.push_back("dead2"); });
+    scheduler().coalesce(QStringLiteral("ctx"), context.get(),
+                         [&log]() { log.push_back("dead2"); });
     scheduler().afterFrame([]() { throw std::runtime_error("boom"); });
     QObject alive;
     scheduler().afterFrame(&alive, [&log]() { log.push_back("alive"); });

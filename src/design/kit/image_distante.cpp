@@ -10,11 +10,13 @@ namespace brivo {
 
 void ImageDistante::demander(QWidget *widget, const QString &adresse)
 {
-    if (adresse.isEmpty()) return;
+    if (adresse.isEmpty())
+        return;
     // The cache skips the callback once the widget is gone, and this object lives in it.
     BrivoImageCache::instance().charger(adresse, widget,
                                         [this, widget](const BrivoImageCache::Resultat &r) {
-                                            if (!r.ok()) return;
+                                            if (!r.ok())
+                                                return;
                                             image_ = r.image;
                                             widget->update();
                                         });
@@ -22,7 +24,8 @@ void ImageDistante::demander(QWidget *widget, const QString &adresse)
 
 void peindreCouverture(QPainter &p, const QPainterPath &forme, const QImage &image)
 {
-    if (image.isNull()) return;
+    if (image.isNull())
+        return;
     const QRectF cadre = forme.boundingRect();
     const QSizeF source = image.size();
     const double echelle =

@@ -77,7 +77,8 @@ protected:
         QImage image(size, QImage::Format_ARGB32);
         image.fill(top);
         for (int y = size.height() / 2; y < size.height(); ++y)
-            for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, bottom.rgb());
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y, bottom.rgb());
         QByteArray out;
         QBuffer buffer(&out);
         buffer.open(QIODevice::WriteOnly);
@@ -126,10 +127,10 @@ TEST_F(NetworkImagesTest, PhotosAndLogosReplaceTheirInitialsOnceLoaded)
     // Initials while loading; the relative logo was joined to the server once.
     const QColor initiales = centre(pastille);
     ASSERT_TRUE(test::waitUntil([&]() {
-        return centre(photo) == QColor(0x4A, 0x90, 0xE2) &&
-               centre(pastille) == QColor(0x1E, 0x91, 0x50) &&
-               centre(espace) == QColor(0xFF, 0x95, 0x00) &&
-               md->toHtml().contains(QStringLiteral("<img"));
+        return centre(photo) == QColor(0x4A, 0x90, 0xE2)
+               && centre(pastille) == QColor(0x1E, 0x91, 0x50)
+               && centre(espace) == QColor(0xFF, 0x95, 0x00)
+               && md->toHtml().contains(QStringLiteral("<img"));
     }));
     EXPECT_NE(initiales, centre(pastille));
     EXPECT_EQ(server.hits("/media/logo.png"), 1);

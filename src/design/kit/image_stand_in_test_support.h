@@ -58,21 +58,23 @@ private:
         QByteArray &buf = pending_[s];
         buf += s->readAll();
         const qsizetype end = buf.indexOf("\r\n\r\n");
-        if (end < 0) return;
+        if (end < 0)
+            return;
         const QList<QByteArray> lines = buf.left(end).split('\n');
         const QString path = QString::fromLatin1(lines.value(0).split(' ').value(1));
         QByteArray auth;
         for (const QByteArray &l : lines)
-            if (l.toLower().startsWith("authorization:")) auth = l.mid(14).trimmed();
+            if (l.toLower().startsWith("authorization:"))
+                auth = l.mid(14).trimmed();
         pending_.remove(s);
         ++total_;
         hits_[path] += 1;
         auth_[path] = auth;
         const Answer a = answers_.value(path, Answer{404, "absent", {}});
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) +
-                         " X\r\nContent-Length: " + QByteArray::number(a.body.size()) +
-                         "\r\nConnection: close\r\n";
-        if (!a.location.isEmpty()) out += "Location: " + a.location + "\r\n";
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Length: "
+                         + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n";
+        if (!a.location.isEmpty())
+            out += "Location: " + a.location + "\r\n";
         out += "Content-Type: image/png\r\n\r\n" + a.body;
         s->write(out);
         s->disconnectFromHost();

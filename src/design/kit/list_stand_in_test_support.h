@@ -48,7 +48,8 @@ protected:
     {
         std::vector<Json> out;
         for (const Json &r : service->requestLog())
-            if (r["path"].get<std::string>().rfind(prefix, 0) == 0 && (method.empty() || r["method"] == method))
+            if (r["path"].get<std::string>().rfind(prefix, 0) == 0
+                && (method.empty() || r["method"] == method))
                 out.push_back(r);
         return out;
     }

@@ -53,7 +53,8 @@ public:
 
     // Keeps a push's task and whether it has completed, without awaiting it.
     struct Pushed {
-        std::shared_ptr<std::optional<QVariant>> value = std::make_shared<std::optional<QVariant>>();
+        std::shared_ptr<std::optional<QVariant>> value =
+            std::make_shared<std::optional<QVariant>>();
         QCoro::Task<> watcher;
     };
     static Pushed watch(QCoro::Task<QVariant> task)
@@ -122,7 +123,8 @@ TEST_F(NavigatorTest, RoutesThatLeaveWithoutAValueGiveTheirCallerAnInvalidValue)
              EXPECT_TRUE(t.nav->removeRoute(t.nav->widgetAt(1)));
              EXPECT_EQ(t.nav->names(), (QStringList{"accueil", "dessus"}));
          }},
-        {"removed by resetTo", [](NavigatorTest &t) { launch(nullptr, t.nav->resetTo(page("neuf"))); }},
+        {"removed by resetTo",
+         [](NavigatorTest &t) { launch(nullptr, t.nav->resetTo(page("neuf"))); }},
         {"widget deleted from outside", [](NavigatorTest &t) { delete t.nav->currentWidget(); }},
         {"navigator destroyed", [](NavigatorTest &t) { t.root.reset(); }},
     };

@@ -244,11 +244,8 @@ bool OverlayHost::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Show:
-    case QEvent::Hide:
-        updateHits();
-        break;
-    default:
-        break;
+    case QEvent::Hide: updateHits(); break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }

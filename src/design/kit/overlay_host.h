@@ -43,7 +43,9 @@ public:
 private:
     friend class OverlayHost;
     OverlayHandle(OverlayHost *host, std::uint64_t id, QWidget *widget)
-        : host_(host), id_(id), widget_(widget) {}
+        : host_(host), id_(id), widget_(widget)
+    {
+    }
     QPointer<OverlayHost> host_;
     std::uint64_t id_ = 0;
     QPointer<QWidget> widget_;

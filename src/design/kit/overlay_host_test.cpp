@@ -42,12 +42,14 @@ protected:
         BrivoMotion::setReduced(true);
         root = std::make_unique<WindowRoot>();
         root->resize(400, 300);
-        launch(nullptr, root->navigator()->push(Route{QStringLiteral("accueil"), [this](const QVariant &) {
-                                                auto *button = new QPushButton(QStringLiteral("Page"));
-                                                QObject::connect(button, &QPushButton::clicked,
-                                                                 [this]() { ++pageClicks; });
-                                                return button;
-                                            }}));
+        launch(nullptr,
+               root->navigator()->push(Route{QStringLiteral("accueil"), [this](const QVariant &) {
+                                                 auto *button =
+                                                     new QPushButton(QStringLiteral("Page"));
+                                                 QObject::connect(button, &QPushButton::clicked,
+                                                                  [this]() { ++pageClicks; });
+                                                 return button;
+                                             }}));
         root->show();
         host = root->overlay();
     }

@@ -1,8 +1,8 @@
 #include "design/kit/overlay_sheet.h"
 
+#include "design/components/brivo_glass.h"
 #include "design/kit/brivo_motion.h"
 #include "design/kit/pending_result.h"
-#include "design/components/brivo_glass.h"
 #include "design/theme/brivo_theme.h"
 
 #include <QKeyEvent>

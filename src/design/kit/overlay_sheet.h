@@ -25,9 +25,9 @@ public:
     struct Options {
         bool dismissible = true;  // Escape and a click on the veil dismiss it
         int maxWidth = 560;
-        bool fullHeight = false;  // as tall as the window allows instead of its content
+        bool fullHeight = false;    // as tall as the window allows instead of its content
         bool veilDismisses = true;  // a dismissible dialog may still ignore veil clicks
-        bool centred = false;     // in the middle of the window instead of hanging from the top
+        bool centred = false;       // in the middle of the window instead of hanging from the top
         int transitionMs = kTransitionMs;  // before reduced motion is applied (fondu)
         TransitionStart from{QPointF(0.0, -0.06), {}};
         // When set, a dismissal (Escape, veil) calls this instead of closing: a guard decides.

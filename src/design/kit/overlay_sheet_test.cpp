@@ -70,9 +70,10 @@ protected:
         BrivoMotion::setReduced(false);
         root = std::make_unique<WindowRoot>();
         root->resize(720, 480);
-        launch(nullptr, root->navigator()->push(Route{QStringLiteral("accueil"), [](const QVariant &) {
-                                                return new QLabel(QStringLiteral("Accueil"));
-                                            }}));
+        launch(nullptr,
+               root->navigator()->push(Route{QStringLiteral("accueil"), [](const QVariant &) {
+                                                 return new QLabel(QStringLiteral("Accueil"));
+                                             }}));
         root->show();
     }
     void TearDown() override
@@ -133,8 +134,8 @@ TEST_F(OverlaySheetTest, WaysToCloseASheet)
         {"a click on the panel does not", true, panelClick, false, QVariant()},
         {"Escape ignored when not dismissible", false, escape, false, QVariant()},
         {"veil ignored when not dismissible", false, veilClick, false, QVariant()},
-        {"close with a value", false, [](OverlaySheet *s) { s->close(QStringLiteral("ok")); },
-         true, QVariant(QStringLiteral("ok"))},
+        {"close with a value", false, [](OverlaySheet *s) { s->close(QStringLiteral("ok")); }, true,
+         QVariant(QStringLiteral("ok"))},
     };
     for (const Row &row : rows) {
         OverlaySheet *sheet = open({row.dismissible, 560, false});
@@ -186,20 +187,20 @@ TEST_F(OverlaySheetTest, ScreenshotOfANavigatorWithASheetAndAToast)
                                QStringLiteral("Atelier Dumas · Boulangerie Lefèvre · Studio Nord"),
                                120));
     layout->addStretch();
-    launch(nullptr, root->navigator()->push(
-        Route{QStringLiteral("clients"), [page](const QVariant &) { return page; }}));
+    launch(nullptr, root->navigator()->push(Route{QStringLiteral("clients"),
+                                                  [page](const QVariant &) { return page; }}));
     root->navigator()->finishTransition();
 
     OverlaySheet *sheet = OverlaySheet::open(
         root->overlay(), new Card(QStringLiteral("Nouveau client"),
                                   QStringLiteral("Renseigne le nom et l’adresse e-mail."), 180));
     sheet->finishTransition();
-    root->overlay()->insert(
-        new Card(QStringLiteral("Client enregistré."), QString(), 52), OverlayLayer::Toasts,
-        {{}, [](const QSize &s, const QWidget *) {
-             const int w = std::min(480, s.width() - 32);
-             return QRect((s.width() - w) / 2, s.height() - 12 - 52, w, 52);
-         }});
+    root->overlay()->insert(new Card(QStringLiteral("Client enregistré."), QString(), 52),
+                            OverlayLayer::Toasts,
+                            {{}, [](const QSize &s, const QWidget *) {
+                                 const int w = std::min(480, s.width() - 32);
+                                 return QRect((s.width() - w) / 2, s.height() - 12 - 52, w, 52);
+                             }});
     test::pumpEvents();
 
     const QString path = test::saveScreenshot(root.get(), QStringLiteral("navigator_overlay"));

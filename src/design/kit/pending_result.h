@@ -10,9 +10,9 @@
 
 namespace brivo {
 
-// A value that arrives later and can be awaited (the result of a pushed route or a sheet). Completing it resumes the waiting coroutine from the event loop, never from inside
-// the caller of complete(), so the code that closed a route finishes before the awaiting
-// screen continues.
+// A value that arrives later and can be awaited (the result of a pushed route or a sheet).
+// Completing it resumes the waiting coroutine from the event loop, never from inside the caller of
+// complete(), so the code that closed a route finishes before the awaiting screen continues.
 class PendingResult final {
 public:
     [[nodiscard]] static std::shared_ptr<PendingResult> create()

@@ -39,13 +39,17 @@ namespace brivo {
 namespace detail {
 
 template <typename A>
-concept HasAwaitMembers = requires(A a) {
+concept HasAwaitMembers = requires(A a)
+{
     a.await_ready();
     a.await_resume();
 };
 
 template <typename A>
-concept HasCoAwaitMember = requires(A a) { std::move(a).operator co_await(); };
+concept HasCoAwaitMember = requires(A a)
+{
+    std::move(a).operator co_await();
+};
 
 template <typename A>
 auto awaitResultType()
@@ -53,7 +57,8 @@ auto awaitResultType()
     if constexpr (HasAwaitMembers<A>)
         return std::type_identity<decltype(std::declval<A &>().await_resume())>{};
     else if constexpr (HasCoAwaitMember<A>)
-        return std::type_identity<decltype(std::declval<A &>().operator co_await().await_resume())>{};
+        return std::type_identity<
+            decltype(std::declval<A &>().operator co_await().await_resume())>{};
     else
         static_assert(HasAwaitMembers<A> || HasCoAwaitMember<A>, "not an awaitable");
 }

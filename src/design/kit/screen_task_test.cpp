@@ -56,8 +56,8 @@ public:
     {
         ScreenGuard guard(this);
         Navigator *nav = Navigator::of(this);
-        const QVariant choice = co_await guard(nav->push(
-            Route{QStringLiteral("choix"), [](const QVariant &) { return new QLabel; }}));
+        const QVariant choice = co_await guard(
+            nav->push(Route{QStringLiteral("choix"), [](const QVariant &) { return new QLabel; }}));
         status_->setText(choice.toString());
         log_->push_back("choisi " + status_->text().toStdString());
         const int count = co_await guard(countLater());
@@ -148,8 +148,8 @@ TEST_F(ScreenTaskTest, AliveScreenGetsItsValues)
     ASSERT_TRUE(test::waitUntil([this]() { return log->size() == 3; }));
     clock.advance(10);
     ASSERT_TRUE(test::waitUntil([this]() { return log->size() == 4; }));
-    EXPECT_EQ(*log, (std::vector<std::string>{"attente", "affiche Prêt", "choisi Dupont",
-                                             "compte 3"}));
+    EXPECT_EQ(*log,
+              (std::vector<std::string>{"attente", "affiche Prêt", "choisi Dupont", "compte 3"}));
 }
 
 TEST_F(ScreenTaskTest, ScreenClosedDuringADelayNeverResumesIntoIt)
@@ -264,13 +264,37 @@ TEST_F(ScreenTaskTest, AFailureReachesTheReporterAndTheScreensErrorPath)
         BrivoApiError(404, QStringLiteral("introuvable"), QStringLiteral("Fiche introuvable.")));
     const auto bug = std::make_exception_ptr(std::runtime_error("index hors limites"));
     const std::vector<Row> rows{
-        {"onError of a live screen", apiError, true, true, false, false,
-         {"BrivoApiError(404 introuvable: Fiche introuvable.)"}, "Fiche introuvable."},
-        {"toast without onError", bug, false, true, false, false, {"index hors limites"},
+        {"onError of a live screen",
+         apiError,
+         true,
+         true,
+         false,
+         false,
+         {"BrivoApiError(404 introuvable: Fiche introuvable.)"},
+         "Fiche introuvable."},
+        {"toast without onError",
+         bug,
+         false,
+         true,
+         false,
+         false,
+         {"index hors limites"},
          "index hors limites"},
-        {"toast over the widget a controller belongs to", bug, false, true, false, true,
-         {"index hors limites"}, "index hors limites"},
-        {"screen closed, unguarded wait", bug, true, false, true, false, {"index hors limites"},
+        {"toast over the widget a controller belongs to",
+         bug,
+         false,
+         true,
+         false,
+         true,
+         {"index hors limites"},
+         "index hors limites"},
+        {"screen closed, unguarded wait",
+         bug,
+         true,
+         false,
+         true,
+         false,
+         {"index hors limites"},
          ""},
         {"screen closed, guarded wait", bug, true, true, true, false, {}, ""},
     };
@@ -306,12 +330,13 @@ TEST_F(ScreenTaskTest, AFailureReachesTheReporterAndTheScreensErrorPath)
 TEST_F(ScreenTaskTest, ValueTaskFailureIsNotLost)
 {
     QString shown;
-    launch(screen,
-           []() -> QCoro::Task<int> {
-               co_await brivo::delay(10);
-               throw BrivoApiError(409, QStringLiteral("conflit"), QStringLiteral("Déjà pris."));
-           }(),
-           [&shown](const BrivoApiError &e) { shown = e.display(); });
+    launch(
+        screen,
+        []() -> QCoro::Task<int> {
+            co_await brivo::delay(10);
+            throw BrivoApiError(409, QStringLiteral("conflit"), QStringLiteral("Déjà pris."));
+        }(),
+        [&shown](const BrivoApiError &e) { shown = e.display(); });
     clock.advance(10);
     test::pumpEvents();
     EXPECT_EQ(shown, QStringLiteral("Déjà pris."));

@@ -92,7 +92,10 @@ public:
     }
 
 private:
-    static bool isWsp(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+    static bool isWsp(QChar c)
+    {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+    }
     static bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
     QStringView s_;
@@ -148,7 +151,8 @@ void arcTo(QPainterPath &path, QPointF from, double rx, double ry, double phiDeg
     else if (sweep && dtheta < 0)
         dtheta += 2 * std::numbers::pi;
 
-    const int segments = std::max(1, int(std::ceil(std::abs(dtheta) / (std::numbers::pi / 2) - 1e-9)));
+    const int segments =
+        std::max(1, int(std::ceil(std::abs(dtheta) / (std::numbers::pi / 2) - 1e-9)));
     const double delta = dtheta / segments;
     const double t = 4.0 / 3.0 * std::tan(delta / 4.0);
     auto map = [cx, cy, rx, ry, cosP, sinP](double u, double v) {
@@ -167,10 +171,14 @@ void arcTo(QPainterPath &path, QPointF from, double rx, double ry, double phiDeg
 int argCount(QChar cmd)
 {
     switch (cmd.toUpper().unicode()) {
-    case u'M': case u'L': case u'T': return 2;
-    case u'H': case u'V': return 1;
+    case u'M':
+    case u'L':
+    case u'T': return 2;
+    case u'H':
+    case u'V': return 1;
     case u'C': return 6;
-    case u'S': case u'Q': return 4;
+    case u'S':
+    case u'Q': return 4;
     case u'A': return 7;
     case u'Z': return 0;
     default: return -1;
@@ -285,8 +293,7 @@ std::optional<QPainterPath> parseSvgPath(QStringView data, Qt::FillRule rule)
                 cur = to;
                 break;
             }
-            default:
-                return std::nullopt;
+            default: return std::nullopt;
             }
             if (up != u'C' && up != u'S' && up != u'Q' && up != u'T')
                 ctrl = cur;
@@ -310,8 +317,8 @@ QPainterPath svgPathCached(const QString &data, bool pairImpair)
     const auto it = cache.constFind(key);
     if (it != cache.cend())
         return *it;
-    QPainterPath path = parseSvgPath(data, pairImpair ? Qt::OddEvenFill : Qt::WindingFill)
-                            .value_or(QPainterPath());
+    QPainterPath path =
+        parseSvgPath(data, pairImpair ? Qt::OddEvenFill : Qt::WindingFill).value_or(QPainterPath());
     path.setFillRule(pairImpair ? Qt::OddEvenFill : Qt::WindingFill);
     cache.insert(key, path);
     return path;

@@ -38,10 +38,12 @@ QImage drawOurs(const QString &d, bool evenOdd)
 
 QImage drawQtSvg(const QString &d, bool evenOdd)
 {
-    const QString doc = QStringLiteral(
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\">"
-        "<path fill=\"#000\" fill-rule=\"%1\" d=\"%2\"/></svg>")
-                            .arg(evenOdd ? QStringLiteral("evenodd") : QStringLiteral("nonzero"), d);
+    const QString doc =
+        QStringLiteral(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 "
+            "24\">"
+            "<path fill=\"#000\" fill-rule=\"%1\" d=\"%2\"/></svg>")
+            .arg(evenOdd ? QStringLiteral("evenodd") : QStringLiteral("nonzero"), d);
     QSvgRenderer renderer(doc.toUtf8());
     QImage img = blank();
     QPainter p(&img);
@@ -95,8 +97,9 @@ TEST(SvgPathData, DrawsLikeQtSvgRenderer)
         {"quadratic and smooth quadratic", "M2 12Q7 2 12 12T22 12V22H2Z", nullptr, false},
         {"relative quadratics", "M2 12q5-10 10 0t10 0v10h-20z", nullptr, false},
         {"circle from two arcs", "M3 12a9 9 0 1 0 18 0a9 9 0 1 0-18 0z", nullptr, false},
-        {"ring even-odd", "M2 12a10 10 0 1 0 20 0a10 10 0 1 0-20 0zM6 12a6 6 0 1 0 12 0a6 6 0 1 0-12 0z",
-         nullptr, true},
+        {"ring even-odd",
+         "M2 12a10 10 0 1 0 20 0a10 10 0 1 0-20 0zM6 12a6 6 0 1 0 12 0a6 6 0 1 0-12 0z", nullptr,
+         true},
         {"packed arc flags", "M4 12a8 8 0 1012 0z", "M4 12a8 8 0 1 0 12 0z", false},
         {"rotated elliptical arc", "M4 8A9 5 30 0 1 20 16L12 20Z", nullptr, false},
         {"arc radius too small is scaled", "M2 12A2 2 0 0 0 22 12Z", nullptr, false},
@@ -104,14 +107,17 @@ TEST(SvgPathData, DrawsLikeQtSvgRenderer)
         {"zero radius arc is a line", "M2 2A0 5 0 0 1 22 22L2 22z", "M2 2L22 22L2 22z", false},
         {"drawing on after a close", "M4 4h8v8h-8zl8 8h8v-8z", nullptr, false},
         {"commas and newlines", "M 2,2\nL 22,2 ,22,22\tL2,22 Z", nullptr, false},
-        {"speech bubble", "M12 3.4c-5.1 0-9.2 3.5-9.2 7.8 0 2.4 1.3 4.5 3.3 5.9l-.9 3.6 4.4-2.1c.8.2 1.6.3 "
-                          "2.4.3 5.1 0 9.2-3.5 9.2-7.7S17.1 3.4 12 3.4z",
+        {"speech bubble",
+         "M12 3.4c-5.1 0-9.2 3.5-9.2 7.8 0 2.4 1.3 4.5 3.3 5.9l-.9 3.6 4.4-2.1c.8.2 1.6.3 "
+         "2.4.3 5.1 0 9.2-3.5 9.2-7.7S17.1 3.4 12 3.4z",
          nullptr, true},
-        {"envelope", "M2.8 7A2.8 2.8 0 0 1 5.6 4.2h12.8A2.8 2.8 0 0 1 21.2 7v10a2.8 2.8 0 0 1-2.8 2.8H5.6A2.8 "
-                     "2.8 0 0 1 2.8 17z",
+        {"envelope",
+         "M2.8 7A2.8 2.8 0 0 1 5.6 4.2h12.8A2.8 2.8 0 0 1 21.2 7v10a2.8 2.8 0 0 1-2.8 2.8H5.6A2.8 "
+         "2.8 0 0 1 2.8 17z",
          nullptr, true},
-        {"sparkles", "M11 4 8.6 9.4 3 12l5.6 2.6L11 20l2.4-5.4L19 12l-5.6-2.6L11 4zM18.5 3 17.6 5.1 15.5 "
-                     "6l2.1.9.9 2.1.9-2.1 2.1-.9-2.1-.9L18.5 3z",
+        {"sparkles",
+         "M11 4 8.6 9.4 3 12l5.6 2.6L11 20l2.4-5.4L19 12l-5.6-2.6L11 4zM18.5 3 17.6 5.1 15.5 "
+         "6l2.1.9.9 2.1.9-2.1 2.1-.9-2.1-.9L18.5 3z",
          nullptr, true},
     };
     for (const Row &row : rows) {
@@ -150,14 +156,14 @@ TEST(SvgPathData, ArtworkDrawsLikeQtSvgRenderer)
 TEST(SvgPathData, MalformedDataGivesNothing)
 {
     const char *bad[] = {
-        "L2 2",             // no initial move
-        "M2",               // half a coordinate pair
-        "M2 2 L",           // command without arguments
-        "M2 2 X4 4",        // unknown command
+        "L2 2",                // no initial move
+        "M2",                  // half a coordinate pair
+        "M2 2 L",              // command without arguments
+        "M2 2 X4 4",           // unknown command
         "M2 2A5 5 0 2 1 8 8",  // a flag other than 0 or 1
-        "M2 2Z 4 4",        // numbers after a close
-        "M2 2L.",           // a lone point is no number
-        "M2 2L1e",          // exponent without digits leaves "e" as a command
+        "M2 2Z 4 4",           // numbers after a close
+        "M2 2L.",              // a lone point is no number
+        "M2 2L1e",             // exponent without digits leaves "e" as a command
     };
     for (const char *d : bad)
         EXPECT_FALSE(parseSvgPath(QString::fromUtf8(d)).has_value()) << d;

@@ -17,9 +17,10 @@ inline std::unique_ptr<WindowRoot> fenetreAccueil(QSize size = QSize(720, 480))
 {
     auto root = std::make_unique<WindowRoot>();
     root->resize(size);
-    launch(root.get(), root->navigator()->push(Route{QStringLiteral("accueil"), [](const QVariant &) {
-                                            return new QLabel(QStringLiteral("Accueil"));
-                                        }}));
+    launch(root.get(),
+           root->navigator()->push(Route{QStringLiteral("accueil"), [](const QVariant &) {
+                                             return new QLabel(QStringLiteral("Accueil"));
+                                         }}));
     root->show();
     pumpEvents();
     return root;

@@ -37,7 +37,8 @@ QCoro::Task<void> MacChrome::doubleClicBarre()
 QWidget *MacChrome::routeDe(const QWidget *widget)
 {
     const QWidget *child = widget;
-    for (const QWidget *p = widget ? widget->parentWidget() : nullptr; p; child = p, p = p->parentWidget())
+    for (const QWidget *p = widget ? widget->parentWidget() : nullptr; p;
+         child = p, p = p->parentWidget())
         if (qobject_cast<const Navigator *>(p))
             return const_cast<QWidget *>(child);
     return nullptr;
@@ -87,11 +88,15 @@ double MacSidebarEtat::retraitBarre(const QWidget *widget)
     return m->barreVisible() ? 0 : 122;
 }
 
-ZoneBarreMac::ZoneBarreMac(QWidget *bar) : QObject(bar), bar_(bar) { bar->installEventFilter(this); }
+ZoneBarreMac::ZoneBarreMac(QWidget *bar) : QObject(bar), bar_(bar)
+{
+    bar->installEventFilter(this);
+}
 
 bool ZoneBarreMac::appui(std::uint64_t timestampMs)
 {
-    if (dernier_ && timestampMs >= *dernier_ && timestampMs - *dernier_ < std::uint64_t(kDoubleClicMs)) {
+    if (dernier_ && timestampMs >= *dernier_
+        && timestampMs - *dernier_ < std::uint64_t(kDoubleClicMs)) {
         dernier_.reset();
         ++doubleClics_;
         launch(this, MacChrome::doubleClicBarre());

@@ -44,9 +44,11 @@ TEST(MacChrome, OnlyPrimaryMousePressesCount)
 {
     QWidget bar;
     auto *zone = new ZoneBarreMac(&bar);
-    auto press = [&bar](Qt::MouseButton button, std::uint64_t at, const QPointingDevice *device = nullptr) {
-        QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), QPointF(5, 5), button, button,
-                      Qt::NoModifier, device ? device : QPointingDevice::primaryPointingDevice());
+    auto press = [&bar](Qt::MouseButton button, std::uint64_t at,
+                        const QPointingDevice *device = nullptr) {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), QPointF(5, 5), button,
+                      button, Qt::NoModifier,
+                      device ? device : QPointingDevice::primaryPointingDevice());
         e.setTimestamp(at);
         QApplication::sendEvent(&bar, &e);
     };
@@ -56,7 +58,8 @@ TEST(MacChrome, OnlyPrimaryMousePressesCount)
     EXPECT_EQ(zone->doubleClics(), 1);
 
     QPointingDevice touch(QStringLiteral("écran"), 42, QInputDevice::DeviceType::TouchScreen,
-                          QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 1, 0);
+                          QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position,
+                          1, 0);
     press(Qt::LeftButton, 2000, &touch);
     press(Qt::LeftButton, 2100, &touch);
     EXPECT_EQ(zone->doubleClics(), 1);
@@ -105,11 +108,14 @@ TEST(MacChrome, SidebarInsetAndRootRoute)
 
     BrivoMotion::setReduced(true);
     Navigator nav;
-    launch(nullptr, nav.push(Route{QStringLiteral("a"), [](const QVariant &) -> QWidget * { return new QLabel("a"); }}));
-    launch(nullptr, nav.push(Route{QStringLiteral("b"), [](const QVariant &) -> QWidget * { return new QLabel("b"); }}));
+    launch(nullptr, nav.push(Route{QStringLiteral("a"),
+                                   [](const QVariant &) -> QWidget * { return new QLabel("a"); }}));
+    launch(nullptr, nav.push(Route{QStringLiteral("b"),
+                                   [](const QVariant &) -> QWidget * { return new QLabel("b"); }}));
     nav.finishTransition();
     QWidget *top = nav.currentWidget();
-    EXPECT_FALSE(MacChrome::estRacineSidebar(top->findChild<QWidget *>() ? top->findChild<QWidget *>() : top));
+    EXPECT_FALSE(MacChrome::estRacineSidebar(
+        top->findChild<QWidget *>() ? top->findChild<QWidget *>() : top));
     auto *deep = new QWidget(top);
     EXPECT_FALSE(MacChrome::estRacineSidebar(deep));
     MacChrome::setRouteRacine(top);

@@ -37,10 +37,11 @@ int BrivoAppStyle::styleHint(StyleHint hint, const QStyleOption *option, const Q
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
-int BrivoAppStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+int BrivoAppStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
+                               const QWidget *widget) const
 {
-    if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight || metric == PM_ExclusiveIndicatorWidth
-        || metric == PM_ExclusiveIndicatorHeight)
+    if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight
+        || metric == PM_ExclusiveIndicatorWidth || metric == PM_ExclusiveIndicatorHeight)
         return 16;
     if (metric == PM_ScrollBarExtent)
         return kScrollBarExtent;
@@ -103,11 +104,14 @@ void BrivoAppStyle::drawComplexControl(ComplexControl control, const QStyleOptio
     const BrivoTokens t = BrivoTokens::of(widget);
     const bool vertical = bar->orientation == Qt::Vertical;
     const bool hover = bar->state & State_MouseOver;
-    const bool pressed = (bar->state & State_Sunken) && bar->activeSubControls == SC_ScrollBarSlider;
+    const bool pressed =
+        (bar->state & State_Sunken) && bar->activeSubControls == SC_ScrollBarSlider;
     // High contrast draws a stronger thumb and a visible track.
     const bool fort = t.contrasteEleve;
     const double thickness = hover || pressed ? kThumbHover : kThumbRest;
-    const double alpha = pressed ? (fort ? 0.9 : 0.55) : hover ? (fort ? 0.8 : 0.42) : (fort ? 0.62 : 0.26);
+    const double alpha = pressed ? (fort ? 0.9 : 0.55)
+                         : hover ? (fort ? 0.8 : 0.42)
+                                 : (fort ? 0.62 : 0.26);
 
     const QRectF groove = QRectF(bar->rect);
     auto across = [&](const QRectF &span) {
@@ -127,14 +131,15 @@ void BrivoAppStyle::drawComplexControl(ComplexControl control, const QStyleOptio
         const QRectF track = across(groove);
         painter->drawRoundedRect(track, thickness / 2, thickness / 2);
     }
-    const QRectF thumb = across(QRectF(subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget)));
+    const QRectF thumb =
+        across(QRectF(subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget)));
     painter->setBrush(t.text.withAlpha(alpha).qcolor());
     painter->drawRoundedRect(thumb, thickness / 2, thickness / 2);
     painter->restore();
 }
 
-void BrivoAppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
-                                  const QWidget *widget) const
+void BrivoAppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
+                                  QPainter *painter, const QWidget *widget) const
 {
     if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -171,7 +176,8 @@ void BrivoAppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *
             mark.moveTo(r.left() + r.width() * 0.24, r.top() + r.height() * 0.53);
             mark.lineTo(r.left() + r.width() * 0.43, r.top() + r.height() * 0.71);
             mark.lineTo(r.left() + r.width() * 0.77, r.top() + r.height() * 0.33);
-            painter->setPen(QPen(QColor(t.onBrand), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter->setPen(
+                QPen(QColor(t.onBrand), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter->setBrush(Qt::NoBrush);
             painter->drawPath(mark);
         }

@@ -34,7 +34,8 @@ TEST(AppStyle, CheckBoxShowsItsMarkAndTooltipsWakeAfter650Ms)
         test::pumpEvents();
         QStyleOptionButton opt;
         opt.initFrom(&box);
-        const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, &box);
+        const QRect indicator =
+            box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, &box);
         const QImage img = box.grab().toImage();
         const double dpr = img.devicePixelRatio();
         int brand = 0, ink = 0;
@@ -58,7 +59,8 @@ TEST(AppStyle, ScrollBarsAreThinRoundedAndWidenUnderThePointer)
 {
     const BrivoTokens saved = BrivoTheme::instance().tokens();
     std::map<Brightness, int> contrast;  // thumb against the background, without high contrast
-    QImage planche(4 * 64, 400, QImage::Format_ARGB32);  // each palette: a bar at rest, then hovered
+    QImage planche(4 * 64, 400,
+                   QImage::Format_ARGB32);  // each palette: a bar at rest, then hovered
     int colonne = 0;
     for (const bool fort : {false, true})
         for (const Brightness b : {Brightness::Light, Brightness::Dark}) {
@@ -81,11 +83,14 @@ TEST(AppStyle, ScrollBarsAreThinRoundedAndWidenUnderThePointer)
             opt.sliderPosition = opt.sliderValue = 300;
             opt.subControls = QStyle::SC_All;
             using SC = QStyle::SubControl;
-            auto rect = [&](SC sc) { return style->subControlRect(QStyle::CC_ScrollBar, &opt, sc, &bar); };
+            auto rect = [&](SC sc) {
+                return style->subControlRect(QStyle::CC_ScrollBar, &opt, sc, &bar);
+            };
             EXPECT_TRUE(rect(QStyle::SC_ScrollBarAddLine).isEmpty()) << "no arrow buttons";
             EXPECT_TRUE(rect(QStyle::SC_ScrollBarSubLine).isEmpty());
             EXPECT_EQ(rect(QStyle::SC_ScrollBarSlider), QRect(0, 120, extent, 40));
-            EXPECT_EQ(style->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, QPoint(extent / 2, 3), &bar),
+            EXPECT_EQ(style->hitTestComplexControl(QStyle::CC_ScrollBar, &opt,
+                                                   QPoint(extent / 2, 3), &bar),
                       QStyle::SC_ScrollBarSubPage);
 
             // The drawn thumb: its width across the bar, and its contrast with the page.

@@ -86,8 +86,8 @@ QString styleSheet(const BrivoTokens &t, const BrivoTextTheme &x)
              " padding: 11px 14px; %7 }\n"
              "QPushButton:disabled { color: %8; background: %9; border-color: %9; }\n")
              .arg(css(t.brand), css(t.onBrand), px(h), font(x.labelLarge),
-                  css(colorMix(t.text, t.brand, 8)), css(t.brand), font(textButton),
-                  css(t.text3), css(t.fill));
+                  css(colorMix(t.text, t.brand, 8)), css(t.brand), font(textButton), css(t.text3),
+                  css(t.fill));
     s += QStringLiteral(
              "QToolButton { color: %1; min-width: 28px; min-height: 28px; border: none;"
              " background: transparent; }\n")
@@ -100,9 +100,8 @@ QString styleSheet(const BrivoTokens &t, const BrivoTextTheme &x)
              " QDoubleSpinBox:focus, QComboBox:focus { border: %7 solid %8; }\n"
              "QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled,"
              " QComboBox:disabled { border-color: %9; }\n")
-             .arg(css(t.fieldBg()), css(t.text), px(h), css(t.fieldLine()),
-                  css(t.brandSelection), font(x.bodyMedium), px(h + 0.5), css(t.brandLine),
-                  css(t.line));
+             .arg(css(t.fieldBg()), css(t.text), px(h), css(t.fieldLine()), css(t.brandSelection),
+                  font(x.bodyMedium), px(h + 0.5), css(t.brandLine), css(t.line));
     s += QStringLiteral(
              "QListView::item, QTreeView::item { border-radius: 14px; padding: 2px 16px;"
              " color: %1; background: transparent; }\n"
@@ -125,8 +124,8 @@ QString styleSheet(const BrivoTokens &t, const BrivoTextTheme &x)
              " border: none; border-bottom: 2px solid transparent; %3 }\n"
              "QTabBar::tab:selected { color: %4; border-bottom: 2px solid %5; %6 }\n"
              "QTabWidget::pane { border-top: 1px solid %7; }\n")
-             .arg(css(t.surface), css(t.text2), font(textButton), css(t.brandText),
-                  css(t.brand), font(x.labelLarge), css(t.line));
+             .arg(css(t.surface), css(t.text2), font(textButton), css(t.brandText), css(t.brand),
+                  font(x.labelLarge), css(t.line));
     s += QStringLiteral(
              "QProgressBar { background: %1; border: none; border-radius: 3px; color: %2;"
              " text-align: center; }\n"
@@ -140,7 +139,8 @@ QString styleSheet(const BrivoTokens &t, const BrivoTextTheme &x)
     // (BrivoAppStyle): a style-sheet indicator would lose its check mark, and a style-sheet
     // scroll bar cannot widen its thumb under the pointer.
     s += QStringLiteral(
-             "QToolBar { background: %1; border: none; spacing: 4px; qproperty-iconSize: 22px 22px; }\n"
+             "QToolBar { background: %1; border: none; spacing: 4px; qproperty-iconSize: 22px "
+             "22px; }\n"
              "QToolBar QToolButton { color: %2; %6 }\n"
              "QCheckBox, QRadioButton { color: %2; spacing: 8px; %7 }\n"
              "QCalendarWidget QWidget { background: %3; color: %2;"

@@ -6,8 +6,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QToolBar>
 #include <QPushButton>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidget>
 

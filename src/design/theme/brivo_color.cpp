@@ -30,8 +30,8 @@ BrivoColor BrivoColor::from(const QColor &c)
 
 unsigned int BrivoColor::argb32() const
 {
-    return (unsigned(to8(a)) << 24) | (unsigned(to8(r)) << 16) | (unsigned(to8(g)) << 8) |
-           unsigned(to8(b));
+    return (unsigned(to8(a)) << 24) | (unsigned(to8(r)) << 16) | (unsigned(to8(g)) << 8)
+           | unsigned(to8(b));
 }
 
 QColor BrivoColor::qcolor() const
@@ -108,9 +108,9 @@ BrivoColor lisible(const BrivoColor &start, const BrivoColor &ink,
 {
     BrivoColor candidate = start;
     for (int x = 96;; x -= 4) {
-        const bool readable = std::all_of(
-            backgrounds.begin(), backgrounds.end(),
-            [&](const BrivoColor &bg) { return contrastRatio(candidate, bg) >= 4.5; });
+        const bool readable =
+            std::all_of(backgrounds.begin(), backgrounds.end(),
+                        [&](const BrivoColor &bg) { return contrastRatio(candidate, bg) >= 4.5; });
         if (readable)
             return candidate;
         if (x < 0)
@@ -134,7 +134,8 @@ std::optional<BrivoColor> parseHex(const std::optional<QString> &text)
     bool ok = false;
     const uint v = s.toUInt(&ok, 16);
     // toUInt accepts a sign or "0x"; only six plain hex digits count.
-    const bool plain = std::all_of(s.begin(), s.end(), [](QChar c) { return isxdigit(c.unicode()) && c.unicode() < 128; });
+    const bool plain = std::all_of(
+        s.begin(), s.end(), [](QChar c) { return isxdigit(c.unicode()) && c.unicode() < 128; });
     if (!ok || !plain)
         return std::nullopt;
     return BrivoColor::argb(0xFF000000u | v);

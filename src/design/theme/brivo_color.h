@@ -19,8 +19,8 @@ struct BrivoColor {
 
     [[nodiscard]] static constexpr BrivoColor argb(unsigned int v)
     {
-        return {((v >> 24) & 0xFF) / 255.0, ((v >> 16) & 0xFF) / 255.0,
-                ((v >> 8) & 0xFF) / 255.0, (v & 0xFF) / 255.0};
+        return {((v >> 24) & 0xFF) / 255.0, ((v >> 16) & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0,
+                (v & 0xFF) / 255.0};
     }
     [[nodiscard]] static BrivoColor from(const QColor &c);
     // 32-bit ARGB, each channel rounded to 8 bits.

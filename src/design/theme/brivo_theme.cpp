@@ -19,8 +19,8 @@ BrivoColor c(unsigned int v) { return BrivoColor::argb(v); }
 
 // Colours in the order of BrivoBaseTokens, one palette per column of the theme's table.
 struct PaletteColours {
-    unsigned int bg, surface, fill, fill2, line, line2, text, text2, text3, brand, onBrand,
-        success, warning, danger, scrim, onDanger, onSuccess, onWarning;
+    unsigned int bg, surface, fill, fill2, line, line2, text, text2, text3, brand, onBrand, success,
+        warning, danger, scrim, onDanger, onSuccess, onWarning;
 };
 
 BrivoBaseTokens palette(const PaletteColours &p, bool dark)
@@ -59,18 +59,24 @@ BrivoThemeSpec makeDoux()
                         0xFFFFFFFF, 0xFFE5E7EB, 0xFFCBD2DC, 0xFFB4B6FF, 0xFF000000, 0xFF4ADE80,
                         0xFFFBBF24, 0xFFFB7185, 0xCC000000, 0xFF000000, 0xFF000000, 0xFF000000},
                        true);
-    s.light.backdrop = {std::nullopt,
-                        {{0.5, 0.2, 1.2, 0.9,
-                          {{c(0xFFF8F9FE), 0}, {c(0xFFEFF2F9), 0.6}, {c(0xFFE9EDF6), 1}}}}};
-    s.light.halo = BrivoDecorSpec{
+    s.light.backdrop = {
         std::nullopt,
-        {{0.5, 0.5, 0.7071, 0.7071,
-          {{c(0x47B4BEFF), 0}, {c(0x24FFC8EB), 0.45}, {c(0x00FFFFFF), 0.68}}}}};
+        {{0.5, 0.2, 1.2, 0.9, {{c(0xFFF8F9FE), 0}, {c(0xFFEFF2F9), 0.6}, {c(0xFFE9EDF6), 1}}}}};
+    s.light.halo =
+        BrivoDecorSpec{std::nullopt,
+                       {{0.5,
+                         0.5,
+                         0.7071,
+                         0.7071,
+                         {{c(0x47B4BEFF), 0}, {c(0x24FFC8EB), 0.45}, {c(0x00FFFFFF), 0.68}}}}};
     s.dark.backdrop = {c(0xFF0D1020), {}};
-    s.dark.halo = BrivoDecorSpec{
-        std::nullopt,
-        {{0.5, 0.5, 0.7071, 0.7071,
-          {{c(0x297882DC), 0}, {c(0x1AC882C8), 0.46}, {kTransparent, 0.7}}}}};
+    s.dark.halo =
+        BrivoDecorSpec{std::nullopt,
+                       {{0.5,
+                         0.5,
+                         0.7071,
+                         0.7071,
+                         {{c(0x297882DC), 0}, {c(0x1AC882C8), 0.46}, {kTransparent, 0.7}}}}};
     s.lightHc.backdrop = {c(0xFFFFFFFF), {}};
     s.darkHc.backdrop = {c(0xFF000000), {}};
     return s;
@@ -90,8 +96,8 @@ BrivoTokens BrivoTokens::resolve(Brightness brightness, const BrivoThemeSpec &sp
                                  std::optional<BrivoColor> brand, bool contrasteEleve, bool gras)
 {
     const bool dark = brightness == Brightness::Dark;
-    const BrivoBaseTokens &p = contrasteEleve ? (dark ? spec.darkHc : spec.lightHc)
-                                              : (dark ? spec.dark : spec.light);
+    const BrivoBaseTokens &p =
+        contrasteEleve ? (dark ? spec.darkHc : spec.lightHc) : (dark ? spec.dark : spec.light);
     // The default primary colours of saved servers mean "no brand of its own".
     if (brand && (brand->argb32() == 0xFF24B4B1u || brand->argb32() == 0xFF2B5FD9u))
         brand.reset();
@@ -145,16 +151,11 @@ BrivoShadow BrivoTokens::focusRing() const
 BrivoToneColors BrivoTokens::tone(BrivoTone tone) const
 {
     switch (tone) {
-    case BrivoTone::Neutral:
-        return {fill, text2, text3};
-    case BrivoTone::Primary:
-        return {brandTint, brandText, brand};
-    case BrivoTone::Success:
-        return {successTint, colorMix(success, text, 82), success};
-    case BrivoTone::Warning:
-        return {warningTint, colorMix(warning, text, 82), warning};
-    case BrivoTone::Danger:
-        return {dangerTint, colorMix(danger, text, 82), danger};
+    case BrivoTone::Neutral: return {fill, text2, text3};
+    case BrivoTone::Primary: return {brandTint, brandText, brand};
+    case BrivoTone::Success: return {successTint, colorMix(success, text, 82), success};
+    case BrivoTone::Warning: return {warningTint, colorMix(warning, text, 82), warning};
+    case BrivoTone::Danger: return {dangerTint, colorMix(danger, text, 82), danger};
     }
     return {fill, text2, text3};
 }
@@ -166,8 +167,8 @@ BrivoColor BrivoTokens::moduleTile(const BrivoColor &colour) const
 
 BrivoCardDecoration BrivoTokens::carte(bool active, std::optional<double> rayon) const
 {
-    BrivoCardDecoration d{surface, active ? brandLine : line, hairline(), rayon.value_or(18),
-                          {base.shadow1}};
+    BrivoCardDecoration d{
+        surface, active ? brandLine : line, hairline(), rayon.value_or(18), {base.shadow1}};
     if (active)
         d.shadows.push_back(focusRing());
     return d;
@@ -186,16 +187,21 @@ BrivoTokens BrivoTokens::of(const QWidget *widget)
 namespace {
 // Text roles first: a colour shared by two roles is taken as text.
 constexpr BrivoColor BrivoTokens::*kRoles[] = {
-    &BrivoTokens::text,        &BrivoTokens::text2,      &BrivoTokens::text3,
-    &BrivoTokens::textSoft,    &BrivoTokens::brandText,  &BrivoTokens::onBrand,
-    &BrivoTokens::onDanger,    &BrivoTokens::onSuccess,  &BrivoTokens::onWarning,
-    &BrivoTokens::bg,          &BrivoTokens::surface,    &BrivoTokens::fill,
-    &BrivoTokens::fill2,       &BrivoTokens::line,       &BrivoTokens::line2,
-    &BrivoTokens::lineMid,     &BrivoTokens::brand,      &BrivoTokens::success,
-    &BrivoTokens::warning,     &BrivoTokens::danger,     &BrivoTokens::scrim,
-    &BrivoTokens::brandMuted,  &BrivoTokens::brandTint,  &BrivoTokens::brandWash,
-    &BrivoTokens::brandDeep,   &BrivoTokens::successTint, &BrivoTokens::warningTint,
-    &BrivoTokens::dangerTint,  &BrivoTokens::brandSoft,  &BrivoTokens::brandLine,
+    &BrivoTokens::text,          &BrivoTokens::text2,
+    &BrivoTokens::text3,         &BrivoTokens::textSoft,
+    &BrivoTokens::brandText,     &BrivoTokens::onBrand,
+    &BrivoTokens::onDanger,      &BrivoTokens::onSuccess,
+    &BrivoTokens::onWarning,     &BrivoTokens::bg,
+    &BrivoTokens::surface,       &BrivoTokens::fill,
+    &BrivoTokens::fill2,         &BrivoTokens::line,
+    &BrivoTokens::line2,         &BrivoTokens::lineMid,
+    &BrivoTokens::brand,         &BrivoTokens::success,
+    &BrivoTokens::warning,       &BrivoTokens::danger,
+    &BrivoTokens::scrim,         &BrivoTokens::brandMuted,
+    &BrivoTokens::brandTint,     &BrivoTokens::brandWash,
+    &BrivoTokens::brandDeep,     &BrivoTokens::successTint,
+    &BrivoTokens::warningTint,   &BrivoTokens::dangerTint,
+    &BrivoTokens::brandSoft,     &BrivoTokens::brandLine,
     &BrivoTokens::brandSelection};
 }  // namespace
 
@@ -271,8 +277,7 @@ void BrivoTheme::setSubtreeTokens(QWidget *root, std::optional<BrivoTokens> toke
 {
     if (!root)
         return;
-    root->setProperty(kOverrideProperty,
-                      tokens ? QVariant::fromValue(*tokens) : QVariant());
+    root->setProperty(kOverrideProperty, tokens ? QVariant::fromValue(*tokens) : QVariant());
     root->update();
     emit instance().changed();
 }

@@ -94,13 +94,13 @@ struct BrivoTokens {
     bool contrasteEleve = false;  // high contrast requested
     bool gras = false;            // bold text requested
 
-    BrivoColor bg;       // page background
-    BrivoColor surface;  // cards, sheets, toasts
-    BrivoColor fill, fill2;  // quiet fills: chips, skeletons, fields in dark themes
-    BrivoColor line, line2;  // hairline borders, stronger outlines
+    BrivoColor bg;                  // page background
+    BrivoColor surface;             // cards, sheets, toasts
+    BrivoColor fill, fill2;         // quiet fills: chips, skeletons, fields in dark themes
+    BrivoColor line, line2;         // hairline borders, stronger outlines
     BrivoColor text, text2, text3;  // primary, secondary, tertiary text
-    BrivoColor brand;    // resolved brand colour
-    BrivoColor onBrand;  // ink on brand
+    BrivoColor brand;               // resolved brand colour
+    BrivoColor onBrand;             // ink on brand
     BrivoColor success, warning, danger;
     BrivoColor scrim;  // veil under modal surfaces
     BrivoColor onDanger, onSuccess, onWarning;

@@ -80,7 +80,8 @@ TEST(BrivoTokens, DerivedColoursWithoutBrand)
         {"brandDeep", &BrivoTokens::brandDeep, {0xFF4B4CB0, 0xFF9FA0E6, 0xFF313190, 0xFFC4C6FF}},
         {"brandText", &BrivoTokens::brandText, {0xFF4B4CB0, 0xFF9FA0E6, 0xFF313190, 0xFFC4C6FF}},
         {"lineMid", &BrivoTokens::lineMid, {0xFFD7DDE7, 0xFF2F3754, 0xFF768092, 0xFFA2AABB}},
-        {"brandSelection", &BrivoTokens::brandSelection,
+        {"brandSelection",
+         &BrivoTokens::brandSelection,
          {0x335B5BD6, 0x338989E1, 0x333F3FB8, 0x33B4B6FF}},
     };
     const BrivoTokens palettes[] = {BrivoTokens::fallback(Brightness::Light),
@@ -110,8 +111,8 @@ TEST(BrivoTokens, BrandPipeline)
         {"#E63946", Brightness::Light, 0xFFE63946, 0xFF000000, 0xFFB6001F},
     };
     for (const Row &r : rows) {
-        const BrivoTokens t = BrivoTokens::resolve(
-            r.brightness, BrivoTokens::doux(), parseHex(QString::fromLatin1(r.brand)));
+        const BrivoTokens t = BrivoTokens::resolve(r.brightness, BrivoTokens::doux(),
+                                                   parseHex(QString::fromLatin1(r.brand)));
         EXPECT_EQ(t.brand.hex(), BrivoColor::argb(r.brandOut).hex()) << r.brand;
         EXPECT_EQ(t.onBrand.hex(), BrivoColor::argb(r.onBrand).hex()) << r.brand;
         EXPECT_EQ(t.brandText.hex(), BrivoColor::argb(r.brandText).hex()) << r.brand;
@@ -184,7 +185,8 @@ TEST_F(ThemeTest, ThemeChangesReachWidgetsAndSubtreeOverridesWin)
     EXPECT_EQ(shownColour(plain), light.bg.qcolor());
 
     int changes = 0;
-    QObject::connect(&BrivoTheme::instance(), &BrivoTheme::changed, plain, [&changes]() { ++changes; });
+    QObject::connect(&BrivoTheme::instance(), &BrivoTheme::changed, plain,
+                     [&changes]() { ++changes; });
     BrivoTheme::instance().setTokens(dark);
     BrivoTheme::instance().setTokens(dark);  // no change, no signal
     EXPECT_EQ(changes, 1);

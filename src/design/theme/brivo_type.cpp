@@ -37,9 +37,12 @@ int raise(int weight, bool gras)
 {
     if (!gras)
         return weight;
-    if (weight < 600) return 600;
-    if (weight < 700) return 700;
-    if (weight < 800) return 800;
+    if (weight < 600)
+        return 600;
+    if (weight < 700)
+        return 700;
+    if (weight < 800)
+        return 800;
     return 900;
 }
 
@@ -63,8 +66,7 @@ QStringList BrivoType::police(const QString &famille)
     // A text family of the system comes before the emoji fonts: where the brand family is
     // missing, colour-emoji fonts would otherwise draw digits and spaces.
     const bool mono = famille.contains(QLatin1String("Mono"));
-    return {famille,
-            mono ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("Noto Sans"),
+    return {famille, mono ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("Noto Sans"),
             QStringLiteral("Apple Color Emoji"), QStringLiteral("Noto Color Emoji"),
             QStringLiteral("Segoe UI Emoji")};
 }

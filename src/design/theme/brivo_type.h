@@ -13,12 +13,12 @@ namespace brivo {
 // One finished text style: what a label or a painter needs to draw text.
 struct BrivoTextStyle {
     double size = 14.0;
-    double height = 1.45;         // line height as a factor of the size
-    int weight = 400;             // 100..900
-    double letterSpacing = 0.0;   // absolute, in points
+    double height = 1.45;        // line height as a factor of the size
+    int weight = 400;            // 100..900
+    double letterSpacing = 0.0;  // absolute, in points
     BrivoColor color;
-    QStringList families;         // the family, then the emoji fallbacks
-    bool tabular = false;         // tabular figures
+    QStringList families;  // the family, then the emoji fallbacks
+    bool tabular = false;  // tabular figures
     bool operator==(const BrivoTextStyle &) const = default;
 
     [[nodiscard]] QFont font() const;
@@ -53,7 +53,8 @@ public:
     // The weight raised when bold text is requested.
     [[nodiscard]] int poids(int weight) const;
     // The family followed by the emoji fallbacks.
-    [[nodiscard]] static QStringList police(const QString &famille = QStringLiteral("Plus Jakarta Sans"));
+    [[nodiscard]] static QStringList police(
+        const QString &famille = QStringLiteral("Plus Jakarta Sans"));
 
 private:
     BrivoTextStyle font(BrivoTextStyle s, const QString &famille) const;
@@ -64,8 +65,17 @@ private:
 class BrivoTexte final {
 public:
     enum class Nom {
-        LargeTitle, Title1, Title2, Title3, Headline, Body, Callout, Subheadline, Footnote,
-        Caption1, Caption2
+        LargeTitle,
+        Title1,
+        Title2,
+        Title3,
+        Headline,
+        Body,
+        Callout,
+        Subheadline,
+        Footnote,
+        Caption1,
+        Caption2
     };
     explicit BrivoTexte(BrivoTokens tokens) : t_(std::move(tokens)) {}
 

@@ -15,7 +15,7 @@ namespace brivo {
 // One parsed web-admin path: what follows the leading "admin" segment, with its query and
 // fragment.
 struct CheminAdmin {
-    QStringList segments;          // percent-decoded, empty segments dropped
+    QStringList segments;            // percent-decoded, empty segments dropped
     QMap<QString, QString> requete;  // form-decoded; the first of repeated names is kept
     QString fragment;
 

@@ -20,8 +20,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/storage/app_preferences.h"
 #include "core/session/user_model.h"
+#include "core/storage/app_preferences.h"
 #include "features/contrat/route_location.h"
 
 class QWidget;

@@ -12,15 +12,13 @@ constexpr std::array kTous{BRIVO_ECRANS(BRIVO_ECRAN_ELEMENT)};
 
 }  // namespace
 
-std::span<const NomEcran> tous()
-{
-    return kTous;
-}
+std::span<const NomEcran> tous() { return kTous; }
 
 std::optional<NomEcran> depuisTexte(QStringView texte)
 {
     for (const NomEcran &nom : kTous)
-        if (QStringView(nom.vue().data(), qsizetype(nom.vue().size())) == texte) return nom;
+        if (QStringView(nom.vue().data(), qsizetype(nom.vue().size())) == texte)
+            return nom;
     return std::nullopt;
 }
 

@@ -216,9 +216,6 @@ constexpr std::array kAVenir{
 
 }  // namespace
 
-std::span<const NomEcran> ecransAVenir()
-{
-    return kAVenir;
-}
+std::span<const NomEcran> ecransAVenir() { return kAVenir; }
 
 }  // namespace brivo

@@ -6,20 +6,11 @@ namespace brivo {
 
 namespace {
 
-const NavigationShell &shell()
-{
-    return CrochetsApp::instance().shell;
-}
+const NavigationShell &shell() { return CrochetsApp::instance().shell; }
 
-QCoro::Task<QVariant> aucuneValeur()
-{
-    co_return QVariant();
-}
+QCoro::Task<QVariant> aucuneValeur() { co_return QVariant(); }
 
-QCoro::Task<void> rien()
-{
-    co_return;
-}
+QCoro::Task<void> rien() { co_return; }
 
 }  // namespace
 
@@ -32,13 +23,11 @@ QCoro::Task<QVariant> NavigationApp::push(QString location)
 
 void NavigationApp::goTab(const QString &location)
 {
-    if (shell().goTab) shell().goTab(location);
+    if (shell().goTab)
+        shell().goTab(location);
 }
 
-bool NavigationApp::pop(QVariant valeur)
-{
-    return shell().pop && shell().pop(std::move(valeur));
-}
+bool NavigationApp::pop(QVariant valeur) { return shell().pop && shell().pop(std::move(valeur)); }
 
 QCoro::Task<void> NavigationApp::openAdminUrl(QString url, std::optional<QString> libelle)
 {
@@ -49,7 +38,8 @@ QCoro::Task<void> NavigationApp::openAdminUrl(QString url, std::optional<QString
 
 void NavigationApp::openModule(QWidget *context, const QString &cle)
 {
-    if (shell().openModule) shell().openModule(context, cle);
+    if (shell().openModule)
+        shell().openModule(context, cle);
 }
 
 QWidget *NavigationApp::rootContext()

@@ -4,10 +4,7 @@ namespace brivo {
 
 RegistreApp::RegistreApp(CrochetsApp &crochets) : crochets_(crochets) {}
 
-void RegistreApp::commencer(const QString &feature)
-{
-    feature_ = feature;
-}
+void RegistreApp::commencer(const QString &feature) { feature_ = feature; }
 
 bool RegistreApp::garder(QHash<QString, QString> &proprietaires, const QString &genre,
                          const QString &cle)

@@ -100,7 +100,10 @@ std::optional<std::int64_t> entierDecimal(const QString &text)
     return std::int64_t(v);
 }
 
-std::int64_t RouteContext::intId() const { return entierDecimal(param(QStringLiteral("id"))).value_or(0); }
+std::int64_t RouteContext::intId() const
+{
+    return entierDecimal(param(QStringLiteral("id"))).value_or(0);
+}
 
 std::optional<QString> RouteContext::queryValue(const QString &name) const
 {
@@ -110,7 +113,10 @@ std::optional<QString> RouteContext::queryValue(const QString &name) const
     return std::nullopt;
 }
 
-QString RouteContext::queryText(const QString &name) const { return queryValue(name).value_or(QString()); }
+QString RouteContext::queryText(const QString &name) const
+{
+    return queryValue(name).value_or(QString());
+}
 
 std::optional<std::int64_t> RouteContext::intQuery(const QString &name) const
 {
@@ -118,6 +124,9 @@ std::optional<std::int64_t> RouteContext::intQuery(const QString &name) const
     return v ? entierDecimal(*v) : std::nullopt;
 }
 
-bool RouteContext::flagQuery(const QString &name) const { return queryValue(name) == QStringLiteral("1"); }
+bool RouteContext::flagQuery(const QString &name) const
+{
+    return queryValue(name) == QStringLiteral("1");
+}
 
 }  // namespace brivo

@@ -15,8 +15,8 @@ namespace brivo {
 // A location split into its decoded path segments and its query (form decoding: "+" is a
 // space). A text that does not parse as an address keeps the whole text as its path.
 struct RouteLocation {
-    QString text;   // as given
-    QString path;   // the path as written (still percent-encoded), "/" when empty
+    QString text;  // as given
+    QString path;  // the path as written (still percent-encoded), "/" when empty
     QList<QPair<QString, QString>> query;  // decoded, in order
 
     [[nodiscard]] static RouteLocation parse(const QString &location);

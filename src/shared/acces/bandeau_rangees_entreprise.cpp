@@ -19,16 +19,19 @@ BandeauRangeesEntreprise::BandeauRangeesEntreprise(QString page, QWidget *parent
 {
     setAccessibleName(QStringLiteral("Accès"));
     const BrivoTokens tokens = BrivoTokens::of(this);
-    texte_ = new BrivoTextLabel(QString(), BrivoType(tokens).body(tokens.tone(BrivoTone::Primary).text), 4, this);
+    texte_ = new BrivoTextLabel(
+        QString(), BrivoType(tokens).body(tokens.tone(BrivoTone::Primary).text), 4, this);
     BrivoButton::State action;
     action.variant = BrivoButtonVariant::Secondary;
     action.size = BrivoButtonSize::Sm;
-    action_ = new BrivoButton(action, [this]() { launch(this, etat_->demander()); }, this);
+    action_ = new BrivoButton(
+        action, [this]() { launch(this, etat_->demander()); }, this);
     BrivoButton::State fermer;
     fermer.variant = BrivoButtonVariant::Ghost;
     fermer.size = BrivoButtonSize::Sm;
     fermer.label = textes_rangees::kFermer;
-    fermer_ = new BrivoButton(fermer, [this]() { launch(this, etat_->fermer()); }, this);
+    fermer_ = new BrivoButton(
+        fermer, [this]() { launch(this, etat_->fermer()); }, this);
 
     auto *boutons = new QHBoxLayout;
     boutons->setSpacing(8);
@@ -77,7 +80,8 @@ void BandeauRangeesEntreprise::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), BrivoTokens::rMd(), BrivoTokens::rMd());
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), BrivoTokens::rMd(),
+                        BrivoTokens::rMd());
     p.fillPath(path, QColor(tone.background));
     p.setPen(QPen(QColor(tone.accent.withAlpha(0.35)), tokens.hairline()));
     p.drawPath(path);

@@ -12,8 +12,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QRegularExpressionValidator>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace brivo {
 
@@ -41,7 +41,10 @@ QWidget *champ(const QString &titre, QLineEdit *edit)
 // Reformats the field's text on every edit and puts the caret at its end.
 class Formateur final : public QValidator {
 public:
-    Formateur(QString (*format)(const QString &), QObject *parent) : QValidator(parent), format_(format) {}
+    Formateur(QString (*format)(const QString &), QObject *parent)
+        : QValidator(parent), format_(format)
+    {
+    }
     State validate(QString &saisie, int &position) const override
     {
         saisie = format_(saisie);
@@ -73,7 +76,10 @@ QString motsCapitalises(const QString &texte)
 
 ChoixCarte::ChoixCarte(std::optional<QString> id, QString titre, QString sousTitre, bool icone,
                        QWidget *parent)
-    : QRadioButton(titre, parent), id_(std::move(id)), sousTitre_(std::move(sousTitre)), icone_(icone)
+    : QRadioButton(titre, parent),
+      id_(std::move(id)),
+      sousTitre_(std::move(sousTitre)),
+      icone_(icone)
 {
     setAutoExclusive(false);  // the form checks the chosen one
     setCursor(Qt::PointingHandCursor);
@@ -127,16 +133,19 @@ void ChoixCarte::paintEvent(QPaintEvent *)
         p.drawText(QRectF(gauche, 0, droite - gauche, height()), Qt::AlignVCenter | Qt::AlignLeft,
                    fm.elidedText(text(), Qt::ElideRight, droite - gauche));
     } else {
-        p.drawText(QRectF(gauche, 8, droite - gauche, height() / 2.0 - 6), Qt::AlignBottom | Qt::AlignLeft,
+        p.drawText(QRectF(gauche, 8, droite - gauche, height() / 2.0 - 6),
+                   Qt::AlignBottom | Qt::AlignLeft,
                    fm.elidedText(text(), Qt::ElideRight, droite - gauche));
         p.setFont(sous.font());
         p.setPen(QColor(sous.color));
-        p.drawText(QRectF(gauche, height() / 2.0 + 2, droite - gauche, height() / 2.0 - 10),
-                   Qt::AlignTop | Qt::AlignLeft,
-                   QFontMetricsF(sous.font()).elidedText(sousTitre_, Qt::ElideRight, droite - gauche));
+        p.drawText(
+            QRectF(gauche, height() / 2.0 + 2, droite - gauche, height() / 2.0 - 10),
+            Qt::AlignTop | Qt::AlignLeft,
+            QFontMetricsF(sous.font()).elidedText(sousTitre_, Qt::ElideRight, droite - gauche));
     }
     if (icone_)
-        BrivoIcon::paint(p, QRectF(width() - 36, height() / 2.0 - 11, 22, 22), kIconeCarte, t.text2);
+        BrivoIcon::paint(p, QRectF(width() - 36, height() / 2.0 - 11, 22, 22), kIconeCarte,
+                         t.text2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -172,20 +181,23 @@ QWidget *FormulaireCarte::construireChamps()
 
     numero_ = new QLineEdit;
     numero_->setPlaceholderText(QStringLiteral("1234 5678 9012 3456"));
-    numero_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    numero_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData
+                                 | Qt::ImhNoPredictiveText);
     formater(numero_, &formatNumero);
     colonne->addWidget(champ(QStringLiteral("Numéro de carte"), numero_));
     colonne->addSpacing(10);
 
     expiration_ = new QLineEdit;
     expiration_->setPlaceholderText(QStringLiteral("MM/AA"));
-    expiration_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    expiration_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData
+                                     | Qt::ImhNoPredictiveText);
     formater(expiration_, &formatExpiration);
     cvc_ = new QLineEdit;
     cvc_->setPlaceholderText(QStringLiteral("123"));
     cvc_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     cvc_->setMaxLength(4);
-    cvc_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), cvc_));
+    cvc_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), cvc_));
     auto *ligne = new QHBoxLayout;
     ligne->setSpacing(10);
     ligne->addWidget(champ(QStringLiteral("Expiration"), expiration_), 1);
@@ -214,8 +226,10 @@ QWidget *FormulaireCarte::construireChamps()
 
     // The texts live only in the SaisieCarte.
     const std::pair<QLineEdit *, QString SaisieCarte::*> liens[] = {
-        {numero_, &SaisieCarte::numero}, {expiration_, &SaisieCarte::expiration},
-        {cvc_, &SaisieCarte::cvc}, {nom_, &SaisieCarte::nom}};
+        {numero_, &SaisieCarte::numero},
+        {expiration_, &SaisieCarte::expiration},
+        {cvc_, &SaisieCarte::cvc},
+        {nom_, &SaisieCarte::nom}};
     for (const auto &lien : liens) {
         QLineEdit *edit = lien.first;
         QString SaisieCarte::*membre = lien.second;
@@ -244,7 +258,8 @@ void FormulaireCarte::appliquer()
         choix_.clear();
         cartesMontrees_ = cartes;
         for (const CarteEnregistree &carte : cartes) {
-            const QString sous = carte.expire.isEmpty() ? QString() : QStringLiteral("expire ") + carte.expire;
+            const QString sous =
+                carte.expire.isEmpty() ? QString() : QStringLiteral("expire ") + carte.expire;
             choix_.push_back(new ChoixCarte(carte.id, carte.libelle, sous, true, this));
         }
         if (!cartes.isEmpty())
@@ -285,22 +300,25 @@ QCoro::Task<std::optional<bool>> attendre3DS(QWidget *contexte, QString adresse,
         co_return std::nullopt;
     }
 
-    std::function<QWidget *(BrivoSheet &)> constructeur = [adresse, verification](BrivoSheet &feuille) -> QWidget * {
+    std::function<QWidget *(BrivoSheet &)> constructeur =
+        [adresse, verification](BrivoSheet &feuille) -> QWidget * {
         const BrivoTokens t = BrivoTokens::of(&feuille);
         auto *contenu = new QWidget;
         auto *colonne = new QVBoxLayout(contenu);
         colonne->setContentsMargins(0, 0, 0, 0);
         colonne->setSpacing(0);
-        colonne->addWidget(new BrivoTextLabel(textes_3ds::kTexte, BrivoType(t).body(t.textSoft), 8));
+        colonne->addWidget(
+            new BrivoTextLabel(textes_3ds::kTexte, BrivoType(t).body(t.textSoft), 8));
         colonne->addSpacing(16);
         colonne->addWidget(new BrivoSpinner, 0, Qt::AlignHCenter);
 
         auto *attente = new Attente3DS(adresse, verification, contenu);
         QPointer<BrivoSheet> sheet(&feuille);
-        QObject::connect(attente, &Attente3DS::termine, contenu, [sheet](std::optional<bool> resultat) {
-            if (sheet)
-                sheet->close(resultat ? QVariant(*resultat) : QVariant());
-        });
+        QObject::connect(attente, &Attente3DS::termine, contenu,
+                         [sheet](std::optional<bool> resultat) {
+                             if (sheet)
+                                 sheet->close(resultat ? QVariant(*resultat) : QVariant());
+                         });
         QPointer<Attente3DS> garde(attente);
         BrivoButton::State rouvrir;
         rouvrir.label = textes_3ds::kRouvrir;
@@ -311,15 +329,15 @@ QCoro::Task<std::optional<bool>> attendre3DS(QWidget *contexte, QString adresse,
         fermer.label = textes_3ds::kFermer;
         fermer.variant = BrivoButtonVariant::Secondary;
         fermer.size = BrivoButtonSize::Md;
-        std::vector<BrivoButton *> pied{
-            new BrivoButton(rouvrir, [garde]() {
-                if (garde)
-                    (void)garde->rouvrir();
-            }),
-            new BrivoButton(fermer, [garde]() {
-                if (garde)
-                    garde->fermer(std::nullopt);
-            })};
+        std::vector<BrivoButton *> pied{new BrivoButton(rouvrir,
+                                                        [garde]() {
+                                                            if (garde)
+                                                                (void)garde->rouvrir();
+                                                        }),
+                                        new BrivoButton(fermer, [garde]() {
+                                            if (garde)
+                                                garde->fermer(std::nullopt);
+                                        })};
         attente->demarrer();
         return new BrivoSheetBody(contenu, pied, false, QMargins(20, 16, 20, 12), &feuille);
     };
@@ -328,7 +346,8 @@ QCoro::Task<std::optional<bool>> attendre3DS(QWidget *contexte, QString adresse,
     options.bare = true;
     options.scrollable = false;
     options.dismissible = false;  // only "Fermer" or the bank's answer end the wait
-    QCoro::Task<QVariant> feuille = showBrivoSheet(ecran, std::move(constructeur), std::move(options));
+    QCoro::Task<QVariant> feuille =
+        showBrivoSheet(ecran, std::move(constructeur), std::move(options));
     const QVariant valeur = co_await std::move(feuille);
     if (!valeur.isValid())
         co_return std::nullopt;

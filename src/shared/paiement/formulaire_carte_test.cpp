@@ -42,8 +42,9 @@ protected:
         root = std::make_unique<WindowRoot>();
         root->resize(640, 560);
         QWidget *contenu = ecran;
-        launch(nullptr, root->navigator()->push(
-            Route{QStringLiteral("achat"), [contenu](const QVariant &) { return contenu; }}));
+        launch(nullptr,
+               root->navigator()->push(Route{QStringLiteral("achat"),
+                                             [contenu](const QVariant &) { return contenu; }}));
         root->show();
         avancer(1000);
     }
@@ -97,8 +98,9 @@ TEST_F(FormulaireCarteTest, ChoosesSavedCardsAndFormatsANewCard)
     EXPECT_TRUE(formulaire->choix().empty());
     EXPECT_FALSE(formulaire->champs()->isHidden());
 
-    saisie.poserCartes({{QStringLiteral("pm_visa"), QStringLiteral("Visa •••• 4242"), QStringLiteral("12/29")},
-                        {QStringLiteral("pm_mc"), QStringLiteral("Carte"), QString()}});
+    saisie.poserCartes(
+        {{QStringLiteral("pm_visa"), QStringLiteral("Visa •••• 4242"), QStringLiteral("12/29")},
+         {QStringLiteral("pm_mc"), QStringLiteral("Carte"), QString()}});
     pumpEvents();
     ASSERT_EQ(formulaire->choix().size(), 3u);
     EXPECT_EQ(formulaire->choix()[0]->sousTitre(), QStringLiteral("expire 12/29"));
@@ -130,10 +132,14 @@ TEST_F(FormulaireCarteTest, ChoosesSavedCardsAndFormatsANewCard)
         QString SaisieCarte::*membre;
     };
     const Cas cas[] = {
-        {formulaire->champNumero(), QStringLiteral("4242424242424242"), QStringLiteral("4242 4242 4242 4242"), &SaisieCarte::numero},
-        {formulaire->champExpiration(), QStringLiteral("123456"), QStringLiteral("12/34"), &SaisieCarte::expiration},
-        {formulaire->champCvc(), QStringLiteral("12a345"), QStringLiteral("1234"), &SaisieCarte::cvc},
-        {formulaire->champNom(), QStringLiteral("jean dupont"), QStringLiteral("Jean Dupont"), &SaisieCarte::nom},
+        {formulaire->champNumero(), QStringLiteral("4242424242424242"),
+         QStringLiteral("4242 4242 4242 4242"), &SaisieCarte::numero},
+        {formulaire->champExpiration(), QStringLiteral("123456"), QStringLiteral("12/34"),
+         &SaisieCarte::expiration},
+        {formulaire->champCvc(), QStringLiteral("12a345"), QStringLiteral("1234"),
+         &SaisieCarte::cvc},
+        {formulaire->champNom(), QStringLiteral("jean dupont"), QStringLiteral("Jean Dupont"),
+         &SaisieCarte::nom},
     };
     for (const Cas &c : cas) {
         typeText(c.champ, c.tape);
@@ -166,7 +172,8 @@ Attente3DS::Verification verification(std::shared_ptr<Banque> banque)
         const int n = banque->verifications++;
         if (banque->echoue)
             throw std::runtime_error("service injoignable");
-        const std::optional<bool> r = banque->reponses.at(std::min<std::size_t>(std::size_t(n), banque->reponses.size() - 1));
+        const std::optional<bool> r =
+            banque->reponses.at(std::min<std::size_t>(std::size_t(n), banque->reponses.size() - 1));
         co_return r;
     };
 }
@@ -196,8 +203,8 @@ TEST_F(Attente3DSDialogueTest, PollsUntilTheBankAnswers)
         auto resultat = std::make_shared<std::optional<std::optional<bool>>>();
         auto attente = [](QWidget *e, std::shared_ptr<Banque> b,
                           std::shared_ptr<std::optional<std::optional<bool>>> r) -> QCoro::Task<> {
-            QCoro::Task<std::optional<bool>> t =
-                attendre3DS(e, QStringLiteral("https://banque.example/3ds?x=1"), verification(std::move(b)));
+            QCoro::Task<std::optional<bool>> t = attendre3DS(
+                e, QStringLiteral("https://banque.example/3ds?x=1"), verification(std::move(b)));
             r->emplace(co_await std::move(t));
         }(ecran, banque, resultat);
         avancer(2900);
@@ -230,8 +237,8 @@ TEST_F(Attente3DSDialogueTest, FailingChecksWaitForTheUserAndBadAddressesNeverOp
     auto resultat = std::make_shared<std::optional<std::optional<bool>>>();
     auto attente = [](QWidget *e, std::shared_ptr<Banque> b,
                       std::shared_ptr<std::optional<std::optional<bool>>> r) -> QCoro::Task<> {
-        QCoro::Task<std::optional<bool>> t =
-            attendre3DS(e, QStringLiteral("https://banque.example/3ds"), verification(std::move(b)));
+        QCoro::Task<std::optional<bool>> t = attendre3DS(
+            e, QStringLiteral("https://banque.example/3ds"), verification(std::move(b)));
         r->emplace(co_await std::move(t));
     }(ecran, banque, resultat);
     avancer(3000);
@@ -252,13 +259,15 @@ TEST_F(Attente3DSDialogueTest, FailingChecksWaitForTheUserAndBadAddressesNeverOp
     EXPECT_EQ(**resultat, std::nullopt);
 
     // Not a web address, or a browser that does not open: a toast, no dialog.
-    for (const QString &adresse : {QStringLiteral("file:///etc/passwd"), QStringLiteral("javascript:alert(1)"),
-                                   QStringLiteral("https://banque.example/echec")}) {
+    for (const QString &adresse :
+         {QStringLiteral("file:///etc/passwd"), QStringLiteral("javascript:alert(1)"),
+          QStringLiteral("https://banque.example/echec")}) {
         setOuvreurNavigateur([&ouvertures](const QUrl &) {
             ++ouvertures;
             return false;
         });
-        const std::optional<bool> r = test::runTask(attendre3DS(ecran, adresse, verification(banque)));
+        const std::optional<bool> r =
+            test::runTask(attendre3DS(ecran, adresse, verification(banque)));
         EXPECT_EQ(r, std::nullopt);
         EXPECT_TRUE(toast(textes_3ds::kOuvertureImpossible));
         EXPECT_EQ(bouton(textes_3ds::kFermer), nullptr);

@@ -38,11 +38,14 @@ void OutilPlacementBouton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QColor encre = isChecked() ? QColor(t.brandText) : QColor(t.text2);
     if (isChecked() || isDown() || underMouse())
-        p.fillPath([this]() {
-            QPainterPath r;
-            r.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), BrivoTokens::rXs(), BrivoTokens::rXs());
-            return r;
-        }(), QColor(isChecked() ? t.brandWash : t.fill));
+        p.fillPath(
+            [this]() {
+                QPainterPath r;
+                r.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), BrivoTokens::rXs(),
+                                 BrivoTokens::rXs());
+                return r;
+            }(),
+            QColor(isChecked() ? t.brandWash : t.fill));
     const QRectF g(10, (height() - 20) / 2.0, 20, 20);
     p.setPen(QPen(encre, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const QPointF c = g.center();
@@ -76,7 +79,8 @@ void OutilPlacementBouton::paintEvent(QPaintEvent *)
         for (int i = 0; i <= 4; ++i) {
             const double d = g.left() + 2 + i * 4;
             p.drawLine(QPointF(d, g.top() + 2), QPointF(d, g.bottom() - 2));
-            p.drawLine(QPointF(g.left() + 2, g.top() + 2 + i * 4), QPointF(g.right() - 2, g.top() + 2 + i * 4));
+            p.drawLine(QPointF(g.left() + 2, g.top() + 2 + i * 4),
+                       QPointF(g.right() - 2, g.top() + 2 + i * 4));
         }
         break;
     }
@@ -87,11 +91,13 @@ void OutilPlacementBouton::paintEvent(QPaintEvent *)
     if (hasFocus()) {
         p.setPen(QPen(QColor(t.brandLine), 2));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), BrivoTokens::rXs(), BrivoTokens::rXs());
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), BrivoTokens::rXs(),
+                          BrivoTokens::rXs());
     }
 }
 
-PlacementFinBarre::PlacementFinBarre(Deplacer deplacer, double pasMm, QWidget *parent) : QWidget(parent)
+PlacementFinBarre::PlacementFinBarre(Deplacer deplacer, double pasMm, QWidget *parent)
+    : QWidget(parent)
 {
     using G = OutilPlacementBouton::Glyphe;
     const std::array<G, 4> glyphes{G::Gauche, G::Haut, G::Bas, G::Droite};
@@ -115,7 +121,8 @@ PlacementFinBarre::PlacementFinBarre(Deplacer deplacer, double pasMm, QWidget *p
 }
 
 ZoomBouton::ZoomBouton(double facteur, std::function<void(double)> changer, QWidget *parent)
-    : QWidget(parent), bouton_(new OutilPlacementBouton(OutilPlacementBouton::Glyphe::PleinEcran, this)),
+    : QWidget(parent),
+      bouton_(new OutilPlacementBouton(OutilPlacementBouton::Glyphe::PleinEcran, this)),
       changer_(std::move(changer))
 {
     auto *ligne = new QHBoxLayout(this);
@@ -139,9 +146,12 @@ void ZoomBouton::setFacteur(double facteur)
     bouton_->updateGeometry();
 }
 
-AimantBouton::AimantBouton(bool actif, QString grille, std::function<void(bool)> changer, QWidget *parent)
-    : QWidget(parent), bouton_(new OutilPlacementBouton(OutilPlacementBouton::Glyphe::Grille, this)),
-      grille_(std::move(grille)), changer_(std::move(changer))
+AimantBouton::AimantBouton(bool actif, QString grille, std::function<void(bool)> changer,
+                           QWidget *parent)
+    : QWidget(parent),
+      bouton_(new OutilPlacementBouton(OutilPlacementBouton::Glyphe::Grille, this)),
+      grille_(std::move(grille)),
+      changer_(std::move(changer))
 {
     auto *ligne = new QHBoxLayout(this);
     ligne->setContentsMargins(0, 0, 0, 0);

@@ -57,7 +57,8 @@ private:
 class AimantBouton final : public QWidget {
     Q_OBJECT
 public:
-    AimantBouton(bool actif, QString grille, std::function<void(bool)> changer, QWidget *parent = nullptr);
+    AimantBouton(bool actif, QString grille, std::function<void(bool)> changer,
+                 QWidget *parent = nullptr);
     void setActif(bool actif);
     [[nodiscard]] OutilPlacementBouton *bouton() const { return bouton_; }
 

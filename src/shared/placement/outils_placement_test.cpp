@@ -19,19 +19,26 @@ TEST(OutilsPlacement, BarZoomAndSnapping)
     QWidget editeur;
     auto *ligne = new QHBoxLayout(&editeur);
     QList<QPoint> moves;
-    auto *barre = new PlacementFinBarre([&moves](int dx, int dy) { moves << QPoint(dx, dy); }, 0.5, &editeur);
+    auto *barre =
+        new PlacementFinBarre([&moves](int dx, int dy) { moves << QPoint(dx, dy); }, 0.5, &editeur);
     double zoom = 1.0;
     ZoomBouton *zoomBouton = nullptr;
-    zoomBouton = new ZoomBouton(zoom, [&zoom, &zoomBouton](double z) {
-        zoom = z;
-        zoomBouton->setFacteur(z);
-    }, &editeur);
+    zoomBouton = new ZoomBouton(
+        zoom,
+        [&zoom, &zoomBouton](double z) {
+            zoom = z;
+            zoomBouton->setFacteur(z);
+        },
+        &editeur);
     bool aimant = false;
     AimantBouton *aimantBouton = nullptr;
-    aimantBouton = new AimantBouton(aimant, QStringLiteral("0,5 mm"), [&aimant, &aimantBouton](bool on) {
-        aimant = on;
-        aimantBouton->setActif(on);
-    }, &editeur);
+    aimantBouton = new AimantBouton(
+        aimant, QStringLiteral("0,5 mm"),
+        [&aimant, &aimantBouton](bool on) {
+            aimant = on;
+            aimantBouton->setActif(on);
+        },
+        &editeur);
     ligne->addWidget(barre);
     ligne->addWidget(zoomBouton);
     ligne->addWidget(aimantBouton);

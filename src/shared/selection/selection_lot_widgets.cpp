@@ -46,7 +46,10 @@ public:
     }
     [[nodiscard]] Qt::Orientations expandingDirections() const override { return {}; }
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override { return disposer(QRect(0, 0, width, 0), false); }
+    [[nodiscard]] int heightForWidth(int width) const override
+    {
+        return disposer(QRect(0, 0, width, 0), false);
+    }
     void setGeometry(const QRect &rect) override
     {
         QLayout::setGeometry(rect);
@@ -109,7 +112,8 @@ protected:
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(t.brand));
             p.drawEllipse(cercle);
-            BrivoIcon::paintSymbol(p, cercle.adjusted(4, 4, -4, -4), BrivoSymbole::Check, t.onBrand);
+            BrivoIcon::paintSymbol(p, cercle.adjusted(4, 4, -4, -4), BrivoSymbole::Check,
+                                   t.onBrand);
         } else {
             p.setPen(QPen(QColor(t.line2), 1.5));
             p.setBrush(Qt::NoBrush);
@@ -162,7 +166,8 @@ public:
     {
         if (ligne_->modeSelection() && name == pressAction())
             ligne_->basculer();
-        else if (!ligne_->modeSelection() && name == kSelectionner + QLatin1Char(' ') + ligne_->libelle())
+        else if (!ligne_->modeSelection()
+                 && name == kSelectionner + QLatin1Char(' ') + ligne_->libelle())
             ligne_->demarrer();
     }
 
@@ -194,12 +199,14 @@ void relierHaptiqueSelection(SelectionLot *lot)
     if (!lot || lot->property(kHaptiqueRelie).toBool())
         return;
     lot->setProperty(kHaptiqueRelie, true);
-    QObject::connect(lot, &SelectionLot::indiceSelection, lot, []() { BrivoHaptique::selection(); });
+    QObject::connect(lot, &SelectionLot::indiceSelection, lot,
+                     []() { BrivoHaptique::selection(); });
 }
 
 // ---------------------------------------------------------------------------------------------
 
-SelectionLotBouton::SelectionLotBouton(SelectionLot *lot, QWidget *parent) : QWidget(parent), lot_(lot)
+SelectionLotBouton::SelectionLotBouton(SelectionLot *lot, QWidget *parent)
+    : QWidget(parent), lot_(lot)
 {
     relierHaptiqueSelection(lot);
     bouton_ = new BrivoButton(etatBoutonTexte(BrivoTokens::of(this), kSelectionner), {}, this);
@@ -233,7 +240,10 @@ void SelectionLotBouton::appliquer()
 
 SelectionLotLigne::SelectionLotLigne(SelectionLot *lot, qint64 id, QString libelle,
                                      Constructeur constructeur, QWidget *parent)
-    : QWidget(parent), lot_(lot), id_(id), libelle_(std::move(libelle)),
+    : QWidget(parent),
+      lot_(lot),
+      id_(id),
+      libelle_(std::move(libelle)),
       constructeur_(std::move(constructeur))
 {
     static const bool fabriqueInstallee = []() {
@@ -307,7 +317,8 @@ void SelectionLotLigne::appliquer()
 
 void SelectionLotLigne::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (modeSelection() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    if (modeSelection() && event->button() == Qt::LeftButton
+        && rect().contains(event->position().toPoint())) {
         basculer();
         event->accept();
         return;
@@ -317,8 +328,9 @@ void SelectionLotLigne::mouseReleaseEvent(QMouseEvent *event)
 
 void SelectionLotLigne::keyPressEvent(QKeyEvent *event)
 {
-    if (modeSelection() && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
-                            || event->key() == Qt::Key_Enter)) {
+    if (modeSelection()
+        && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
+            || event->key() == Qt::Key_Enter)) {
         basculer();
         event->accept();
         return;
@@ -331,8 +343,12 @@ void SelectionLotLigne::keyPressEvent(QKeyEvent *event)
 SelectionLotBarre::SelectionLotBarre(SelectionLot *lot, QString singulier, QString pluriel,
                                      std::vector<SelectionLotAction> actions, Visibles visibles,
                                      QWidget *parent)
-    : QWidget(parent), lot_(lot), etat_(new SelectionLotBarreEtat(lot, this)),
-      singulier_(std::move(singulier)), pluriel_(std::move(pluriel)), actions_(std::move(actions)),
+    : QWidget(parent),
+      lot_(lot),
+      etat_(new SelectionLotBarreEtat(lot, this)),
+      singulier_(std::move(singulier)),
+      pluriel_(std::move(pluriel)),
+      actions_(std::move(actions)),
       visibles_(std::move(visibles))
 {
     relierHaptiqueSelection(lot);

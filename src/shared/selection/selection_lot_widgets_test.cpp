@@ -77,15 +77,16 @@ struct Ecran {
                            }});
         actions.push_back({QStringLiteral("Archiver"), QString(),
                            [](QList<qint64>) -> QCoro::Task<> { co_return; }});
-        barre = new SelectionLotBarre(&lot, QStringLiteral("facture cochée"),
-                                      QStringLiteral("factures cochées"), std::move(actions),
-                                      [this]() { return visibles; }, page);
+        barre = new SelectionLotBarre(
+            &lot, QStringLiteral("facture cochée"), QStringLiteral("factures cochées"),
+            std::move(actions), [this]() { return visibles; }, page);
         colonne->addWidget(barre);
         root = std::make_unique<WindowRoot>();
         root->resize(420, 380);
         QWidget *contenu = page;
-        launch(nullptr, root->navigator()->push(
-            Route{QStringLiteral("factures"), [contenu](const QVariant &) { return contenu; }}));
+        launch(nullptr,
+               root->navigator()->push(Route{QStringLiteral("factures"),
+                                             [contenu](const QVariant &) { return contenu; }}));
         root->show();
         pumpEvents();
     }

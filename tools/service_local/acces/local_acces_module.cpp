@@ -27,10 +27,14 @@ HttpResponse act(const Call &call)
 {
     const QString page = call.param(QStringLiteral("page"));
     const QString action = call.param(QStringLiteral("action"));
-    if (action == u"masquer") return HttpResponse::noContent();
-    if (action != u"demander") return detailError(404, "Introuvable.");
-    if (page == u"signature") return HttpResponse::json(200, {{"ok", true}});
-    if (page == u"code") return HttpResponse::json(200, {{"ok", "true"}, {"message", ""}});
+    if (action == u"masquer")
+        return HttpResponse::noContent();
+    if (action != u"demander")
+        return detailError(404, "Introuvable.");
+    if (page == u"signature")
+        return HttpResponse::json(200, {{"ok", true}});
+    if (page == u"code")
+        return HttpResponse::json(200, {{"ok", "true"}, {"message", ""}});
     if (page == u"sivane")
         return HttpResponse::json(403, {{"detail", " Refusé par l’administrateur. "}});
     return HttpResponse::json(200, {{"ok", true}, {"message", "Demande transmise à Léa."}});

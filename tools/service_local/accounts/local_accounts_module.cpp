@@ -21,12 +21,13 @@ HttpResponse refreshRequired()
 HttpResponse login(ModuleContext &ctx, const Call &call)
 {
     const std::optional<Json> body = jsonObjectBody(call.request);
-    if (!body) return detailError(400, "Corps de requête JSON invalide.");
+    if (!body)
+        return detailError(400, "Corps de requête JSON invalide.");
     const QString email = textOf(*body, "email").value_or(QString()).trimmed();
     const QString password = textOf(*body, "password").value_or(QString());
     for (const Account &a : allAccounts(ctx.store)) {
-        if (qs(a.profile.value("email", std::string())).compare(email, Qt::CaseInsensitive) == 0 &&
-            a.hasPassword(password))
+        if (qs(a.profile.value("email", std::string())).compare(email, Qt::CaseInsensitive) == 0
+            && a.hasPassword(password))
             return tokenAnswer(200, ctx.tokens.issue(a.id(), TokenService::kAccessTtlS, false));
     }
     return detailError(400, "E-mail ou mot de passe incorrect.");
@@ -35,9 +36,11 @@ HttpResponse login(ModuleContext &ctx, const Call &call)
 HttpResponse refresh(ModuleContext &ctx, const Call &call)
 {
     const std::optional<Json> body = jsonObjectBody(call.request);
-    if (!body) return detailError(400, "Corps de requête JSON invalide.");
+    if (!body)
+        return detailError(400, "Corps de requête JSON invalide.");
     const std::optional<QString> token = textOf(*body, "refresh");
-    if (!token || token->isEmpty()) return refreshRequired();
+    if (!token || token->isEmpty())
+        return refreshRequired();
     const RefreshResult result = ctx.tokens.refresh(*token);
     if (!result.tokens)
         return HttpResponse::json(401, {{"detail", ss(result.detail)}, {"code", ss(result.code)}});
@@ -48,7 +51,8 @@ HttpResponse logout(ModuleContext &ctx, const Call &call)
 {
     const std::optional<Json> body = jsonObjectBody(call.request);
     const auto token = body ? textOf(*body, "refresh") : std::nullopt;
-    if (!token || token->isEmpty()) return refreshRequired();
+    if (!token || token->isEmpty())
+        return refreshRequired();
     ctx.tokens.revoke(*token, QStringLiteral("deconnecte"));
     return HttpResponse::noContent();
 }
@@ -83,7 +87,8 @@ BRIVO_STAND_IN_MODULE(accounts)
           [](const Call &) { return HttpResponse::noContent(); });
     ctx.onDemo([&ctx]() {
         for (const Account &a : demo::accounts())
-            if (!findAccount(ctx.store, a.id())) saveAccount(ctx.store, a);
+            if (!findAccount(ctx.store, a.id()))
+                saveAccount(ctx.store, a);
     });
 }
 

@@ -16,10 +16,7 @@ const char *const kFamilles[] = {"Vis",     "Écrou",   "Rondelle", "Charnière"
                                  "Poignée", "Équerre", "Cheville", "Serrure"};
 const char *const kMatieres[] = {"inox", "laiton", "acier zingué", "aluminium", "bronze"};
 
-std::string internalCode(std::int64_t id)
-{
-    return "CI" + std::to_string(id * 31);
-}
+std::string internalCode(std::int64_t id) { return "CI" + std::to_string(id * 31); }
 
 std::vector<DemoRow> demoArticles()
 {
@@ -56,8 +53,9 @@ HttpResponse pdfSheet(const Call &, const StoredRow &row, const ResourceSpec &)
 {
     HttpResponse pdf;
     pdf.addHeader("Content-Type", "application/pdf");
-    pdf.body = "%PDF-1.4\n% " +
-               QByteArray::fromStdString(row.data.value("reference", std::string())) + "\n%%EOF\n";
+    pdf.body = "%PDF-1.4\n% "
+               + QByteArray::fromStdString(row.data.value("reference", std::string()))
+               + "\n%%EOF\n";
     return pdf;
 }
 

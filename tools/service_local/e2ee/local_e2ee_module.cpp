@@ -23,7 +23,8 @@ constexpr const char *kRecordKeys[] = {"public_key", "encrypted_private_key", "s
 bool isBase64(const QString &text)
 {
     const QByteArray raw = text.toLatin1();
-    if (raw.size() % 4 != 0 || text.size() != raw.size()) return false;
+    if (raw.size() % 4 != 0 || text.size() != raw.size())
+        return false;
     const auto decoded =
         QByteArray::fromBase64Encoding(raw, QByteArray::AbortOnBase64DecodingErrors);
     return bool(decoded);
@@ -33,14 +34,12 @@ bool isBase64(const QString &text)
 std::optional<QString> base64Of(const Json &obj, const char *key)
 {
     const auto text = textOf(obj, key);
-    if (!text || !isBase64(*text)) return std::nullopt;
+    if (!text || !isBase64(*text))
+        return std::nullopt;
     return text;
 }
 
-QString who(const Call &call)
-{
-    return QString::number(call.caller.account.id());
-}
+QString who(const Call &call) { return QString::number(call.caller.account.id()); }
 
 Json defaultBranding()
 {
@@ -57,7 +56,8 @@ HttpResponse branding(const ModuleContext &ctx)
 HttpResponse putBranding(ModuleContext &ctx, const Call &call)
 {
     const std::optional<Json> body = jsonObjectBody(call.request);
-    if (!body) return detailError(400, "Corps JSON attendu.");
+    if (!body)
+        return detailError(400, "Corps JSON attendu.");
     ctx.store.putDocument(kBranding, QStringLiteral("instance"), *body);
     return HttpResponse::json(200, *body);
 }
@@ -65,18 +65,21 @@ HttpResponse putBranding(ModuleContext &ctx, const Call &call)
 HttpResponse getRecord(const ModuleContext &ctx, const Call &call)
 {
     const std::optional<Json> record = ctx.store.document(kRecords, who(call));
-    if (!record) return detailError(404, "Aucune clé pour ce compte.", "sans_cles");
+    if (!record)
+        return detailError(404, "Aucune clé pour ce compte.", "sans_cles");
     return HttpResponse::json(200, *record);
 }
 
 HttpResponse putRecord(ModuleContext &ctx, const Call &call)
 {
     const std::optional<Json> body = jsonObjectBody(call.request);
-    if (!body) return detailError(400, "Corps JSON attendu.");
+    if (!body)
+        return detailError(400, "Corps JSON attendu.");
     Json record = Json::object();
     for (const char *key : kRecordKeys) {
         const bool recovery = std::string_view(key).starts_with("recovery_");
-        if (!body->contains(key) && recovery) continue;
+        if (!body->contains(key) && recovery)
+            continue;
         const auto value = base64Of(*body, key);
         if (!value || (!recovery && value->isEmpty()))
             return HttpResponse::json(400, {{key, Json::array({"Texte base64 attendu."})}});
@@ -123,8 +126,10 @@ HttpResponse adopt(ModuleContext &ctx, const Call &call)
         ++count;
     }
     Json mine = ctx.store.document(kAdoptions, who(call)).value_or(Json::object());
-    if (!mine.is_object()) mine = Json::object();
-    for (const Json &entry : entries) mine[entry.at("share_id").get<std::string>()] = entry;
+    if (!mine.is_object())
+        mine = Json::object();
+    for (const Json &entry : entries)
+        mine[entry.at("share_id").get<std::string>()] = entry;
     ctx.store.putDocument(kAdoptions, who(call), mine);
     return HttpResponse::json(200, {{"adopted", count}});
 }

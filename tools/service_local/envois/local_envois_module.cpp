@@ -38,7 +38,8 @@ HttpResponse received(const ModuleContext &ctx, const Call &call)
 HttpResponse putChunk(ModuleContext &ctx, const Call &call)
 {
     const std::int64_t number = call.intParam(QStringLiteral("numero"));
-    if (number > kMaxChunkNumber) return detailError(404, "Introuvable.");
+    if (number > kMaxChunkNumber)
+        return detailError(404, "Introuvable.");
     const QByteArray digest =
         QCryptographicHash::hash(call.request.body, QCryptographicHash::Sha256).toHex();
     if (call.request.header("x-sha256") != digest)

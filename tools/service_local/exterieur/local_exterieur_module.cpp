@@ -14,7 +14,8 @@ namespace {
 QByteArray contenuModele(qsizetype size)
 {
     QByteArray data(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i) data[i] = char((i * 31 + 7) % 251);
+    for (qsizetype i = 0; i < size; ++i)
+        data[i] = char((i * 31 + 7) % 251);
     return data;
 }
 
@@ -22,7 +23,8 @@ HttpResponse modele(const Call &call)
 {
     const HttpRequest &req = call.request;
     const QString name = call.param(QStringLiteral("nom"));
-    if (name == QLatin1String("absent.bin")) return detailError(404, "Introuvable.");
+    if (name == QLatin1String("absent.bin"))
+        return detailError(404, "Introuvable.");
     bool ok = false;
     const int size = req.query.queryItemValue(QStringLiteral("taille")).toInt(&ok);
     HttpResponse response;
@@ -40,14 +42,16 @@ HttpResponse paymentMethod(const Call &call)
         return HttpResponse::json(status,
                                   {{"error", {{"message", message}, {"type", "card_error"}}}});
     };
-    if (!auth.startsWith("Bearer pk_")) return stripeError(401, "Invalid API Key provided.");
+    if (!auth.startsWith("Bearer pk_"))
+        return stripeError(401, "Invalid API Key provided.");
     if (!req.header("content-type").startsWith("application/x-www-form-urlencoded"))
         return stripeError(400, "Invalid request.");
     const QUrlQuery form(QString::fromUtf8(req.body));
     const QString number = form.queryItemValue(QStringLiteral("card[number]"));
     if (form.queryItemValue(QStringLiteral("type")) != QLatin1String("card") || number.isEmpty())
         return stripeError(400, "Invalid request.");
-    if (number.endsWith(QLatin1String("0002"))) return stripeError(402, "Your card was declined.");
+    if (number.endsWith(QLatin1String("0002")))
+        return stripeError(402, "Your card was declined.");
     if (number.endsWith(QLatin1String("9003")))
         return HttpResponse::json(200, {{"object", "payment_method"}});
     // Echoes the fields (never the number) so that a test can check what was sent.
@@ -56,7 +60,8 @@ HttpResponse paymentMethod(const Call &call)
         if (key != QLatin1String("card[number]") && key != QLatin1String("card[cvc]"))
             echo[ss(key)] = ss(value);
     QStringList keys;
-    for (const auto &item : form.queryItems()) keys << item.first;
+    for (const auto &item : form.queryItems())
+        keys << item.first;
     return HttpResponse::json(200, {{"id", "pm_local_" + ss(number.right(4))},
                                     {"object", "payment_method"},
                                     {"champs", ss(keys.join(QLatin1Char(',')))},

@@ -32,8 +32,8 @@ const char *const kMaisonVerte =
 HttpResponse media(const Call &call)
 {
     HttpResponse r;
-    if (call.method() != "GET" ||
-        call.param(QStringLiteral("chemin")) != QLatin1String("logos/maison-verte.png")) {
+    if (call.method() != "GET"
+        || call.param(QStringLiteral("chemin")) != QLatin1String("logos/maison-verte.png")) {
         r.status = 404;
         r.body = "absent";
         r.addHeader("Content-Type", "text/plain");

@@ -16,7 +16,8 @@ HttpResponse receive(ModuleContext &ctx, const Call &call)
     const Json *reports = body ? member(*body, "rapports") : nullptr;
     if (!reports || !reports->is_array() || !textOf(*body, "plateforme"))
         return detailError(400, "« plateforme » et « rapports » sont obligatoires.");
-    if (reports->size() > kMaxReportsPerCall) return detailError(400, "Trop de rapports.");
+    if (reports->size() > kMaxReportsPerCall)
+        return detailError(400, "Trop de rapports.");
     for (const Json &r : *reports)
         if (!r.is_object() || !textOf(r, "type") || !textOf(r, "message"))
             return detailError(400, "Chaque rapport demande « type » et « message ».");

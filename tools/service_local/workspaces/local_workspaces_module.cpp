@@ -56,7 +56,8 @@ HttpResponse resume(const ModuleContext &ctx, const Call &call)
     const QString last = textOf(p, "last_name").value_or(QString());
     const QString name = QStringList({first, last}).join(QLatin1Char(' ')).trimmed();
     Json results = Json::array();
-    for (Json &w : workspacesOf(ctx.store, a)) results.push_back(std::move(w));
+    for (Json &w : workspacesOf(ctx.store, a))
+        results.push_back(std::move(w));
     return HttpResponse::json(200, {{"compte",
                                      {{"display_name", ss(name)},
                                       {"email", p.value("email", Json())},

@@ -23,8 +23,8 @@ TEST(ServerErrorFuzzCorpus, HostileAnswersAreReadWithoutHarm)
         "\x01" + QByteArray(R"({"a":")") + QByteArray("[[").repeated(100000) + "\"}",
         "\x01" + QByteArray(R"({"a":"\\")") + nested("[", "]", 300) + "}",
         "\x01" + QByteArray("]").repeated(1000) + QByteArray("[").repeated(1200),
-        "\x0a" +
-            QByteArray(
+        "\x0a"
+            + QByteArray(
                 R"({"brivo_erreur":{"code":[1,2],"message":{"a":[1,{"b":null}]},"reessayer_dans":1e300}})"),
         "\x01" + QByteArray(R"({"nom":[{"x":1},"Trop court.",[[[]]]],"detail":null})"),
         "\x03" + QByteArray(R"({"code":"module_ferme_societe","error":{"x":[]}})"),

@@ -14,7 +14,18 @@ namespace brivo::editors::sheets {
 struct Noeud;
 using NoeudPtr = std::shared_ptr<const Noeud>;
 
-enum class Genre : std::uint8_t { Nombre, Texte, Booleen, Erreur, Ref, Plage, Unaire, Binaire, Appel, RefPerdue };
+enum class Genre : std::uint8_t {
+    Nombre,
+    Texte,
+    Booleen,
+    Erreur,
+    Ref,
+    Plage,
+    Unaire,
+    Binaire,
+    Appel,
+    RefPerdue
+};
 
 // A cell reference; ligne -1 marks a whole column, col -1 a whole row.
 struct NRef {
@@ -24,10 +35,13 @@ struct NRef {
     bool ligneAbsolue = false;
     std::optional<QString> nomFeuille;
 
-    [[nodiscard]] NRef avec(std::optional<int> c, std::optional<int> l) const {
+    [[nodiscard]] NRef avec(std::optional<int> c, std::optional<int> l) const
+    {
         NRef r = *this;
-        if (c) r.col = *c;
-        if (l) r.ligne = *l;
+        if (c)
+            r.col = *c;
+        if (l)
+            r.ligne = *l;
         return r;
     }
 };

@@ -11,12 +11,15 @@ namespace brivo::editors::sheets {
 
 namespace {
 
-QString texteJson(const Json &j) {
-    if (j.is_string()) return QString::fromStdString(j.get<std::string>());
+QString texteJson(const Json &j)
+{
+    if (j.is_string())
+        return QString::fromStdString(j.get<std::string>());
     return QString::fromStdString(j.dump());
 }
 
-CelluleGrille depuisJson(const Json &cellule) {
+CelluleGrille depuisJson(const Json &cellule)
+{
     CelluleGrille c;
     c.json = std::make_shared<const Json>(cellule);
     const auto f = cellule.find("f");
@@ -32,17 +35,23 @@ CelluleGrille depuisJson(const Json &cellule) {
 
 }  // namespace
 
-Grille::Grille(const SourceClasseur &source) {
-    for (const auto &f : source.feuilles()) ajouterFeuille(f.id, f.nom);
-    source.pourChaqueCellule([this](const QString &feuille, int ligne, int col, const Json &cellule) {
-        if (ligne < 0 || col < 0 || col > 0xFFFFF || !cellule.is_object()) return;
-        const auto idx = indexFeuille(feuille);
-        poser(idx ? *idx : ajouterFeuille(feuille, QString()), ligne, col, cellule);
-    });
+Grille::Grille(const SourceClasseur &source)
+{
+    for (const auto &f : source.feuilles())
+        ajouterFeuille(f.id, f.nom);
+    source.pourChaqueCellule(
+        [this](const QString &feuille, int ligne, int col, const Json &cellule) {
+            if (ligne < 0 || col < 0 || col > 0xFFFFF || !cellule.is_object())
+                return;
+            const auto idx = indexFeuille(feuille);
+            poser(idx ? *idx : ajouterFeuille(feuille, QString()), ligne, col, cellule);
+        });
 }
 
-int Grille::ajouterFeuille(const QString &id, const QString &nom) {
-    if (auto i = indexFeuille(id)) return *i;
+int Grille::ajouterFeuille(const QString &id, const QString &nom)
+{
+    if (auto i = indexFeuille(id))
+        return *i;
     if (index_.numero > 0) {
         // A reference by name may now resolve.
         index_.pret = false;
@@ -53,27 +62,34 @@ int Grille::ajouterFeuille(const QString &id, const QString &nom) {
     return int(feuilles_.size() - 1);
 }
 
-std::optional<int> Grille::indexFeuille(const QString &id) const {
+std::optional<int> Grille::indexFeuille(const QString &id) const
+{
     const auto it = parId_.constFind(id);
-    if (it == parId_.constEnd()) return std::nullopt;
+    if (it == parId_.constEnd())
+        return std::nullopt;
     return it.value();
 }
 
-std::optional<int> Grille::feuilleNommee(const QString &nom) const {
+std::optional<int> Grille::feuilleNommee(const QString &nom) const
+{
     const QString bas = nom.toLower();
     for (std::size_t i = 0; i < feuilles_.size(); ++i)
-        if (!feuilles_[i].nom.isNull() && feuilles_[i].nom.toLower() == bas) return int(i);
+        if (!feuilles_[i].nom.isNull() && feuilles_[i].nom.toLower() == bas)
+            return int(i);
     return std::nullopt;
 }
 
-const CelluleGrille *Grille::at(int feuille, int ligne, int col) const {
-    if (feuille < 0 || feuille >= int(feuilles_.size()) || ligne < 0 || col < 0) return nullptr;
+const CelluleGrille *Grille::at(int feuille, int ligne, int col) const
+{
+    if (feuille < 0 || feuille >= int(feuilles_.size()) || ligne < 0 || col < 0)
+        return nullptr;
     const auto &cells = feuilles_[feuille].cellules;
     const auto it = cells.find(positionCellule(ligne, col));
     return it == cells.end() ? nullptr : &it->second;
 }
 
-void Grille::placer(int feuille, int ligne, int col, CelluleGrille c) {
+void Grille::placer(int feuille, int ligne, int col, CelluleGrille c)
+{
     Feuille &f = feuilles_[feuille];
     couperCumuls(feuille, ligne, col);
     c.ordre = ordre_++;
@@ -91,28 +107,35 @@ void Grille::placer(int feuille, int ligne, int col, CelluleGrille c) {
         } else {
             oublierLectures(ancienne);
         }
-        if (ancienne.formuleEgal != c.formuleEgal) f.indexSale = true;
+        if (ancienne.formuleEgal != c.formuleEgal)
+            f.indexSale = true;
         nbFormules_ = nbFormules_ + (c.aFormule ? 1 : 0) - (ancienne.aFormule ? 1 : 0);
         it->second = std::move(c);
         posee = &it->second;
     } else {
-        if (c.formuleEgal) f.indexSale = true;
-        if (c.aFormule) ++nbFormules_;
+        if (c.formuleEgal)
+            f.indexSale = true;
+        if (c.aFormule)
+            ++nbFormules_;
         posee = &f.cellules.emplace(positionCellule(ligne, col), std::move(c)).first->second;
         if (f.lignesPretes) {
             // Rows added at the end of a column stay indexed; others rebuild the index when next
             // read, so that filling a column upwards costs no quadratic moves.
             auto &ls = f.lignes[col];
-            if (ls.empty() || ls.back() < ligne) ls.push_back(ligne);
-            else f.lignesPretes = false;
+            if (ls.empty() || ls.back() < ligne)
+                ls.push_back(ligne);
+            else
+                f.lignesPretes = false;
         }
     }
     f.maxLigne = std::max(f.maxLigne, ligne);
     f.maxCol = std::max(f.maxCol, col);
-    if (index_.pret && posee->aFormule && !posee->indexee) indexer(cle(feuille, ligne, col), *posee);
+    if (index_.pret && posee->aFormule && !posee->indexee)
+        indexer(cle(feuille, ligne, col), *posee);
 }
 
-void Grille::poser(int feuille, int ligne, int col, const Json &cellule) {
+void Grille::poser(int feuille, int ligne, int col, const Json &cellule)
+{
     if (cellule.is_null() || (cellule.is_object() && cellule.empty())) {
         retirer(feuille, ligne, col);
         return;
@@ -120,14 +143,16 @@ void Grille::poser(int feuille, int ligne, int col, const Json &cellule) {
     placer(feuille, ligne, col, depuisJson(cellule));
 }
 
-void Grille::poserValeur(int feuille, int ligne, int col, Valeur v) {
+void Grille::poserValeur(int feuille, int ligne, int col, Valeur v)
+{
     CelluleGrille c;
     c.aV = true;
     c.stockee = std::move(v);
     placer(feuille, ligne, col, std::move(c));
 }
 
-void Grille::poserFormule(int feuille, int ligne, int col, const QString &formule) {
+void Grille::poserFormule(int feuille, int ligne, int col, const QString &formule)
+{
     CelluleGrille c;
     c.aFormule = true;
     c.formule = formule;
@@ -135,29 +160,37 @@ void Grille::poserFormule(int feuille, int ligne, int col, const QString &formul
     placer(feuille, ligne, col, std::move(c));
 }
 
-void Grille::reserver(int feuille, std::size_t cellules) {
+void Grille::reserver(int feuille, std::size_t cellules)
+{
     feuilles_[feuille].cellules.reserve(cellules);
 }
 
-void Grille::retirer(int feuille, int ligne, int col) {
+void Grille::retirer(int feuille, int ligne, int col)
+{
     Feuille &f = feuilles_[feuille];
     const auto it = f.cellules.find(positionCellule(ligne, col));
-    if (it == f.cellules.end()) return;
+    if (it == f.cellules.end())
+        return;
     couperCumuls(feuille, ligne, col);
     oublierLectures(it->second);
-    if (it->second.formuleEgal) f.indexSale = true;
-    if (it->second.aFormule) --nbFormules_;
+    if (it->second.formuleEgal)
+        f.indexSale = true;
+    if (it->second.aFormule)
+        --nbFormules_;
     f.cellules.erase(it);
     if (f.lignesPretes) {
         auto &ls = f.lignes[col];
         const auto l = std::lower_bound(ls.begin(), ls.end(), ligne);
-        if (l != ls.end() && *l == ligne) ls.erase(l);
+        if (l != ls.end() && *l == ligne)
+            ls.erase(l);
     }
     f.etendueSale = true;
 }
 
-std::pair<int, int> Grille::etendue(int feuille) const {
-    if (feuille < 0 || feuille >= int(feuilles_.size())) return {0, 0};
+std::pair<int, int> Grille::etendue(int feuille) const
+{
+    if (feuille < 0 || feuille >= int(feuilles_.size()))
+        return {0, 0};
     const Feuille &f = feuilles_[feuille];
     if (f.etendueSale) {
         f.maxLigne = f.maxCol = -1;
@@ -170,57 +203,71 @@ std::pair<int, int> Grille::etendue(int feuille) const {
     return {f.maxLigne + 1, f.maxCol + 1};
 }
 
-const std::map<int, std::vector<int>> &Grille::formulesParColonne(int feuille) const {
+const std::map<int, std::vector<int>> &Grille::formulesParColonne(int feuille) const
+{
     const Feuille &f = feuilles_[feuille];
     if (f.indexSale) {
         f.parColonne.clear();
         for (const auto &[p, c] : f.cellules)
-            if (c.formuleEgal) f.parColonne[colDePosition(p)].push_back(ligneDePosition(p));
-        for (auto &[col, lignes] : f.parColonne) std::sort(lignes.begin(), lignes.end());
+            if (c.formuleEgal)
+                f.parColonne[colDePosition(p)].push_back(ligneDePosition(p));
+        for (auto &[col, lignes] : f.parColonne)
+            std::sort(lignes.begin(), lignes.end());
         f.indexSale = false;
     }
     return f.parColonne;
 }
 
-const std::map<int, std::vector<int>> &Grille::lignesParColonne(int feuille) const {
+const std::map<int, std::vector<int>> &Grille::lignesParColonne(int feuille) const
+{
     const Feuille &f = feuilles_[feuille];
     if (!f.lignesPretes) {
         f.lignes.clear();
-        for (const auto &[p, c] : f.cellules) f.lignes[colDePosition(p)].push_back(ligneDePosition(p));
-        for (auto &[col, lignes] : f.lignes) std::sort(lignes.begin(), lignes.end());
+        for (const auto &[p, c] : f.cellules)
+            f.lignes[colDePosition(p)].push_back(ligneDePosition(p));
+        for (auto &[col, lignes] : f.lignes)
+            std::sort(lignes.begin(), lignes.end());
         f.lignesPretes = true;
     }
     return f.lignes;
 }
 
-std::vector<CleCellule> Grille::cellulesFormules() const {
+std::vector<CleCellule> Grille::cellulesFormules() const
+{
     std::vector<std::pair<std::uint64_t, CleCellule>> v;
     for (std::size_t i = 0; i < feuilles_.size(); ++i)
         for (const auto &[p, c] : feuilles_[i].cellules)
-            if (c.aFormule) v.emplace_back(c.ordre, cle(int(i), ligneDePosition(p), colDePosition(p)));
+            if (c.aFormule)
+                v.emplace_back(c.ordre, cle(int(i), ligneDePosition(p), colDePosition(p)));
     std::sort(v.begin(), v.end());
     std::vector<CleCellule> out;
     out.reserve(v.size());
-    for (const auto &e : v) out.push_back(e.second);
+    for (const auto &e : v)
+        out.push_back(e.second);
     return out;
 }
 
-bool Lectures::contient(int feuille, int ligne, int col) const {
+bool Lectures::contient(int feuille, int ligne, int col) const
+{
     const CleCellule k = cle(feuille, ligne, col);
     for (CleCellule c : cellules)
-        if (c == k) return true;
+        if (c == k)
+            return true;
     for (const auto &p : plages)
-        if (p.feuille == feuille && (p.r1 < 0 || (p.r1 <= ligne && ligne <= p.r2)) &&
-            (p.c1 < 0 || (p.c1 <= col && col <= p.c2)))
+        if (p.feuille == feuille && (p.r1 < 0 || (p.r1 <= ligne && ligne <= p.r2))
+            && (p.c1 < 0 || (p.c1 <= col && col <= p.c2)))
             return true;
     return false;
 }
 
-NoeudPtr arbreDe(const QString &texte) {
+NoeudPtr arbreDe(const QString &texte)
+{
     static QHash<QString, NoeudPtr> cache;
-    if (cache.size() > 5000) cache.clear();
+    if (cache.size() > 5000)
+        cache.clear();
     const auto it = cache.constFind(texte);
-    if (it != cache.constEnd()) return it.value();
+    if (it != cache.constEnd())
+        return it.value();
     NoeudPtr arbre;
     try {
         arbre = analyser(texte);
@@ -237,20 +284,26 @@ struct Forme {
     NoeudPtr arbre;
     int ligne, col;
 };
-NoeudPtr arbreParForme(const QString &texte, int ligne, int col) {
+NoeudPtr arbreParForme(const QString &texte, int ligne, int col)
+{
     static QHash<QString, Forme> formes;
     const std::optional<QString> forme = formeRelative(texte, ligne, col);
-    if (!forme) return arbreDe(texte);
-    if (formes.size() > 5000) formes.clear();
+    if (!forme)
+        return arbreDe(texte);
+    if (formes.size() > 5000)
+        formes.clear();
     const auto it = formes.constFind(*forme);
-    if (it != formes.constEnd()) return deplacerArbre(it->arbre, ligne - it->ligne, col - it->col);
+    if (it != formes.constEnd())
+        return deplacerArbre(it->arbre, ligne - it->ligne, col - it->col);
     NoeudPtr arbre = arbreDe(texte);
-    if (arbre) formes.insert(*forme, Forme{arbre, ligne, col});
+    if (arbre)
+        formes.insert(*forme, Forme{arbre, ligne, col});
     return arbre;
 }
 }  // namespace
 
-const NoeudPtr &arbreDeCellule(const CelluleGrille &cellule, int ligne, int col) {
+const NoeudPtr &arbreDeCellule(const CelluleGrille &cellule, int ligne, int col)
+{
     if (!cellule.arbreLu) {
         cellule.arbre = arbreParForme(cellule.formule, ligne, col);
         cellule.arbreLu = true;
@@ -258,7 +311,8 @@ const NoeudPtr &arbreDeCellule(const CelluleGrille &cellule, int ligne, int col)
     return cellule.arbre;
 }
 
-const NoeudPtr &arbreDeCellule(const CelluleGrille &cellule) {
+const NoeudPtr &arbreDeCellule(const CelluleGrille &cellule)
+{
     if (!cellule.arbreLu) {
         cellule.arbre = arbreDe(cellule.formule);
         cellule.arbreLu = true;
@@ -267,18 +321,21 @@ const NoeudPtr &arbreDeCellule(const CelluleGrille &cellule) {
 }
 
 namespace {
-void lire(const Noeud &n, int feuille, const Grille &g, Lectures &out) {
+void lire(const Noeud &n, int feuille, const Grille &g, Lectures &out)
+{
     switch (n.genre) {
     case Genre::Appel:
     case Genre::Binaire:
     case Genre::Unaire:
-        for (const auto &a : n.args) lire(*a, feuille, g, out);
+        for (const auto &a : n.args)
+            lire(*a, feuille, g, out);
         break;
     case Genre::Ref: {
         int f = feuille;
         if (n.ref.nomFeuille) {
             const auto id = g.feuilleNommee(*n.ref.nomFeuille);
-            if (!id) return;
+            if (!id)
+                return;
             f = *id;
         }
         out.cellules.push_back(cle(f, n.ref.ligne, n.ref.col));
@@ -288,7 +345,8 @@ void lire(const Noeud &n, int feuille, const Grille &g, Lectures &out) {
         int f = feuille;
         if (n.ref.nomFeuille) {
             const auto id = g.feuilleNommee(*n.ref.nomFeuille);
-            if (!id) return;
+            if (!id)
+                return;
             f = *id;
         }
         Lectures::Plage p{f, 0, 0, 0, 0};
@@ -304,49 +362,64 @@ void lire(const Noeud &n, int feuille, const Grille &g, Lectures &out) {
 }
 }  // namespace
 
-Lectures lecturesDe(const Noeud &arbre, int feuille, const Grille &grille) {
+Lectures lecturesDe(const Noeud &arbre, int feuille, const Grille &grille)
+{
     Lectures l;
     lire(arbre, feuille, grille, l);
     return l;
 }
 
-void ajouterLectures(const Noeud &arbre, int feuille, const Grille &grille, Lectures &out) {
+void ajouterLectures(const Noeud &arbre, int feuille, const Grille &grille, Lectures &out)
+{
     lire(arbre, feuille, grille, out);
 }
 
-Valeur valeurStockee(const Json *cellule) {
-    if (!cellule || !cellule->is_object()) return {};
+Valeur valeurStockee(const Json *cellule)
+{
+    if (!cellule || !cellule->is_object())
+        return {};
     const auto v = cellule->find("v");
-    if (v == cellule->end()) return {};
-    if (v->is_number()) return v->get<double>();
-    if (v->is_boolean()) return v->get<bool>();
-    if (v->is_null()) return QStringLiteral("null");
-    if (!v->is_string()) return texteJson(*v);
+    if (v == cellule->end())
+        return {};
+    if (v->is_number())
+        return v->get<double>();
+    if (v->is_boolean())
+        return v->get<bool>();
+    if (v->is_null())
+        return QStringLiteral("null");
+    if (!v->is_string())
+        return texteJson(*v);
     const QString texte = QString::fromStdString(v->get<std::string>());
     QString t;
     const auto ct = cellule->find("ct");
     if (ct != cellule->end() && ct->is_object()) {
         const auto tt = ct->find("t");
-        if (tt != ct->end() && tt->is_string()) t = QString::fromStdString(tt->get<std::string>());
+        if (tt != ct->end() && tt->is_string())
+            t = QString::fromStdString(tt->get<std::string>());
     }
     if (t == QLatin1String("n")) {
-        if (auto d = lireDecimal(texte)) return *d;
+        if (auto d = lireDecimal(texte))
+            return *d;
         return texte;
     }
     if (t == QLatin1String("e") || cellule->contains("f")) {
-        if (auto e = ErreurF::lire(texte)) return *e;
+        if (auto e = ErreurF::lire(texte))
+            return *e;
         return texte;
     }
     return texte;
 }
 
-Json avecResultat(const Json &cellule, const Valeur &valeur) {
+Json avecResultat(const Json &cellule, const Valeur &valeur)
+{
     Json out = cellule.is_object() ? cellule : Json::object();
-    Json ct = out.contains("ct") && out["ct"].is_object() ? out["ct"] : Json{{"fa", "General"}, {"t", "n"}};
+    Json ct = out.contains("ct") && out["ct"].is_object() ? out["ct"]
+                                                          : Json{{"fa", "General"}, {"t", "n"}};
     const QString fa = ct.contains("fa") && ct["fa"].is_string()
                            ? QString::fromStdString(ct["fa"].get<std::string>())
                            : QStringLiteral("General");
-    const std::string t = ct.contains("t") && ct["t"].is_string() ? ct["t"].get<std::string>() : std::string();
+    const std::string t =
+        ct.contains("t") && ct["t"].is_string() ? ct["t"].get<std::string>() : std::string();
     const Valeur v = scalaire(valeur);
     switch (v.index()) {
     case 1: {
@@ -358,10 +431,14 @@ Json avecResultat(const Json &cellule, const Valeur &valeur) {
             ct["t"] = "e";
             break;
         }
-        if (x == std::trunc(x) && std::fabs(x) < 9e15) out["v"] = static_cast<std::int64_t>(x);
-        else out["v"] = x;
-        out["m"] = formaterNombre(fa == QLatin1String("@") ? QStringLiteral("General") : fa, x).toStdString();
-        if (t != "n" && t != "d") ct["t"] = "n";
+        if (x == std::trunc(x) && std::fabs(x) < 9e15)
+            out["v"] = static_cast<std::int64_t>(x);
+        else
+            out["v"] = x;
+        out["m"] = formaterNombre(fa == QLatin1String("@") ? QStringLiteral("General") : fa, x)
+                       .toStdString();
+        if (t != "n" && t != "d")
+            ct["t"] = "n";
         break;
     }
     case 3:
@@ -382,11 +459,13 @@ Json avecResultat(const Json &cellule, const Valeur &valeur) {
         const std::string s = versTexteSur(v).toStdString();
         out["v"] = s;
         out["m"] = s;
-        if (t == "n" || t.empty()) ct["t"] = "g";
+        if (t == "n" || t.empty())
+            ct["t"] = "g";
         break;
     }
     }
-    if (!ct.contains("fa")) ct["fa"] = "General";
+    if (!ct.contains("fa"))
+        ct["fa"] = "General";
     out["ct"] = ct;
     return out;
 }
@@ -397,30 +476,40 @@ std::uint32_t prochainCalcul = 0;
 
 Calcul::Calcul(Grille &grille) : grille_(grille), ev_(*this), numero_(++prochainCalcul) {}
 
-Calcul::~Calcul() {
+Calcul::~Calcul()
+{
     // The first computation leaves the reverse index complete, so that the first edit costs
     // what later ones do.
-    if (aIndexe_) grille_.finirIndex();
+    if (aIndexe_)
+        grille_.finirIndex();
 }
 
-bool Calcul::aCalculer(CleCellule k, const CelluleGrille &c) const {
+bool Calcul::aCalculer(CleCellule k, const CelluleGrille &c) const
+{
     return c.formuleEgal && (!c.aV || aRecalculer.count(k));
 }
 
-Valeur Calcul::valeur(int feuille, int ligne, int col) {
+Valeur Calcul::valeur(int feuille, int ligne, int col)
+{
     const CelluleGrille *c = grille_.at(feuille, ligne, col);
-    if (!c) return {};
+    if (!c)
+        return {};
     const CleCellule k = cle(feuille, ligne, col);
-    if (aCalculer(k, *c)) return calculerCellule(k, c);
+    if (aCalculer(k, *c))
+        return calculerCellule(k, c);
     return c->stockee;
 }
 
-void Calcul::dependancesDirectes(const Noeud &n, int feuille, std::vector<CleCellule> &out, bool &arret) const {
-    if (arret) return;
+void Calcul::dependancesDirectes(const Noeud &n, int feuille, std::vector<CleCellule> &out,
+                                 bool &arret) const
+{
+    if (arret)
+        return;
     switch (n.genre) {
     case Genre::Unaire:
     case Genre::Binaire:
-        for (const auto &a : n.args) dependancesDirectes(*a, feuille, out, arret);
+        for (const auto &a : n.args)
+            dependancesDirectes(*a, feuille, out, arret);
         return;
     case Genre::Appel:
         switch (sorteAppel(n)) {
@@ -431,7 +520,8 @@ void Calcul::dependancesDirectes(const Noeud &n, int feuille, std::vector<CleCel
         case SorteAppel::parentheses:
         case SorteAppel::fonction: break;
         }
-        for (const auto &a : n.args) dependancesDirectes(*a, feuille, out, arret);
+        for (const auto &a : n.args)
+            dependancesDirectes(*a, feuille, out, arret);
         return;
     case Genre::Ref: {
         int f = feuille;
@@ -458,8 +548,10 @@ void Calcul::dependancesDirectes(const Noeud &n, int feuille, std::vector<CleCel
         }
         const auto [lignes, cols] = grille_.etendue(f);
         int r1 = n.ref.ligne, r2 = n.fin.ligne, c1 = n.ref.col, c2 = n.fin.col;
-        if (r1 < 0 || r2 < 0) r1 = 0, r2 = std::max(lignes - 1, 0);
-        if (c1 < 0 || c2 < 0) c1 = 0, c2 = std::max(cols - 1, 0);
+        if (r1 < 0 || r2 < 0)
+            r1 = 0, r2 = std::max(lignes - 1, 0);
+        if (c1 < 0 || c2 < 0)
+            c1 = 0, c2 = std::max(cols - 1, 0);
         const int rlo = std::min(r1, r2), rhi = std::max(r1, r2);
         const int clo = std::min(c1, c2), chi = std::max(c1, c2);
         std::vector<std::pair<int, int>> trouvees;
@@ -468,28 +560,35 @@ void Calcul::dependancesDirectes(const Noeud &n, int feuille, std::vector<CleCel
             const auto &ls = it->second;
             // Formula cells of the column up to the first one still to compute are skipped, so
             // that growing ranges over computed columns do not list their whole past again.
-            std::size_t &fait = faites_[(std::uint64_t(std::uint32_t(f)) << 32) | std::uint32_t(it->first)];
+            std::size_t &fait =
+                faites_[(std::uint64_t(std::uint32_t(f)) << 32) | std::uint32_t(it->first)];
             while (fait < ls.size()) {
                 const CelluleGrille *c = grille_.at(f, ls[fait], it->first);
                 const CleCellule kc = cle(f, ls[fait], it->first);
-                if (c && !(c->calcul == numero_ && !c->enCours) && aCalculer(kc, *c)) break;
+                if (c && !(c->calcul == numero_ && !c->enCours) && aCalculer(kc, *c))
+                    break;
                 ++fait;
             }
             auto l = std::lower_bound(ls.begin(), ls.end(), rlo);
-            if (std::size_t(l - ls.begin()) < fait) l = ls.begin() + std::ptrdiff_t(fait);
-            for (; l != ls.end() && *l <= rhi; ++l) trouvees.emplace_back(*l, it->first);
+            if (std::size_t(l - ls.begin()) < fait)
+                l = ls.begin() + std::ptrdiff_t(fait);
+            for (; l != ls.end() && *l <= rhi; ++l)
+                trouvees.emplace_back(*l, it->first);
         }
         std::sort(trouvees.begin(), trouvees.end());
-        for (const auto &[l, c] : trouvees) out.push_back(cle(f, l, c));
+        for (const auto &[l, c] : trouvees)
+            out.push_back(cle(f, l, c));
         return;
     }
     default: return;
     }
 }
 
-Valeur Calcul::evaluerCellule(CleCellule k, const CelluleGrille &c) {
+Valeur Calcul::evaluerCellule(CleCellule k, const CelluleGrille &c)
+{
     const NoeudPtr &arbre = arbreDeCellule(c, ligneDeCle(k), colDeCle(k));
-    if (!arbre) return erreurs::erreur;
+    if (!arbre)
+        return erreurs::erreur;
     try {
         return ev_.resultat(*arbre, feuilleDeCle(k), ligneDeCle(k), colDeCle(k));
     } catch (const FonctionInconnue &) {
@@ -498,37 +597,46 @@ Valeur Calcul::evaluerCellule(CleCellule k, const CelluleGrille &c) {
     }
 }
 
-std::size_t Calcul::HashPlage::operator()(const ClePlage &c) const {
+std::size_t Calcul::HashPlage::operator()(const ClePlage &c) const
+{
     std::uint64_t h = std::uint32_t(c.feuille);
-    for (int x : {c.r1, c.c1, c.r2, c.c2}) h = h * 0x9E3779B97F4A7C15ULL + std::uint32_t(x);
+    for (int x : {c.r1, c.c1, c.r2, c.c2})
+        h = h * 0x9E3779B97F4A7C15ULL + std::uint32_t(x);
     return std::size_t(h ^ (h >> 29));
 }
 
-PlagePtr Calcul::plageLue(const ClePlage &cle) const {
+PlagePtr Calcul::plageLue(const ClePlage &cle) const
+{
     const auto it = plages_.find(cle);
     return it == plages_.end() ? nullptr : it->second;
 }
 
-void Calcul::retenirPlage(const ClePlage &cle, const PlagePtr &plage) {
+void Calcul::retenirPlage(const ClePlage &cle, const PlagePtr &plage)
+{
     // Bounded, so that many distinct large ranges do not pile up.
     constexpr std::int64_t kValeursRetenuesMax = 2'000'000;
     const std::int64_t n = plage->nbValeursStockees();
-    if (valeursRetenues_ + n > kValeursRetenuesMax) return;
+    if (valeursRetenues_ + n > kValeursRetenuesMax)
+        return;
     valeursRetenues_ += n;
     plages_.emplace(cle, plage);
 }
 
-Valeur Calcul::calculer(CleCellule k) {
+Valeur Calcul::calculer(CleCellule k)
+{
     return calculerCellule(k, grille_.at(feuilleDeCle(k), ligneDeCle(k), colDeCle(k)));
 }
 
-Valeur Calcul::calculerCellule(CleCellule k, const CelluleGrille *racine) {
+Valeur Calcul::calculerCellule(CleCellule k, const CelluleGrille *racine)
+{
     if (racine && racine->calcul == numero_) {
-        if (!racine->enCours) return racine->resultat;
+        if (!racine->enCours)
+            return racine->resultat;
         ++cycles_;
         return erreurs::ref;
     }
-    if (!racine || !racine->aFormule) return racine ? racine->stockee : Valeur{};
+    if (!racine || !racine->aFormule)
+        return racine ? racine->stockee : Valeur{};
 
     // Depth first over what each formula reads, with an explicit stack, so that a long chain
     // of formulas is computed from its far end without deep recursion. A cell on the current
@@ -546,7 +654,8 @@ Valeur Calcul::calculerCellule(CleCellule k, const CelluleGrille *racine) {
             bool arret = false;
             dependancesDirectes(*arbre, feuilleDeCle(c), deps, arret);
         }
-        if (grille_.indexerCalculee(c, *cel)) aIndexe_ = true;
+        if (grille_.indexerCalculee(c, *cel))
+            aIndexe_ = true;
         cel->calcul = numero_;
         cel->enCours = true;
         pile.push_back(Cadre{c, cel, debut, debut, deps.size()});
@@ -558,7 +667,8 @@ Valeur Calcul::calculerCellule(CleCellule k, const CelluleGrille *racine) {
         if (haut.suivant < haut.fin) {
             const CleCellule d = deps[haut.suivant++];
             const CelluleGrille *c = grille_.at(feuilleDeCle(d), ligneDeCle(d), colDeCle(d));
-            if (c && c->calcul != numero_ && aCalculer(d, *c)) empiler(d, c);
+            if (c && c->calcul != numero_ && aCalculer(d, *c))
+                empiler(d, c);
             continue;
         }
         const CelluleGrille *cellule = haut.cellule;
@@ -574,18 +684,22 @@ Valeur Calcul::calculerCellule(CleCellule k, const CelluleGrille *racine) {
         }
         deps.resize(haut.debut);
         pile.pop_back();
-        if (pile.empty()) resultat = v;
+        if (pile.empty())
+            resultat = v;
         cellule->enCours = false;
         cellule->resultat = std::move(v);
     }
     return resultat;
 }
 
-std::vector<CleCellule> Calcul::dependants(const std::vector<CleCellule> &cles) const {
+std::vector<CleCellule> Calcul::dependants(const std::vector<CleCellule> &cles) const
+{
     return grille_.dependants(cles);
 }
 
-std::vector<std::pair<CleCellule, Valeur>> Calcul::recalculer(const std::vector<CleCellule> &ecrites) {
+std::vector<std::pair<CleCellule, Valeur>> Calcul::recalculer(
+    const std::vector<CleCellule> &ecrites)
+{
     std::vector<CleCellule> ordre;
     for (CleCellule k : ecrites) {
         const CelluleGrille *c = grille_.at(feuilleDeCle(k), ligneDeCle(k), colDeCle(k));
@@ -602,22 +716,26 @@ std::vector<std::pair<CleCellule, Valeur>> Calcul::recalculer(const std::vector<
         const int f = feuilleDeCle(k);
         const auto [lignes, cols] = grille_.etendue(f);
         const int bord = (ligneDeCle(k) >= lignes - 1 ? 1 : 0) | (colDeCle(k) >= cols - 1 ? 2 : 0);
-        if (!bord || std::find(bords.begin(), bords.end(), std::make_pair(f, bord)) != bords.end()) continue;
+        if (!bord || std::find(bords.begin(), bords.end(), std::make_pair(f, bord)) != bords.end())
+            continue;
         bords.emplace_back(f, bord);
         for (CleCellule l : grille_.lecteursEntiers(f, bord & 1, bord & 2)) {
-            if (aRecalculer.insert(l).second) ordre.push_back(l);
+            if (aRecalculer.insert(l).second)
+                ordre.push_back(l);
             departs.push_back(l);
         }
     }
     for (CleCellule k : dependants(departs))
-        if (aRecalculer.insert(k).second) ordre.push_back(k);
+        if (aRecalculer.insert(k).second)
+            ordre.push_back(k);
     plages_.clear();  // read before these cells became stale
     valeursRetenues_ = 0;
     std::vector<std::pair<CleCellule, Valeur>> out;
     out.reserve(ordre.size());
     for (CleCellule k : ordre) {
         const CelluleGrille *c = grille_.at(feuilleDeCle(k), ligneDeCle(k), colDeCle(k));
-        if (c && c->aFormule) out.emplace_back(k, calculer(k));
+        if (c && c->aFormule)
+            out.emplace_back(k, calculer(k));
     }
     return out;
 }

@@ -21,9 +21,11 @@ namespace brivo::editors::sheets {
 
 // (sheet index, row, column) packed in one integer.
 using CleCellule = std::uint64_t;
-[[nodiscard]] inline CleCellule cle(int feuille, int ligne, int col) {
-    return (std::uint64_t(std::uint32_t(feuille)) << 52) | (std::uint64_t(std::uint32_t(ligne)) << 20) |
-           std::uint64_t(std::uint32_t(col) & 0xFFFFF);
+[[nodiscard]] inline CleCellule cle(int feuille, int ligne, int col)
+{
+    return (std::uint64_t(std::uint32_t(feuille)) << 52)
+           | (std::uint64_t(std::uint32_t(ligne)) << 20)
+           | std::uint64_t(std::uint32_t(col) & 0xFFFFF);
 }
 [[nodiscard]] inline int feuilleDeCle(CleCellule k) { return int(k >> 52); }
 [[nodiscard]] inline int ligneDeCle(CleCellule k) { return int(std::uint32_t(k >> 20)); }
@@ -31,7 +33,8 @@ using CleCellule = std::uint64_t;
 
 // (column, row) packed as a key of a sheet's cells: the rows of a column hash to neighbouring
 // buckets, so reading a range walks memory in order.
-[[nodiscard]] inline std::uint64_t positionCellule(int ligne, int col) {
+[[nodiscard]] inline std::uint64_t positionCellule(int ligne, int col)
+{
     return (std::uint64_t(std::uint32_t(col)) << 32) | std::uint32_t(ligne);
 }
 [[nodiscard]] inline int ligneDePosition(std::uint64_t p) { return int(std::uint32_t(p)); }
@@ -39,28 +42,31 @@ using CleCellule = std::uint64_t;
 // Rows of a column stay neighbours; each column starts at a scattered offset, so that no two
 // columns share their buckets whatever the table's size.
 struct HashPosition {
-    std::size_t operator()(std::uint64_t p) const {
+    std::size_t operator()(std::uint64_t p) const
+    {
         return std::size_t(std::uint32_t(p)) + std::size_t((p >> 32) * 0x9E3779B97F4A7C15ULL);
     }
 };
 
 // Keeps the rows of a column in neighbouring buckets (see HashPosition).
 struct HashCle {
-    std::size_t operator()(CleCellule k) const {
-        return std::size_t(std::uint64_t(ligneDeCle(k)) + std::uint64_t(colDeCle(k)) * 0x9E3779B97F4A7C15ULL +
-                           std::uint64_t(feuilleDeCle(k)) * 0xC2B2AE3D27D4EB4FULL);
+    std::size_t operator()(CleCellule k) const
+    {
+        return std::size_t(std::uint64_t(ligneDeCle(k))
+                           + std::uint64_t(colDeCle(k)) * 0x9E3779B97F4A7C15ULL
+                           + std::uint64_t(feuilleDeCle(k)) * 0xC2B2AE3D27D4EB4FULL);
     }
 };
 
 // One cell as the engine sees it.
 struct CelluleGrille {
-    bool aFormule = false;       // "f" is a text
-    bool formuleEgal = false;    // ... starting with "="
-    bool aV = false;             // "v" present
+    bool aFormule = false;     // "f" is a text
+    bool formuleEgal = false;  // ... starting with "="
+    bool aV = false;           // "v" present
     QString formule;
-    Valeur stockee;              // valeurStockee of the cell map
+    Valeur stockee;                    // valeurStockee of the cell map
     std::shared_ptr<const Json> json;  // the cell map, when the cell came from one
-    std::uint64_t ordre = 0;     // snapshot order
+    std::uint64_t ordre = 0;           // snapshot order
     // The parsed formula, taken from the parse cache once per snapshot cell (arbreDeCellule).
     mutable NoeudPtr arbre;
     mutable bool arbreLu = false;
@@ -99,12 +105,12 @@ struct IndexLectures {
     };
     bool pret = false;          // every formula indexed, parCellule sorted
     bool reconstruire = false;  // stale entries or a new sheet: index everything again
-    std::vector<std::pair<CleCellule, Lecteur>> parCellule;  // sorted by cell read
+    std::vector<std::pair<CleCellule, Lecteur>> parCellule;       // sorted by cell read
     std::unordered_map<CleCellule, std::vector<Lecteur>> ajouts;  // added since the last build
     std::vector<Groupe> groupes;
     std::map<std::tuple<int, int, int, int, int>, int> groupeDe;
     std::unordered_map<std::uint64_t, std::vector<int>> parColonne;  // (sheet, column) -> groups
-    std::unordered_map<int, std::vector<int>> larges;                 // sheet -> wide groups
+    std::unordered_map<int, std::vector<int>> larges;                // sheet -> wide groups
     std::size_t vivantes = 0, perimees = 0;
     std::uint32_t numero = 0, recherche = 0;
     Lectures tampon;  // reads of the cell being indexed
@@ -116,16 +122,16 @@ struct IndexLectures {
 struct Cumul {
     struct Etat {
         int ligne;
-        double somme, min, max;  // the numbers, summed from 0 in row order
+        double somme, min, max;          // the numbers, summed from 0 in row order
         std::int64_t nombres, nonVides;  // numbers; values neither empty nor the empty text
     };
     int ancre = 0;
-    int jusqua = -1;        // rows [ancre, jusqua] are taken
-    int jusquaStable = -1;  // ... of which [ancre, jusquaStable] from stored values only
+    int jusqua = -1;           // rows [ancre, jusqua] are taken
+    int jusquaStable = -1;     // ... of which [ancre, jusquaStable] from stored values only
     std::uint32_t calcul = 0;  // the computation whose own results the rows after it hold
     std::vector<Etat> etats;   // after each stored cell, rows ascending
     std::optional<std::pair<int, ErreurF>> erreur;  // the first error and its row
-    void couper(int ligne);    // forgets rows from `ligne` on
+    void couper(int ligne);                         // forgets rows from `ligne` on
 };
 
 // The workbook's cells for one operation.
@@ -169,7 +175,8 @@ public:
 
     // Formula cells reading whole columns (`colonnes`) or whole rows of a sheet: what they
     // read grows and shrinks with the sheet's extent.
-    [[nodiscard]] std::vector<CleCellule> lecteursEntiers(int feuille, bool colonnes, bool lignes) const;
+    [[nodiscard]] std::vector<CleCellule> lecteursEntiers(int feuille, bool colonnes,
+                                                          bool lignes) const;
 
     // The running aggregate of a column from an anchor row, created when missing; nullptr
     // when the column already keeps too many.
@@ -226,8 +233,14 @@ public:
 
     [[nodiscard]] Valeur calculer(CleCellule k);
     [[nodiscard]] Valeur valeur(int feuille, int ligne, int col);
-    [[nodiscard]] std::optional<int> idFeuille(const QString &nom) const { return grille_.feuilleNommee(nom); }
-    [[nodiscard]] std::pair<int, int> etendue(int feuille) const { return grille_.etendue(feuille); }
+    [[nodiscard]] std::optional<int> idFeuille(const QString &nom) const
+    {
+        return grille_.feuilleNommee(nom);
+    }
+    [[nodiscard]] std::pair<int, int> etendue(int feuille) const
+    {
+        return grille_.etendue(feuille);
+    }
     // Formula cells reading any of the keys, directly or not, in recalculation order.
     [[nodiscard]] std::vector<CleCellule> dependants(const std::vector<CleCellule> &cles) const;
     // Marks what a write of these cells makes stale and computes it: written formula cells
@@ -236,7 +249,10 @@ public:
 
     // Set before computing: values and ranges already computed are not read again.
     std::unordered_set<CleCellule, HashCle> aRecalculer;
-    [[nodiscard]] const std::unordered_set<CleCellule, HashCle> &inconnues() const { return inconnues_; }
+    [[nodiscard]] const std::unordered_set<CleCellule, HashCle> &inconnues() const
+    {
+        return inconnues_;
+    }
     [[nodiscard]] Grille &grille() { return grille_; }
     [[nodiscard]] Evaluateur &evaluateur() { return ev_; }
 
@@ -262,7 +278,8 @@ private:
     Valeur evaluerCellule(CleCellule k, const CelluleGrille &c);
     Valeur calculerCellule(CleCellule k, const CelluleGrille *c);
     // Cells an evaluation will read, in reading order, stopping where evaluation stops.
-    void dependancesDirectes(const Noeud &n, int feuille, std::vector<CleCellule> &out, bool &arret) const;
+    void dependancesDirectes(const Noeud &n, int feuille, std::vector<CleCellule> &out,
+                             bool &arret) const;
 
     Grille &grille_;
     Evaluateur ev_;
@@ -279,7 +296,7 @@ private:
     // By (sheet, column): how many formula cells of the column, rows ascending, need nothing
     // more from this computation.
     mutable std::unordered_map<std::uint64_t, std::size_t> faites_;
-    bool aIndexe_ = false;       // reads of computed cells went into the grid's index
+    bool aIndexe_ = false;  // reads of computed cells went into the grid's index
 };
 
 }  // namespace brivo::editors::sheets

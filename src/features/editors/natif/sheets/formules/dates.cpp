@@ -8,46 +8,59 @@ namespace {
 // 1899-12-30 in days from 1970-01-01.
 constexpr std::int64_t kOrigine = -25569;
 
-std::int64_t divPlancher(std::int64_t a, std::int64_t b) {
+std::int64_t divPlancher(std::int64_t a, std::int64_t b)
+{
     std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
     return q;
 }
 
 bool chiffre(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
 // Reads min..max ASCII digits at i; -1 when absent.
-int chiffres(const QString &t, int &i, int min, int max) {
+int chiffres(const QString &t, int &i, int min, int max)
+{
     int n = 0, v = 0;
-    while (i < t.size() && n < max && chiffre(t[i])) v = v * 10 + (t[i].unicode() - '0'), ++i, ++n;
+    while (i < t.size() && n < max && chiffre(t[i]))
+        v = v * 10 + (t[i].unicode() - '0'), ++i, ++n;
     return n >= min ? v : -1;
 }
 
 // "h:mm" or "h:mm:ss" from i to the end; seconds of the day, unchecked.
-std::optional<double> heureSeule(const QString &t, int i) {
+std::optional<double> heureSeule(const QString &t, int i)
+{
     const int h = chiffres(t, i, 1, 2);
-    if (h < 0 || i >= t.size() || t[i] != ':') return std::nullopt;
+    if (h < 0 || i >= t.size() || t[i] != ':')
+        return std::nullopt;
     ++i;
     const int mi = chiffres(t, i, 2, 2);
-    if (mi < 0) return std::nullopt;
+    if (mi < 0)
+        return std::nullopt;
     int s = 0;
     if (i < t.size() && t[i] == ':') {
         ++i;
         s = chiffres(t, i, 2, 2);
-        if (s < 0) return std::nullopt;
+        if (s < 0)
+            return std::nullopt;
     }
-    if (i != t.size()) return std::nullopt;
+    if (i != t.size())
+        return std::nullopt;
     return (h * 3600.0 + mi * 60.0 + s) / 86400.0;
 }
 
-std::optional<double> dateValide(int an, int mois, int jour) {
-    if (mois < 1 || mois > 12 || jour < 1 || jour > 31) return std::nullopt;
-    if (jour > joursDansMois(an, mois)) return std::nullopt;
+std::optional<double> dateValide(int an, int mois, int jour)
+{
+    if (mois < 1 || mois > 12 || jour < 1 || jour > 31)
+        return std::nullopt;
+    if (jour > joursDansMois(an, mois))
+        return std::nullopt;
     return serieDeDate(an, mois, jour);
 }
 }  // namespace
 
-std::int64_t joursCivils(std::int64_t an, std::int64_t mois, std::int64_t jour) {
+std::int64_t joursCivils(std::int64_t an, std::int64_t mois, std::int64_t jour)
+{
     // Normalise the month, then count days (days may overflow the month freely).
     an += divPlancher(mois - 1, 12);
     mois = mois - 1 - divPlancher(mois - 1, 12) * 12 + 1;
@@ -60,7 +73,8 @@ std::int64_t joursCivils(std::int64_t an, std::int64_t mois, std::int64_t jour) 
     return era * 146097 + doe - 719468 + (jour - 1);
 }
 
-DateUtc civilDeJours(std::int64_t joursOrigine) {
+DateUtc civilDeJours(std::int64_t joursOrigine)
+{
     const std::int64_t z = joursOrigine + kOrigine + 719468;
     const std::int64_t era = divPlancher(z, 146097);
     const std::int64_t doe = z - era * 146097;
@@ -74,25 +88,30 @@ DateUtc civilDeJours(std::int64_t joursOrigine) {
     return d;
 }
 
-int joursDansMois(std::int64_t an, int mois) {
+int joursDansMois(std::int64_t an, int mois)
+{
     return int(joursCivils(an, mois + 1, 1) - joursCivils(an, mois, 1));
 }
 
 std::int64_t DateUtc::jours() const { return joursCivils(an, mois, jour) - kOrigine; }
 
-int DateUtc::jourSemaine() const {
+int DateUtc::jourSemaine() const
+{
     // 1970-01-01 was a Thursday (4).
     const std::int64_t j = joursCivils(an, mois, jour);
     return int(((j % 7) + 7 + 4) % 7);
 }
 
-double serieDeDate(std::int64_t an, std::int64_t mois, std::int64_t jour) {
+double serieDeDate(std::int64_t an, std::int64_t mois, std::int64_t jour)
+{
     const std::int64_t d = joursCivils(an, mois, jour) - kOrigine;
     return double(d < 61 ? d - 1 : d);
 }
 
-DateUtc dateDeSerie(double serie) {
-    if (!serieDansPlage(serie)) serie = 0;
+DateUtc dateDeSerie(double serie)
+{
+    if (!serieDansPlage(serie))
+        serie = 0;
     const double a = std::floor(serie);
     const double s = std::round((serie - a) * 86400.0);
     std::int64_t jours = std::int64_t(a) + (a < 61 ? 1 : 0);
@@ -106,20 +125,23 @@ DateUtc dateDeSerie(double serie) {
     return d;
 }
 
-double serieDeDateTime(const QDateTime &t) {
+double serieDeDateTime(const QDateTime &t)
+{
     const QDate d = t.date();
     const QTime h = t.time();
-    return serieDeDate(d.year(), d.month(), d.day()) +
-           (h.hour() * 3600 + h.minute() * 60 + h.second()) / 86400.0;
+    return serieDeDate(d.year(), d.month(), d.day())
+           + (h.hour() * 3600 + h.minute() * 60 + h.second()) / 86400.0;
 }
 
-std::optional<double> lireDate(const QString &texte) {
+std::optional<double> lireDate(const QString &texte)
+{
     const QString t = texte.trimmed();
     // year-month-day
     {
         int i = 0;
         const int an = chiffres(t, i, 4, 4);
-        if (an >= 0 && i < t.size() && (t[i] == '-' || t[i] == '/') && !(i + 1 < t.size() && !chiffre(t[i + 1]))) {
+        if (an >= 0 && i < t.size() && (t[i] == '-' || t[i] == '/')
+            && !(i + 1 < t.size() && !chiffre(t[i + 1]))) {
             ++i;
             const int mois = chiffres(t, i, 1, 2);
             if (mois >= 0 && i < t.size() && (t[i] == '-' || t[i] == '/')) {
@@ -151,7 +173,8 @@ std::optional<double> lireDate(const QString &texte) {
                 const int an = chiffres(t, i, 4, 4);
                 if (an >= 0 && !(i < t.size() && chiffre(t[i])) && i - debut == 4) {
                     std::optional<double> heure = 0.0;
-                    if (i < t.size()) heure = t[i] == ' ' ? heureSeule(t, i + 1) : std::nullopt;
+                    if (i < t.size())
+                        heure = t[i] == ' ' ? heureSeule(t, i + 1) : std::nullopt;
                     if (heure) {
                         auto d = dateValide(an, mois, jour);
                         return d ? std::optional<double>(*d + *heure) : std::nullopt;

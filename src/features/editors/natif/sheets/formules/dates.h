@@ -27,7 +27,10 @@ struct DateUtc {
 // Serials the calendar covers: 100,000,000 days either side of 1970-01-01.
 inline constexpr double kSerieMin = -100'000'000.0 + 25569.0;
 inline constexpr double kSerieMax = 100'000'000.0 + 25569.0;
-[[nodiscard]] inline bool serieDansPlage(double serie) { return serie >= kSerieMin && serie <= kSerieMax; }
+[[nodiscard]] inline bool serieDansPlage(double serie)
+{
+    return serie >= kSerieMin && serie <= kSerieMax;
+}
 
 [[nodiscard]] double serieDeDate(std::int64_t an, std::int64_t mois, std::int64_t jour);
 // A serial outside the covered range (or not finite) reads as 0: callers check serieDansPlage.

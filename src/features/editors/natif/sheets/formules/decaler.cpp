@@ -12,7 +12,8 @@ namespace {
 
 using Transformation = std::function<NoeudPtr(const NoeudPtr &)>;
 
-NoeudPtr essai(const QString &texte) {
+NoeudPtr essai(const QString &texte)
+{
     try {
         return analyser(texte);
     } catch (...) {
@@ -20,33 +21,42 @@ NoeudPtr essai(const QString &texte) {
     }
 }
 
-NoeudPtr transformer(const NoeudPtr &n, const Transformation &f) {
+NoeudPtr transformer(const NoeudPtr &n, const Transformation &f)
+{
     if (n->genre == Genre::Unaire || n->genre == Genre::Binaire || n->genre == Genre::Appel) {
         auto copie = std::make_shared<Noeud>(*n);
         copie->fonction = nullptr;
-        for (auto &a : copie->args) a = transformer(a, f);
+        for (auto &a : copie->args)
+            a = transformer(a, f);
         return f(copie);
     }
     return f(n);
 }
 
-QString appliquer(const QString &texte, const Transformation &f) {
+QString appliquer(const QString &texte, const Transformation &f)
+{
     const NoeudPtr arbre = essai(texte);
-    if (!arbre) return texte;
+    if (!arbre)
+        return texte;
     return '=' + ecrire(*transformer(arbre, f));
 }
 
-std::optional<NRef> bouge(const NRef &r, int dl, int dc) {
+std::optional<NRef> bouge(const NRef &r, int dl, int dc)
+{
     NRef n = r;
-    if (r.ligne >= 0 && !r.ligneAbsolue) n.ligne += dl;
-    if (r.col >= 0 && !r.colAbsolue) n.col += dc;
-    if ((r.ligne >= 0 && n.ligne < 0) || (r.col >= 0 && n.col < 0)) return std::nullopt;
+    if (r.ligne >= 0 && !r.ligneAbsolue)
+        n.ligne += dl;
+    if (r.col >= 0 && !r.colAbsolue)
+        n.col += dc;
+    if ((r.ligne >= 0 && n.ligne < 0) || (r.col >= 0 && n.col < 0))
+        return std::nullopt;
     return n;
 }
 
 }  // namespace
 
-QString deplacerFormule(const QString &texte, int dl, int dc) {
+QString deplacerFormule(const QString &texte, int dl, int dc)
+{
     return appliquer(texte, [dl, dc](const NoeudPtr &n) -> NoeudPtr {
         if (n->genre == Genre::Ref) {
             const auto r = bouge(n->ref, dl, dc);
@@ -61,14 +71,21 @@ QString deplacerFormule(const QString &texte, int dl, int dc) {
 }
 
 QString decalerFormule(const QString &texte, int index, bool surLignes, bool memeFeuille,
-                       const QString &feuilleChangee, int decalage) {
+                       const QString &feuilleChangee, int decalage)
+{
     const QString cible = feuilleChangee.toLower();
-    auto vise = [&](const NRef &r) { return r.nomFeuille ? r.nomFeuille->toLower() == cible : memeFeuille; };
+    auto vise = [&](const NRef &r) {
+        return r.nomFeuille ? r.nomFeuille->toLower() == cible : memeFeuille;
+    };
     auto axe = [&](int v) -> std::optional<int> {
-        if (v < 0) return v;
-        if (decalage > 0) return v < index ? v : v + decalage;
-        if (v >= index - decalage) return v + decalage;
-        if (v >= index) return std::nullopt;
+        if (v < 0)
+            return v;
+        if (decalage > 0)
+            return v < index ? v : v + decalage;
+        if (v >= index - decalage)
+            return v + decalage;
+        if (v >= index)
+            return std::nullopt;
         return v;
     };
     auto coord = [surLignes](const NRef &r) { return surLignes ? r.ligne : r.col; };
@@ -77,16 +94,20 @@ QString decalerFormule(const QString &texte, int index, bool surLignes, bool mem
     };
     return appliquer(texte, [&](const NoeudPtr &n) -> NoeudPtr {
         if (n->genre == Genre::Ref) {
-            if (!vise(n->ref)) return n;
+            if (!vise(n->ref))
+                return n;
             const auto v = axe(coord(n->ref));
             return v ? Noeud::refDe(avec(n->ref, *v)) : Noeud::refPerdue();
         }
         if (n->genre == Genre::Plage) {
-            if (!vise(n->ref)) return n;
+            if (!vise(n->ref))
+                return n;
             const int a = coord(n->ref), b = coord(n->fin);
-            if (a < 0 || b < 0) return n;
+            if (a < 0 || b < 0)
+                return n;
             const int lo = std::min(a, b), hi = std::max(a, b);
-            if (decalage < 0 && lo >= index && hi < index - decalage) return Noeud::refPerdue();
+            if (decalage < 0 && lo >= index && hi < index - decalage)
+                return Noeud::refPerdue();
             int nlo, nhi;
             if (decalage > 0) {
                 nlo = lo < index ? lo : lo + decalage;
@@ -101,16 +122,21 @@ QString decalerFormule(const QString &texte, int index, bool surLignes, bool mem
     });
 }
 
-QString renommerFeuilleDansFormule(const QString &texte, const QString &ancien, const QString &nouveau) {
+QString renommerFeuilleDansFormule(const QString &texte, const QString &ancien,
+                                   const QString &nouveau)
+{
     const QString bas = ancien.toLower();
     auto renomme = [&](const NRef &r) {
         NRef n = r;
-        if (r.nomFeuille && r.nomFeuille->toLower() == bas) n.nomFeuille = nouveau;
+        if (r.nomFeuille && r.nomFeuille->toLower() == bas)
+            n.nomFeuille = nouveau;
         return n;
     };
     return appliquer(texte, [&](const NoeudPtr &n) -> NoeudPtr {
-        if (n->genre == Genre::Ref) return Noeud::refDe(renomme(n->ref));
-        if (n->genre == Genre::Plage) return Noeud::plage(renomme(n->ref), renomme(n->fin));
+        if (n->genre == Genre::Ref)
+            return Noeud::refDe(renomme(n->ref));
+        if (n->genre == Genre::Plage)
+            return Noeud::plage(renomme(n->ref), renomme(n->fin));
         return n;
     });
 }

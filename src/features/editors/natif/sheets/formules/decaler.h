@@ -5,9 +5,10 @@
 
 namespace brivo::editors::sheets {
 
-[[nodiscard]] QString decalerFormule(const QString &texte, int index, bool surLignes, bool memeFeuille,
-                                     const QString &feuilleChangee, int decalage);
+[[nodiscard]] QString decalerFormule(const QString &texte, int index, bool surLignes,
+                                     bool memeFeuille, const QString &feuilleChangee, int decalage);
 [[nodiscard]] QString deplacerFormule(const QString &texte, int dl, int dc);
-[[nodiscard]] QString renommerFeuilleDansFormule(const QString &texte, const QString &ancien, const QString &nouveau);
+[[nodiscard]] QString renommerFeuilleDansFormule(const QString &texte, const QString &ancien,
+                                                 const QString &nouveau);
 
 }  // namespace brivo::editors::sheets

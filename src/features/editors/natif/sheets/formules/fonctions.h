@@ -29,7 +29,8 @@ namespace arg {
 [[nodiscard]] bool b(const Args &a, std::size_t i, bool defaut = false);
 [[nodiscard]] double date(const Args &a, std::size_t i);
 [[nodiscard]] PlagePtr plage(const Valeur &v);
-[[nodiscard]] std::vector<double> nombres(const Args &a, std::size_t debut = 0, std::size_t fin = SIZE_MAX);
+[[nodiscard]] std::vector<double> nombres(const Args &a, std::size_t debut = 0,
+                                          std::size_t fin = SIZE_MAX);
 }  // namespace arg
 
 // The text form a criterion compares a value by (empty "", numbers, error codes, TRUE/FALSE).
@@ -43,7 +44,8 @@ using Critere = std::function<bool(const Valeur &)>;
 [[nodiscard]] std::vector<std::size_t> correspondances(const Args &a, std::size_t premier);
 [[nodiscard]] long chercherIndex(const Valeur &v, const std::vector<Valeur> &liste, int mode);
 // The same search over n values given by position (no copy of the values).
-[[nodiscard]] long chercherIndexDans(const Valeur &v, long n, const std::function<const Valeur &(long)> &at, int mode);
+[[nodiscard]] long chercherIndexDans(const Valeur &v, long n,
+                                     const std::function<const Valeur &(long)> &at, int mode);
 [[nodiscard]] bool egalRecherche(const Valeur &cherche, const Valeur &candidat);
 [[nodiscard]] int comparerRecherche(const Valeur &entree, const Valeur &cherche);
 

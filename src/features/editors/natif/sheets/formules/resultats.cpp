@@ -8,7 +8,8 @@ namespace {
 bool memeCle(const Json &a, const Json &b, const char *cle)
 {
     const auto x = a.find(cle), y = b.find(cle);
-    if (x == a.end() || y == b.end()) return x == a.end() && y == b.end();
+    if (x == a.end() || y == b.end())
+        return x == a.end() && y == b.end();
     return *x == *y;
 }
 }  // namespace
@@ -19,13 +20,15 @@ std::vector<ResultatEcrit> resultatsChanges(
 {
     std::vector<ResultatEcrit> out;
     for (const auto &[k, v] : calcules) {
-        if (inconnues.count(k)) continue;
+        if (inconnues.count(k))
+            continue;
         const CelluleGrille *c = grille.at(feuilleDeCle(k), ligneDeCle(k), colDeCle(k));
-        if (!c || !c->aFormule) continue;
+        if (!c || !c->aFormule)
+            continue;
         Json cellule = c->json ? avecResultat(*c->json, v)
                                : avecResultat(Json{{"f", c->formule.toStdString()}}, v);
-        if (c->json && memeCle(*c->json, cellule, "v") && memeCle(*c->json, cellule, "m") &&
-            memeCle(*c->json, cellule, "ct"))
+        if (c->json && memeCle(*c->json, cellule, "v") && memeCle(*c->json, cellule, "m")
+            && memeCle(*c->json, cellule, "ct"))
             continue;
         out.push_back(ResultatEcrit{k, std::move(cellule)});
     }
@@ -35,7 +38,8 @@ std::vector<ResultatEcrit> resultatsChanges(
 void ecrireResultats(YDoc &document, Grille &grille, const std::vector<ResultatEcrit> &ecrites,
                      const std::vector<ResultatEcrit> &resultats)
 {
-    if (ecrites.empty() && resultats.empty()) return;
+    if (ecrites.empty() && resultats.empty())
+        return;
     std::vector<Json> operations;
     operations.reserve(ecrites.size() + resultats.size());
     for (const auto *liste : {&ecrites, &resultats})

@@ -44,7 +44,8 @@ using Valeur = std::variant<std::monostate, double, QString, bool, ErreurF, Plag
 [[nodiscard]] inline bool estBooleen(const Valeur &v) { return v.index() == 3; }
 [[nodiscard]] inline bool estErreur(const Valeur &v) { return v.index() == 4; }
 [[nodiscard]] inline bool estPlage(const Valeur &v) { return v.index() == 5; }
-[[nodiscard]] inline bool estTexteVide(const Valeur &v) {
+[[nodiscard]] inline bool estTexteVide(const Valeur &v)
+{
     return estTexte(v) && std::get<QString>(v).isEmpty();
 }
 
@@ -76,7 +77,8 @@ public:
     [[nodiscard]] int nbLignes() const { return lignes_; }
     [[nodiscard]] int nbColonnes() const { return lignes_ == 0 ? 0 : colonnes_; }
     [[nodiscard]] std::int64_t taille() const { return std::int64_t(lignes_) * colonnes_; }
-    [[nodiscard]] std::int64_t nbValeursStockees() const {
+    [[nodiscard]] std::int64_t nbValeursStockees() const
+    {
         return std::int64_t(creuse_ ? creux_.size() : bloc_.size());
     }
     [[nodiscard]] const Valeur &at(int i, int j) const;
@@ -119,8 +121,10 @@ private:
 void aplatir(const std::vector<Valeur> &args, const std::function<bool(const Valeur &)> &fn);
 
 [[noreturn]] inline void lever(const ErreurF &e) { throw ExceptionF{e}; }
-inline void verifier(const Valeur &v) {
-    if (estErreur(v)) lever(std::get<ErreurF>(v));
+inline void verifier(const Valeur &v)
+{
+    if (estErreur(v))
+        lever(std::get<ErreurF>(v));
 }
 
 }  // namespace brivo::editors::sheets

@@ -52,10 +52,18 @@ struct Zone {
             using value_type = std::pair<int, int>;
             using difference_type = std::ptrdiff_t;
             iterator() = default;
-            iterator(int ligne, int col, int c1, int c2) : ligne_(ligne), col_(col), c1_(c1), c2_(c2) {}
+            iterator(int ligne, int col, int c1, int c2)
+                : ligne_(ligne), col_(col), c1_(c1), c2_(c2)
+            {
+            }
             value_type operator*() const { return {ligne_, col_}; }
             iterator &operator++();
-            iterator operator++(int) { iterator avant = *this; ++*this; return avant; }
+            iterator operator++(int)
+            {
+                iterator avant = *this;
+                ++*this;
+                return avant;
+            }
             bool operator==(const iterator &) const = default;
 
         private:
@@ -88,8 +96,8 @@ public:
     [[nodiscard]] virtual std::vector<FeuilleSource> feuilles() const = 0;
     // Calls fn for every stored cell map, in the workbook's order.
     virtual void pourChaqueCellule(
-        const std::function<void(const QString &feuille, int ligne, int col, const Json &cellule)> &fn)
-        const = 0;
+        const std::function<void(const QString &feuille, int ligne, int col, const Json &cellule)>
+            &fn) const = 0;
 };
 
 // One sheet entry of the workbook meta. Getters read the entry each time and hand out
@@ -152,9 +160,8 @@ public:
 
     [[nodiscard]] std::vector<FeuilleSource> feuilles() const override;
     // Listed sheets first, in tab order, then sheets missing from the meta; row by row.
-    void pourChaqueCellule(
-        const std::function<void(const QString &feuille, int ligne, int col, const Json &cellule)> &fn)
-        const override;
+    void pourChaqueCellule(const std::function<void(const QString &feuille, int ligne, int col,
+                                                    const Json &cellule)> &fn) const override;
 
 private:
     Json meta_ = Json::object();
@@ -166,5 +173,8 @@ private:
 
 template <>
 struct std::hash<brivo::editors::sheets::Zone> {
-    std::size_t operator()(const brivo::editors::sheets::Zone &zone) const noexcept { return zone.hashCode(); }
+    std::size_t operator()(const brivo::editors::sheets::Zone &zone) const noexcept
+    {
+        return zone.hashCode();
+    }
 };

@@ -23,9 +23,11 @@ using brivo::test::runTask;
 Json racineMeta(Json meta) { return Json{{"__meta__", std::move(meta)}}; }
 
 // Everything a reader sees of a snapshot, comparable as one value.
-Json vue(const Classeur &c) {
+Json vue(const Classeur &c)
+{
     Json feuilles = Json::array();
-    for (const Feuille &f : c.listeFeuilles()) feuilles.push_back(f.json());
+    for (const Feuille &f : c.listeFeuilles())
+        feuilles.push_back(f.json());
     Json cellules = Json::object();
     for (const auto &[id, parCase] : c.cellules())
         for (const auto &[rc, cellule] : parCase)
@@ -33,7 +35,8 @@ Json vue(const Classeur &c) {
     return Json{{"meta", c.meta()}, {"feuilles", feuilles}, {"cellules", cellules}};
 }
 
-TEST(ClasseurModele, CellKeysParseOnlyWithTwoTrailingIntegers) {
+TEST(ClasseurModele, CellKeysParseOnlyWithTwoTrailingIntegers)
+{
     struct Cas {
         const char *cle;
         std::optional<std::tuple<QString, int, int>> attendu;
@@ -46,11 +49,14 @@ TEST(ClasseurModele, CellKeysParseOnlyWithTwoTrailingIntegers) {
         {"d:s1:1:1", std::nullopt},
         {"c:s1:1:", std::nullopt},
     };
-    for (const Cas &c : cas) EXPECT_EQ(lireCleCellule(QString::fromLatin1(c.cle)), c.attendu) << c.cle;
-    EXPECT_EQ(lireCleCellule(cleCellule("a:b", 12, 3)), std::make_tuple(QStringLiteral("a:b"), 12, 3));
+    for (const Cas &c : cas)
+        EXPECT_EQ(lireCleCellule(QString::fromLatin1(c.cle)), c.attendu) << c.cle;
+    EXPECT_EQ(lireCleCellule(cleCellule("a:b", 12, 3)),
+              std::make_tuple(QStringLiteral("a:b"), 12, 3));
 }
 
-TEST(ClasseurModele, AddressesAndZones) {
+TEST(ClasseurModele, AddressesAndZones)
+{
     EXPECT_EQ(lettresColonne(701), "ZZ");
     EXPECT_EQ(lettresColonne(702), "AAA");
     EXPECT_EQ(lettresColonne(-1), "");
@@ -74,8 +80,10 @@ TEST(ClasseurModele, AddressesAndZones) {
     EXPECT_EQ(zones.size(), 2u);
 }
 
-TEST(ClasseurModele, EmptyOrMalformedMetaReadsAsTheDefaultSheets) {
-    const Json metas[] = {nullptr, Json("texte"), Json::array({1}), Json{{"sheets", "pas une liste"}}};
+TEST(ClasseurModele, EmptyOrMalformedMetaReadsAsTheDefaultSheets)
+{
+    const Json metas[] = {nullptr, Json("texte"), Json::array({1}),
+                          Json{{"sheets", "pas une liste"}}};
     for (const Json &meta : metas) {
         const Classeur c = Classeur::depuisJson(racineMeta(meta), Json::object());
         ASSERT_EQ(c.listeFeuilles().size(), 2u) << meta.dump();
@@ -91,19 +99,20 @@ TEST(ClasseurModele, EmptyOrMalformedMetaReadsAsTheDefaultSheets) {
     EXPECT_EQ(feuillesParDefaut()[0]["config"], Json::object());
 }
 
-TEST(ClasseurModele, SheetsAndCellsAreReadFromTheRoots) {
-    const Json meta = {{"sheets", Json::array({
-        Json{{"id", "c"}, {"name", "Trois"}, {"order", 2}},
-        "pas une feuille",
-        Json{{"id", "a"}, {"name", "Feuille 1"}, {"order", 0}},
-        Json{{"id", "b"}, {"order", 1.7}, {"status", 1}, {"row", "beaucoup"}, {"config", "x"}},
-    })}, {"autre", true}};
+TEST(ClasseurModele, SheetsAndCellsAreReadFromTheRoots)
+{
+    const Json meta = {
+        {"sheets",
+         Json::array({
+             Json{{"id", "c"}, {"name", "Trois"}, {"order", 2}},
+             "pas une feuille",
+             Json{{"id", "a"}, {"name", "Feuille 1"}, {"order", 0}},
+             Json{{"id", "b"}, {"order", 1.7}, {"status", 1}, {"row", "beaucoup"}, {"config", "x"}},
+         })},
+        {"autre", true}};
     const Json cells = {
-        {"c:a:0:0", {{"v", 1}}},
-        {"c:a:4:2", {{"v", "x"}}},
-        {"c:perdue:7:1", {{"v", 3}}},
-        {"c:a:1:1", "pas une cellule"},
-        {"d:a:1:1", {{"v", 9}}},
+        {"c:a:0:0", {{"v", 1}}},        {"c:a:4:2", {{"v", "x"}}}, {"c:perdue:7:1", {{"v", 3}}},
+        {"c:a:1:1", "pas une cellule"}, {"d:a:1:1", {{"v", 9}}},
     };
     const Classeur c = Classeur::depuisJson(racineMeta(meta), cells);
     ASSERT_EQ(c.listeFeuilles().size(), 3u);
@@ -129,17 +138,22 @@ TEST(ClasseurModele, SheetsAndCellsAreReadFromTheRoots) {
 
     // The engine sees the listed sheets first, then the cells of sheets missing from the meta.
     std::vector<QString> vus;
-    c.pourChaqueCellule([&vus](const QString &f, int l, int col, const Json &) { vus.push_back(cleCellule(f, l, col)); });
+    c.pourChaqueCellule([&vus](const QString &f, int l, int col, const Json &) {
+        vus.push_back(cleCellule(f, l, col));
+    });
     EXPECT_EQ(vus, (std::vector<QString>{"c:a:0:0", "c:a:4:2", "c:perdue:7:1"}));
-    const Classeur sansId = Classeur::depuisJson(racineMeta({{"sheets", Json::array({Json::object()})}}), {});
+    const Classeur sansId =
+        Classeur::depuisJson(racineMeta({{"sheets", Json::array({Json::object()})}}), {});
     EXPECT_EQ(sansId.listeFeuilles()[0].id(), "null");
 }
 
-TEST(ClasseurModele, SheetGettersReadConfigAndHandOutCopies) {
-    Feuille f(Json{{"config", {{"rowhidden", {{"3", 0}}},
-                               {"rowlen", {{"2", 40}}},
-                               {"columnlen", {{"1", 120.5}}},
-                               {"borderInfo", Json::array({Json{{"rangeType", "range"}}})}}},
+TEST(ClasseurModele, SheetGettersReadConfigAndHandOutCopies)
+{
+    Feuille f(Json{{"config",
+                    {{"rowhidden", {{"3", 0}}},
+                     {"rowlen", {{"2", 40}}},
+                     {"columnlen", {{"1", 120.5}}},
+                     {"borderInfo", Json::array({Json{{"rangeType", "range"}}})}}},
                    {"filter_select", {{"row", {0, 4}}, {"column", {0, 1}}}}});
     EXPECT_TRUE(f.ligneCachee(3));
     EXPECT_FALSE(f.ligneCachee(2));
@@ -173,19 +187,23 @@ TEST(ClasseurModele, SheetGettersReadConfigAndHandOutCopies) {
         {{{"type", "cancel"}}, {0, 0}},
         {"row", {0, 0}},
     };
-    for (const Cas &c : cas) EXPECT_EQ(Feuille(Json{{"frozen", c.frozen}}).fige(), c.attendu) << c.frozen.dump();
+    for (const Cas &c : cas)
+        EXPECT_EQ(Feuille(Json{{"frozen", c.frozen}}).fige(), c.attendu) << c.frozen.dump();
 }
 
 class ClasseurDocument : public ::testing::Test {
 protected:
     void SetUp() override { runTask(YDoc::initialiser()); }
 
-    static void echanger(YDoc &de, YDoc &vers) {
-        for (const QByteArray &u : de.prendreLocales()) vers.appliquerDistante(u);
+    static void echanger(YDoc &de, YDoc &vers)
+    {
+        for (const QByteArray &u : de.prendreLocales())
+            vers.appliquerDistante(u);
     }
 };
 
-TEST_F(ClasseurDocument, TwoDocumentsExchangingUpdatesConverge) {
+TEST_F(ClasseurDocument, TwoDocumentsExchangingUpdatesConverge)
+{
     YDoc a, b;
     a.transact({YOp::mapSet("meta", "__meta__", Json{{"sheets", feuillesParDefaut()}}),
                 YOp::mapSet("cells", cleCellule("sheet1", 0, 0), Json{{"v", 4}, {"m", "4"}}),
@@ -219,20 +237,23 @@ TEST_F(ClasseurDocument, TwoDocumentsExchangingUpdatesConverge) {
     EXPECT_EQ(std::get<double>(v), b1.get<double>());
 }
 
-TEST_F(ClasseurDocument, AnEditWritesOnlyChangedResultsInOneTransaction) {
+TEST_F(ClasseurDocument, AnEditWritesOnlyChangedResultsInOneTransaction)
+{
     YDoc doc;
-    doc.transact({YOp::mapSet("meta", "__meta__", Json{{"sheets", feuillesParDefaut()}}),
-                  YOp::mapSet("cells", cleCellule("sheet1", 0, 0), Json{{"v", 1}}),
-                  YOp::mapSet("cells", cleCellule("sheet1", 0, 1), Json{{"f", "=A1*0"}}),
-                  YOp::mapSet("cells", cleCellule("sheet1", 0, 2), Json{{"f", "=A1*2"}}),
-                  YOp::mapSet("cells", cleCellule("sheet1", 0, 3), Json{{"f", "=TEXT(A1,\"0.0\")"}})});
+    doc.transact(
+        {YOp::mapSet("meta", "__meta__", Json{{"sheets", feuillesParDefaut()}}),
+         YOp::mapSet("cells", cleCellule("sheet1", 0, 0), Json{{"v", 1}}),
+         YOp::mapSet("cells", cleCellule("sheet1", 0, 1), Json{{"f", "=A1*0"}}),
+         YOp::mapSet("cells", cleCellule("sheet1", 0, 2), Json{{"f", "=A1*2"}}),
+         YOp::mapSet("cells", cleCellule("sheet1", 0, 3), Json{{"f", "=TEXT(A1,\"0.0\")"}})});
     Grille g(Classeur::lire(doc));
     const int f = *g.indexFeuille("sheet1");
     {
         // Formulas without a stored value: all three are written.
         Calcul calcul(g);
         std::vector<std::pair<CleCellule, Valeur>> calcules;
-        for (CleCellule k : g.cellulesFormules()) calcules.emplace_back(k, calcul.calculer(k));
+        for (CleCellule k : g.cellulesFormules())
+            calcules.emplace_back(k, calcul.calculer(k));
         ecrireResultats(doc, g, {}, resultatsChanges(g, calcules, calcul.inconnues()));
     }
     (void)doc.prendreLocales();
@@ -243,7 +264,8 @@ TEST_F(ClasseurDocument, AnEditWritesOnlyChangedResultsInOneTransaction) {
     ASSERT_EQ(calcules.size(), 3u);
     const auto changes = resultatsChanges(g, calcules, calcul.inconnues());
     std::vector<int> colonnes;
-    for (const ResultatEcrit &r : changes) colonnes.push_back(colDeCle(r.cle));
+    for (const ResultatEcrit &r : changes)
+        colonnes.push_back(colDeCle(r.cle));
     EXPECT_EQ(colonnes, (std::vector<int>{2, 3}));  // B1 still 0
     ecrireResultats(doc, g, {ResultatEcrit{cle(f, 0, 0), Json{{"v", 5}}}}, changes);
     EXPECT_EQ(doc.prendreLocales().size(), 1);
@@ -258,11 +280,13 @@ TEST_F(ClasseurDocument, AnEditWritesOnlyChangedResultsInOneTransaction) {
     EXPECT_TRUE(resultatsChanges(g, encore.recalculer({cle(f, 0, 0)}), encore.inconnues()).empty());
 }
 
-TEST_F(ClasseurDocument, ReadsTheWorkbookWrittenByAYjsPeer) {
+TEST_F(ClasseurDocument, ReadsTheWorkbookWrittenByAYjsPeer)
+{
     YDoc doc;
     doc.transact({YOp::mapSet("meta", "__meta__", Json{{"sheets", feuillesParDefaut()}}),
                   YOp::mapSet("cells", cleCellule("sheet1", 0, 0), Json{{"v", 1}}),
-                  YOp::mapSet("cells", cleCellule("sheet1", 0, 1), Json{{"v", 5}, {"ct", {{"fa", "General"}, {"t", "n"}}}})});
+                  YOp::mapSet("cells", cleCellule("sheet1", 0, 1),
+                              Json{{"v", 5}, {"ct", {{"fa", "General"}, {"t", "n"}}}})});
 
     QProcess node;
     auto env = QProcessEnvironment::systemEnvironment();
@@ -280,7 +304,8 @@ TEST_F(ClasseurDocument, ReadsTheWorkbookWrittenByAYjsPeer) {
     EXPECT_EQ(sortie["read"]["meta"]["__meta__"]["sheets"], feuillesParDefaut());
     EXPECT_EQ(sortie["read"]["cells"]["c:sheet1:0:1"]["ct"]["t"], "n");
 
-    doc.appliquerDistante(QByteArray::fromBase64(QByteArray::fromStdString(sortie["reply"].get<std::string>())));
+    doc.appliquerDistante(
+        QByteArray::fromBase64(QByteArray::fromStdString(sortie["reply"].get<std::string>())));
     const Classeur c = Classeur::lire(doc);
     ASSERT_EQ(c.listeFeuilles().size(), 2u);
     EXPECT_EQ(c.listeFeuilles()[0].nom(), "Achats");

@@ -13,18 +13,12 @@ namespace {
 QString texte(const Valeur &v)
 {
     switch (v.index()) {
-        case 0:
-            return QStringLiteral("<vide>");
-        case 1:
-            return nombreEnTexte(std::get<double>(v));
-        case 2:
-            return '"' + std::get<QString>(v) + '"';
-        case 3:
-            return std::get<bool>(v) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        case 4:
-            return std::get<ErreurF>(v).code;
-        default:
-            return QStringLiteral("<plage>");
+    case 0: return QStringLiteral("<vide>");
+    case 1: return nombreEnTexte(std::get<double>(v));
+    case 2: return '"' + std::get<QString>(v) + '"';
+    case 3: return std::get<bool>(v) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case 4: return std::get<ErreurF>(v).code;
+    default: return QStringLiteral("<plage>");
     }
 }
 
@@ -70,29 +64,22 @@ std::vector<std::pair<int, QString>> formules(int r)
 Valeur valeurA(std::mt19937 &g)
 {
     switch (g() % 12) {
-        case 0:
-            return QStringLiteral("3");
-        case 1:
-            return QStringLiteral(" 4 ");
-        case 2:
-            return true;
-        case 3:
-            return QStringLiteral("x");
-        case 4:
-            return QStringLiteral("X");
-        case 5:
-            return erreurs::na;
-        case 6:
-            return double(g() % 7) + 0.5;
-        default:
-            return double(g() % 10);
+    case 0: return QStringLiteral("3");
+    case 1: return QStringLiteral(" 4 ");
+    case 2: return true;
+    case 3: return QStringLiteral("x");
+    case 4: return QStringLiteral("X");
+    case 5: return erreurs::na;
+    case 6: return double(g() % 7) + 0.5;
+    default: return double(g() % 10);
     }
 }
 
 Valeur valeurB(std::mt19937 &g)
 {
     static const char *const categories[] = {"a", "A", "b", "c", "c "};
-    if (g() % 5 == 0) return double(g() % 3);
+    if (g() % 5 == 0)
+        return double(g() % 3);
     return QString::fromLatin1(categories[g() % 5]);
 }
 
@@ -124,7 +111,8 @@ void verifierContreZero(const Grille &g, int f, const std::string &etape)
     Grille zero;
     const int z = zero.ajouterFeuille("s1", "Feuille1");
     std::vector<CleCellule> formulesVues;
-    for (CleCellule k : g.cellulesFormules()) formulesVues.push_back(k);
+    for (CleCellule k : g.cellulesFormules())
+        formulesVues.push_back(k);
     for (int ligne = 0; ligne < kLignes + 30; ++ligne)
         for (int col = 0; col < 20; ++col)
             if (const CelluleGrille *c = g.at(f, ligne, col)) {
@@ -152,9 +140,12 @@ TEST(SheetsCaches, RandomEditsEqualAComputationFromScratch)
         std::mt19937 g(graine);
         Classeur c;
         for (int i = 0; i < kLignes; ++i) {
-            if (g() % 8) c.g.poserValeur(c.f, i, 0, valeurA(g));
-            if (g() % 8) c.g.poserValeur(c.f, i, 1, valeurB(g));
-            for (const auto &[col, f] : formules(i + 1)) c.g.poserFormule(c.f, i, col, f);
+            if (g() % 8)
+                c.g.poserValeur(c.f, i, 0, valeurA(g));
+            if (g() % 8)
+                c.g.poserValeur(c.f, i, 1, valeurB(g));
+            for (const auto &[col, f] : formules(i + 1))
+                c.g.poserFormule(c.f, i, col, f);
         }
         {
             // Cold computation, results stored.
@@ -193,9 +184,8 @@ TEST(SheetsCaches, RandomEditsEqualAComputationFromScratch)
                 quoi = "formule C";
             }
             verifierContreZero(c.g, c.f,
-                               "graine " + std::to_string(graine) + " edition " +
-                                   std::to_string(e) + " (" + quoi + " ligne " +
-                                   std::to_string(ligne + 1) + ")");
+                               "graine " + std::to_string(graine) + " edition " + std::to_string(e)
+                                   + " (" + quoi + " ligne " + std::to_string(ligne + 1) + ")");
         }
     }
 }
