@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -47,6 +50,29 @@ QString buildDir()
 {
     const QByteArray dir = qgetenv("BRIVO_BUILD_DIR");
     return dir.isEmpty() ? QStringLiteral(BRIVO_DEFAULT_BUILD_DIR) : QString::fromLocal8Bit(dir);
+}
+
+QByteArray runNodePeer(const QString &script, const QByteArray &input, const QString &nodePath,
+                       int timeoutMs)
+{
+    QTemporaryDir dir;
+    QFile in(dir.filePath(QStringLiteral("in.json")));
+    if (!in.open(QIODevice::WriteOnly) || in.write(input) != input.size()) {
+        ADD_FAILURE() << "peer input not written";
+        return {};
+    }
+    in.close();
+    QProcess node;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NODE_PATH"), nodePath);
+    node.setProcessEnvironment(env);
+    node.start(QStringLiteral("node"), {script, in.fileName()});
+    if (!node.waitForFinished(timeoutMs) || node.exitStatus() != QProcess::NormalExit
+        || node.exitCode() != 0) {
+        ADD_FAILURE() << "node peer failed: " << node.readAllStandardError().toStdString();
+        return {};
+    }
+    return node.readAllStandardOutput();
 }
 
 bool paintsColour(QWidget *widget, const QColor &colour, int tolerance)

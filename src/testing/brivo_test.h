@@ -96,4 +96,10 @@ QString saveScreenshot(QWidget *widget, const QString &name);
 // The build folder: BRIVO_BUILD_DIR when set, else the folder this tree was configured in.
 QString buildDir();
 
+// Runs a Node.js peer script with `input` in a file named as its one argument and the npm
+// packages of `nodePath` (NODE_PATH); returns what it printed. A peer that fails or outlasts
+// the time limit is a test failure, answered with an empty result.
+QByteArray runNodePeer(const QString &script, const QByteArray &input, const QString &nodePath,
+                       int timeoutMs = 60000);
+
 }  // namespace brivo::test

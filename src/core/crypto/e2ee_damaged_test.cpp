@@ -19,22 +19,10 @@ namespace {
 
 Json sealByPeer(const Json &input)
 {
-    QTemporaryDir dir;
-    QFile in(dir.filePath("in.json"));
-    EXPECT_TRUE(in.open(QIODevice::WriteOnly));
-    in.write(toBytes(input));
-    in.close();
-    QProcess node;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("NODE_PATH", QStringLiteral(BRIVO_PEERS_DIR));
-    node.setProcessEnvironment(env);
-    node.start("node",
-               {QStringLiteral(BRIVO_CRYPTO_SCRIPTS "/e2ee_damaged_peer.js"), in.fileName()});
-    if (!node.waitForFinished(60000) || node.exitCode() != 0) {
-        ADD_FAILURE() << "node peer failed: " << node.readAllStandardError().toStdString();
-        return Json();
-    }
-    return parseJson(node.readAllStandardOutput()).value_or(Json());
+    const QByteArray out =
+        test::runNodePeer(QStringLiteral(BRIVO_CRYPTO_SCRIPTS "/e2ee_damaged_peer.js"),
+                          toBytes(input), QStringLiteral(BRIVO_PEERS_DIR));
+    return parseJson(out).value_or(Json());
 }
 
 QString b64(QByteArrayView bytes) { return E2eeHelper::toBase64(bytes); }

@@ -89,22 +89,10 @@ protected:
 
 Json runRecordPeer(const Json &input)
 {
-    QTemporaryDir dir;
-    QFile in(dir.filePath("in.json"));
-    EXPECT_TRUE(in.open(QIODevice::WriteOnly));
-    in.write(toBytes(input));
-    in.close();
-    QProcess node;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("NODE_PATH", QStringLiteral(BRIVO_PEERS_DIR));
-    node.setProcessEnvironment(env);
-    node.start("node",
-               {QStringLiteral(BRIVO_CRYPTO_SCRIPTS "/e2ee_record_peer.js"), in.fileName()});
-    if (!node.waitForFinished(120000) || node.exitCode() != 0) {
-        ADD_FAILURE() << "node peer failed: " << node.readAllStandardError().toStdString();
-        return Json::object();
-    }
-    return parseJson(node.readAllStandardOutput()).value_or(Json::object());
+    const QByteArray out =
+        test::runNodePeer(QStringLiteral(BRIVO_CRYPTO_SCRIPTS "/e2ee_record_peer.js"),
+                          toBytes(input), QStringLiteral(BRIVO_PEERS_DIR), 120000);
+    return parseJson(out).value_or(Json::object());
 }
 
 TEST_F(E2eeKeyRecordTest, SetUpRegistersAKeyThatOpensByPasswordAndPhraseElsewhere)
