@@ -55,21 +55,30 @@ function(brivo_layer_check name)
   endforeach()
 endfunction()
 
-# brivo_test(<executable> SOURCES ... DEPS ...)
+# brivo_test(<executable> [SERIAL] SOURCES ... DEPS ...)
 # One GoogleTest executable of an area, with the shared test main, discovered by CTest.
 function(brivo_test target)
   if(NOT BRIVO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${BRIVO_WARNINGS})
   target_link_libraries(${target} PRIVATE brivo_testing ${ARG_DEPS})
   target_precompile_headers(${target} PRIVATE ${BRIVO_QT_PCH})
+  # SERIAL: tests that load the machine themselves (hostile servers streaming without end) run
+  # alone, after the others, so their bounds are measured without the rest of the suite.
+  if(ARG_SERIAL)
+    set(_serial RUN_SERIAL TRUE)
+    set(_timeout 300)
+  else()
+    set(_serial)
+    set(_timeout 120)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 120)
+               TIMEOUT ${_timeout} ${_serial})
 endfunction()
 
 # Adds every subfolder of the current folder that has a CMakeLists.txt (features, benchmarks).

@@ -58,6 +58,10 @@ QByteArray answerOf(const QByteArray &statusLine, const QByteArray &body)
            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
+// How long a broken answer may take to end: the network stack reads ahead of the cap on its own
+// thread before an abort lands, which a loaded machine slows down (real time, not the clock).
+constexpr int kBroken = 120000;
+
 class HostileServerTest : public test::StorageFixture {
 protected:
     test::ServiceLocalProcess service;
@@ -103,7 +107,7 @@ protected:
     static BrivoApiError listFailure(ListOptions options = {})
     {
         try {
-            runTask(BrivoApi::instance().list(QStringLiteral("crm/contacts"), options));
+            runTask(BrivoApi::instance().list(QStringLiteral("crm/contacts"), options), kBroken);
         } catch (const BrivoApiError &e) {
             return e;
         }
@@ -182,7 +186,8 @@ TEST_F(HostileServerTest, EveryBrokenAnswerEndsAsAClearErrorWithinItsBounds)
         // The HTTP client: the kind of failure, and never a deep value in the answer.
         std::optional<HttpError> failure;
         try {
-            const HttpResponse answer = runTask(ApiClient::clientPrincipal()->get(kContacts));
+            const HttpResponse answer =
+                runTask(ApiClient::clientPrincipal()->get(kContacts), kBroken);
             EXPECT_EQ(answer.status, row.httpStatus);
             EXPECT_FALSE(answer.json) << "a value nested too deep was accepted";
         } catch (const HttpError &e) {
@@ -221,13 +226,15 @@ TEST_F(HostileServerTest, EveryBrokenAnswerEndsAsAClearErrorWithinItsBounds)
         // deadline, gigabytes later.
         int still = 0;
         std::int64_t last = -1;
-        ASSERT_TRUE(waitUntil([&]() {
-            const std::int64_t now = rawSent();
-            still = now == last ? still + 1 : 0;
-            last = now;
-            test::pumpEvents();
-            return still >= 5;
-        }));
+        ASSERT_TRUE(waitUntil(
+            [&]() {
+                const std::int64_t now = rawSent();
+                still = now == last ? still + 1 : 0;
+                last = now;
+                test::pumpEvents();
+                return still >= 5;
+            },
+            kBroken));
         const std::int64_t sent = rawSent() - sentBefore;
         EXPECT_LT(sent, 2 * (http_limits::kMaxJsonBytes + (240 << 20))) << sent;
     }

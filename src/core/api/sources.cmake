@@ -16,7 +16,9 @@ list(APPEND BRIVO_CORE_SOURCES
 list(APPEND BRIVO_CORE_TESTS
   api/api_client_service_test.cpp
   api/api_paths_test.cpp
-  api/hostile_server_test.cpp
   api/fuzz/server_error_fuzz.cpp
   api/fuzz/server_error_fuzz_test.cpp
   api/brivo_api_error_test.cpp)
+# The client against hostile servers: its own executable, run alone (see brivo_test SERIAL).
+list(APPEND BRIVO_CORE_SERIAL_TESTS
+  api/hostile_server_test.cpp)
