@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "features/editors/natif/sheets/formules/calcul.h"
+#include "features/editors/natif/sheets/formules/index_plage.h"
 
 namespace brivo::editors::sheets {
 
@@ -98,17 +99,7 @@ std::optional<Calcul::EtatCumule> Calcul::cumul(int feuille, int col, int r1, in
                 Cumul::Etat e = c->etats.empty() ? Cumul::Etat{0, 0, 0, 0, 0, 0} : c->etats.back();
                 e.ligne = *l;
                 if (estNombre(v)) {
-                    const double x = std::get<double>(v);
-                    if (e.nombres == 0) {
-                        e.min = e.max = x;
-                    } else {
-                        if (x < e.min)
-                            e.min = x;
-                        if (e.max < x)
-                            e.max = x;
-                    }
-                    e.somme += x;
-                    ++e.nombres;
+                    ajouterNombre(e, std::get<double>(v));
                 } else if (estErreur(v) && !c->erreur) {
                     c->erreur = std::make_pair(*l, std::get<ErreurF>(v));
                 }

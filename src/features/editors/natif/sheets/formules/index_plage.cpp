@@ -101,20 +101,6 @@ IndexRecherche construireRecherche(const Plage &plage, int liste)
     return ix;
 }
 
-void ajouter(Agregat &a, double x)
-{
-    if (a.nombres == 0) {
-        a.min = a.max = x;
-    } else {
-        if (x < a.min)
-            a.min = x;
-        if (a.max < x)
-            a.max = x;
-    }
-    a.somme += x;
-    ++a.nombres;
-}
-
 }  // namespace
 
 std::optional<CibleCritere> cibleCritere(const Valeur &brut)
@@ -197,7 +183,7 @@ Agregat IndexPlage::agregat(const Plage &plage, const CibleCritere &cible, const
                 break;
             const Valeur &x = valeurs->position(p);
             if (estNombre(x))
-                ajouter(a, std::get<double>(x));
+                ajouterNombre(a, std::get<double>(x));
         }
         return a;
     };

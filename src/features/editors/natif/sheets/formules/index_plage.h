@@ -35,6 +35,22 @@ struct Agregat {
     double min = 0, max = 0;
 };
 
+// Adds a number to a running count, sum, minimum and maximum (any struct with those members).
+template <typename A>
+void ajouterNombre(A &a, double x)
+{
+    if (a.nombres == 0) {
+        a.min = a.max = x;
+    } else {
+        if (x < a.min)
+            a.min = x;
+        if (a.max < x)
+            a.max = x;
+    }
+    a.somme += x;
+    ++a.nombres;
+}
+
 // The first position of each value in a list, as an exact search (mode 0) finds it.
 struct IndexRecherche {
     std::unordered_map<double, std::int64_t> nombres;  // numbers and numeric texts
