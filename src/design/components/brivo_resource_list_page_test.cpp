@@ -17,6 +17,7 @@
 #include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
 #include "design/kit/window_root_test_support.h"
+#include "design/theme/brivo_theme.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -362,6 +363,25 @@ TEST_F(ResourceListPageTest, PaintedRowsOpenAsPagesOnNarrowWindows)
     page->scrollBy(100000);
     ASSERT_TRUE(
         waitUntil([this]() { return list->items().size() == 60u && !list->loadingMore(); }));
+}
+
+// Painted rows in the dark palette, beside the pane and alone on a narrow window: the row text
+// is drawn in the dark palette's ink.
+TEST_F(ResourceListPageTest, PaintedRowsInTheDarkPalette)
+{
+    const BrivoTokens saved = BrivoTheme::instance().tokens();
+    const BrivoTokens sombre = BrivoTokens::fallback(Brightness::Dark);
+    BrivoTheme::instance().setTokens(sombre);
+    for (const auto &[taille, nom] :
+         {std::pair{QSize(1200, 760), "liste_ressources_peinte_sombre"},
+          std::pair{QSize(420, 760), "liste_ressources_peinte_etroite_sombre"}}) {
+        show(taille, paintedOptions());
+        waitList();
+        EXPECT_EQ(page->split(), taille.width() >= 1000) << nom;
+        EXPECT_TRUE(test::paintsColour(page->list(), sombre.text)) << nom;
+        test::saveScreenshot(window.get(), QString::fromLatin1(nom));
+    }
+    BrivoTheme::instance().setTokens(saved);
 }
 
 TEST(ResourceListPageLayout, GridCellsNeverWiderThanTheTile)

@@ -34,6 +34,9 @@ int BrivoAppStyle::styleHint(StyleHint hint, const QStyleOption *option, const Q
         return kTooltipDelayMs;
     if (hint == SH_ScrollBar_Transient)
         return 0;
+    // Dialog buttons carry their words only, never the platform's stock pictures.
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+        return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 

@@ -26,6 +26,7 @@ TEST(AppStyle, CheckBoxShowsItsMarkAndTooltipsWakeAfter650Ms)
         BrivoTheme::instance().setTokens(BrivoTokens::fallback(b));
         const BrivoTokens t = BrivoTheme::instance().tokens();
         EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 650);
+        EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons), 0);
 
         QCheckBox box(QStringLiteral("Se souvenir de moi"));
         box.setChecked(true);
