@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/notifications/autorisation_push.h"
 #include "core/session/user_model.h"
 #include "core/storage/app_preferences.h"
 #include "features/contrat/route_location.h"
@@ -55,8 +56,6 @@ struct ConversationResume {
     bool archivee = false;
 };
 
-// The push permission as the system reports it.
-enum class AutorisationPush { Accordee, Inconnue, NonDemandee, Provisoire, Refusee };
 
 // The router's slots.
 struct CrochetsRouteur {
