@@ -106,7 +106,7 @@ void NotificationService::injecterJeton(const QString &jeton)
     if (jeton.isEmpty() || jeton_ == jeton)
         return;
     jeton_ = jeton;
-    launch(this, enregistrerAppareil());
+    lancer(enregistrerAppareil());
 }
 
 void NotificationService::reinitialiser()
@@ -140,7 +140,7 @@ QCoro::Task<void> NotificationService::init()
             surToucherLocal(*lancement);
     } catch (...) {
     }
-    launch(this, initApns());
+    lancer(initApns());
     connect(&CycleDeVie::instance(), &CycleDeVie::changed, this,
             [this](EtatCycleDeVie etat) { didChangeAppLifecycleState(etat); });
     co_await rafraichirAutorisation();
@@ -159,7 +159,7 @@ QCoro::Task<void> NotificationService::initApns()
     }
     if (jeton && !jeton->isEmpty() && jeton != jeton_) {
         jeton_ = jeton;
-        launch(this, enregistrerAppareil());
+        lancer(enregistrerAppareil());
     }
 }
 
@@ -195,7 +195,7 @@ QCoro::Task<void> NotificationService::enregistrerAppareil(bool force)
                 InstanceNotification::retenirCleDePastille(actif->id, *hotes);
         if (const Json *count = member(reponse, "count"); count && count->is_number_integer())
             setNonLues(int(count->get<std::int64_t>()));
-        launch(this, rafraichirCentre());
+        lancer(rafraichirCentre());
         derniereCle_ = cle;
         derniereInscription_ = Clock::instance().now();
     } catch (const std::exception &e) {
@@ -216,7 +216,7 @@ QCoro::Task<void> NotificationService::enregistrerAppareilPour(SavedServer serve
             qCDebug(lcNotif) << "inscription sur un autre serveur non faite :" << e.what();
         }
     }
-    launch(this, enregistrerAppareil(true));
+    lancer(enregistrerAppareil(true));
 }
 
 QCoro::Task<void> NotificationService::desenregistrer()
@@ -271,7 +271,7 @@ QCoro::Task<void> NotificationService::marquerLues(QList<std::int64_t> ids)
         const std::optional<std::int64_t> n = co_await NotificationRepository::markRead(ids);
         if (n)
             setNonLues(int(*n));
-        launch(this, rafraichirCentre());
+        lancer(rafraichirCentre());
         leverRevision();
     } catch (const std::exception &e) {
         qCDebug(lcNotif) << "lecture non enregistrée :" << e.what();
@@ -286,7 +286,7 @@ QCoro::Task<AutorisationPush> NotificationService::rafraichirAutorisation()
 void NotificationService::nouveaute()
 {
     leverRevision();
-    launch(this, refreshUnreadCount());
+    lancer(refreshUnreadCount());
 }
 
 QCoro::Task<void> NotificationService::conversationOuverte()
@@ -402,7 +402,7 @@ void NotificationService::didChangeAppLifecycleState(EtatCycleDeVie etat)
     switch (etat) {
     case EtatCycleDeVie::resumed:
         NotificationFocus::premierPlan(true);
-        launch(this, auRetour());
+        lancer(auRetour());
         break;
     case EtatCycleDeVie::paused:
     case EtatCycleDeVie::hidden:
@@ -416,7 +416,7 @@ QCoro::Task<void> NotificationService::auRetour()
     co_await rafraichirAutorisation();
     if (!connecte())
         co_return;
-    launch(this, enregistrerAppareil());
+    lancer(enregistrerAppareil());
     co_await refreshUnreadCount();
     leverRevision();
 }
@@ -473,7 +473,7 @@ void NotificationService::surToucherLocal(const ReponseNotification &reponse)
             message["actionIdentifier"] = ss(*action);
             if (reponse.texte)
                 message["userText"] = ss(*reponse.texte);
-            launch(this, ActionsNotification::surAction(std::move(message)));
+            lancer(ActionsNotification::surAction(std::move(message)));
             return;
         }
         toucher(DonneesPush::depuis(*payload), action);
@@ -495,9 +495,9 @@ void NotificationService::toucher(const DonneesPush &d, const std::optional<QStr
     const bool active = InstanceNotification::estActive(d.instanceHotes);
     if (d.notificationId) {
         if (active && connecte())
-            launch(this, marquerLues({*d.notificationId}));
+            lancer(marquerLues({*d.notificationId}));
         else if (!active)
-            launch(this, marquerLueAilleurs(d));
+            lancer(marquerLueAilleurs(d));
     }
     Touche t{d.category,
              d.notificationType,
@@ -506,7 +506,7 @@ void NotificationService::toucher(const DonneesPush &d, const std::optional<QStr
              actionId == QStringLiteral("REPLY"),
              d.instanceHotes};
     if (d.espaceId && active && connecte()) {
-        launch(this, ouvrirApres(*d.espaceId, std::move(t)));
+        lancer(ouvrirApres(*d.espaceId, std::move(t)));
         return;
     }
     if (surTouche)
@@ -561,6 +561,25 @@ void NotificationService::setNonLuesCentre(int n)
         return;
     nonLuesCentre_ = n;
     emit nonLuesCentreChanged(n);
+}
+
+void NotificationService::lancer(QCoro::Task<void> tache)
+{
+    ++enVol_;
+    launch(this, compter(std::move(tache)));
+}
+
+QCoro::Task<void> NotificationService::compter(QCoro::Task<void> tache)
+{
+    std::exception_ptr echec;
+    try {
+        co_await std::move(tache);
+    } catch (...) {
+        echec = std::current_exception();
+    }
+    --enVol_;
+    if (echec)
+        std::rethrow_exception(echec);
 }
 
 void NotificationService::leverRevision() { emit revisionChanged(++revision_); }

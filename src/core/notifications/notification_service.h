@@ -61,6 +61,8 @@ public:
                                      std::optional<QString> interruption,
                                      std::optional<QString> sousTitre = std::nullopt);
     QCoro::Task<void> handleWsNotification(Json frame);
+    // Handles a frame without waiting.
+    void suivreFrame(const Json &frame) { lancer(handleWsNotification(frame)); }
     QCoro::Task<void> conversationOuverte();
     void oublierInstance(const QString &serverId);
     void didChangeAppLifecycleState(EtatCycleDeVie etat);
@@ -83,6 +85,8 @@ public:
     [[nodiscard]] AutorisationPush autorisation() const { return autorisation_; }
     [[nodiscard]] const std::optional<QString> &jetonAppareil() const { return jeton_; }
     [[nodiscard]] bool pret() const { return pret_; }
+    // Work started without waiting that has not ended yet.
+    [[nodiscard]] int enVol() const { return enVol_; }
     [[nodiscard]] NotificationsLocales *facilite() const { return facilite_.get(); }
     // The registration key of the active server: server, user, token, environment, cumulative.
     [[nodiscard]] QString cleInscription() const;
@@ -107,6 +111,8 @@ private:
     QCoro::Task<void> marquerLueAilleurs(DonneesPush donnees);
     QCoro::Task<void> ouvrirApres(std::int64_t espaceId, Touche touche);
     void nouveaute();
+    void lancer(QCoro::Task<void> tache);
+    QCoro::Task<void> compter(QCoro::Task<void> tache);
     bool marquerAffichee(const std::optional<std::int64_t> &id);
     void setNonLues(int n);
     void setNonLuesCentre(int n);
@@ -123,6 +129,7 @@ private:
     std::optional<QDateTime> derniereInscription_;
     bool pret_ = false;
     bool jetonDemande_ = false;
+    int enVol_ = 0;
     std::deque<std::int64_t> affichees_;
     QHash<QString, std::int64_t> touches_;  // key → elapsed ms of the clock
 };

@@ -13,4 +13,5 @@ list(APPEND BRIVO_CORE_SOURCES
   notifications/staff_notification_socket.cpp)
 list(APPEND BRIVO_CORE_DEPS Qt6::DBus QCoro6::DBus)
 list(APPEND BRIVO_CORE_TESTS
-  notifications/donnees_push_test.cpp)
+  notifications/donnees_push_test.cpp
+  notifications/notification_service_test.cpp)

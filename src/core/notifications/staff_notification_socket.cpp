@@ -18,10 +18,8 @@ void StaffNotificationSocket::abonner()
     if (abonnement_)
         return;
     abonnement_ = RealtimeHub::instance().on(
-        {QStringLiteral("notification.new")}, &NotificationService::instance(), [](const Json &f) {
-            launch(&NotificationService::instance(),
-                   NotificationService::instance().handleWsNotification(f));
-        });
+        {QStringLiteral("notification.new")}, &NotificationService::instance(),
+        [](const Json &f) { NotificationService::instance().suivreFrame(f); });
 }
 
 QCoro::Task<void> StaffNotificationSocket::connect()

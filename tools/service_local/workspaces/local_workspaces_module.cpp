@@ -1,4 +1,5 @@
-// Workspaces of the signed-in user, the per-server summary and the unread counter.
+// Workspaces of the signed-in user and the per-server summary (its unread counter is kept by
+// the notifications module).
 
 #include "core/json/brivo_json.h"
 #include "local_module_context.h"
@@ -81,10 +82,6 @@ BRIVO_STAND_IN_MODULE(workspaces)
                    [&ctx](const Call &call) { return workspaces(ctx, call); });
     ctx.routes.add("GET", QStringLiteral("/api/v1/me/resume/"), Access::SignedIn,
                    [&ctx](const Call &call) { return resume(ctx, call); });
-    ctx.routes.add(
-        "GET", QStringLiteral("/notifications/count/"), Access::SignedIn, [&ctx](const Call &call) {
-            return HttpResponse::json(200, {{"count", unreadCount(ctx, call.caller.account)}});
-        });
     ctx.onDemo([&ctx]() {
         for (const Json &w : demoWorkspaces()) {
             const QString key = QString::number(w.value("id", std::int64_t(0)));
