@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QHash>
 
+#include "app/bureau/appel_entrant.h"
 #include "app/bureau/plateau_mac.h"
 #include "app/deep_links.h"
 #include "app/demarrage/gestes_notifications.h"
@@ -15,8 +16,10 @@
 #include "app/routeur/app_nav.h"
 #include "app/routeur/app_router.h"
 #include "app/routeur/ecrans_routes.h"
+#include "core/notifications/notification_service.h"
 #include "core/session/app_session.h"
 #include "features/editors/inscription_editors.h"
+#include "features/notifications/inscription_notifications.h"
 
 namespace brivo {
 
@@ -53,6 +56,15 @@ void inscrireApp(RegistreApp &registre)
     };
     k.shell.openModule = AppNav::openModule;
     k.shell.rootContext = AppNav::rootContext;
+    // A notification tapped or a meeting rung goes through the shell's gestures.
+    NotificationService::instance().surTouche = [](const NotificationService::Touche &t) {
+        GestesNotifications::onNotificationTap({t.category, t.instanceHotes, t.meetingId,
+                                                t.notificationType, t.repondre, t.targetUrl});
+    };
+    NotificationService::instance().sonnerReunion = [](QString id, QString titre) {
+        return VisioCallkitService::instance().showIncomingVisioCall(std::move(id),
+                                                                     std::move(titre));
+    };
 }
 
 }  // namespace
@@ -63,6 +75,8 @@ void inscrireFeatures(RegistreApp &registre)
     inscrireApp(registre);
     registre.commencer(QStringLiteral("editors"));
     editors::inscrire(registre);
+    registre.commencer(QStringLiteral("notifications"));
+    notifications::inscrire(registre);
 }
 
 void installerRegistre(const RegistreApp &registre)

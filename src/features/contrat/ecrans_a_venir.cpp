@@ -142,7 +142,6 @@ constexpr std::array kAVenir{
     ecrans::MessagingTab,
     ecrans::MovementsScreen,
     ecrans::NomsDomaineScreen,
-    ecrans::NotificationsScreen,
     ecrans::NouvelleConnexionScreen,
     ecrans::OnboardingScreen,
     ecrans::OrderDetailScreen,

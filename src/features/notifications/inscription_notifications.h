@@ -1,0 +1,9 @@
+#pragma once
+
+namespace brivo {
+class RegistreApp;
+}
+
+namespace brivo::notifications {
+void inscrire(RegistreApp &registre);
+}
