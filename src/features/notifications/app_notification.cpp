@@ -3,9 +3,72 @@
 #include "core/api/brivo_api_error.h"
 #include "design/format/brivo_format.h"
 
+#include <QHash>
+
 namespace brivo::notifications {
 
 namespace {
+int chiffres(const QString &t, int debut, int n)
+{
+    int v = 0;
+    for (int i = debut; i < debut + n; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// The usual "YYYY-MM-DDTHH:MM:SS[.fff][Z|±HH:MM]" read by hand, in local time; other forms go
+// through Qt's reader. Local offsets are looked up once per hour of the list.
+QDateTime lireDate(const QString &t)
+{
+    if (t.size() >= 19 && t[4] == u'-' && t[7] == u'-' && (t[10] == u'T' || t[10] == u' ')
+        && t[13] == u':' && t[16] == u':') {
+        const int an = chiffres(t, 0, 4), mois = chiffres(t, 5, 2), jour = chiffres(t, 8, 2);
+        const int h = chiffres(t, 11, 2), m = chiffres(t, 14, 2), sec = chiffres(t, 17, 2);
+        int i = 19, ms = 0;
+        if (i < t.size() && t[i] == u'.') {
+            int n = 0;
+            for (++i; i < t.size() && t[i].isDigit(); ++i, ++n)
+                if (n < 3)
+                    ms = ms * 10 + t[i].digitValue();
+            for (; n < 3; ++n)
+                ms *= 10;
+        }
+        std::optional<int> decalage;
+        if (i == t.size()) {
+            decalage.reset();  // local time as written
+        } else if (t[i] == u'Z' && i + 1 == t.size()) {
+            decalage = 0;
+        } else if ((t[i] == u'+' || t[i] == u'-') && t.size() == i + 6 && t[i + 3] == u':') {
+            const int dh = chiffres(t, i + 1, 2), dm = chiffres(t, i + 4, 2);
+            if (dh >= 0 && dm >= 0)
+                decalage = (t[i] == u'-' ? -1 : 1) * (dh * 3600 + dm * 60);
+        } else {
+            return QDateTime::fromString(t, Qt::ISODateWithMs);
+        }
+        const QDate d(an, mois, jour);
+        const QTime heure(h, m, sec, ms);
+        if (!d.isValid() || !heure.isValid())
+            return {};
+        if (!decalage)
+            return QDateTime(d, heure);
+        const qint64 utc = QDateTime(d, heure, Qt::UTC).toSecsSinceEpoch() - *decalage;
+        static thread_local QHash<qint64, int> offsets;
+        const qint64 cle = utc / 3600;
+        auto it = offsets.constFind(cle);
+        if (it == offsets.constEnd()) {
+            if (offsets.size() > 100000)
+                offsets.clear();
+            it = offsets.insert(cle, QDateTime::fromSecsSinceEpoch(utc).offsetFromUtc());
+        }
+        return QDateTime::fromSecsSinceEpoch(utc, Qt::OffsetFromUTC, *it).addMSecs(ms);
+    }
+    return QDateTime::fromString(t, Qt::ISODateWithMs);
+}
+
 [[noreturn]] void illisible()
 {
     throw BrivoApiError(-1, QStringLiteral("reponse"),
@@ -31,8 +94,8 @@ AppNotification AppNotification::fromJson(const Json &json, const QDateTime &now
     n.targetUrl = textOrNumberOf(json, "target_url").value_or(QString());
     n.isRead = boolOf(json, "is_read").value_or(false);
     const std::optional<QString> quand = textOf(json, "created_at");
-    QDateTime d = quand ? QDateTime::fromString(*quand, Qt::ISODateWithMs) : QDateTime();
-    n.createdAt = d.isValid() ? d.toLocalTime() : now;
+    const QDateTime d = quand ? lireDate(*quand) : QDateTime();
+    n.createdAt = d.isValid() ? d : now.toLocalTime();
     // Any JSON number, truncated; a text is not read.
     n.espaceId = intOf(json, "espace_id");
     return n;
@@ -85,7 +148,8 @@ std::vector<SectionJour> parJour(const std::vector<AppNotification> &liste, cons
     std::vector<SectionJour> sections;
     QDate precedent;
     for (int i = 0; i < int(liste.size()); ++i) {
-        const QDate jour = liste[std::size_t(i)].createdAt.toLocalTime().date();
+        // Dates are read in local time already.
+        const QDate jour = liste[std::size_t(i)].createdAt.date();
         if (sections.empty() || jour != precedent) {
             // Labels are made once per day change, not per row.
             sections.push_back({libelleJour(liste[std::size_t(i)].createdAt, now), i, 0});

@@ -60,6 +60,21 @@ void peindreTuile(QPainter &p, const QRectF &r, const QString &icone, const Briv
 }
 }  // namespace
 
+// Hands the list's events to the screen.
+class FiltreListe final : public QObject {
+public:
+    FiltreListe(QObject *parent, std::function<bool(QObject *, QEvent *)> fn)
+        : QObject(parent), fn_(std::move(fn))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override { return fn_(watched, event); }
+
+private:
+    std::function<bool(QObject *, QEvent *)> fn_;
+};
+
 // The rows of the centre: a day heading, then that day's notifications.
 class ModeleCentre final : public BrivoPaintedListModel {
 public:
@@ -244,7 +259,6 @@ NotificationsScreen::NotificationsScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("notifications-centre"));
     modele_ = new ModeleCentre;
-    modele_->setParent(this);
 
     BrivoButton::State tout;
     tout.label = QStringLiteral("Tout lire");
@@ -283,8 +297,10 @@ NotificationsScreen::NotificationsScreen(QWidget *parent) : QWidget(parent)
     liste_ = new BrivoPaintedList;
     liste_->setModel(modele_);
     liste_->setMargins(QMargins(8, 4, 8, 24));
-    liste_->viewport()->installEventFilter(this);
-    liste_->installEventFilter(this);
+    // The filter lives with the list it watches.
+    auto *filtre = new FiltreListe(liste_, [this](QObject *o, QEvent *e) { return filtrer(o, e); });
+    liste_->viewport()->installEventFilter(filtre);
+    liste_->installEventFilter(filtre);
     connect(liste_, &BrivoPaintedList::activated, this, [this](int ligne) {
         if (const AppNotification *n = aLaLigne(ligne))
             onNotificationTap(*n);
@@ -319,6 +335,8 @@ NotificationsScreen::NotificationsScreen(QWidget *parent) : QWidget(parent)
     ligne->addWidget(separateur_);
     ligne->addWidget(volet_, 1);
 
+    // Made a child last, so that the list that paints it goes first.
+    modele_->setParent(this);
     connect(&NotificationService::instance(), &NotificationService::revisionChanged, this,
             [this]() { surRevision(); });
     appliquer();
@@ -367,11 +385,11 @@ QCoro::Task<void> NotificationsScreen::load()
     std::optional<BrivoApiError> echec;
     try {
         const QDateTime now = Clock::instance().now();
-        co_await guard(BrivoCache::instance().swr<std::vector<AppNotification>>(
-            QStringLiteral("notifications_centre"),
-            []() -> QCoro::Task<Json> {
-                co_return co_await NotificationRepository::fetchCentreRaw();
-            },
+        // Callbacks made before the wait: temporaries inside an awaited call are not safe here.
+        std::function<QCoro::Task<Json>()> lire = []() -> QCoro::Task<Json> {
+            co_return co_await NotificationRepository::fetchCentreRaw();
+        };
+        std::function<void(const std::vector<AppNotification> &, const CacheStatus &)> livrer =
             [self](const std::vector<AppNotification> &liste, const CacheStatus &etat) {
                 if (!self)
                     return;
@@ -379,8 +397,13 @@ QCoro::Task<void> NotificationsScreen::load()
                 self->etatCache_ = etat;
                 self->chargement_ = false;
                 self->appliquer();
-            },
-            [now](const Json &body) { return parseNotifications(body, now); }));
+            };
+        std::function<std::vector<AppNotification>(const Json &)> decoder =
+            [now](const Json &body) { return parseNotifications(body, now); };
+        QCoro::Task<void> chargement = BrivoCache::instance().swr<std::vector<AppNotification>>(
+            QStringLiteral("notifications_centre"), std::move(lire), std::move(livrer),
+            std::move(decoder));
+        co_await guard(std::move(chargement));
     } catch (const BrivoApiError &e) {
         echec = e;
     } catch (const std::exception &e) {
@@ -391,6 +414,14 @@ QCoro::Task<void> NotificationsScreen::load()
         chargement_ = false;
         appliquer();
     }
+}
+
+void NotificationsScreen::montrerListe(std::vector<AppNotification> liste)
+{
+    notifications_ = std::move(liste);
+    chargement_ = false;
+    erreur_.reset();
+    appliquer();
 }
 
 void NotificationsScreen::appliquer()
@@ -443,7 +474,7 @@ void NotificationsScreen::resizeEvent(QResizeEvent *event)
     disposer();
 }
 
-bool NotificationsScreen::eventFilter(QObject *watched, QEvent *event)
+bool NotificationsScreen::filtrer(QObject *watched, QEvent *event)
 {
     if (watched == liste_->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *m = static_cast<QMouseEvent *>(event);
@@ -471,7 +502,7 @@ bool NotificationsScreen::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return false;
 }
 
 void NotificationsScreen::onNotificationTap(const AppNotification &n)

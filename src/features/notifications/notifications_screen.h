@@ -63,12 +63,14 @@ public:
     [[nodiscard]] std::vector<BrivoMenuAction> menu(const AppNotification &n);
     QCoro::Task<void> markAllRead();
     QCoro::Task<void> load();
+    // Shows a list as a load would (benchmarks, previews).
+    void montrerListe(std::vector<AppNotification> liste);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool filtrer(QObject *watched, QEvent *event);
     void appliquer();
     void disposer();
     void surRevision();

@@ -221,22 +221,21 @@ QCoro::Task<void> SectionEnvoisPlanifies::choisirFuseau(Json abonnement)
     o.subtitle = QStringLiteral("« ") + texteDe(abonnement, "nom")
                  + QStringLiteral(" » partira à l’heure prévue dans ce fuseau.");
     ScreenGuard guard(this);
-    const QVariant choix = co_await guard(showBrivoSheet(
-        this,
-        [actuel](BrivoSheet &feuille) -> QWidget * {
-            std::vector<QWidget *> lignes;
-            for (const auto &[cle, libelle] : fuseauxProposes()) {
-                BrivoLigne::Options l;
-                l.title = libelle;
-                if (cle == actuel)
-                    l.icon = QStringLiteral("check");
-                const QString k = cle;
-                l.onTap = [&feuille, k]() { feuille.close(k); };
-                lignes.push_back(new BrivoLigne(l));
-            }
-            return new BrivoListe(std::move(lignes));
-        },
-        o));
+    std::function<QWidget *(BrivoSheet &)> contenu = [actuel](BrivoSheet &feuille) -> QWidget * {
+        std::vector<QWidget *> lignes;
+        for (const auto &[cle, libelle] : fuseauxProposes()) {
+            BrivoLigne::Options l;
+            l.title = libelle;
+            if (cle == actuel)
+                l.icon = QStringLiteral("check");
+            const QString k = cle;
+            l.onTap = [&feuille, k]() { feuille.close(k); };
+            lignes.push_back(new BrivoLigne(l));
+        }
+        return new BrivoListe(std::move(lignes));
+    };
+    QCoro::Task<QVariant> feuille = showBrivoSheet(this, std::move(contenu), o);
+    const QVariant choix = co_await guard(std::move(feuille));
     if (!choix.isValid() || choix.toString() == actuel)
         co_return;
     Json corps = Json::object();
