@@ -450,8 +450,10 @@ void NotificationsScreen::appliquer()
 
 void NotificationsScreen::disposer()
 {
+    // The window decides the tier; the screen's own width, the room it has.
     const double largeur = width();
-    const bool cote = brivoListeDetail(largeur, largeur);
+    const double fenetre = window() ? window()->width() : largeur;
+    const bool cote = brivoListeDetail(fenetre, largeur);
     if (cote != listeDetail_) {
         listeDetail_ = cote;
         modele_->listeDetail = cote;
