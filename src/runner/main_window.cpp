@@ -4,6 +4,7 @@
 #include "runner/brivo_systeme.h"
 #include "runner/canal_mac.h"
 #include "runner/canal_medias.h"
+#include "runner/poste_build.h"
 #include "runner/fond_depot.h"
 #include "runner/plateau_bureau.h"
 #include "runner/plateforme_accessibilite.h"
@@ -90,6 +91,8 @@ void MainWindow::demarrer(BinaryMessenger *messagerie)
     ordreCanaux().clear();
     CanalMedias::enregistrer(messagerie);
     ordreCanaux() << CanalMedias::kCanal;
+    PosteBuildNatif::enregistrer(messagerie);
+    ordreCanaux() << PosteBuildNatif::kCanal;
     BrivoSysteme::enregistrer(messagerie);
     ordreCanaux() << BrivoSysteme::kCanal;
     PlateformeAccessibilite::instance().brancher(messagerie);

@@ -7,6 +7,7 @@
 #include "runner/instance_unique.h"
 #include "runner/plateau_bureau.h"
 #include "runner/plateforme_accessibilite.h"
+#include "runner/poste_build.h"
 #include "runner/runner_test_support.h"
 
 #include <QCloseEvent>
@@ -56,10 +57,10 @@ TEST(MainWindowCadre, NextStartRestoresTheFrameOfThePreviousRun)
 TEST(MainWindowDemarrage, RegistersSystemPlatformMenusThenMac)
 {
     CoteApp app;
-    EXPECT_EQ(
-        MainWindow::canauxEnregistres(),
-        QStringList({CanalMedias::kCanal, BrivoSysteme::kCanal, PlateformeAccessibilite::kCanal,
-                     BarreMenus::kCanal, PlateauBureau::kCanal, MainWindow::kCanalMac}));
+    EXPECT_EQ(MainWindow::canauxEnregistres(),
+              QStringList({CanalMedias::kCanal, PosteBuildNatif::kCanal, BrivoSysteme::kCanal,
+                           PlateformeAccessibilite::kCanal, BarreMenus::kCanal,
+                           PlateauBureau::kCanal, MainWindow::kCanalMac}));
     for (const QString &canal : MainWindow::canauxEnregistres())
         EXPECT_TRUE(app.paire.runnerEnd().hasHandler(canal)) << canal.toStdString();
 }
