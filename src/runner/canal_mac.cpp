@@ -2,6 +2,7 @@
 
 #include "runner/fond_depot.h"
 #include "runner/main_window.h"
+#include "runner/moteur_ia.h"
 #include "runner/pdf_natif.h"
 #include "runner/presse_papiers.h"
 
@@ -177,8 +178,16 @@ void installerCanalMac(const MethodChannel &canalMac, MainWindow *fenetre)
             if (w)
                 w->doubleClicBarre();
             reponse.success();
+        } else if (m == QLatin1String("moteurIA")) {
+            static const bool arretAQuitter = [] {
+                QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp,
+                                 []() { MoteurIA::partage().arreter(); });
+                return true;
+            }();
+            Q_UNUSED(arretAQuitter);
+            MoteurIA::partage().demarrer([reponse](ChannelMap etat) { reponse.success(etat); });
         } else {
-            // The AI request pill and the language-model server are not part of this shell yet.
+            // The AI request pill is not part of this shell yet.
             reponse.notImplemented();
         }
     });

@@ -61,7 +61,10 @@ TEST(CanalMac, AnswersEachMethodOfTheTable)
         {"alerte", ChannelValue::map({{"boutons", ChannelValue::list({"OK"})}}),
          "ok -1"},  // hidden
         {"doubleClicBarre", {}, "ok null"},
-        {"moteurIA", {}, "non implémentée"},
+        // No language-model server on this machine.
+        {"moteurIA",
+         {},
+         R"(ok {"etat": "absent", "message": "Le moteur IA n'est pas inclus dans cette version de l'app."})"},
         {"pilule", ChannelValue::map({}), "non implémentée"},
         {"inconnue", {}, "non implémentée"},
         {"Jeton", {}, "non implémentée"},
