@@ -1,14 +1,15 @@
 #include "runner/main_window.h"
 
 #include "runner/barre_menus.h"
+#include "runner/brivo_identite.h"
 #include "runner/brivo_systeme.h"
 #include "runner/canal_mac.h"
 #include "runner/canal_medias.h"
-#include "runner/poste_build.h"
 #include "runner/fond_depot.h"
 #include "runner/plateau_bureau.h"
 #include "runner/plateforme_accessibilite.h"
 #include "runner/portail_apparence.h"
+#include "runner/poste_build.h"
 #include "runner/reglages_bureau.h"
 
 #include <QApplication>
@@ -93,6 +94,8 @@ void MainWindow::demarrer(BinaryMessenger *messagerie)
     ordreCanaux() << CanalMedias::kCanal;
     PosteBuildNatif::enregistrer(messagerie);
     ordreCanaux() << PosteBuildNatif::kCanal;
+    BrivoIdentite::enregistrer(messagerie);
+    ordreCanaux() << BrivoIdentite::kCanalCle << BrivoIdentite::kCanalCles;
     BrivoSysteme::enregistrer(messagerie);
     ordreCanaux() << BrivoSysteme::kCanal;
     PlateformeAccessibilite::instance().brancher(messagerie);

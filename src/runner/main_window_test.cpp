@@ -2,6 +2,7 @@
 
 #include "runner/app_delegate.h"
 #include "runner/barre_menus.h"
+#include "runner/brivo_identite.h"
 #include "runner/brivo_systeme.h"
 #include "runner/canal_medias.h"
 #include "runner/instance_unique.h"
@@ -58,7 +59,8 @@ TEST(MainWindowDemarrage, RegistersSystemPlatformMenusThenMac)
 {
     CoteApp app;
     EXPECT_EQ(MainWindow::canauxEnregistres(),
-              QStringList({CanalMedias::kCanal, PosteBuildNatif::kCanal, BrivoSysteme::kCanal,
+              QStringList({CanalMedias::kCanal, PosteBuildNatif::kCanal, BrivoIdentite::kCanalCle,
+                           BrivoIdentite::kCanalCles, BrivoSysteme::kCanal,
                            PlateformeAccessibilite::kCanal, BarreMenus::kCanal,
                            PlateauBureau::kCanal, MainWindow::kCanalMac}));
     for (const QString &canal : MainWindow::canauxEnregistres())
