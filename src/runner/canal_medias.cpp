@@ -1,5 +1,6 @@
 #include "runner/canal_medias.h"
 
+#include "runner/apercu_medias.h"
 #include "runner/lecture_mpris.h"
 
 #include <QFileInfo>
@@ -21,25 +22,50 @@ void CanalMedias::installer(MethodChannel canal, LectureMpris *lecture)
         canal.notify(QStringLiteral("commande"), commande);
     });
     QPointer<LectureMpris> l(lecture);
-    canal.setMethodCallHandler([l](const MethodCall &appel) -> MethodResult {
+    canal.setMethodCallHandler([l](MethodCall appel, MethodReply reponse) {
         const QString &m = appel.method;
-        if (m == QLatin1String("apercu") || m == QLatin1String("video"))
-            return MethodResult(false);  // no preview panel nor player window here
+        static const ChannelMap vide;
+        const ChannelMap &a = appel.arguments.isMap() ? appel.arguments.toMap() : vide;
+        if (m == QLatin1String("apercu")) {
+            QStringList chemins;
+            if (const ChannelValue *liste = a.find(QStringLiteral("chemins"));
+                liste && liste->isList())
+                for (const ChannelValue &c : liste->toList())
+                    if (c.isString())
+                        chemins << c.toString();
+            const ChannelValue *index = a.find(QStringLiteral("index"));
+            if (!MediasOuverts::apercu(chemins, (index && index->isInt()) ? int(index->toInt()) : 0,
+                                       [reponse](bool fin) { reponse.success(fin); }))
+                reponse.success(false);
+            return;
+        }
+        if (m == QLatin1String("video")) {
+            const ChannelValue *url = a.find(QStringLiteral("url"));
+            const ChannelValue *titre = a.find(QStringLiteral("titre"));
+            if (!url || !url->isString()
+                || !MediasOuverts::video(
+                    url->toString(), (titre && titre->isString()) ? titre->toString() : QString(),
+                    [reponse](bool fin) { reponse.success(fin); }))
+                reponse.success(false);
+            return;
+        }
         if (m == QLatin1String("peutApercevoir")) {
             const QFileInfo info(appel.arguments["chemin"].toString());
-            return MethodResult(!info.filePath().isEmpty() && info.isFile());
+            return reponse.success(!info.filePath().isEmpty() && info.exists());
         }
         if (m == QLatin1String("aLecoute")) {
             if (l)
-                l->poser(appel.arguments.isMap() ? appel.arguments.toMap() : ChannelMap());
-            return MethodResult();
+                l->poser(a);
+            return reponse.success();
         }
         if (m == QLatin1String("aLecouteEffacer")) {
             if (l)
                 l->effacer();
-            return MethodResult();
+            return reponse.success();
         }
-        return MethodResult::notImplemented();
+        if (m == QLatin1String("depotActif"))
+            return reponse.success();
+        reponse.notImplemented();
     });
 }
 

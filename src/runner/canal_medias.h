@@ -8,9 +8,9 @@ namespace brivo::runner {
 
 class LectureMpris;
 
-// Runner's side of "brivo/medias": no preview panel nor video player on this desktop (both
-// answer false, so App opens files with their default application); the now-playing entry
-// goes to the MPRIS player, whose commands come back to App as "commande".
+// Runner's side of "brivo/medias": previews of local files and a video window, each answering
+// when it closes; the now-playing entry goes to the MPRIS player, whose commands come back to
+// App as "commande".
 class CanalMedias final {
 public:
     static inline const QString kCanal = QStringLiteral("brivo/medias");

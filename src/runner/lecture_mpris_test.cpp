@@ -1,4 +1,10 @@
 #include "runner/lecture_mpris.h"
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include "core/erreurs/launch.h"
+#include "runner/apercu_medias.h"
 
 #include "core/channels/binary_messenger.h"
 #include "core/channels/fake_method_handler.h"
@@ -100,19 +106,60 @@ TEST_F(MprisTest, PlayerctlReadsTheEntryAndSendsCommandsBack)
     EXPECT_EQ(playerctl({QStringLiteral("status")}), QStringLiteral("Stopped"));
 }
 
-TEST_F(MprisTest, PreviewsAndVideosAreNotAvailableHere)
+TEST_F(MprisTest, PreviewsAndVideosAnswerWhenTheyClose)
 {
-    QTemporaryFile fichier;
-    ASSERT_TRUE(fichier.open());
-    EXPECT_EQ(appeler("peutApercevoir", ChannelValue::map({{"chemin", fichier.fileName()}})),
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("photo.png"));
+    QImage image(64, 40, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(png));
+    const QString pdf = dir.filePath(QStringLiteral("doc.pdf"));
+    {
+        QPdfWriter ecrivain(pdf);
+        QPainter p(&ecrivain);
+        p.drawText(100, 100, QStringLiteral("Facture"));
+    }
+    EXPECT_EQ(appeler("peutApercevoir", ChannelValue::map({{"chemin", png}})), ChannelValue(true));
+    EXPECT_EQ(appeler("peutApercevoir", ChannelValue::map({{"chemin", dir.path()}})),
               ChannelValue(true));
     EXPECT_EQ(appeler("peutApercevoir", ChannelValue::map({{"chemin", "/nulle/part"}})),
               ChannelValue(false));
-    EXPECT_EQ(appeler("apercu",
-                      ChannelValue::map({{"chemins", ChannelValue::list({fichier.fileName()})}})),
+    EXPECT_EQ(appeler("apercu", ChannelValue::map({{"chemins", ChannelValue::list({"", ""})}})),
               ChannelValue(false));
-    EXPECT_EQ(appeler("video", ChannelValue::map({{"url", "https://exemple.fr/v.mp4"}})),
+    EXPECT_EQ(appeler("video", ChannelValue::map({{"titre", "x"}})), ChannelValue(false));
+    EXPECT_EQ(appeler("video", ChannelValue::map({{"url", "pas une adresse"}})),
               ChannelValue(false));
+
+    // A preview answers when it closes, or when a newer one takes its place.
+    std::vector<ChannelValue> reponses;
+    const auto lancer = [&](const char *methode, ChannelValue args) {
+        launch(nullptr,
+               [](MethodChannel c, QString m, ChannelValue a,
+                  std::vector<ChannelValue> *r) -> QCoro::Task<void> {
+                   r->push_back(co_await c.invokeMethod(m, std::move(a)));
+               }(app_, QString::fromLatin1(methode), std::move(args), &reponses));
+    };
+    lancer("apercu",
+           ChannelValue::map({{"chemins", ChannelValue::list({png, pdf})}, {"index", 1}}));
+    ASSERT_TRUE(test::waitUntil([] { return MediasOuverts::apercuOuvert() != nullptr; }));
+    EXPECT_EQ(MediasOuverts::apercuOuvert()->genre(), "pdf");
+    test::pressKey(MediasOuverts::apercuOuvert(), Qt::Key_Left);
+    EXPECT_EQ(MediasOuverts::apercuOuvert()->genre(), "image");
+    EXPECT_TRUE(reponses.empty()) << "the reply waits for the preview to close";
+    lancer("apercu", ChannelValue::map({{"chemins", ChannelValue::list({png})}}));
+    ASSERT_TRUE(test::waitUntil([&] { return reponses.size() == 1; }));
+    test::pressKey(MediasOuverts::apercuOuvert(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return reponses.size() == 2; }));
+    EXPECT_EQ(reponses[0], ChannelValue(true));
+    EXPECT_EQ(reponses[1], ChannelValue(true));
+
+    lancer("video", ChannelValue::map(
+                        {{"url", dir.filePath(QStringLiteral("absente.mp4"))}, {"titre", "Démo"}}));
+    ASSERT_TRUE(test::waitUntil([] { return MediasOuverts::videoOuverte() != nullptr; }));
+    EXPECT_EQ(MediasOuverts::videoOuverte()->windowTitle(), "Démo");
+    MediasOuverts::videoOuverte()->close();
+    ASSERT_TRUE(test::waitUntil([&] { return reponses.size() == 3; }));
+    EXPECT_EQ(reponses[2], ChannelValue(true));
 }
 
 }  // namespace
