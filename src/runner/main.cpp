@@ -7,9 +7,11 @@
 #include "runner/app_delegate.h"
 #include "runner/brivo_liens.h"
 #include "runner/instance_unique.h"
+#include "runner/intents_brivo.h"
 #include "runner/main_window.h"
 
 #include <QApplication>
+#include <QTextStream>
 
 int main(int argc, char **argv)
 {
@@ -18,8 +20,24 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Brivo"));
     QApplication::setApplicationVersion(QStringLiteral(BRIVO_VERSION));
 
-    const brivo::runner::DemandeLancement demande =
-        brivo::runner::lireArguments(QApplication::arguments().mid(1));
+    const QStringList arguments = QApplication::arguments().mid(1);
+    brivo::runner::DemandeLancement demande = brivo::runner::lireArguments(arguments);
+    // The intents: a link for App, or an answer read from the home snapshot without the window.
+    if (const auto intent = brivo::runner::IntentsBrivo::lire(arguments)) {
+        QTextStream sortie(stdout);
+        if (intent->erreur) {
+            QTextStream(stderr) << "Valeur manquante ou inconnue." << Qt::endl;
+            return 2;
+        }
+        if (intent->consulter) {
+            sortie << brivo::runner::ReponsesBrivo::reponse(*intent->consulter,
+                                                            brivo::runner::BrivoInstantane::lire(),
+                                                            QDateTime::currentDateTime())
+                   << Qt::endl;
+            return 0;
+        }
+        demande.liens.push_back(*intent->lien);
+    }
     brivo::runner::InstanceUnique instance(brivo::runner::InstanceUnique::dossierParDefaut());
     if (!instance.devenirPrincipale())
         return instance.transmettre(demande) ? 0 : 1;
