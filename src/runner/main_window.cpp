@@ -11,6 +11,7 @@
 #include "runner/portail_apparence.h"
 #include "runner/poste_build.h"
 #include "runner/reglages_bureau.h"
+#include "runner/vision_photo.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -90,6 +91,8 @@ void MainWindow::demarrer(BinaryMessenger *messagerie)
     // Photo vision, the build station, media and identity services come first once they
     // exist on this system; then system, platform and menus, then "brivo/mac".
     ordreCanaux().clear();
+    BrivoVisionPhoto::enregistrer(messagerie);
+    ordreCanaux() << BrivoVisionPhoto::kCanal;
     CanalMedias::enregistrer(messagerie);
     ordreCanaux() << CanalMedias::kCanal;
     PosteBuildNatif::enregistrer(messagerie);

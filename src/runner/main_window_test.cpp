@@ -10,6 +10,7 @@
 #include "runner/plateforme_accessibilite.h"
 #include "runner/poste_build.h"
 #include "runner/runner_test_support.h"
+#include "runner/vision_photo.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -59,10 +60,10 @@ TEST(MainWindowDemarrage, RegistersSystemPlatformMenusThenMac)
 {
     CoteApp app;
     EXPECT_EQ(MainWindow::canauxEnregistres(),
-              QStringList({CanalMedias::kCanal, PosteBuildNatif::kCanal, BrivoIdentite::kCanalCle,
-                           BrivoIdentite::kCanalCles, BrivoSysteme::kCanal,
-                           PlateformeAccessibilite::kCanal, BarreMenus::kCanal,
-                           PlateauBureau::kCanal, MainWindow::kCanalMac}));
+              QStringList({BrivoVisionPhoto::kCanal, CanalMedias::kCanal, PosteBuildNatif::kCanal,
+                           BrivoIdentite::kCanalCle, BrivoIdentite::kCanalCles,
+                           BrivoSysteme::kCanal, PlateformeAccessibilite::kCanal,
+                           BarreMenus::kCanal, PlateauBureau::kCanal, MainWindow::kCanalMac}));
     for (const QString &canal : MainWindow::canauxEnregistres())
         EXPECT_TRUE(app.paire.runnerEnd().hasHandler(canal)) << canal.toStdString();
 }

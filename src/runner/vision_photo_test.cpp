@@ -1,0 +1,151 @@
+#include "runner/vision_photo.h"
+
+#include "core/channels/binary_messenger.h"
+#include "testing/brivo_test.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace brivo::runner {
+namespace {
+
+void outil(const QString &programme, const QStringList &args)
+{
+    QProcess p;
+    p.start(programme, args);
+    ASSERT_TRUE(p.waitForFinished(60000)) << programme.toStdString();
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+class VisionPhotoTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString f(const char *nom) const { return dir.filePath(QString::fromLatin1(nom)); }
+    static QStringList textes(const ChannelMap &m)
+    {
+        QStringList t;
+        for (const ChannelValue &v : m.value(QStringLiteral("textes")).toList())
+            t << v.toString();
+        return t;
+    }
+};
+
+TEST_F(VisionPhotoTest, ReadsTextAndCodesOnPhotosMadeHere)
+{
+    outil(QStringLiteral("convert"),
+          {"-size", "1000x240", "xc:white", "-fill", "black", "-pointsize", "72", "-annotate",
+           "+40+150", "FACTURE 2026", f("texte.png")});
+    const ChannelMap t = BrivoVisionPhoto::analyser(f("texte.png"));
+    EXPECT_TRUE(textes(t).join(' ').contains(QStringLiteral("FACTURE 2026")))
+        << textes(t).join('|').toStdString();
+    EXPECT_EQ(t.value(QStringLiteral("largeur")).toInt(), 1000);
+    EXPECT_FALSE(t.contains(QStringLiteral("cadre")));
+    EXPECT_FALSE(t.contains(QStringLiteral("detoure")));
+
+    // The same QR code twice on one photo: one entry.
+    outil(QStringLiteral("qrencode"), {"-o", f("qr.png"), "-s", "8", "-m", "2", "REF-4471"});
+    outil(QStringLiteral("convert"),
+          {"-size", "900x460", "xc:white", f("qr.png"), "-geometry", "+30+30", "-composite",
+           f("qr.png"), "-geometry", "+480+30", "-composite", f("deux.png")});
+    const ChannelMap c = BrivoVisionPhoto::analyser(f("deux.png"));
+    const ChannelList codes = c.value(QStringLiteral("codes")).toList();
+    ASSERT_EQ(codes.size(), 1u);
+    EXPECT_EQ(codes[0]["valeur"].toString(), "REF-4471");
+    EXPECT_EQ(codes[0]["type"].toString(), "QRCode");
+    // The copy analysed is written privately.
+    const QFileInfo base(c.value(QStringLiteral("base")).toString());
+    EXPECT_TRUE(base.exists());
+    EXPECT_EQ(base.permissions()
+                  & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    EXPECT_EQ(QFileInfo(base.absolutePath()).permissions()
+                  & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+              QFile::Permissions());
+}
+
+TEST_F(VisionPhotoTest, UprightAndBoundedAsDecoded)
+{
+    outil(QStringLiteral("convert"), {"-size", "400x300", "xc:skyblue", f("photo.jpg")});
+    outil(QStringLiteral("exiftool"),
+          {"-Orientation=6", "-n", "-overwrite_original", f("photo.jpg")});
+    const ChannelMap m = BrivoVisionPhoto::analyser(f("photo.jpg"));
+    EXPECT_EQ(m.value(QStringLiteral("largeur")).toInt(), 300);
+    EXPECT_EQ(m.value(QStringLiteral("hauteur")).toInt(), 400);
+    QImage grande(6000, 4000, QImage::Format_RGB32);
+    grande.fill(Qt::gray);
+    ASSERT_TRUE(grande.save(f("grande.png")));
+    EXPECT_EQ(BrivoVisionPhoto::analyser(f("grande.png")).value(QStringLiteral("largeur")).toInt(),
+              2048);
+    QFile pasImage(f("note.txt"));
+    ASSERT_TRUE(pasImage.open(QIODevice::WriteOnly));
+    pasImage.write("pas une image");
+    pasImage.close();
+    try {
+        (void)BrivoVisionPhoto::analyser(f("note.txt"));
+        ADD_FAILURE() << "not an image";
+    } catch (const ErreurPhoto &e) {
+        EXPECT_EQ(e.message, "Photo illisible.");
+    }
+}
+
+TEST_F(VisionPhotoTest, RendersTheFramedSquare)
+{
+    QImage photo(1600, 1000, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    ASSERT_TRUE(photo.save(f("p.png")));
+    struct Cas {
+        const char *nom;
+        ChannelMap arguments;
+        int cote;
+    };
+    const ChannelMap cadre800{{"x", 0.25}, {"y", 0.1}, {"l", 0.5}, {"h", 0.3}};  // 800 × 300
+    const std::vector<Cas> cas = {
+        {"default size", {{"source", f("p.png")}}, 1600},
+        {"size floor", {{"source", f("p.png")}, {"taille", 100}}, 256},
+        {"never enlarged", {{"source", f("p.png")}, {"cadre", cadre800}}, 800},
+        {"rotation 5 is one quarter turn",
+         {{"source", f("p.png")}, {"rotation", 5}, {"taille", 3000}},
+         1600},
+    };
+    for (const Cas &c : cas) {
+        const QImage r(BrivoVisionPhoto::rendre(c.arguments));
+        EXPECT_EQ(r.width(), c.cote) << c.nom;
+        EXPECT_EQ(r.height(), c.cote) << c.nom;
+    }
+    // A frame wider than tall takes in the photo above and below, and white beyond it.
+    const QImage large(BrivoVisionPhoto::rendre(
+        {{"source", f("p.png")},
+         {"cadre", ChannelMap{{"x", 0.0}, {"y", 0.0}, {"l", 1.0}, {"h", 0.2}}}}));
+    ASSERT_EQ(large.width(), 1600);
+    EXPECT_GT(qRed(large.pixel(800, 1000)), 200);
+    EXPECT_GT(qGreen(large.pixel(800, 10)), 200) << "white above the photo";
+}
+
+TEST_F(VisionPhotoTest, ChannelErrorsAndUnknownMethods)
+{
+    LocalMessengerPair paire;
+    BrivoVisionPhoto vision;
+    MethodChannel(BrivoVisionPhoto::kCanal, &paire.runnerEnd())
+        .setMethodCallHandler(
+            [&vision](MethodCall a, MethodReply r) { vision.traiter(std::move(a), std::move(r)); });
+    MethodChannel app(BrivoVisionPhoto::kCanal, &paire.appEnd());
+    bool refus = false;
+    try {
+        test::runTask(app.invokeMethod(QStringLiteral("analyser"),
+                                       ChannelValue::map({{"chemin", "/nulle/part.jpg"}})));
+    } catch (const ChannelError &e) {
+        refus =
+            e.code() == QLatin1String("photo") && e.message() == QStringLiteral("Photo illisible.");
+    }
+    EXPECT_TRUE(refus);
+    EXPECT_THROW(test::runTask(app.invokeMethod(QStringLiteral("autre"), {})),
+                 ChannelNotImplemented);
+}
+
+}  // namespace
+}  // namespace brivo::runner
