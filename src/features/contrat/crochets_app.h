@@ -56,7 +56,6 @@ struct ConversationResume {
     bool archivee = false;
 };
 
-
 // The router's slots.
 struct CrochetsRouteur {
     // Maps a web-admin location to an app location for the signed-in user.
