@@ -4,6 +4,7 @@
 #include "runner/main_window.h"
 #include "runner/moteur_ia.h"
 #include "runner/pdf_natif.h"
+#include "runner/pilule_ia.h"
 #include "runner/presse_papiers.h"
 
 #include <QApplication>
@@ -91,6 +92,7 @@ QWidget *premiereVueWeb(QWidget *racine)
 void installerCanalMac(const MethodChannel &canalMac, MainWindow *fenetre)
 {
     MethodChannel canal = canalMac;
+    PiluleIA::partage().setCanal(canal);
     QPointer<MainWindow> w(fenetre);
     canal.setMethodCallHandler([w](MethodCall appel, MethodReply reponse) {
         const QString &m = appel.method;
@@ -186,8 +188,15 @@ void installerCanalMac(const MethodChannel &canalMac, MainWindow *fenetre)
             }();
             Q_UNUSED(arretAQuitter);
             MoteurIA::partage().demarrer([reponse](ChannelMap etat) { reponse.success(etat); });
+        } else if (m == QLatin1String("pilule")) {
+            reponse.success();  // answered before the pill changes
+            PiluleIA::partage().appliquer(args.isMap() ? args.toMap() : ChannelMap());
+        } else if (m == QLatin1String("piluleEtat")) {
+            reponse.success(PiluleIA::partage().etat());
+        } else if (m == QLatin1String("piluleImage")) {
+            const std::optional<QByteArray> png = PiluleIA::partage().image();
+            reponse.success(png ? ChannelValue(*png) : ChannelValue());
         } else {
-            // The AI request pill is not part of this shell yet.
             reponse.notImplemented();
         }
     });

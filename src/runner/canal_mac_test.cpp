@@ -65,7 +65,7 @@ TEST(CanalMac, AnswersEachMethodOfTheTable)
         {"moteurIA",
          {},
          R"(ok {"etat": "absent", "message": "Le moteur IA n'est pas inclus dans cette version de l'app."})"},
-        {"pilule", ChannelValue::map({}), "non implémentée"},
+        {"pilule", ChannelValue::map({}), "ok null"},
         {"inconnue", {}, "non implémentée"},
         {"Jeton", {}, "non implémentée"},
     };

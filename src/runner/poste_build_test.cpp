@@ -233,7 +233,8 @@ TEST_F(PortsSerieTest, TextRoundTripKeepsASplitCharacterWhole)
     EXPECT_TRUE(appeler(QStringLiteral("ecrireSerie"),
                         {{"port", a}, {"texte", QStringLiteral("bonjour é\n")}})
                     .isNull());
-    QByteArray recu;
+    // What arrived while the call ran is already buffered.
+    QByteArray recu = autre.readAll();
     while (recu.size() < 11 && autre.waitForReadyRead(5000))
         recu += autre.readAll();
     EXPECT_EQ(QString::fromUtf8(recu), QStringLiteral("bonjour é\n"));
@@ -252,7 +253,7 @@ TEST_F(PortsSerieTest, TextRoundTripKeepsASplitCharacterWhole)
     EXPECT_TRUE(appeler(QStringLiteral("ecrireOctetsSerie"),
                         {{"port", a}, {"octets", QByteArray::fromHex("c3a9")}})
                     .isNull());
-    recu.clear();
+    recu = autre.readAll();
     while (recu.size() < 2 && autre.waitForReadyRead(5000))
         recu += autre.readAll();
     EXPECT_EQ(recu, QByteArray::fromHex("c3a9"));
