@@ -5,6 +5,7 @@
 #include "core/notifications/notification_focus.h"
 #include "core/notifications/notifications_test_support.h"
 #include "core/notifications/staff_notification_socket.h"
+#include "core/realtime/cycle_de_vie.h"
 #include "core/realtime/stand_in_session_test_support.h"
 #include "core/session/app_session.h"
 
@@ -440,6 +441,37 @@ TEST_F(NotificationServiceTest, SessionStartSubscribesOnceAndTeardownStopsFrames
     test::runTask(teardownNotifications());
     EXPECT_FALSE(socket.abonne());
     EXPECT_EQ(NotificationService::instance().nonLues(), 0);
+}
+
+TEST_F(NotificationServiceTest, TheServerLearnsWhichConversationIsWatched)
+{
+    test::runTask(RealtimeHub::instance().start());
+    ASSERT_TRUE(test::waitUntil([] { return RealtimeHub::instance().connecte(); }));
+    const auto cadres = [this]() {
+        std::vector<std::string> out;
+        for (const Json &f : service->receivedFrames())
+            if (f.is_object() && f.value("type", std::string()) == "set_active_conversation")
+                out.push_back(f.dump());
+        return out;
+    };
+    NotificationFocus::ouvrir(QStringLiteral("group"), 12);
+    NotificationFocus::ouvrir(QStringLiteral("dm"), 4);  // a newer screen takes the focus
+    NotificationFocus::sortir(QStringLiteral("group"),
+                              12);  // the older one closing changes nothing
+    NotificationService::instance().didChangeAppLifecycleState(EtatCycleDeVie::paused);
+    EXPECT_FALSE(NotificationFocus::regarde(QStringLiteral("chat-dm-4")));
+    NotificationService::instance().didChangeAppLifecycleState(EtatCycleDeVie::resumed);
+    EXPECT_TRUE(NotificationFocus::regarde(QStringLiteral("chat-dm-4")));
+    NotificationFocus::sortir(QStringLiteral("dm"), 4);
+    ASSERT_TRUE(test::waitUntil([&] { return cadres().size() == 5; }));
+    EXPECT_EQ(
+        cadres(),
+        (std::vector<std::string>{
+            R"({"type":"set_active_conversation","conversation_type":"group","conversation_id":12})",
+            R"({"type":"set_active_conversation","conversation_type":"dm","conversation_id":4})",
+            R"({"type":"set_active_conversation","conversation_type":null,"conversation_id":null})",
+            R"({"type":"set_active_conversation","conversation_type":"dm","conversation_id":4})",
+            R"({"type":"set_active_conversation","conversation_type":null,"conversation_id":null})"}));
 }
 
 }  // namespace

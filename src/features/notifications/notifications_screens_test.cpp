@@ -105,6 +105,29 @@ TEST(SectionEnvoisPlanifiesTest, NextSendAndSubscriptionTexts)
     tzset();
 }
 
+TEST(EtatSystemeTest, EachPermissionStateHasItsCard)
+{
+    struct Cas {
+        AutorisationPush etat;
+        const char *titre;
+        const char *badge;
+        BrivoTone ton;
+    };
+    const std::vector<Cas> cas = {
+        {AutorisationPush::Inconnue, "État inconnu", "—", BrivoTone::Neutral},
+        {AutorisationPush::NonDemandee, "Pas encore activées", "À activer", BrivoTone::Neutral},
+        {AutorisationPush::Accordee, "Notifications activées", "Activées", BrivoTone::Success},
+        {AutorisationPush::Provisoire, "Livraison discrète", "Discrètes", BrivoTone::Warning},
+        {AutorisationPush::Refusee, "Notifications coupées", "Coupées", BrivoTone::Danger},
+    };
+    for (const Cas &c : cas) {
+        const EtatSysteme::Textes t = EtatSysteme::textes(c.etat);
+        EXPECT_EQ(t.titre, QString::fromUtf8(c.titre));
+        EXPECT_EQ(t.badge, QString::fromUtf8(c.badge));
+        EXPECT_EQ(t.ton, c.ton);
+    }
+}
+
 // The screens on the stand-in, signed in as the demo user, in a window.
 class EcransNotificationsTest : public test::StandInSessionFixture {
 protected:
