@@ -283,5 +283,30 @@ TEST_F(EcransNotificationsTest, SettingsShowAndRollBackAFailedSave)
     EXPECT_FALSE(ecran->reglages()->societes[1].actif);
 }
 
+TEST_F(EcransNotificationsTest, ScheduledSendsFollowTheGestures)
+{
+    auto *section = montrer<SectionEnvoisPlanifies>(900);
+    ASSERT_TRUE(test::waitUntil([&] { return section->findChild<QWidget *>() != nullptr; }));
+    test::runTask(section->geste(QStringLiteral("retirer/"), Json{{"abonnement", 1}},
+                                 QStringLiteral("Tu ne le recevras plus.")));
+    EXPECT_EQ(BrivoToast::derniereAnnonce(), "Tu ne le recevras plus.")
+        << "successes are announced";
+    EXPECT_EQ(logged("/api/v1/envois-planifies/retirer/").back()["body"].dump(),
+              R"({"abonnement":1})");
+    test::runTask(section->geste(QStringLiteral("abonner/"), Json{{"automation", 32}},
+                                 QStringLiteral("C’est noté : tu le recevras.")));
+    const test::HttpResult r =
+        service->request("GET", QStringLiteral("/api/v1/envois-planifies/"), std::nullopt,
+                         {{"Authorization", "Bearer " + storeTokens(serverId).access.toUtf8()}});
+    EXPECT_EQ(r.json["abonnements"][0]["actif"], false);
+    EXPECT_EQ(r.json["abonnements"].size(), 2u) << "the proposal became a subscription";
+    EXPECT_TRUE(r.json["proposes"].empty());
+    // A refused gesture says why and leaves the controls usable.
+    test::runTask(section->geste(QStringLiteral("retirer/"), Json{{"abonnement", 999}},
+                                 QStringLiteral("Tu ne le recevras plus.")));
+    EXPECT_TRUE(toast(QStringLiteral("Abonnement introuvable.")));
+    EXPECT_FALSE(section->occupe());
+}
+
 }  // namespace
 }  // namespace brivo::notifications
