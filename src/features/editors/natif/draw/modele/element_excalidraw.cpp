@@ -31,10 +31,7 @@ std::string texteDe(const Json &v)
 
 }  // namespace
 
-std::int64_t maintenantMs()
-{
-    return Clock::instance().now().toMSecsSinceEpoch();
-}
+std::int64_t maintenantMs() { return Clock::instance().now().toMSecsSinceEpoch(); }
 
 ElementExcalidraw::ElementExcalidraw(CarteElement donnees) : donnees_(std::move(donnees))
 {

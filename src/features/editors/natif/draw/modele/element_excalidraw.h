@@ -34,7 +34,10 @@ public:
     [[nodiscard]] std::string text() const { return texte("text", ""); }
     [[nodiscard]] std::string originalText() const;
     [[nodiscard]] std::string strokeColor() const { return texte("strokeColor", "#1e1e1e"); }
-    [[nodiscard]] std::string backgroundColor() const { return texte("backgroundColor", "transparent"); }
+    [[nodiscard]] std::string backgroundColor() const
+    {
+        return texte("backgroundColor", "transparent");
+    }
     [[nodiscard]] std::string fillStyle() const { return texte("fillStyle", "solid"); }
     [[nodiscard]] std::string strokeStyle() const { return texte("strokeStyle", "solid"); }
     [[nodiscard]] std::string textAlign() const { return texte("textAlign", "left"); }
@@ -59,7 +62,10 @@ public:
     [[nodiscard]] std::optional<std::string> name() const { return texteOptionnel("name"); }
     [[nodiscard]] std::optional<std::string> frameId() const { return texteOptionnel("frameId"); }
     [[nodiscard]] std::optional<std::string> fileId() const { return texteOptionnel("fileId"); }
-    [[nodiscard]] std::optional<std::string> startArrowhead() const { return texteOptionnel("startArrowhead"); }
+    [[nodiscard]] std::optional<std::string> startArrowhead() const
+    {
+        return texteOptionnel("startArrowhead");
+    }
     [[nodiscard]] std::optional<std::string> endArrowhead() const;
 
     [[nodiscard]] bool elbowed() const { return vrai("elbowed"); }
@@ -87,8 +93,14 @@ public:
     void setBackgroundColor(const std::string &v) { donnees()["backgroundColor"] = v; }
     void setFillStyle(const std::string &v) { donnees()["fillStyle"] = v; }
     void setStrokeStyle(const std::string &v) { donnees()["strokeStyle"] = v; }
-    void setStartArrowhead(const std::optional<std::string> &v) { ecrireOptionnel("startArrowhead", v); }
-    void setEndArrowhead(const std::optional<std::string> &v) { ecrireOptionnel("endArrowhead", v); }
+    void setStartArrowhead(const std::optional<std::string> &v)
+    {
+        ecrireOptionnel("startArrowhead", v);
+    }
+    void setEndArrowhead(const std::optional<std::string> &v)
+    {
+        ecrireOptionnel("endArrowhead", v);
+    }
     void setIndex(const std::optional<std::string> &v) { ecrireOptionnel("index", v); }
     void setAngle(double v) { donnees()["angle"] = v; }
     void setWidth(double v) { donnees()["width"] = v; }

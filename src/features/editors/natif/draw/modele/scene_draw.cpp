@@ -10,8 +10,8 @@ namespace brivo::draw {
 
 namespace {
 
-const char *const kCleAppState[] = {"viewBackgroundColor", "gridSize", "gridModeEnabled",
-                                    "scrollX", "scrollY", "zoom", "theme"};
+const char *const kCleAppState[] = {
+    "viewBackgroundColor", "gridSize", "gridModeEnabled", "scrollX", "scrollY", "zoom", "theme"};
 
 std::vector<ElementExcalidraw> elementsDe(const Json &liste)
 {
@@ -103,7 +103,8 @@ bool SceneDraw::ecrire(YDoc &document)
         for (const ElementExcalidraw &e : elements)
             if (enAttente.count(e.id()))
                 ecrits[e.id()] = Trace{maintenant, e.version()};
-    document.transact({YOp::mapSet(QStringLiteral("scene"), QStringLiteral("data"), std::move(valeur))});
+    document.transact(
+        {YOp::mapSet(QStringLiteral("scene"), QStringLiteral("data"), std::move(valeur))});
     return true;
 }
 

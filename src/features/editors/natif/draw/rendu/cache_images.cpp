@@ -2,8 +2,8 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QImageReader>
 #include <QCoreApplication>
+#include <QImageReader>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -13,8 +13,7 @@ CacheImages::CacheImages() : vivant_(std::make_shared<int>(0)) {}
 
 CacheImages::~CacheImages() = default;
 
-std::optional<QImage> CacheImages::image(const std::optional<std::string> &id,
-                                         const Json &fichiers)
+std::optional<QImage> CacheImages::image(const std::optional<std::string> &id, const Json &fichiers)
 {
     if (!id)
         return std::nullopt;

@@ -245,7 +245,8 @@ std::string exporterSvg(const SceneDraw &scene,
     for (const ElementExcalidraw &e : elements) {
         if (e.isDeleted())
             continue;
-        std::string transform = "translate(" + jsNum(e.x() - b.gauche) + " " + jsNum(e.y() - b.haut) + ")";
+        std::string transform =
+            "translate(" + jsNum(e.x() - b.gauche) + " " + jsNum(e.y() - b.haut) + ")";
         if (e.angle() != 0) {
             const RectScene r = rectElement(e);
             transform += " rotate(" + jsNum(e.angle() * 180 / M_PI) + " "
@@ -348,7 +349,8 @@ std::optional<ResultatPng> peindrePng(const SceneDraw &scene, CacheImages &image
     const auto bornes = _bornes(elements);
     if (!bornes)
         return std::nullopt;
-    const RectScene b{bornes->gauche - 10, bornes->haut - 10, bornes->droite + 10, bornes->bas + 10};
+    const RectScene b{bornes->gauche - 10, bornes->haut - 10, bornes->droite + 10,
+                      bornes->bas + 10};
     if (!std::isfinite(b.largeur()) || !std::isfinite(b.hauteur()))
         return std::nullopt;
     ResultatPng res;
@@ -392,8 +394,7 @@ std::optional<ResultatPng> peindrePng(const SceneDraw &scene, CacheImages &image
 }
 
 QCoro::Task<std::optional<ResultatPng>> exporterPng(
-    SceneDraw scene, CacheImages &images,
-    std::optional<std::vector<ElementExcalidraw>> elements)
+    SceneDraw scene, CacheImages &images, std::optional<std::vector<ElementExcalidraw>> elements)
 {
     co_return peindrePng(scene, images, elements);
 }

@@ -21,9 +21,11 @@ class CacheImages;
 // Public address written as "source" when the setting is absent.
 inline constexpr const char *kAdresseSourceDefaut = "https://brivo.fr";
 
-std::string exporterExcalidraw(const SceneDraw &scene, const std::string &source = kAdresseSourceDefaut);
-std::string exporterSvg(const SceneDraw &scene,
-                        const std::optional<std::vector<ElementExcalidraw>> &elements = std::nullopt);
+std::string exporterExcalidraw(const SceneDraw &scene,
+                               const std::string &source = kAdresseSourceDefaut);
+std::string exporterSvg(
+    const SceneDraw &scene,
+    const std::optional<std::vector<ElementExcalidraw>> &elements = std::nullopt);
 
 struct ResultatPng {
     QByteArray octets;
@@ -39,8 +41,9 @@ QCoro::Task<std::optional<ResultatPng>> exporterPng(
     SceneDraw scene, CacheImages &images,
     std::optional<std::vector<ElementExcalidraw>> elements = std::nullopt);
 // The same, synchronously.
-std::optional<ResultatPng> peindrePng(const SceneDraw &scene, CacheImages &images,
-                                      const std::optional<std::vector<ElementExcalidraw>> &elements = std::nullopt);
+std::optional<ResultatPng> peindrePng(
+    const SceneDraw &scene, CacheImages &images,
+    const std::optional<std::vector<ElementExcalidraw>> &elements = std::nullopt);
 
 std::optional<RectScene> _bornes(const std::vector<ElementExcalidraw> &elements);
 std::string _drawableSvg(const Drawable &drawable);

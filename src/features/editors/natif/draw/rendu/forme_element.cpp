@@ -36,12 +36,6 @@ void balayer()
     seuilBalayage = std::max<std::size_t>(1024, c.size() * 2);
 }
 
-const std::shared_ptr<const FormeElement> &formeVide()
-{
-    static const std::shared_ptr<const FormeElement> vide = std::make_shared<FormeElement>();
-    return vide;
-}
-
 void ajouterNombre(std::string &s, double v) { ajouterJsNum(s, v); }
 
 }  // namespace
@@ -484,9 +478,10 @@ std::vector<Drawable> _pointes(const ElementExcalidraw &e, const std::vector<Dra
         o2.fill = (kind == "triangle_outline" || kind == "diamond_outline") ? fond : trait;
         o2.fillStyle = "solid";
         o2.roughness = std::min(1.0, o.roughness);
-        Polyligne poly = triangle ? Polyligne{{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, {v[0], v[1]}}
-                                  : Polyligne{{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]},
-                                              {v[6], v[7]}, {v[0], v[1]}};
+        Polyligne poly =
+            triangle
+                ? Polyligne{{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, {v[0], v[1]}}
+                : Polyligne{{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, {v[6], v[7]}, {v[0], v[1]}};
         out.push_back(g.polygon(poly, o2));
         return out;
     }
@@ -527,8 +522,8 @@ std::string _cheminCoude(const Polyligne &p)
     for (std::size_t i = 1; i + 1 < p.size(); ++i) {
         const Pt a = p[i - 1], b = p[i], c = p[i + 1];
         const bool hIn = horizontal(a, b), hOut = horizontal(b, c);
-        const double coin = std::min({16.0, jsHypot({b.x - c.x, b.y - c.y}) / 2,
-                                      jsHypot({b.x - a.x, b.y - a.y}) / 2});
+        const double coin = std::min(
+            {16.0, jsHypot({b.x - c.x, b.y - c.y}) / 2, jsHypot({b.x - a.x, b.y - a.y}) / 2});
         Pt entree, sortie;
         if (hIn)
             entree = a.x < b.x ? Pt{b.x - coin, b.y} : Pt{b.x + coin, b.y};

@@ -37,10 +37,9 @@ std::optional<std::vector<double>> pointsPointe(const ElementExcalidraw &element
                                                 const std::string &position,
                                                 const std::string &kind);
 std::vector<Drawable> _pointes(const ElementExcalidraw &element,
-                               const std::vector<Drawable> &drawables,
-                               const std::string &position, const std::string &kind,
-                               const RoughGenerator &generator, RoughOptions &options,
-                               const std::string &fond);
+                               const std::vector<Drawable> &drawables, const std::string &position,
+                               const std::string &kind, const RoughGenerator &generator,
+                               RoughOptions &options, const std::string &fond);
 double _taillePointe(const std::string &kind);
 std::string _cheminCoude(const Polyligne &points);
 

@@ -3,9 +3,12 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QRegularExpression>
 
 #include <cmath>
+#include <list>
+#include <optional>
 #include <unordered_map>
 
 #include "features/editors/natif/draw/modele/scene_draw.h"
@@ -26,16 +29,11 @@ constexpr QRgb kTitreCadre = 0xFF999999;
 
 bool fini(double v) { return std::isfinite(v); }
 
-struct CheminsCrayon {
-    QPainterPath chemin;
-};
-
 // Paints into a premultiplied layer over `zone` (device pixels) with the painter's current
 // transform, keeps only the anti-aliased inside of `masque` (same coordinates) when given, and
 // composites the layer with `alpha`.
 template <typename F>
-void enCalque(QPainter &p, QRectF zoneDevice, double alpha, const QPainterPath *masque,
-              F &&peindre)
+void enCalque(QPainter &p, QRectF zoneDevice, double alpha, const QPainterPath *masque, F &&peindre)
 {
     const QRect bornes(0, 0, p.device()->width(), p.device()->height());
     const QRect zone = zoneDevice.toAlignedRect().intersected(bornes);
@@ -75,7 +73,8 @@ QRectF zoneDevice(const QPainter &p, const ElementExcalidraw &e)
 {
     const RectScene b = bornesTournees(e);
     const double marge = e.strokeWidth() * 12 + 20;
-    const QRectF r(QPointF(b.gauche - marge, b.haut - marge), QPointF(b.droite + marge, b.bas + marge));
+    const QRectF r(QPointF(b.gauche - marge, b.haut - marge),
+                   QPointF(b.droite + marge, b.bas + marge));
     if (!fini(r.left()) || !fini(r.top()) || !fini(r.right()) || !fini(r.bottom()))
         return {};
     return p.worldTransform().mapRect(r);
@@ -133,7 +132,9 @@ void peindreImage(QPainter &p, const ElementExcalidraw &e, const SceneDraw &scen
     }
     QRectF source(0, 0, image->width(), image->height());
     if (const Json *crop = e.crop()) {
-        auto n = [&](const char *k) { return ElementExcalidraw::_d(crop->contains(k) ? &(*crop)[k] : nullptr); };
+        auto n = [&](const char *k) {
+            return ElementExcalidraw::_d(crop->contains(k) ? &(*crop)[k] : nullptr);
+        };
         source = QRectF(n("x"), n("y"), n("width"), n("height"));
     }
     if (!(source.width() > 0) || !(source.height() > 0))
@@ -169,6 +170,181 @@ void peindreImage(QPainter &p, const ElementExcalidraw &e, const SceneDraw &scen
     p.restore();
 }
 
+// What the painter keeps per shape: the freehand outline path, the bounds of the ops and a
+// raster of the shape at the last scale it was painted at. An entry lives as long as its shape
+// (one per element map, version and background), the rasters within a byte budget, least
+// recently used first out.
+struct Trame {
+    std::weak_ptr<const FormeElement> forme;
+    std::optional<QPainterPath> crayon;
+    std::optional<QRectF> bornes;
+    QImage image;
+    QTransform t0;
+    QPoint origine;
+    std::list<const FormeElement *>::iterator recent;
+    bool dansRecents = false;
+};
+
+struct Trames {
+    std::unordered_map<const FormeElement *, Trame> parForme;
+    std::list<const FormeElement *> recents;
+    std::size_t octets = 0;
+    std::size_t seuilBalayage = 4096;
+};
+
+Trames &trames()
+{
+    static Trames t;
+    return t;
+}
+
+constexpr std::size_t kBudgetTrames = std::size_t(256) << 20;
+constexpr qreal kCoteTrameMax = 2048;
+
+void oublierImage(Trames &t, Trame &trame)
+{
+    t.octets -= std::size_t(trame.image.sizeInBytes());
+    trame.image = QImage();
+    if (trame.dansRecents) {
+        t.recents.erase(trame.recent);
+        trame.dansRecents = false;
+    }
+}
+
+Trame &trameDe(const FormePartagee &forme)
+{
+    Trames &t = trames();
+    auto it = t.parForme.find(forme.get());
+    if (it != t.parForme.end() && it->second.forme.lock() == forme)
+        return it->second;
+    if (it != t.parForme.end()) {
+        oublierImage(t, it->second);
+        t.parForme.erase(it);
+    }
+    if (t.parForme.size() >= t.seuilBalayage) {
+        for (auto i = t.parForme.begin(); i != t.parForme.end();) {
+            if (i->second.forme.expired()) {
+                oublierImage(t, i->second);
+                i = t.parForme.erase(i);
+            } else {
+                ++i;
+            }
+        }
+        t.seuilBalayage = std::max<std::size_t>(4096, t.parForme.size() * 2);
+    }
+    Trame &n = t.parForme[forme.get()];
+    n.forme = forme;
+    return n;
+}
+
+const QPainterPath &crayonDe(Trame &trame, const FormeElement &forme)
+{
+    if (!trame.crayon)
+        trame.crayon = cheminSvg(forme.chemin.value_or(""));
+    return *trame.crayon;
+}
+
+QRectF bornesDe(Trame &trame, const FormeElement &forme, bool crayon)
+{
+    if (trame.bornes)
+        return *trame.bornes;
+    QRectF b;
+    bool premier = true;
+    double trait = 0;
+    for (const Drawable &d : forme.drawables) {
+        trait = std::max({trait, d.options.strokeWidth, d.options.fillLineWidth});
+        for (const OpSet &set : d.sets)
+            for (const Op &op : set.ops)
+                for (int i = 0; i + 1 < op.taille(); i += 2) {
+                    const double x = op.data[std::size_t(i)], y = op.data[std::size_t(i) + 1];
+                    if (!fini(x) || !fini(y))
+                        continue;
+                    if (premier) {
+                        b = QRectF(x, y, 0, 0);
+                        premier = false;
+                    } else {
+                        b.setLeft(std::min(b.left(), x));
+                        b.setTop(std::min(b.top(), y));
+                        b.setRight(std::max(b.right(), x));
+                        b.setBottom(std::max(b.bottom(), y));
+                    }
+                }
+    }
+    if (crayon && trame.crayon) {
+        const QRectF c = trame.crayon->boundingRect();
+        b = premier ? c : b.united(c);
+        premier = premier && c.isNull();
+    }
+    const double marge = trait / 2 + 2;
+    trame.bornes = premier ? QRectF() : b.adjusted(-marge, -marge, marge, marge);
+    return *trame.bornes;
+}
+
+// Paints the shape through its raster: made at the current scale and rotation when missing or
+// made for another, then copied at the current place. False when the painter or the size does
+// not allow it (the caller paints directly).
+template <typename F>
+bool blitter(QPainter &p, Trame &trame, const FormeElement &forme, bool crayon, F &&peindreForme)
+{
+    if (!p.paintEngine() || p.paintEngine()->type() != QPaintEngine::Raster)
+        return false;
+    if (crayon)
+        crayonDe(trame, forme);
+    const QRectF local = bornesDe(trame, forme, crayon);
+    if (local.isNull())
+        return true;
+    const QTransform t = p.worldTransform();
+    const QRectF device = t.mapRect(local);
+    if (!(device.width() <= kCoteTrameMax) || !(device.height() <= kCoteTrameMax))
+        return false;
+    Trames &tr = trames();
+    const bool memeEchelle = !trame.image.isNull() && qFuzzyCompare(t.m11(), trame.t0.m11())
+                             && qFuzzyCompare(t.m22(), trame.t0.m22())
+                             && qFuzzyCompare(1 + t.m12(), 1 + trame.t0.m12())
+                             && qFuzzyCompare(1 + t.m21(), 1 + trame.t0.m21());
+    if (!memeEchelle) {
+        oublierImage(tr, trame);
+        const QPoint origine(int(std::floor(device.left())), int(std::floor(device.top())));
+        const QSize taille(int(std::ceil(device.right())) - origine.x() + 1,
+                           int(std::ceil(device.bottom())) - origine.y() + 1);
+        QImage image(taille, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return false;
+        image.fill(Qt::transparent);
+        {
+            QPainter q(&image);
+            q.setRenderHint(QPainter::Antialiasing);
+            q.setTransform(t * QTransform::fromTranslate(-origine.x(), -origine.y()));
+            peindreForme(q);
+        }
+        trame.image = std::move(image);
+        trame.t0 = t;
+        trame.origine = origine;
+        tr.octets += std::size_t(trame.image.sizeInBytes());
+        while (tr.octets > kBudgetTrames && !tr.recents.empty()) {
+            auto vieux = tr.parForme.find(tr.recents.back());
+            if (vieux == tr.parForme.end()) {
+                tr.recents.pop_back();
+                continue;
+            }
+            oublierImage(tr, vieux->second);
+        }
+    }
+    if (trame.dansRecents)
+        tr.recents.erase(trame.recent);
+    tr.recents.push_front(&forme);
+    trame.recent = tr.recents.begin();
+    trame.dansRecents = true;
+    const QPointF position(trame.origine.x() + (t.dx() - trame.t0.dx()),
+                           trame.origine.y() + (t.dy() - trame.t0.dy()));
+    p.save();
+    p.resetTransform();
+    p.drawImage(QPoint(int(std::lround(position.x())), int(std::lround(position.y()))),
+                trame.image);
+    p.restore();
+    return true;
+}
+
 void dessinerContenu(QPainter &p, const ElementExcalidraw &e, const SceneDraw &scene,
                      CacheImages &images, const std::string &fond)
 {
@@ -184,24 +360,18 @@ void dessinerContenu(QPainter &p, const ElementExcalidraw &e, const SceneDraw &s
     p.translate(e.x(), e.y());
     const std::string type = e.type();
     if (type == "rectangle" || type == "diamond" || type == "ellipse" || type == "iframe"
-        || type == "embeddable" || type == "line" || type == "arrow") {
+        || type == "embeddable" || type == "line" || type == "arrow" || type == "freedraw") {
         const FormePartagee forme = formeDe(e, fond);
-        for (const Drawable &d : forme->drawables)
-            peindreDrawable(p, d);
-    } else if (type == "freedraw") {
-        const FormePartagee forme = formeDe(e, fond);
-        for (const Drawable &d : forme->drawables)
-            peindreDrawable(p, d);
-        // The outline path lives as long as the shape, which is kept per map and version.
-        static std::unordered_map<const FormeElement *, std::pair<std::weak_ptr<const FormeElement>, QPainterPath>> crayons;
-        auto it = crayons.find(forme.get());
-        if (it == crayons.end() || it->second.first.lock() != forme) {
-            if (crayons.size() > 4096)
-                for (auto i = crayons.begin(); i != crayons.end();)
-                    i = i->second.first.expired() ? crayons.erase(i) : std::next(i);
-            it = crayons.insert_or_assign(forme.get(), std::make_pair(std::weak_ptr<const FormeElement>(forme), cheminSvg(forme->chemin.value_or("")))).first;
-        }
-        p.fillPath(it->second.second, couleurCss(e.strokeColor()));
+        Trame &trame = trameDe(forme);
+        const QColor encre = couleurCss(e.strokeColor());
+        auto peindreForme = [&](QPainter &q) {
+            for (const Drawable &d : forme->drawables)
+                peindreDrawable(q, d);
+            if (type == "freedraw")
+                q.fillPath(crayonDe(trame, *forme), encre);
+        };
+        if (!blitter(p, trame, *forme, type == "freedraw", peindreForme))
+            peindreForme(p);
     } else if (type == "text") {
         peindreTexte(p, e);
     } else if (type == "image") {
@@ -285,6 +455,44 @@ void titreCadre(QPainter &p, const ElementExcalidraw &cadre, double echelle)
     p.restore();
 }
 
+// What culling needs of an element, read once per map and version: every visible change raises
+// the version.
+struct InfoElement {
+    std::weak_ptr<Json> carte;
+    std::int64_t version = 0;
+    std::string id;
+    std::optional<std::string> frameId;
+    RectScene bornes;
+    double marge = 44;
+    bool cadre = false;
+    bool supprime = false;
+};
+
+const InfoElement &infoDe(const ElementExcalidraw &e)
+{
+    static std::unordered_map<const Json *, InfoElement> infos;
+    static std::size_t seuil = 16384;
+    const std::int64_t version = e.version();
+    auto it = infos.find(e.carte().get());
+    if (it != infos.end() && it->second.version == version && it->second.carte.lock() == e.carte())
+        return it->second;
+    if (infos.size() >= seuil) {
+        for (auto i = infos.begin(); i != infos.end();)
+            i = i->second.carte.expired() ? infos.erase(i) : std::next(i);
+        seuil = std::max<std::size_t>(16384, infos.size() * 2);
+    }
+    InfoElement &i = infos[e.carte().get()];
+    i.carte = e.carte();
+    i.version = version;
+    i.id = e.id();
+    i.frameId = e.frameId();
+    i.bornes = bornesTournees(e);
+    i.marge = e.strokeWidth() * 12 + 20;
+    i.cadre = e.estCadre();
+    i.supprime = e.isDeleted();
+    return i;
+}
+
 }  // namespace
 
 void filtreSombre(QImage &image)
@@ -330,39 +538,48 @@ void peindreScene(QPainter &canvas, QSize taille, const SceneDraw &scene, const 
                 g = it->get<double>();
             grille(p, visible, g, vue.echelle);
         }
-        std::unordered_map<std::string, const ElementExcalidraw *> parId;
-        parId.reserve(scene.elements.size());
-        for (const ElementExcalidraw &e : scene.elements)
-            parId.emplace(e.id(), &e);
-        const QRectF device(0, 0, taille.width(), taille.height());
+        // Frames by id, and every element's bounds, from the per-version record.
+        std::vector<const InfoElement *> infos;
+        infos.reserve(scene.elements.size());
+        std::unordered_map<std::string, const ElementExcalidraw *> cadres;
         for (const ElementExcalidraw &e : scene.elements) {
-            if (e.isDeleted() || options.exclus.count(e.id()))
+            const InfoElement &i = infoDe(e);
+            infos.push_back(&i);
+            if (i.cadre)
+                cadres[i.id] = &e;
+        }
+        const QRectF device(0, 0, taille.width(), taille.height());
+        for (std::size_t k = 0; k < scene.elements.size(); ++k) {
+            const ElementExcalidraw &e = scene.elements[k];
+            const InfoElement &i = *infos[k];
+            if (i.supprime || (!options.exclus.empty() && options.exclus.count(i.id)))
                 continue;
-            const RectScene b = bornesTournees(e);
-            const double m = e.strokeWidth() * 12 + 20;
+            const RectScene &b = i.bornes;
+            const double m = i.marge;
             if (!(b.droite + m > visible.gauche && b.gauche - m < visible.droite
                   && b.bas + m > visible.haut && b.haut - m < visible.bas))
                 continue;
             const ElementExcalidraw *cadre = nullptr;
-            if (const auto fid = e.frameId()) {
-                auto it = parId.find(*fid);
-                if (it != parId.end() && it->second->estCadre())
+            if (i.frameId) {
+                auto it = cadres.find(*i.frameId);
+                if (it != cadres.end())
                     cadre = it->second;
             }
             if (cadre) {
                 const RectScene r = rectElement(*cadre);
                 QPainterPath clip;
                 clip.addRect(QRectF(QPointF(r.gauche, r.haut), QPointF(r.droite, r.bas)));
-                const QRectF zoneClip = p.worldTransform().mapRect(clip.boundingRect()).intersected(device);
+                const QRectF zoneClip =
+                    p.worldTransform().mapRect(clip.boundingRect()).intersected(device);
                 peindreElementDans(p, e, scene, images, fond, cadre->opacity(), &clip, zoneClip);
             } else {
                 peindreElementDans(p, e, scene, images, fond, 100, nullptr, {});
             }
         }
         if (options.titresCadres)
-            for (const ElementExcalidraw &e : scene.elements)
-                if (e.estCadre() && !e.isDeleted())
-                    titreCadre(p, e, vue.echelle);
+            for (std::size_t k = 0; k < scene.elements.size(); ++k)
+                if (infos[k]->cadre && !infos[k]->supprime)
+                    titreCadre(p, scene.elements[k], vue.echelle);
         p.restore();
     };
 
@@ -653,10 +870,9 @@ RectScene bornesTournees(const ElementExcalidraw &e)
     if (a == 0)
         return r;
     const PointVue c{(r.gauche + r.droite) / 2, (r.haut + r.bas) / 2};
-    const PointVue coins[4] = {tournerAutour({r.gauche, r.haut}, c, a),
-                               tournerAutour({r.droite, r.haut}, c, a),
-                               tournerAutour({r.droite, r.bas}, c, a),
-                               tournerAutour({r.gauche, r.bas}, c, a)};
+    const PointVue coins[4] = {
+        tournerAutour({r.gauche, r.haut}, c, a), tournerAutour({r.droite, r.haut}, c, a),
+        tournerAutour({r.droite, r.bas}, c, a), tournerAutour({r.gauche, r.bas}, c, a)};
     RectScene b{coins[0].x, coins[0].y, coins[0].x, coins[0].y};
     for (const PointVue &p : coins) {
         b.gauche = std::min(b.gauche, p.x);

@@ -47,14 +47,38 @@ StyleTexte styleTexte(std::int64_t id, const QColor &couleur, double taille)
     s.couleur = couleur;
     s.taille = taille;
     switch (id) {
-    case 1: s.famille = "Virgil"; s.replis = {"Fredoka"}; break;
-    case 2: s.famille = "Helvetica"; s.replis = {"Plus Jakarta Sans"}; break;
-    case 3: s.famille = "Cascadia"; s.replis = {"JetBrains Mono", "IBM Plex Mono"}; break;
-    case 5: s.famille = "Excalifont"; s.replis = {"Fredoka"}; break;
-    case 6: s.famille = "Nunito"; s.replis = {"Plus Jakarta Sans"}; break;
-    case 7: s.famille = "Lilita One"; s.replis = {"Archivo Black"}; break;
-    case 8: s.famille = "Comic Shanns"; s.replis = {"JetBrains Mono", "IBM Plex Mono"}; break;
-    case 9: s.famille = "Liberation Sans"; s.replis = {"Plus Jakarta Sans"}; break;
+    case 1:
+        s.famille = "Virgil";
+        s.replis = {"Fredoka"};
+        break;
+    case 2:
+        s.famille = "Helvetica";
+        s.replis = {"Plus Jakarta Sans"};
+        break;
+    case 3:
+        s.famille = "Cascadia";
+        s.replis = {"JetBrains Mono", "IBM Plex Mono"};
+        break;
+    case 5:
+        s.famille = "Excalifont";
+        s.replis = {"Fredoka"};
+        break;
+    case 6:
+        s.famille = "Nunito";
+        s.replis = {"Plus Jakarta Sans"};
+        break;
+    case 7:
+        s.famille = "Lilita One";
+        s.replis = {"Archivo Black"};
+        break;
+    case 8:
+        s.famille = "Comic Shanns";
+        s.replis = {"JetBrains Mono", "IBM Plex Mono"};
+        break;
+    case 9:
+        s.famille = "Liberation Sans";
+        s.replis = {"Plus Jakarta Sans"};
+        break;
     default: s.famille = "Excalifont"; break;
     }
     return s;

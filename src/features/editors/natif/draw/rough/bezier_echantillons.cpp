@@ -94,8 +94,10 @@ Polyligne curveToBezier(const Polyligne &points)
     out.reserve(3 * e.size());
     out.push_back(e[0]);
     for (std::size_t i = 1; i + 2 < e.size(); ++i) {
-        out.push_back({e[i].x + (e[i + 1].x - e[i - 1].x) / 6, e[i].y + (e[i + 1].y - e[i - 1].y) / 6});
-        out.push_back({e[i + 1].x + (e[i].x - e[i + 2].x) / 6, e[i + 1].y + (e[i].y - e[i + 2].y) / 6});
+        out.push_back(
+            {e[i].x + (e[i + 1].x - e[i - 1].x) / 6, e[i].y + (e[i + 1].y - e[i - 1].y) / 6});
+        out.push_back(
+            {e[i + 1].x + (e[i].x - e[i + 2].x) / 6, e[i + 1].y + (e[i].y - e[i + 2].y) / 6});
         out.push_back(e[i + 1]);
     }
     return out;

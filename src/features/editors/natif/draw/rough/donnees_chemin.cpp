@@ -17,9 +17,26 @@ struct Jeton {
 bool estCommande(char c)
 {
     switch (c) {
-    case 'a': case 'A': case 'c': case 'C': case 'h': case 'H': case 'l': case 'L':
-    case 'm': case 'M': case 'q': case 'Q': case 's': case 'S': case 't': case 'T':
-    case 'v': case 'V': case 'z': case 'Z': return true;
+    case 'a':
+    case 'A':
+    case 'c':
+    case 'C':
+    case 'h':
+    case 'H':
+    case 'l':
+    case 'L':
+    case 'm':
+    case 'M':
+    case 'q':
+    case 'Q':
+    case 's':
+    case 'S':
+    case 't':
+    case 'T':
+    case 'v':
+    case 'V':
+    case 'z':
+    case 'Z': return true;
     default: return false;
     }
 }
@@ -71,8 +88,8 @@ std::vector<Jeton> tokenize(std::string_view d)
         const char c = d.front();
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',') {
             std::size_t i = 1;
-            while (i < d.size() && (d[i] == ' ' || d[i] == '\t' || d[i] == '\r' || d[i] == '\n'
-                                    || d[i] == ','))
+            while (i < d.size()
+                   && (d[i] == ' ' || d[i] == '\t' || d[i] == '\r' || d[i] == '\n' || d[i] == ','))
                 ++i;
             d.remove_prefix(i);
         } else if (estCommande(c)) {
@@ -92,11 +109,24 @@ std::vector<Jeton> tokenize(std::string_view d)
 int nombreParametres(char c)
 {
     switch (c) {
-    case 'M': case 'm': case 'L': case 'l': case 'T': case 't': return 2;
-    case 'H': case 'h': case 'V': case 'v': return 1;
-    case 'C': case 'c': return 6;
-    case 'S': case 's': case 'Q': case 'q': return 4;
-    case 'A': case 'a': return 7;
+    case 'M':
+    case 'm':
+    case 'L':
+    case 'l':
+    case 'T':
+    case 't': return 2;
+    case 'H':
+    case 'h':
+    case 'V':
+    case 'v': return 1;
+    case 'C':
+    case 'c': return 6;
+    case 'S':
+    case 's':
+    case 'Q':
+    case 'q': return 4;
+    case 'A':
+    case 'a': return 7;
     default: return 0;
     }
 }
@@ -182,8 +212,8 @@ double arrondi9(double v)
 
 // One piece: first control, second control, end; the remainder follows.
 std::vector<double> arcVersCubiques(double x1, double y1, double x2, double y2, double r1,
-                                    double r2, double angle, double largeArcFlag,
-                                    double sweepFlag, const double *recursive, int profondeur)
+                                    double r2, double angle, double largeArcFlag, double sweepFlag,
+                                    const double *recursive, int profondeur)
 {
     const double angleRad = (M_PI * angle) / 180;
     std::vector<double> params;
@@ -240,8 +270,8 @@ std::vector<double> arcVersCubiques(double x1, double y1, double x2, double y2, 
         x2 = cx + r1 * std::cos(f2);
         y2 = cy + r2 * std::sin(f2);
         const double rec[4] = {f2, f2old, cx, cy};
-        reste = arcVersCubiques(x2, y2, x2old, y2old, r1, r2, angle, 0, sweepFlag, rec,
-                                profondeur + 1);
+        reste =
+            arcVersCubiques(x2, y2, x2old, y2old, r1, r2, angle, 0, sweepFlag, rec, profondeur + 1);
     }
     df = f2 - f1;
     const double c1 = std::cos(f1);
@@ -492,12 +522,12 @@ std::vector<Segment> normalize(const std::vector<Segment> &segments)
                 cx = x;
                 cy = y;
             } else if (cx != x || cy != y) {
-                const std::vector<double> curves =
-                    arcVersCubiques(cx, cy, x, y, r1, r2, angle, largeArcFlag, sweepFlag,
-                                    nullptr, 0);
+                const std::vector<double> curves = arcVersCubiques(
+                    cx, cy, x, y, r1, r2, angle, largeArcFlag, sweepFlag, nullptr, 0);
                 for (std::size_t i = 0; i + 5 < curves.size(); i += 6)
-                    out.push_back({'C', {curves[i], curves[i + 1], curves[i + 2],
-                                         curves[i + 3], curves[i + 4], curves[i + 5]}});
+                    out.push_back({'C',
+                                   {curves[i], curves[i + 1], curves[i + 2], curves[i + 3],
+                                    curves[i + 4], curves[i + 5]}});
                 cx = x;
                 cy = y;
             }

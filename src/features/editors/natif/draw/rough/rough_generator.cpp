@@ -71,8 +71,8 @@ void _line(std::vector<Op> &out, RoughOptions &o, bool overlay, double x1, doubl
     }
 }
 
-void _doubleLine(std::vector<Op> &out, RoughOptions &o, double x1, double y1, double x2,
-                 double y2, bool filling)
+void _doubleLine(std::vector<Op> &out, RoughOptions &o, double x1, double y1, double x2, double y2,
+                 bool filling)
 {
     const bool single = filling ? o.singleStrokeFill : o.singleStroke;
     _line(out, o, false, x1, y1, x2, y2);
@@ -121,8 +121,7 @@ void _curve(std::vector<Op> &out, const Polyligne &p, RoughOptions &o)
     }
 }
 
-void _curveWithOffset(std::vector<Op> &out, const Polyligne &points, double offset,
-                      RoughOptions &o)
+void _curveWithOffset(std::vector<Op> &out, const Polyligne &points, double offset, RoughOptions &o)
 {
     if (points.empty())
         return;
@@ -168,7 +167,8 @@ EllipseParams generateEllipseParams(RoughOptions &o, double width, double height
     const double a = width / 2;
     const double b = height / 2;
     const double psq = std::sqrt(std::sqrt(((a * a) + (b * b)) / 2) * kDeuxPi);
-    const double stepCount = std::ceil(std::max(o.curveSteps, (o.curveSteps / std::sqrt(200.0)) * psq));
+    const double stepCount =
+        std::ceil(std::max(o.curveSteps, (o.curveSteps / std::sqrt(200.0)) * psq));
     EllipseParams p;
     p.increment = kDeuxPi / stepCount;
     double rx = std::fabs(a);
@@ -188,16 +188,17 @@ namespace {
 constexpr double kPasEllipseMax = 1'000'000;
 
 void computeEllipsePoints(RoughOptions &o, double increment, double cx, double cy, double rx,
-                          double ry, double offset, double overlap, Polyligne *all,
-                          Polyligne *core)
+                          double ry, double offset, double overlap, Polyligne *all, Polyligne *core)
 {
     if (!(increment > 0) || !std::isfinite(increment) || kDeuxPi / increment > kPasEllipseMax)
         return;
     if (o.roughness != 0) {
         const double radOffset = _offsetOpt(o, 0.5) - kDemiPi;
         {
-            const double x = (_offsetOpt(o, offset) + cx) + ((rx * 0.9) * std::cos(radOffset - increment));
-            const double y = (_offsetOpt(o, offset) + cy) + ((ry * 0.9) * std::sin(radOffset - increment));
+            const double x =
+                (_offsetOpt(o, offset) + cx) + ((rx * 0.9) * std::cos(radOffset - increment));
+            const double y =
+                (_offsetOpt(o, offset) + cy) + ((ry * 0.9) * std::sin(radOffset - increment));
             all->push_back({x, y});
         }
         const double endAngle = radOffset + kDeuxPi;

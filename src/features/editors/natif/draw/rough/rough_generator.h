@@ -43,8 +43,8 @@ double _offset(RoughOptions &o, double min, double max, double gain = 1);
 double _offsetOpt(RoughOptions &o, double x, double gain = 1);
 void _line(std::vector<Op> &out, RoughOptions &o, bool overlay, double x1, double y1, double x2,
            double y2);
-void _doubleLine(std::vector<Op> &out, RoughOptions &o, double x1, double y1, double x2,
-                 double y2, bool filling = false);
+void _doubleLine(std::vector<Op> &out, RoughOptions &o, double x1, double y1, double x2, double y2,
+                 bool filling = false);
 OpSet linearPath(const Polyligne &points, bool close, RoughOptions &o);
 OpSet rectangle(RoughOptions &o, double width, double height);
 OpSet curve(const Polyligne &points, RoughOptions &o);

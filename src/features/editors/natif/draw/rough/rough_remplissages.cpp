@@ -152,8 +152,8 @@ std::vector<Ligne> straightHachureLines(const std::vector<Polyligne> &polygons, 
         });
         if ((skipOffset != 1 || std::fmod(iteration, gap) == 0) && active.size() > 1) {
             for (std::size_t i = 0; i + 1 < active.size(); i += 2)
-                lines.push_back({Pt{jsRound(active[i].edge->x), y},
-                                 Pt{jsRound(active[i + 1].edge->x), y}});
+                lines.push_back(
+                    {Pt{jsRound(active[i].edge->x), y}, Pt{jsRound(active[i + 1].edge->x), y}});
         }
         y = y + skipOffset;
         for (Actif &a : active)

@@ -56,7 +56,10 @@ struct RoughOptions {
     [[nodiscard]] bool aFill() const { return fill && !fill->empty(); }
     [[nodiscard]] RoughOptions copie() const;
     // hachureGap, or strokeWidth × 4 when negative.
-    [[nodiscard]] double ecartEffectif() const { return hachureGap < 0 ? strokeWidth * 4 : hachureGap; }
+    [[nodiscard]] double ecartEffectif() const
+    {
+        return hachureGap < 0 ? strokeWidth * 4 : hachureGap;
+    }
 };
 
 enum class OpKind : std::uint8_t { move, bcurveTo, lineTo };

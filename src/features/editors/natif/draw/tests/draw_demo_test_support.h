@@ -16,8 +16,8 @@ namespace brivo::draw::test {
 
 inline Json forme(const std::string &type, double x, double y, double w, double h, int seed)
 {
-    Json e = ElementExcalidraw::base(type, x, y, "#1e1e1e", "transparent", "hachure", 2, "solid",
-                                     1, 100, nullptr, nullptr);
+    Json e = ElementExcalidraw::base(type, x, y, "#1e1e1e", "transparent", "hachure", 2, "solid", 1,
+                                     100, nullptr, nullptr);
     e["width"] = w;
     e["height"] = h;
     e["seed"] = seed;
@@ -46,8 +46,10 @@ inline SceneDraw sceneDemo(bool sombre = false)
 {
     SceneDraw s;
     int seed = 100;
-    const char *remplissages[] = {"hachure", "cross-hatch", "zigzag", "dots", "dashed", "zigzag-line", "solid"};
-    const char *couleurs[] = {"#e03131", "#2f9e44", "#1971c2", "#f08c00", "#9c36b5", "#0c8599", "#ffc9c9"};
+    const char *remplissages[] = {"hachure", "cross-hatch", "zigzag", "dots",
+                                  "dashed",  "zigzag-line", "solid"};
+    const char *couleurs[] = {"#e03131", "#2f9e44", "#1971c2", "#f08c00",
+                              "#9c36b5", "#0c8599", "#ffc9c9"};
     // Row 1: rectangles of every fill; row 2: rounded diamonds; row 3: ellipses.
     for (int i = 0; i < 7; ++i) {
         Json r = forme("rectangle", 20 + i * 130, 20, 110, 80, ++seed);
@@ -71,9 +73,18 @@ inline SceneDraw sceneDemo(bool sombre = false)
         s.ajouter(ElementExcalidraw::copieDe(e));
     }
     // Arrows with every head, one per row.
-    const char *tetes[] = {"arrow", "bar", "dot", "circle", "circle_outline", "triangle",
-                           "triangle_outline", "diamond", "diamond_outline", "crowfoot_one",
-                           "crowfoot_many", "crowfoot_one_or_many"};
+    const char *tetes[] = {"arrow",
+                           "bar",
+                           "dot",
+                           "circle",
+                           "circle_outline",
+                           "triangle",
+                           "triangle_outline",
+                           "diamond",
+                           "diamond_outline",
+                           "crowfoot_one",
+                           "crowfoot_many",
+                           "crowfoot_one_or_many"};
     for (int i = 0; i < 12; ++i) {
         Json a = forme("arrow", 20 + (i % 4) * 230, 340 + (i / 4) * 50, 0, 0, ++seed);
         a["points"] = Json::array({{0, 0}, {90, 10}, {180, 0}});
@@ -152,7 +163,8 @@ inline SceneDraw sceneDemo(bool sombre = false)
     Json absente = forme("image", 560, 680, 100, 80, ++seed);
     absente["fileId"] = "absente";
     s.ajouter(ElementExcalidraw::copieDe(absente));
-    s.ajouterFichier("img1", {{"mimeType", "image/png"}, {"id", "img1"}, {"dataURL", pngDataUrl()}});
+    s.ajouterFichier("img1",
+                     {{"mimeType", "image/png"}, {"id", "img1"}, {"dataURL", pngDataUrl()}});
     s.appState["viewBackgroundColor"] = "#ffffff";
     if (sombre)
         s.appState["theme"] = "dark";

@@ -103,7 +103,11 @@ TEST(FreehandPairTest, OutlinesAndPathTextMatchTheReference)
                     cas.push_back(std::move(c));
                 }
     // A sharp turn back and forth, and a pressure of -1.
-    cas.push_back({{{0, 0}, {30, 0}, {60, 0}, {30, 1}, {0, 2}, {-30, 3}}, {0.5, -1, 0.7, 0.2, 0.9, 0.4}, false, false, 2});
+    cas.push_back({{{0, 0}, {30, 0}, {60, 0}, {30, 1}, {0, 2}, {-30, 3}},
+                   {0.5, -1, 0.7, 0.2, 0.9, 0.4},
+                   false,
+                   false,
+                   2});
     std::vector<Json> questions;
     for (const Cas &c : cas) {
         Json pts = Json::array();
@@ -113,21 +117,28 @@ TEST(FreehandPairTest, OutlinesAndPathTextMatchTheReference)
             else
                 pts.push_back({c.points[i].first, c.points[i].second, c.pressions[i]});
         }
-        questions.push_back({{"kind", "freehand"}, {"points", pts}, {"size", c.largeur * 4.25},
-                             {"simulatePressure", c.simuler}, {"last", c.dernier}});
+        questions.push_back({{"kind", "freehand"},
+                             {"points", pts},
+                             {"size", c.largeur * 4.25},
+                             {"simulatePressure", c.simuler},
+                             {"last", c.dernier}});
     }
     const auto reponses = interroger(questions);
     ASSERT_EQ(reponses.size(), cas.size());
     for (std::size_t i = 0; i < cas.size(); ++i) {
         const Cas &c = cas[i];
-        const Polyligne contour = contourCrayon(c.dernier, c.points, c.pressions, c.simuler, c.largeur);
+        const Polyligne contour =
+            contourCrayon(c.dernier, c.points, c.pressions, c.simuler, c.largeur);
         const Json &ref = reponses[i]["contour"];
         ASSERT_EQ(contour.size(), ref.size()) << "stroke " << i;
         for (std::size_t k = 0; k < contour.size(); ++k) {
-            ASSERT_TRUE(proche(contour[k].x, depuisHex(ref[k][0])) && proche(contour[k].y, depuisHex(ref[k][1])))
-                << "stroke " << i << " point " << k << ": " << contour[k].x << " " << depuisHex(ref[k][0]);
+            ASSERT_TRUE(proche(contour[k].x, depuisHex(ref[k][0]))
+                        && proche(contour[k].y, depuisHex(ref[k][1])))
+                << "stroke " << i << " point " << k << ": " << contour[k].x << " "
+                << depuisHex(ref[k][0]);
         }
-        EXPECT_EQ(cheminDepuisContour(contour), reponses[i]["d"].get<std::string>()) << "stroke " << i;
+        EXPECT_EQ(cheminDepuisContour(contour), reponses[i]["d"].get<std::string>())
+            << "stroke " << i;
     }
 }
 
@@ -135,7 +146,8 @@ TEST(FreehandTest, SmallCases)
 {
     EXPECT_EQ(cheminDepuisContour({{0, 0}, {10, 0}, {10, 10}}),
               "M 0,0 Q 0,0 5,0 10,0 10,5 10,10 5,5 L 0,0 Z");
-    EXPECT_EQ(cheminDepuisContour({{12.3456, -7.891}, {3, 1.5e-7}, {0, 0}}).substr(0, 16), "M 12.34,-7.89 Q ");
+    EXPECT_EQ(cheminDepuisContour({{12.3456, -7.891}, {3, 1.5e-7}, {0, 0}}).substr(0, 16),
+              "M 12.34,-7.89 Q ");
     EXPECT_EQ(cheminDepuisContour({}), "");
     // No points and no simulated pressure: a small round mark; width 0: nothing.
     const Polyligne marque = contourCrayon(false, {}, {}, false, 2);
@@ -151,12 +163,26 @@ TEST(PathDataPairTest, ParseNormaliseAndSampleMatchTheReference)
     const std::vector<std::string> corpus = {
         "M10 20 L30 40 H50 V60 C1 2 3 4 5 6 S7 8 9 10 Q11 12 13 14 T15 16 A 20 30 45 1 0 70 80 Z",
         "m10 20 l30 40 h50 v60 c1 2 3 4 5 6 s7 8 9 10 q11 12 13 14 t15 16 a 20 30 45 0 1 70 80 z",
-        "M10-5 L20-5-5", "M1.5.5 2 3", "L 10 10", "M 10", "M 10 L", "", " , ",
-        "M0 0 A 50 50 0 0 1 100 0", "M0 0 A 10 10 0 0 0 100 0", "M0 0 A 0 10 0 0 0 100 0",
-        "M 5 5 A 10 10 0 0 0 5 5", "M1e2 2E-1 L-.5+.5", "M 10 20 30 40", "m 10 20 30 40",
-        "M0 0 Q 50 100 100 0 T 200 0", "M0 0 C 10 10 20 20 30 0 S 50 -10 60 0 Z L 5 5",
-        "M 0 0 L 10 0 L 10 10 Z M 20 20 L 30 20 L 30 30 Z", "M 0 0 L 10 10 M 20 20 L 30 30",
-        "M 0 0 C 10 30 40 30 50 0 C 60 -30 90 -30 100 0 Z", "M 0 0 A 30 60 30 1 1 80 40",
+        "M10-5 L20-5-5",
+        "M1.5.5 2 3",
+        "L 10 10",
+        "M 10",
+        "M 10 L",
+        "",
+        " , ",
+        "M0 0 A 50 50 0 0 1 100 0",
+        "M0 0 A 10 10 0 0 0 100 0",
+        "M0 0 A 0 10 0 0 0 100 0",
+        "M 5 5 A 10 10 0 0 0 5 5",
+        "M1e2 2E-1 L-.5+.5",
+        "M 10 20 30 40",
+        "m 10 20 30 40",
+        "M0 0 Q 50 100 100 0 T 200 0",
+        "M0 0 C 10 10 20 20 30 0 S 50 -10 60 0 Z L 5 5",
+        "M 0 0 L 10 0 L 10 10 Z M 20 20 L 30 20 L 30 30 Z",
+        "M 0 0 L 10 10 M 20 20 L 30 30",
+        "M 0 0 C 10 30 40 30 50 0 C 60 -30 90 -30 100 0 Z",
+        "M 0 0 A 30 60 30 1 1 80 40",
     };
     std::vector<Json> questions;
     for (const auto &d : corpus)
@@ -196,7 +222,8 @@ TEST(PathDataPairTest, ParseNormaliseAndSampleMatchTheReference)
         for (std::size_t k = 0; k < normaux.size(); ++k) {
             EXPECT_EQ(std::string(1, normaux[k].commande), nr[k][0].get<std::string>()) << d;
             for (std::size_t n = 0; n < normaux[k].valeurs.size(); ++n)
-                EXPECT_TRUE(proche(normaux[k].valeurs[n], depuisHex(nr[k][n + 1]))) << d << " segment " << k;
+                EXPECT_TRUE(proche(normaux[k].valeurs[n], depuisHex(nr[k][n + 1])))
+                    << d << " segment " << k;
         }
         const auto polylignes = rough::pointsOnPath(d, distance);
         const Json &pr = ref["ok"]["points"];
@@ -231,8 +258,11 @@ TEST(CurvePairTest, BezierSamplingAndSimplificationMatchTheReference)
                 jc.push_back({p.x, p.y});
             const double tolerance = rep == 0 ? 0.15 : (rep == 1 ? 1 : 10);
             const double distance = rep == 0 ? 0 : (rep == 1 ? 0.5 : 3);
-            questions.push_back({{"kind", "courbe"}, {"points", jp}, {"chaine", jc},
-                                 {"tolerance", tolerance}, {"distance", distance}});
+            questions.push_back({{"kind", "courbe"},
+                                 {"points", jp},
+                                 {"chaine", jc},
+                                 {"tolerance", tolerance},
+                                 {"distance", distance}});
             donnees.emplace_back(pts, chaine);
         }
     }
@@ -253,7 +283,9 @@ TEST(CurvePairTest, BezierSamplingAndSimplificationMatchTheReference)
             EXPECT_TRUE(memes(curveToBezier(pts), reponses[i]["bezier"])) << i;
         else
             EXPECT_THROW(curveToBezier(pts), std::invalid_argument);
-        EXPECT_TRUE(memes(pointsOnBezierCurves(chaine, tolerance, distance), reponses[i]["echantillons"])) << i;
+        EXPECT_TRUE(
+            memes(pointsOnBezierCurves(chaine, tolerance, distance), reponses[i]["echantillons"]))
+            << i;
         EXPECT_TRUE(memes(simplify(pts, distance), reponses[i]["simple"])) << i;
     }
 }
@@ -261,12 +293,22 @@ TEST(CurvePairTest, BezierSamplingAndSimplificationMatchTheReference)
 TEST(OrderKeyPairTest, EdgeTableAndRandomPairsMatchTheReference)
 {
     using P = std::pair<Indice, Indice>;
-    std::vector<P> paires = {{std::nullopt, std::nullopt}, {"a0", std::nullopt}, {std::nullopt, "a0"},
-                             {"a0", "a1"}, {"az", std::nullopt}, {"Zz", std::nullopt},
-                             {"a0", "a001"}, {"a0V", "a1"}, {"Zz", "a0"}, {"a0", "a0V"},
+    std::vector<P> paires = {{std::nullopt, std::nullopt},
+                             {"a0", std::nullopt},
+                             {std::nullopt, "a0"},
+                             {"a0", "a1"},
+                             {"az", std::nullopt},
+                             {"Zz", std::nullopt},
+                             {"a0", "a001"},
+                             {"a0V", "a1"},
+                             {"Zz", "a0"},
+                             {"a0", "a0V"},
                              {"zzzzzzzzzzzzzzzzzzzzzzzzzzz", std::nullopt},
                              {std::nullopt, "A000000000000000000000000001"},
-                             {"b00", "b01"}, {"a1", "b00"}, {"b0", std::nullopt}, {"#0", "a1"},
+                             {"b00", "b01"},
+                             {"a1", "b00"},
+                             {"b0", std::nullopt},
+                             {"#0", "a1"},
                              {"zzzzzzzzzzzzzzzzzzzzzzzzzzz", "zzzzzzzzzzzzzzzzzzzzzzzzzzzV"}};
     // Keys made by 100k insertions at random places (50 lists of 2,000); each insertion is one
     // pair.
@@ -299,7 +341,8 @@ TEST(OrderKeyPairTest, EdgeTableAndRandomPairsMatchTheReference)
         if (echec)
             ASSERT_EQ(nous, ref.value("erreur", std::string("(no error)"))) << i;
         else
-            ASSERT_EQ(nous, ref.value("ok", std::string("(error) ") + ref.value("erreur", ""))) << i;
+            ASSERT_EQ(nous, ref.value("ok", std::string("(error) ") + ref.value("erreur", "")))
+                << i;
     }
 }
 
@@ -308,8 +351,9 @@ TEST(NumberTextPairTest, JsNumAndHypotMatchNodeOverAMillionDoubles)
     std::mt19937_64 r(99);
     std::vector<double> valeurs;
     valeurs.reserve(1000000);
-    for (double v : std::initializer_list<double>{0.0, -0.0, 1e21, 1e-7, 1e-6, 0.000001, 123456789.5, 1e20, 0.1 + 0.2, 5e-324,
-                     1.7976931348623157e308, NAN, INFINITY, -INFINITY, 999999999999999999999.0})
+    for (double v : std::initializer_list<double>{
+             0.0, -0.0, 1e21, 1e-7, 1e-6, 0.000001, 123456789.5, 1e20, 0.1 + 0.2, 5e-324,
+             1.7976931348623157e308, NAN, INFINITY, -INFINITY, 999999999999999999999.0})
         valeurs.push_back(v);
     while (valeurs.size() < 1000000) {
         const std::uint64_t b = r();
@@ -318,7 +362,9 @@ TEST(NumberTextPairTest, JsNumAndHypotMatchNodeOverAMillionDoubles)
         case 0: std::memcpy(&x, &b, 8); break;
         case 1: x = double(std::int64_t(b >> 8)) * ((b & 1) ? 1 : -1e-3); break;
         case 2: x = double(b % 100000000) / std::pow(10.0, double(b % 13)); break;
-        default: x = std::pow(10.0, double(int(b % 60) - 30)) * (1 + double(b % 1000) / 1000); break;
+        default:
+            x = std::pow(10.0, double(int(b % 60) - 30)) * (1 + double(b % 1000) / 1000);
+            break;
         }
         valeurs.push_back(x);
     }
@@ -339,7 +385,8 @@ TEST(NumberTextPairTest, JsNumAndHypotMatchNodeOverAMillionDoubles)
             l.push_back(hex(x));
         jh.push_back(l);
     }
-    const auto reponses = interroger({{{"kind", "nombres"}, {"valeurs", hexes}}, {{"kind", "hypot"}, {"valeurs", jh}}});
+    const auto reponses = interroger(
+        {{{"kind", "nombres"}, {"valeurs", hexes}}, {{"kind", "hypot"}, {"valeurs", jh}}});
     ASSERT_EQ(reponses.size(), valeurs.size() + hypots.size());
     int erreurs = 0;
     for (std::size_t i = 0; i < valeurs.size() && erreurs < 10; ++i)

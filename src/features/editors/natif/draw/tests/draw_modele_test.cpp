@@ -55,11 +55,15 @@ TEST(ElementTest, BaseWritesItsKeysInOrderAndIdsUseTheAlphabet)
     std::vector<std::string> cles;
     for (auto it = b.begin(); it != b.end(); ++it)
         cles.push_back(it.key());
-    EXPECT_EQ(cles, (std::vector<std::string>{
-                        "id", "type", "x", "y", "width", "height", "angle", "strokeColor",
-                        "backgroundColor", "fillStyle", "strokeWidth", "strokeStyle", "roughness",
-                        "opacity", "groupIds", "frameId", "index", "roundness", "seed", "version",
-                        "versionNonce", "isDeleted", "boundElements", "updated", "link", "locked"}));
+    EXPECT_EQ(cles, (std::vector<std::string>{"id",        "type",          "x",
+                                              "y",         "width",         "height",
+                                              "angle",     "strokeColor",   "backgroundColor",
+                                              "fillStyle", "strokeWidth",   "strokeStyle",
+                                              "roughness", "opacity",       "groupIds",
+                                              "frameId",   "index",         "roundness",
+                                              "seed",      "version",       "versionNonce",
+                                              "isDeleted", "boundElements", "updated",
+                                              "link",      "locked"}));
     EXPECT_TRUE(b["width"].is_number_float());
     EXPECT_EQ(b["versionNonce"], 0);
     for (int i = 0; i < 200; ++i) {

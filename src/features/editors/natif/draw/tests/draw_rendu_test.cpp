@@ -71,8 +71,11 @@ TEST(ShapeTest, RulesOfTheElementShapes)
     ligne["height"] = 0;
     EXPECT_EQ(_adjustRoughness(elt(ligne)), 3);
 
-    for (const auto &[c, t] : std::vector<std::pair<std::string, bool>>{
-             {"#fff0", true}, {"#ffffff00", true}, {"transparent", true}, {"#ffffff", false}, {"#fff", false}})
+    for (const auto &[c, t] : std::vector<std::pair<std::string, bool>>{{"#fff0", true},
+                                                                        {"#ffffff00", true},
+                                                                        {"transparent", true},
+                                                                        {"#ffffff", false},
+                                                                        {"#fff", false}})
         EXPECT_EQ(estTransparent(c), t) << c;
     EXPECT_TRUE(estBoucle({{0, 0}, {50, 50}, {8, 0}}));
     EXPECT_FALSE(estBoucle({{0, 0}, {50, 50}, {8.01, 0}}));
@@ -161,18 +164,30 @@ TEST(ShapeTest, Arrowheads)
     EXPECT_EQ(*fp.drawables.back().options.dashPattern, (std::vector<double>{1.5, 6}));
 }
 
+TEST(ViewTest, ScreenAndSceneConversions)
+{
+    const VueDraw initiale;
+    EXPECT_EQ(initiale.versEcran({3, 4}).x, 3);
+    EXPECT_EQ(initiale.versScene({3, 4}).y, 4);
+    const VueDraw v{-50, -50, 2};
+    EXPECT_EQ(v.versEcran({100, 100}).x, 100);
+    EXPECT_EQ(v.versEcran({100, 100}).y, 100);
+    EXPECT_EQ(v.versScene({0, 0}).x, 50);
+    EXPECT_EQ(v.versScene({0, 0}).y, 50);
+}
+
 TEST(PainterTest, ColoursDashesAndFonts)
 {
     struct C {
         const char *texte;
         QRgb attendu;
     };
-    for (const C &c : {C{"#ABC", 0xFFAABBCC}, C{"#abcd", 0xDDAABBCC}, C{"#11223380", 0x80112233},
-                       C{"  Transparent ", 0}, C{"", 0}, C{"RED", 0xFFFF0000},
-                       C{"rgba(255, 0, 0, 0.5)", 0x80FF0000}, C{"rgb(10,20,30,0.5)", 0x800A141E},
-                       C{"rgb(300,0,0)", 0xFF2C0000}, C{"#12345", 0xFF1E1E1E},
-                       C{"hsl(0, 0%, 0%)", 0xFF1E1E1E}, C{"#zzz", 0xFF1E1E1E},
-                       C{"rgb(1e400,0,0)", 0xFF000000}})
+    for (const C &c :
+         {C{"#ABC", 0xFFAABBCC}, C{"#abcd", 0xDDAABBCC}, C{"#11223380", 0x80112233},
+          C{"  Transparent ", 0}, C{"", 0}, C{"RED", 0xFFFF0000},
+          C{"rgba(255, 0, 0, 0.5)", 0x80FF0000}, C{"rgb(10,20,30,0.5)", 0x800A141E},
+          C{"rgb(300,0,0)", 0xFF2C0000}, C{"#12345", 0xFF1E1E1E}, C{"hsl(0, 0%, 0%)", 0xFF1E1E1E},
+          C{"#zzz", 0xFF1E1E1E}, C{"rgb(1e400,0,0)", 0xFF000000}})
         EXPECT_EQ(couleurCss(c.texte).rgba(), c.attendu) << c.texte;
 
     QPainterPath droite;
@@ -265,7 +280,10 @@ TEST(ImageCacheTest, DecodesOnceAndRemembersFailures)
     const Json fichiers = {{"ok", {{"dataURL", brivo::draw::test::pngDataUrl()}}},
                            {"casse", {{"dataURL", "data:image/png;base64,@@@"}}},
                            {"texte", {{"dataURL", "http://exemple.fr/a.png"}}},
-                           {"svg", {{"dataURL", "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' width='4' height='4'%3E%3C/svg%3E"}}},
+                           {"svg",
+                            {{"dataURL",
+                              "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' "
+                              "width='4' height='4'%3E%3C/svg%3E"}}},
                            {"nul", {{"dataURL", "data:;base64,AAAA"}}}};
     EXPECT_FALSE(cache.image("ok", fichiers));
     EXPECT_TRUE(cache.enCours("ok"));
@@ -275,7 +293,8 @@ TEST(ImageCacheTest, DecodesOnceAndRemembersFailures)
     EXPECT_FALSE(cache.enCours("texte") || cache.echec("texte"));
     EXPECT_FALSE(cache.image("absent", fichiers));
     cache.image("nul", fichiers);
-    ASSERT_TRUE(brivo::test::waitUntil([&] { return !cache.enCours("ok") && !cache.enCours("nul"); }));
+    ASSERT_TRUE(
+        brivo::test::waitUntil([&] { return !cache.enCours("ok") && !cache.enCours("nul"); }));
     EXPECT_EQ(pretes, 1);
     ASSERT_TRUE(cache.image("ok", fichiers));
     EXPECT_EQ(cache.image("ok", fichiers)->width(), 64);
@@ -291,11 +310,13 @@ TEST(ExportTest, SvgDocument)
     Json r = forme("rectangle", 0, 0, 100, 50, 5);
     s.elements.push_back(elt(r));
     const std::string svg = exporterSvg(s);
-    EXPECT_EQ(svg.rfind("<svg version=\"1.1\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 120 70\" "
-                        "width=\"120\" height=\"70\"><rect x=\"0\" y=\"0\" width=\"120\" height=\"70\" "
-                        "fill=\"#ffffff\"/><g transform=\"translate(10 10)\" opacity=\"1\">",
-                        0),
-              0u)
+    EXPECT_EQ(
+        svg.rfind(
+            "<svg version=\"1.1\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 120 70\" "
+            "width=\"120\" height=\"70\"><rect x=\"0\" y=\"0\" width=\"120\" height=\"70\" "
+            "fill=\"#ffffff\"/><g transform=\"translate(10 10)\" opacity=\"1\">",
+            0),
+        0u)
         << svg.substr(0, 300);
     EXPECT_EQ(exporterSvg(SceneDraw{}).find("viewBox=\"0 0 20 20\""), 54u);
 
@@ -382,7 +403,8 @@ TEST(ExportTest, DemoBoardPicturesSvgAndPngSizeBound)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb u = a.pixel(x, y), v = b.pixel(x, y);
-            ecart += std::abs(qRed(u) - qRed(v)) + std::abs(qGreen(u) - qGreen(v)) + std::abs(qBlue(u) - qBlue(v));
+            ecart += std::abs(qRed(u) - qRed(v)) + std::abs(qGreen(u) - qGreen(v))
+                     + std::abs(qBlue(u) - qBlue(v));
         }
     ecart /= double(a.width()) * a.height() * 3;
     EXPECT_LT(ecart, 8.0);

@@ -107,11 +107,12 @@ std::vector<Cas> table()
         {"polygon", polygone, true, false},
         {"curve", courbe, true, false},
         {"curve", Json::array({{0, 0}, {30, 40}, {90, 10}}), true, false},
-        {"path", "M 10 10 L 100 10 Q 120 10, 120 30 L 120 80 C 100 100, 40 100, 10 80 Z", true, false},
+        {"path", "M 10 10 L 100 10 Q 120 10, 120 30 L 120 80 C 100 100, 40 100, 10 80 Z", true,
+         false},
         {"path", "M0 0 A 50 50 0 0 1 100 0 Z m 10 10 h 20 v 20 z", true, true},
     };
-    const std::vector<std::string> remplissages = {"hachure", "solid", "zigzag", "cross-hatch",
-                                                   "dots", "dashed", "zigzag-line"};
+    const std::vector<std::string> remplissages = {"hachure", "solid",  "zigzag",     "cross-hatch",
+                                                   "dots",    "dashed", "zigzag-line"};
     for (const Forme &f : formes)
         for (std::int64_t seed : {1, 12345, 2147483647})
             for (double r : {0.0, 1.0, 2.0, 2.5})
@@ -254,7 +255,10 @@ TEST(RoughTest, PathDataErrorsAndJavaScriptBlanks)
     EXPECT_THROW(g.path("M 10 10 Z 5 5", o), ErreurFormatChemin);
     EXPECT_TRUE(g.path("", o).sets.empty());
     // A minus sign followed by a no-break space loses the space, as in JavaScript.
-    const Drawable a = g.path("M 0 0 L -\xC2\xA0" "5 10", o);
+    const Drawable a = g.path(
+        "M 0 0 L -\xC2\xA0"
+        "5 10",
+        o);
     const Drawable b = g.path("M 0 0 L -5 10", o);
     ASSERT_EQ(a.sets.size(), 1u);
     EXPECT_EQ(_opsVersD(a.sets[0]), _opsVersD(b.sets[0]));

@@ -96,7 +96,13 @@ TEST_F(SceneTest, MergeTable)
     const std::vector<Rangee> table = {
         {"marked, equal versions, lower local nonce", el("a", 4, 10), true, el("a", 4, 20), 4, 10},
         {"marked, equal versions, lower remote nonce", el("a", 4, 30), true, el("a", 4, 20), 4, 20},
-        {"marked, equal nonces: remote", el("a", 4, 20), true, [] { Json e = el("a", 4, 20); e["x"] = 9; return e; }(), 4, 20},
+        {"marked, equal nonces: remote", el("a", 4, 20), true,
+         [] {
+             Json e = el("a", 4, 20);
+             e["x"] = 9;
+             return e;
+         }(),
+         4, 20},
         {"marked, newer local", el("a", 6, 0), true, el("a", 4, 0), 6, 0},
         {"marked, newer remote", el("a", 4, 0), true, el("a", 6, 0), 6, 0},
         {"unmarked takes remote even older", el("a", 9, 0), false, el("a", 2, 5), 2, 5},
@@ -133,7 +139,8 @@ TEST_F(SceneTest, DuplicatesFilesAppStateAndReordering)
     s.ajouterFichier("f2", {{"id", "f2"}});
     s.changerFond("#000");
     s.appState["gridModeEnabled"] = true;
-    distant(Json::array({el("a", 2), el("b", 1)}), {{"f1", Json::object()}}, {{"viewBackgroundColor", "#fff"}});
+    distant(Json::array({el("a", 2), el("b", 1)}), {{"f1", Json::object()}},
+            {{"viewBackgroundColor", "#fff"}});
     s.recevoir(*doc);
     EXPECT_TRUE(s.fichiers.contains("f2"));
     EXPECT_EQ(s.appState["viewBackgroundColor"], "#000");
