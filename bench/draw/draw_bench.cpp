@@ -198,6 +198,10 @@ int peinture()
     if (std::getenv("BRIVO_BENCH_ZOOM"))
         for (int i = 0; i < 300; ++i)
             peindre(pres);
+    std::vector<double> deplace;
+    for (int i = 0; i < 15; ++i)
+        deplace.push_back(peindre(VueDraw{-9000.0 - (i % 2), -5000, 2}));
+    std::printf("  zoomed in, view moving by one unit between paints: %.2f ms\n", mediane(deplace));
     const double z = mediane(zoom);
     if (std::getenv("BRIVO_BENCH_DETAIL")) {
         const double t0 = maintenant();

@@ -93,18 +93,29 @@ bool SceneDraw::ecrire(YDoc &document)
     const std::int64_t maintenant = maintenantMs();
     Json valeur = blob();
     std::string texte = valeur.dump(-1, ' ', false, Json::error_handler_t::replace);
-    const std::set<std::string> enAttente = std::move(modifies);
+    std::set<std::string> enAttente = std::move(modifies);
     modifies.clear();
+    const bool etat = appStateModifie, fichiers_ = fichiersModifies,
+               suppressions = suppressionsAEcrire;
     appStateModifie = fichiersModifies = suppressionsAEcrire = false;
     if (texte == dernierEcrit)
         return false;
+    try {
+        document.transact(
+            {YOp::mapSet(QStringLiteral("scene"), QStringLiteral("data"), std::move(valeur))});
+    } catch (...) {
+        // Nothing was written: the marks stay for the next write.
+        modifies.merge(enAttente);
+        appStateModifie = etat;
+        fichiersModifies = fichiers_;
+        suppressionsAEcrire = suppressions;
+        throw;
+    }
     dernierEcrit = std::move(texte);
     if (!enAttente.empty())
         for (const ElementExcalidraw &e : elements)
             if (enAttente.count(e.id()))
                 ecrits[e.id()] = Trace{maintenant, e.version()};
-    document.transact(
-        {YOp::mapSet(QStringLiteral("scene"), QStringLiteral("data"), std::move(valeur))});
     return true;
 }
 

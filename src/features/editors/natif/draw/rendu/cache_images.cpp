@@ -81,10 +81,15 @@ void CacheImages::terminer(const std::string &id, QImage image)
         return;
     }
     decodees_[id] = std::move(image);
+    ++generation_;
     if (quandPrete)
         quandPrete();
 }
 
-void CacheImages::liberer() { decodees_.clear(); }
+void CacheImages::liberer()
+{
+    decodees_.clear();
+    ++generation_;
+}
 
 }  // namespace brivo::draw

@@ -31,6 +31,8 @@ public:
 
     std::function<void()> quandPrete;
 
+    // Changes whenever a picture is stored or released.
+    [[nodiscard]] std::uint64_t generation() const { return generation_; }
     [[nodiscard]] bool enCours(const std::string &id) const { return enCours_.count(id) > 0; }
     [[nodiscard]] bool echec(const std::string &id) const { return echecs_.count(id) > 0; }
 
@@ -41,6 +43,7 @@ private:
     void terminer(const std::string &id, QImage image);
 
     std::map<std::string, QImage> decodees_;
+    std::uint64_t generation_ = 0;
     std::set<std::string> enCours_;
     std::set<std::string> echecs_;
     // Expires with the cache: late decodings are then dropped.

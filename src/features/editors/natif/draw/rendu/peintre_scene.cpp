@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <optional>
 #include <unordered_map>
@@ -466,21 +467,42 @@ struct InfoElement {
     double marge = 44;
     bool cadre = false;
     bool supprime = false;
+    std::size_t posVersion = 0;
+    // New at every reading: a map reborn at the same address, or a new version, changes it.
+    std::uint64_t serie = 0;
 };
+
+std::int64_t versionDe(const Json &v)
+{
+    if (!v.is_number())
+        return 1;
+    const auto t = truncated(v);
+    return t ? *t : 1;
+}
 
 const InfoElement &infoDe(const ElementExcalidraw &e)
 {
     static std::unordered_map<const Json *, InfoElement> infos;
     static std::size_t seuil = 16384;
-    const std::int64_t version = e.version();
     auto it = infos.find(e.carte().get());
-    if (it != infos.end() && it->second.version == version && it->second.carte.lock() == e.carte())
-        return it->second;
+    if (it != infos.end() && !it->second.carte.expired()) {
+        // The version is read where it was last found, without a search by name.
+        const auto &carte = e.donnees().get_ref<const Json::object_t &>();
+        const std::size_t pos = it->second.posVersion;
+        std::int64_t version;
+        if (pos < carte.size() && (carte.begin() + std::ptrdiff_t(pos))->first == "version")
+            version = versionDe((carte.begin() + std::ptrdiff_t(pos))->second);
+        else
+            version = e.version();
+        if (version == it->second.version)
+            return it->second;
+    }
     if (infos.size() >= seuil) {
         for (auto i = infos.begin(); i != infos.end();)
             i = i->second.carte.expired() ? infos.erase(i) : std::next(i);
         seuil = std::max<std::size_t>(16384, infos.size() * 2);
     }
+    const std::int64_t version = e.version();
     InfoElement &i = infos[e.carte().get()];
     i.carte = e.carte();
     i.version = version;
@@ -490,7 +512,65 @@ const InfoElement &infoDe(const ElementExcalidraw &e)
     i.marge = e.strokeWidth() * 12 + 20;
     i.cadre = e.estCadre();
     i.supprime = e.isDeleted();
+    static std::uint64_t series = 0;
+    i.serie = ++series;
+    i.posVersion = std::size_t(-1);
+    const auto &carte = e.donnees().get_ref<const Json::object_t &>();
+    for (std::size_t k = 0; k < carte.size(); ++k)
+        if ((carte.begin() + std::ptrdiff_t(k))->first == "version") {
+            i.posVersion = k;
+            break;
+        }
     return i;
+}
+
+struct CadreGarde {
+    std::uint64_t cle = 0;
+    QImage image;
+};
+
+CadreGarde &cadreGarde()
+{
+    static CadreGarde g;
+    return g;
+}
+
+constexpr qint64 kCadreGardeMax = qint64(3840) * 2160;
+
+void melanger(std::uint64_t &h, std::uint64_t v)
+{
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+}
+
+void melangerDouble(std::uint64_t &h, double v)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    melanger(h, b);
+}
+
+std::uint64_t cleCadre(const VueDraw &vue, QSize taille, const OptionsRendu &options,
+                       const Json &etat, std::uint64_t generationImages, const QTransform &t,
+                       const SceneDraw &scene, const std::vector<const InfoElement *> &infos)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (double v :
+         {vue.dx, vue.dy, vue.echelle, t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()})
+        melangerDouble(h, v);
+    melanger(h, std::uint64_t(taille.width()) << 32 | std::uint64_t(taille.height()));
+    melanger(h, (options.grille ? 1 : 0) | (options.titresCadres ? 2 : 0));
+    for (const std::string &id : options.exclus)
+        melanger(h, std::hash<std::string>{}(id));
+    melanger(h,
+             std::hash<std::string>{}(etat.dump(-1, ' ', false, Json::error_handler_t::replace)));
+    melanger(h, generationImages);
+    melanger(h, scene.elements.size());
+    for (std::size_t k = 0; k < scene.elements.size(); ++k) {
+        melanger(h, reinterpret_cast<std::uintptr_t>(scene.elements[k].carte().get()));
+        melanger(h, infos[k]->serie);
+    }
+    // Zero stands for "no frame kept".
+    return h == 0 ? 1 : h;
 }
 
 }  // namespace
@@ -520,14 +600,22 @@ void peindreScene(QPainter &canvas, QSize taille, const SceneDraw &scene, const 
     if (auto it = etat.find("viewBackgroundColor"); it != etat.end() && !it->is_null())
         fond = it->is_string() ? it->get<std::string>() : it->dump();
     const bool sombre = etat.contains("theme") && etat["theme"] == "dark";
+    // Frames by id, and every element's bounds, from the per-version record.
+    std::vector<const InfoElement *> infos;
+    infos.reserve(scene.elements.size());
+    std::unordered_map<std::string, const ElementExcalidraw *> cadres;
+    for (const ElementExcalidraw &e : scene.elements) {
+        const InfoElement &i = infoDe(e);
+        infos.push_back(&i);
+        if (i.cadre)
+            cadres[i.id] = &e;
+    }
 
     auto tout = [&](QPainter &p) {
         p.save();
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(QRectF(0, 0, taille.width(), taille.height()), couleurCss(fond, 0xFFFFFFFF));
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.scale(vue.echelle, vue.echelle);
         p.translate(vue.dx, vue.dy);
         RectScene visible{-vue.dx, -vue.dy, -vue.dx + taille.width() / vue.echelle,
@@ -537,16 +625,6 @@ void peindreScene(QPainter &canvas, QSize taille, const SceneDraw &scene, const 
             if (auto it = etat.find("gridSize"); it != etat.end() && it->is_number())
                 g = it->get<double>();
             grille(p, visible, g, vue.echelle);
-        }
-        // Frames by id, and every element's bounds, from the per-version record.
-        std::vector<const InfoElement *> infos;
-        infos.reserve(scene.elements.size());
-        std::unordered_map<std::string, const ElementExcalidraw *> cadres;
-        for (const ElementExcalidraw &e : scene.elements) {
-            const InfoElement &i = infoDe(e);
-            infos.push_back(&i);
-            if (i.cadre)
-                cadres[i.id] = &e;
         }
         const QRectF device(0, 0, taille.width(), taille.height());
         for (std::size_t k = 0; k < scene.elements.size(); ++k) {
@@ -583,7 +661,26 @@ void peindreScene(QPainter &canvas, QSize taille, const SceneDraw &scene, const 
         p.restore();
     };
 
-    if (!sombre) {
+    // The last frame is kept: a repaint of an unchanged scene in an unchanged view (overlays,
+    // pointer moves) copies it. Its key covers the view, the options, the settings, the decoded
+    // pictures and every element's map and version.
+    const bool raster =
+        canvas.paintEngine() && canvas.paintEngine()->type() == QPaintEngine::Raster;
+    const bool gardable = raster && qint64(taille.width()) * taille.height() <= kCadreGardeMax;
+    std::uint64_t cle = 0;
+    if (gardable) {
+        cle = cleCadre(vue, taille, options, etat, images.generation(), canvas.worldTransform(),
+                       scene, infos);
+        CadreGarde &garde = cadreGarde();
+        if (garde.cle == cle && garde.image.size() == taille) {
+            canvas.save();
+            canvas.resetTransform();
+            canvas.drawImage(0, 0, garde.image);
+            canvas.restore();
+            return;
+        }
+    }
+    if (!sombre && !gardable) {
         tout(canvas);
         return;
     }
@@ -594,11 +691,16 @@ void peindreScene(QPainter &canvas, QSize taille, const SceneDraw &scene, const 
         q.setTransform(canvas.worldTransform());
         tout(q);
     }
-    filtreSombre(calque);
+    if (sombre)
+        filtreSombre(calque);
     canvas.save();
     canvas.resetTransform();
     canvas.drawImage(0, 0, calque);
     canvas.restore();
+    if (gardable) {
+        cadreGarde().cle = cle;
+        cadreGarde().image = std::move(calque);
+    }
 }
 
 void peindreElement(QPainter &canvas, const ElementExcalidraw &element, const SceneDraw &scene,

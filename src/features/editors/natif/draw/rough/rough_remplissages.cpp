@@ -26,6 +26,20 @@ void triStable(std::vector<T> &v, Cmp cmp)
 {
     if (v.size() < 2)
         return;
+    if (v.size() <= 16) {
+        // Short lists (the active edges of a scan line): a stable insertion sort orders them
+        // exactly as the merge sort does, without its working copy.
+        for (std::size_t i = 1; i < v.size(); ++i) {
+            T x = v[i];
+            std::size_t j = i;
+            while (j > 0 && cmp(x, v[j - 1]) < 0) {
+                v[j] = v[j - 1];
+                --j;
+            }
+            v[j] = x;
+        }
+        return;
+    }
     std::vector<T> travail(v.size());
     auto fusion = [&](auto &&self, std::size_t lo, std::size_t hi) -> void {
         if (hi - lo <= 1)

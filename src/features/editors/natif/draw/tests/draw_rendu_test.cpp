@@ -257,6 +257,29 @@ TEST(PainterTest, OpacityCullingGridAndDarkTheme)
     EXPECT_NEAR(d.pixelColor(50, 50).green(), 211, 4);
 }
 
+TEST(PainterTest, KeptFrameFollowsEveryChange)
+{
+    SceneDraw s;
+    Json r = forme("rectangle", 10, 10, 60, 60, 5);
+    r["backgroundColor"] = "#ff0000";
+    r["fillStyle"] = "solid";
+    s.elements.push_back(elt(r));
+    const QImage a = peindre(s, QSize(100, 100), VueDraw{});
+    EXPECT_EQ(peindre(s, QSize(100, 100), VueDraw{}), a);
+    s.elements[0].setBackgroundColor("#0000ff");
+    s.elements[0].marquerModifie();
+    const QImage b = peindre(s, QSize(100, 100), VueDraw{});
+    EXPECT_GT(b.pixelColor(40, 40).blue(), 200);
+    // A new map with the same version at the same place in the list is another element.
+    Json v = r;
+    v["backgroundColor"] = "#00ff00";
+    v["version"] = s.elements[0].version();
+    s.elements[0] = elt(v);
+    EXPECT_GT(peindre(s, QSize(100, 100), VueDraw{}).pixelColor(40, 40).green(), 200);
+    s.appState["viewBackgroundColor"] = "#000000";
+    EXPECT_LT(peindre(s, QSize(100, 100), VueDraw{}).pixelColor(2, 2).red(), 20);
+}
+
 TEST(PainterTest, BadPathDataSkipsOnlyThatElement)
 {
     SceneDraw s;

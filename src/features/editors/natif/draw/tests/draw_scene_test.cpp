@@ -158,6 +158,22 @@ TEST_F(SceneTest, DuplicatesFilesAppStateAndReordering)
     EXPECT_EQ(blob["appState"].begin().key(), "viewBackgroundColor");
 }
 
+TEST_F(SceneTest, RefusedWriteKeepsTheMarks)
+{
+    SceneDraw s;
+    Json e = el("u", 1);
+    e["text"] = "\xff\xfe";
+    s.ajouter(ElementExcalidraw::copieDe(e));
+    s.changerFond("#123456");
+    EXPECT_ANY_THROW(s.ecrire(*doc));
+    EXPECT_TRUE(s.aEcrire());
+    EXPECT_TRUE(s.modifies.count("u"));
+    EXPECT_TRUE(s.appStateModifie);
+    EXPECT_TRUE(s.ecrits.empty());
+    s.elements[0].setText("ok");
+    EXPECT_TRUE(s.ecrire(*doc));
+}
+
 TEST_F(SceneTest, KeysOnAddAndMove)
 {
     SceneDraw s;
