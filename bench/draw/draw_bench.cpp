@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <random>
 #include <string>
@@ -41,6 +42,14 @@ double maintenant()
     return std::chrono::duration<double, std::milli>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// CPU time of this thread, in milliseconds: steadier than the wall clock on a loaded machine.
+double cpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double mediane(std::vector<double> v)
@@ -180,10 +189,13 @@ int peinture()
     CacheImages images;
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     OptionsRendu o;
+    std::vector<double> cpuZoom;
     auto peindre = [&](const VueDraw &v) {
         QPainter p(&image);
         const double t = maintenant();
+        const double c = cpu();
         peindreScene(p, image.size(), s, v, images, o);
+        cpuZoom.push_back(cpu() - c);
         return maintenant() - t;
     };
     const VueDraw tout{0, 0, 1920.0 / 20300};
@@ -193,8 +205,10 @@ int peinture()
         chaud.push_back(peindre(tout));
     const VueDraw pres{-9000, -5000, 2};
     peindre(pres);
+    cpuZoom.clear();
     for (int i = 0; i < 15; ++i)
         zoom.push_back(peindre(pres));
+    const double cpuZ = mediane(cpuZoom);
     if (std::getenv("BRIVO_BENCH_ZOOM"))
         for (int i = 0; i < 300; ++i)
             peindre(pres);
@@ -202,6 +216,7 @@ int peinture()
     for (int i = 0; i < 15; ++i)
         deplace.push_back(peindre(VueDraw{-9000.0 - (i % 2), -5000, 2}));
     std::printf("  zoomed in, view moving by one unit between paints: %.2f ms\n", mediane(deplace));
+    std::printf("  zoomed in, unchanged view: %.2f ms of CPU time\n", cpuZ);
     const double z = mediane(zoom);
     if (std::getenv("BRIVO_BENCH_DETAIL")) {
         const double t0 = maintenant();

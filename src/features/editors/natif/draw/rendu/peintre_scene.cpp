@@ -524,6 +524,28 @@ const InfoElement &infoDe(const ElementExcalidraw &e)
     return i;
 }
 
+std::int64_t versionRapide(const ElementExcalidraw &e, const InfoElement &i)
+{
+    const auto &carte = e.donnees().get_ref<const Json::object_t &>();
+    if (i.posVersion < carte.size()) {
+        const auto &kv = *(carte.begin() + std::ptrdiff_t(i.posVersion));
+        if (kv.first == "version")
+            return versionDe(kv.second);
+    }
+    return e.version();
+}
+
+struct PassePrecedente {
+    std::vector<CarteElement> cartes;
+    std::vector<const InfoElement *> infos;
+};
+
+PassePrecedente &passePrecedente()
+{
+    static PassePrecedente p;
+    return p;
+}
+
 struct CadreGarde {
     std::uint64_t cle = 0;
     QImage image;
@@ -604,11 +626,22 @@ void peindreScene(QPainter &canvas, QSize taille, const SceneDraw &scene, const 
     std::vector<const InfoElement *> infos;
     infos.reserve(scene.elements.size());
     std::unordered_map<std::string, const ElementExcalidraw *> cadres;
-    for (const ElementExcalidraw &e : scene.elements) {
-        const InfoElement &i = infoDe(e);
-        infos.push_back(&i);
-        if (i.cadre)
-            cadres[i.id] = &e;
+    // The maps of the last paint are held: one still at its place in the list is the same map,
+    // and only its version needs a look.
+    PassePrecedente &precedente = passePrecedente();
+    precedente.cartes.resize(scene.elements.size());
+    precedente.infos.resize(scene.elements.size(), nullptr);
+    for (std::size_t k = 0; k < scene.elements.size(); ++k) {
+        const ElementExcalidraw &e = scene.elements[k];
+        const InfoElement *i = precedente.infos[k];
+        if (!i || precedente.cartes[k] != e.carte() || versionRapide(e, *i) != i->version) {
+            i = &infoDe(e);
+            precedente.cartes[k] = e.carte();
+            precedente.infos[k] = i;
+        }
+        infos.push_back(i);
+        if (i->cadre)
+            cadres[i->id] = &e;
     }
 
     auto tout = [&](QPainter &p) {
@@ -667,6 +700,8 @@ void peindreScene(QPainter &canvas, QSize taille, const SceneDraw &scene, const 
     const bool raster =
         canvas.paintEngine() && canvas.paintEngine()->type() == QPaintEngine::Raster;
     const bool gardable = raster && qint64(taille.width()) * taille.height() <= kCadreGardeMax;
+    const bool opaque = couleurCss(fond, 0xFFFFFFFF).alpha() == 255
+                        && canvas.compositionMode() == QPainter::CompositionMode_SourceOver;
     std::uint64_t cle = 0;
     if (gardable) {
         cle = cleCadre(vue, taille, options, etat, images.generation(), canvas.worldTransform(),
@@ -675,6 +710,9 @@ void peindreScene(QPainter &canvas, QSize taille, const SceneDraw &scene, const 
         if (garde.cle == cle && garde.image.size() == taille) {
             canvas.save();
             canvas.resetTransform();
+            // An opaque frame covers everything: a plain copy paints the same pixels.
+            if (opaque && canvas.opacity() >= 1)
+                canvas.setCompositionMode(QPainter::CompositionMode_Source);
             canvas.drawImage(0, 0, garde.image);
             canvas.restore();
             return;
@@ -695,6 +733,8 @@ void peindreScene(QPainter &canvas, QSize taille, const SceneDraw &scene, const 
         filtreSombre(calque);
     canvas.save();
     canvas.resetTransform();
+    if (opaque && canvas.opacity() >= 1)
+        canvas.setCompositionMode(QPainter::CompositionMode_Source);
     canvas.drawImage(0, 0, calque);
     canvas.restore();
     if (gardable) {
