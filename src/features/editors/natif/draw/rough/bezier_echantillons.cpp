@@ -36,14 +36,14 @@ double flatness(const Pt *p)
     return std::max(ux * ux, vx * vx) + std::max(uy * uy, vy * vy);
 }
 
-// Recursion depth is bounded: a non-finite chain never gets flat, so it stops splitting after
-// this many halvings (a finite one is flat long before).
-constexpr int kProfondeurMax = 48;
+// Splitting is bounded: a non-finite chain never gets flat, and each level doubles the work, so
+// it stops after this many halvings (a curve a billion units long is flat long before).
+constexpr int kProfondeurMax = 16;
 
 void split(const Pt *p, double tolerance, Polyligne &out, int profondeur)
 {
     const double f = flatness(p);
-    if (f < tolerance || !(f == f) || profondeur >= kProfondeurMax) {
+    if (f < tolerance || !std::isfinite(f) || profondeur >= kProfondeurMax) {
         if (out.empty() || std::sqrt(distSq(out.back(), p[0])) > 1)
             out.push_back(p[0]);
         out.push_back(p[3]);

@@ -67,7 +67,7 @@ OpSet svgPath(const std::string &d, RoughOptions &o);
 std::vector<Polyligne> pointsOnPath(const std::string &d, double distance);
 
 // Longest scan of a fill, in scan lines: beyond it the fill is left out.
-inline constexpr double kScanMax = 4'000'000;
+inline constexpr double kScanMax = 1'000'000;
 
 }  // namespace rough
 }  // namespace brivo::draw

@@ -215,12 +215,15 @@ OpSet hachure(std::vector<Polyligne> &polygons, RoughOptions &o)
     return set;
 }
 
-// More pieces than this on one fill line is no longer a pattern; the line is left out.
+// More pieces than this on one fill line is no longer a pattern; the line is left out. A whole
+// fill stops adding pieces past the second bound.
 constexpr double kPiecesMax = 100'000;
+constexpr double kPiecesRemplissageMax = 1'000'000;
 
 std::vector<Op> dashed(const std::vector<Ligne> &lines, RoughOptions &o)
 {
     std::vector<Op> ops;
+    double total = 0;
     const double dash = o.ecartEffectif();
     const double gap = o.ecartEffectif();
     for (const Ligne &line : lines) {
@@ -228,6 +231,8 @@ std::vector<Op> dashed(const std::vector<Ligne> &lines, RoughOptions &o)
         const double count = std::floor(length / (dash + gap));
         if (!std::isfinite(count) || count > kPiecesMax)
             continue;
+        if ((total += count) > kPiecesRemplissageMax)
+            break;
         const double startOffset = ((length + gap) - (count * (dash + gap))) / 2;
         Pt p1 = line[0], p2 = line[1];
         if (p1.x > p2.x)
@@ -250,11 +255,14 @@ std::vector<Op> dashed(const std::vector<Ligne> &lines, RoughOptions &o)
 std::vector<Op> zigzagLines(const std::vector<Ligne> &lines, RoughOptions &o, double step)
 {
     std::vector<Op> ops;
+    double total = 0;
     for (const Ligne &line : lines) {
         const double length = lineLength(line);
         const double count = jsRound(length / (step * 2));
         if (!std::isfinite(count) || count > kPiecesMax)
             continue;
+        if ((total += count) > kPiecesRemplissageMax)
+            break;
         Pt p1 = line[0], p2 = line[1];
         if (p1.x > p2.x)
             std::swap(p1, p2);
@@ -283,11 +291,14 @@ OpSet dots(const std::vector<Ligne> &lines, RoughOptions &o)
     const double gap = std::max(o.ecartEffectif(), 0.1);
     const double size = o.fillLineWidth < 0 ? o.strokeWidth / 2 : o.fillLineWidth;
     const double ro = gap / 4;
+    double total = 0;
     for (const Ligne &line : lines) {
         const double length = lineLength(line);
         const double count = std::ceil(length / gap) - 1;
         if (!std::isfinite(count) || count > kPiecesMax)
             continue;
+        if ((total += count) > kPiecesRemplissageMax)
+            break;
         const double offset = length - (count * gap);
         const double x = ((line[0].x + line[1].x) / 2) - ro;
         const double minY = std::min(line[0].y, line[1].y);

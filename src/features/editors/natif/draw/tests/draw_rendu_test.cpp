@@ -443,4 +443,8 @@ TEST(ExportTest, DemoBoardPicturesSvgAndPngSizeBound)
     r.loadFromData(reduit->octets, "PNG");
     EXPECT_LE(r.width(), kCotePngMax);
     EXPECT_FALSE(peindrePng(SceneDraw{}, images));
+    EXPECT_FALSE(brivo::test::runTask(exporterPng(SceneDraw{}, images)));
+    const auto parTache = brivo::test::runTask(exporterPng(demo, images));
+    ASSERT_TRUE(parTache);
+    EXPECT_EQ(parTache->octets.left(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
 }

@@ -9,6 +9,7 @@
 #include "features/editors/natif/draw/rendu/export_scene.h"
 #include "features/editors/natif/draw/rough/bezier_echantillons.h"
 #include "features/editors/natif/draw/rough/donnees_chemin.h"
+#include "features/editors/natif/draw/rough/js_num.h"
 #include "features/editors/natif/draw/rough/rough_generator.h"
 #include "testing/brivo_test.h"
 
@@ -236,6 +237,18 @@ TEST(RoughTest, NonFiniteOrHugeFillsEndWithoutLines)
     EXPECT_EQ(g.polygon(nan, o).sets.front().ops.size(), 0u);
     Polyligne enorme{{0, 0}, {1e12, 0}, {1e12, 1e12}};
     EXPECT_EQ(g.polygon(enorme, o).sets.front().ops.size(), 0u);
+    // Ellipses whose size is not finite or absurd, and curves of such points, end at once.
+    for (double w : {double(INFINITY), double(NAN), 1e300}) {
+        RoughOptions e = o;
+        e.fillStyle = "dots";
+        (void)g.ellipse(e, 0, 0, w, 10);
+        (void)g.curve({{0, 0}, {w, 5}, {10, w}}, e);
+        try {
+            (void)g.path("M 0 0 A 5 5 0 0 1 " + jsNum(w) + " 0", e);
+        } catch (const ErreurFormatChemin &) {
+            // "Infinity" and "NaN" are no numbers of path data.
+        }
+    }
     // A zero gap: the dashed and zigzag-line fills draw no pieces instead of looping.
     for (const char *style : {"dashed", "zigzag-line", "dots", "zigzag", "cross-hatch"}) {
         RoughOptions z = o;
