@@ -205,6 +205,13 @@ int peinture()
         chaud.push_back(peindre(tout));
     const VueDraw pres{-9000, -5000, 2};
     peindre(pres);
+    {
+        std::vector<double> encore;
+        for (int i = 0; i < 15; ++i)
+            encore.push_back(peindre(tout));
+        std::printf("  whole board again after the zoom: %.2f ms\n", mediane(encore));
+        peindre(pres);
+    }
     cpuZoom.clear();
     for (int i = 0; i < 15; ++i)
         zoom.push_back(peindre(pres));

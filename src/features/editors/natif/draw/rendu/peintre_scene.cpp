@@ -573,7 +573,7 @@ void melangerDouble(std::uint64_t &h, double v)
 
 std::uint64_t cleCadre(const VueDraw &vue, QSize taille, const OptionsRendu &options,
                        const Json &etat, std::uint64_t generationImages, const QTransform &t,
-                       const SceneDraw &scene, const std::vector<const InfoElement *> &infos)
+                       std::uint64_t empreinteElements)
 {
     std::uint64_t h = 1469598103934665603ull;
     for (double v :
@@ -586,11 +586,7 @@ std::uint64_t cleCadre(const VueDraw &vue, QSize taille, const OptionsRendu &opt
     melanger(h,
              std::hash<std::string>{}(etat.dump(-1, ' ', false, Json::error_handler_t::replace)));
     melanger(h, generationImages);
-    melanger(h, scene.elements.size());
-    for (std::size_t k = 0; k < scene.elements.size(); ++k) {
-        melanger(h, reinterpret_cast<std::uintptr_t>(scene.elements[k].carte().get()));
-        melanger(h, infos[k]->serie);
-    }
+    melanger(h, empreinteElements);
     // Zero stands for "no frame kept".
     return h == 0 ? 1 : h;
 }
@@ -629,6 +625,7 @@ void peindreScene(QPainter &canvas, QSize taille, const SceneDraw &scene, const 
     // The maps of the last paint are held: one still at its place in the list is the same map,
     // and only its version needs a look.
     PassePrecedente &precedente = passePrecedente();
+    std::uint64_t empreinte = scene.elements.size();
     precedente.cartes.resize(scene.elements.size());
     precedente.infos.resize(scene.elements.size(), nullptr);
     for (std::size_t k = 0; k < scene.elements.size(); ++k) {
@@ -640,6 +637,8 @@ void peindreScene(QPainter &canvas, QSize taille, const SceneDraw &scene, const 
             precedente.infos[k] = i;
         }
         infos.push_back(i);
+        melanger(empreinte, reinterpret_cast<std::uintptr_t>(e.carte().get()));
+        melanger(empreinte, i->serie);
         if (i->cadre)
             cadres[i->id] = &e;
     }
@@ -705,7 +704,7 @@ void peindreScene(QPainter &canvas, QSize taille, const SceneDraw &scene, const 
     std::uint64_t cle = 0;
     if (gardable) {
         cle = cleCadre(vue, taille, options, etat, images.generation(), canvas.worldTransform(),
-                       scene, infos);
+                       empreinte);
         CadreGarde &garde = cadreGarde();
         if (garde.cle == cle && garde.image.size() == taille) {
             canvas.save();
