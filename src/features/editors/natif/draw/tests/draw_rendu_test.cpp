@@ -396,6 +396,18 @@ TEST(ExportTest, DemoBoardPicturesSvgAndPngSizeBound)
     sombre.loadFromData(pngSombre->octets, "PNG");
     sombre.save(dossierImages() + "/draw_demo_sombre.png");
 
+    // The board as the canvas shows it: zoomed, with the grid, in both themes.
+    for (bool sombreEcran : {false, true}) {
+        SceneDraw ecran = brivo::draw::test::sceneDemo(sombreEcran);
+        ecran.appState["gridModeEnabled"] = true;
+        QImage vue(1280, 800, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter p(&vue);
+            peindreScene(p, vue.size(), ecran, VueDraw{40, -300, 1.4}, images, OptionsRendu{});
+        }
+        vue.save(dossierImages() + (sombreEcran ? "/draw_canvas_sombre.png" : "/draw_canvas.png"));
+    }
+
     const std::string svg = exporterSvg(demo);
     const QString chemin = dossierImages() + "/draw_demo.svg";
     QFile f(chemin);
