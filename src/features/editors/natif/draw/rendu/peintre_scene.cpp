@@ -722,7 +722,9 @@ void peindreScene(QPainter &canvas, QSize taille, const SceneDraw &scene, const 
         return;
     }
     QImage calque(taille, QImage::Format_ARGB32_Premultiplied);
-    calque.fill(Qt::transparent);
+    // An opaque background covers the whole layer: no clearing first.
+    if (!opaque || !canvas.worldTransform().isIdentity())
+        calque.fill(Qt::transparent);
     {
         QPainter q(&calque);
         q.setTransform(canvas.worldTransform());
