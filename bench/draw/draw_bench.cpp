@@ -1,0 +1,331 @@
+// The whiteboard engine measured: hand-drawn generation of 2,000 hachure and cross-hatch shapes
+// against roughjs run by node in the same invocation; painting a 10,000-element board at
+// 1920×1080 from a warm shape cache, whole and zoomed in; merge and write of a 10,000-element
+// scene after one remote change, with the size of the update.
+//
+// Usage: bench_draw [generateur|peinture|fusion]
+
+#include <qcoro/qcorotask.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/crdt/y_doc.h"
+#include "features/editors/natif/draw/modele/scene_draw.h"
+#include "features/editors/natif/draw/rendu/cache_images.h"
+#include "features/editors/natif/draw/rendu/forme_element.h"
+#include "features/editors/natif/draw/rendu/peintre_scene.h"
+#include "features/editors/natif/draw/rough/rough_generator.h"
+
+using namespace brivo;
+using namespace brivo::draw;
+
+namespace {
+
+double maintenant()
+{
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// CPU time of this thread, in milliseconds: steadier than the wall clock on a loaded machine.
+double cpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double mediane(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct FormeBanc {
+    std::string op;
+    double w, h;
+    Polyligne points;
+    RoughOptions options;
+};
+
+std::vector<FormeBanc> formesBanc()
+{
+    std::mt19937 r(7);
+    std::uniform_real_distribution<double> taille(40, 400);
+    std::vector<FormeBanc> out;
+    for (int i = 0; i < 2000; ++i) {
+        FormeBanc f;
+        f.op = i % 3 == 0 ? "rectangle" : (i % 3 == 1 ? "ellipse" : "polygon");
+        f.w = taille(r);
+        f.h = taille(r);
+        f.points = {{0, 0}, {f.w, f.h * 0.1}, {f.w * 0.8, f.h}, {f.w * 0.1, f.h * 0.7}};
+        f.options.seed = i + 1;
+        f.options.roughness = 1;
+        f.options.strokeWidth = 2;
+        f.options.fill = "#a5d8ff";
+        f.options.fillStyle = i % 2 ? "cross-hatch" : "hachure";
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+int generateur()
+{
+    const auto formes = formesBanc();
+    const int passes = 7;
+    RoughGenerator g;
+    std::size_t puits = 0;
+    auto passe = [&]() {
+        for (const FormeBanc &f : formes) {
+            Drawable d;
+            if (f.op == "rectangle")
+                d = g.rectangle(f.options, f.w, f.h);
+            else if (f.op == "ellipse")
+                d = g.ellipse(f.options, f.w / 2, f.h / 2, f.w, f.h);
+            else {
+                Polyligne p = f.points;
+                d = g.polygon(p, f.options);
+            }
+            puits += d.sets.size();
+        }
+    };
+    passe();
+    std::vector<double> nous;
+    for (int i = 0; i < passes; ++i) {
+        const double t = maintenant();
+        passe();
+        nous.push_back(maintenant() - t);
+    }
+    brivo::Json entree = {{"passes", passes}, {"formes", brivo::Json::array()}};
+    for (const FormeBanc &f : formes) {
+        brivo::Json pts = brivo::Json::array();
+        for (const Pt &p : f.points)
+            pts.push_back({p.x, p.y});
+        entree["formes"].push_back({{"op", f.op},
+                                    {"w", f.w},
+                                    {"h", f.h},
+                                    {"points", pts},
+                                    {"options",
+                                     {{"seed", f.options.seed},
+                                      {"roughness", 1},
+                                      {"strokeWidth", 2},
+                                      {"fill", "#a5d8ff"},
+                                      {"fillStyle", f.options.fillStyle}}}});
+    }
+    QTemporaryFile fichier;
+    fichier.open();
+    fichier.write(QByteArray::fromStdString(entree.dump()));
+    fichier.flush();
+    QProcess node;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("NODE_PATH", BRIVO_PEERS_DIR);
+    node.setProcessEnvironment(env);
+    node.start("node",
+               {QStringLiteral(BRIVO_DRAW_BENCH_DIR "/roughjs_bench.js"), fichier.fileName()});
+    if (!node.waitForFinished(300000) || node.exitCode() != 0) {
+        std::fprintf(stderr, "node: %s\n", node.readAllStandardError().constData());
+        return 1;
+    }
+    const auto sortie =
+        brivo::Json::parse(node.readAllStandardOutput().toStdString(), nullptr, false);
+    const double eux = mediane(sortie["temps"].get<std::vector<double>>());
+    const double m = mediane(nous);
+    std::printf(
+        "generation of 2,000 hachure/cross-hatch shapes: brivo %.1f ms, roughjs %.1f ms, "
+        "ratio %.1fx (goal >= 5x) %s\n",
+        m, eux, eux / m, eux / m >= 5 ? "ok" : "MISSED");
+    return eux / m >= 5 ? 0 : 1;
+}
+
+SceneDraw grandeScene(int n)
+{
+    SceneDraw s;
+    std::mt19937 r(3);
+    std::uniform_real_distribution<double> pos(0, 20000), taille(20, 300), u(0, 1);
+    const char *types[] = {"rectangle", "ellipse", "diamond", "line", "arrow", "freedraw", "text"};
+    const char *fills[] = {"hachure", "cross-hatch", "solid", "zigzag", "dots"};
+    for (int i = 0; i < n; ++i) {
+        const std::string type = types[i % 7];
+        Json e = ElementExcalidraw::base(type, pos(r), pos(r) * 0.6, "#1e1e1e",
+                                         i % 2 ? "#a5d8ff" : "transparent", fills[i % 5], 2,
+                                         "solid", 1, 100, nullptr, nullptr);
+        e["width"] = taille(r);
+        e["height"] = taille(r);
+        e["seed"] = i + 1;
+        if (type == "line" || type == "arrow" || type == "freedraw") {
+            Json pts = Json::array();
+            const int k = type == "freedraw" ? 30 : 3;
+            for (int j = 0; j < k; ++j)
+                pts.push_back({j * 10.0, 20 * std::sin(j + u(r))});
+            e["points"] = pts;
+        }
+        if (type == "text")
+            e["text"] = "Note " + std::to_string(i);
+        s.elements.push_back(ElementExcalidraw::copieDe(e));
+    }
+    return s;
+}
+
+int peinture()
+{
+    const SceneDraw s = grandeScene(10000);
+    CacheImages images;
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    OptionsRendu o;
+    std::vector<double> cpuZoom;
+    auto peindre = [&](const VueDraw &v) {
+        QPainter p(&image);
+        const double t = maintenant();
+        const double c = cpu();
+        peindreScene(p, image.size(), s, v, images, o);
+        cpuZoom.push_back(cpu() - c);
+        return maintenant() - t;
+    };
+    const VueDraw tout{0, 0, 1920.0 / 20300};
+    const double froid = peindre(tout);
+    std::vector<double> chaud, zoom;
+    for (int i = 0; i < 5; ++i)
+        chaud.push_back(peindre(tout));
+    const VueDraw pres{-9000, -5000, 2};
+    peindre(pres);
+    {
+        std::vector<double> encore;
+        for (int i = 0; i < 15; ++i)
+            encore.push_back(peindre(tout));
+        std::printf("  whole board again after the zoom: %.2f ms\n", mediane(encore));
+        peindre(pres);
+    }
+    cpuZoom.clear();
+    for (int i = 0; i < 15; ++i)
+        zoom.push_back(peindre(pres));
+    const double cpuZ = mediane(cpuZoom);
+    if (std::getenv("BRIVO_BENCH_ZOOM"))
+        for (int i = 0; i < 300; ++i)
+            peindre(pres);
+    std::vector<double> deplace;
+    for (int i = 0; i < 15; ++i)
+        deplace.push_back(peindre(VueDraw{-9000.0 - (i % 2), -5000, 2}));
+    std::printf("  zoomed in, view moving by one unit between paints: %.2f ms\n", mediane(deplace));
+    std::printf("  zoomed in, unchanged view: %.2f ms of CPU time\n", cpuZ);
+    const double z = mediane(zoom);
+    if (std::getenv("BRIVO_BENCH_DETAIL")) {
+        const double t0 = maintenant();
+        int n = 0;
+        for (const ElementExcalidraw &e : s.elements) {
+            const RectScene b = bornesTournees(e);
+            n += b.droite > 9000 && e.strokeWidth() > 0 && !e.frameId() && !e.id().empty();
+        }
+        std::printf("  culling pass %.2f ms (%d)\n", maintenant() - t0, n);
+        std::map<std::string, std::pair<int, double>> parType;
+        QPainter p(&image);
+        p.scale(2, 2);
+        p.translate(-9000, -5000);
+        for (const ElementExcalidraw &e : s.elements) {
+            const RectScene b = bornesTournees(e);
+            if (b.droite + 44 < 9000 || b.gauche - 44 > 9960 || b.bas + 44 < 5000
+                || b.haut - 44 > 5540)
+                continue;
+            const double t = maintenant();
+            peindreElement(p, e, s, images);
+            auto &c = parType[e.type() + " " + e.fillStyle() + " " + e.backgroundColor()];
+            c.first++;
+            c.second += maintenant() - t;
+        }
+        for (const auto &[k, v] : parType)
+            std::printf("  %s: %d elements, %.2f ms\n", k.c_str(), v.first, v.second);
+    }
+    std::printf(
+        "10,000-element board at 1920x1080: first paint %.1f ms, warm cache %.1f ms, "
+        "zoomed in (x2) %.2f ms (goal <= 4 ms) %s\n",
+        froid, mediane(chaud), z, z <= 4 ? "ok" : "MISSED");
+    return z <= 4 ? 0 : 1;
+}
+
+int fusion()
+{
+    const SceneDraw modele = grandeScene(10000);
+    YDoc a, b;
+    SceneDraw ici, la;
+    for (const ElementExcalidraw &e : modele.elements)
+        ici.ajouter(ElementExcalidraw::copieDe(e.donnees()));
+    ici.ecrire(a);
+    (void)a.prendreLocales();
+    b.appliquerDistante(a.etatComplet());
+    la.recevoir(b);
+    std::vector<double> temps, tailles, recevoirs, lectures, ecritures;
+    for (int i = 0; i < 9; ++i) {
+        // Another client changes one element and writes its scene.
+        ElementExcalidraw &e = la.elements[std::size_t(i * 997) % la.elements.size()];
+        e.donnees()["x"] = e.x() + 5;
+        la.modifie(e);
+        la.ecrire(b);
+        const QList<QByteArray> maj = b.prendreLocales();
+        // Here: the update is applied, merged, and one local change written.
+        const double t = maintenant();
+        a.appliquerDistantes(maj);
+        const double t1 = maintenant();
+        ContenuScene lu = SceneDraw::lireDoc(a);
+        const double t2 = maintenant();
+        ici.fusionner(std::move(lu));
+        recevoirs.push_back(maintenant() - t1);
+        lectures.push_back(t2 - t1);
+        const double t3 = maintenant();
+        ElementExcalidraw &f = ici.elements[std::size_t(i * 31) % ici.elements.size()];
+        f.donnees()["y"] = f.y() + 1;
+        ici.modifie(f);
+        ici.ecrire(a);
+        ecritures.push_back(maintenant() - t3);
+        temps.push_back(maintenant() - t);
+        double octets = 0;
+        for (const QByteArray &u : a.prendreLocales())
+            octets += u.size();
+        tailles.push_back(octets);
+        b.appliquerDistantes(a.etatComplet(b.vecteurEtat()).isEmpty()
+                                 ? QList<QByteArray>{}
+                                 : QList<QByteArray>{a.etatComplet(b.vecteurEtat())});
+        la.recevoir(b);
+    }
+    const double m = mediane(temps);
+    std::printf("  applying the update %.1f ms, reading the document %.1f ms, writing %.1f ms\n",
+                m - mediane(recevoirs) - mediane(ecritures), mediane(lectures), mediane(ecritures));
+    std::printf(
+        "merge + write, 10,000 elements, one remote change: %.1f ms (merge alone %.1f ms), "
+        "update written %.0f bytes (goal <= 50 ms) %s\n",
+        m, mediane(recevoirs), mediane(tailles), m <= 50 ? "ok" : "MISSED");
+    return m <= 50 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QCoro::waitFor(YDoc::initialiser());
+    const std::string quoi = argc > 1 ? argv[1] : "";
+    int code = 0;
+    if (quoi.empty() || quoi == "generateur")
+        code |= generateur();
+    if (quoi.empty() || quoi == "peinture")
+        code |= peinture();
+    if (quoi.empty() || quoi == "fusion")
+        code |= fusion();
+    return code;
+}
