@@ -84,6 +84,7 @@ TEST_F(LoginTest, NonStaffUserIsRefusedAndItsTokensCleared)
     saisir(*ecran, kJulien, kDemo);
     connecter(*ecran);
     EXPECT_EQ(ecran->erreurAffichee(), textes::kPasStaff);
+    test::saveScreenshot(ecran.get(), QStringLiteral("login_refus_1280x800"));
     EXPECT_FALSE(ecran->controller()->etat().reessayer);
     EXPECT_EQ(ecran->boutonReessayer(), nullptr);
     EXPECT_EQ(entrees, 0);

@@ -144,6 +144,7 @@ CadreAccueil::CadreAccueil(Options options, QWidget *parent)
     scroll_->setWidget(boite_);
     boite_->setAutoFillBackground(false);  // setWidget turned it on: the frame paints the page
     scroll_->viewport()->installEventFilter(this);
+    contenu_->installEventFilter(this);
 
     barre_ = new QWidget(this);
     barre_->setObjectName(QStringLiteral("BarreCadre"));
@@ -220,6 +221,8 @@ bool CadreAccueil::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
         ajusterLargeur();
+    if (watched == contenu_ && event->type() == QEvent::LayoutRequest)
+        ajusterLargeur();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -228,7 +231,15 @@ void CadreAccueil::ajusterLargeur()
     const QMargins m = boite_->layout()->contentsMargins();
     const int max = compact_ ? o_.compacte.largeurMax : o_.largeurContenu;
     const int dispo = scroll_->viewport()->width() - m.left() - m.right();
-    contenu_->setFixedWidth(std::max(0, std::min(max, dispo)));
+    const int largeur = std::max(0, std::min(max, dispo));
+    contenu_->setFixedWidth(largeur);
+    // Its natural height at that width, so that the box grows (and scrolls) instead of
+    // squeezing the content's rows.
+    QLayout *l = contenu_->layout();
+    const int h = l && l->hasHeightForWidth() ? l->totalHeightForWidth(largeur)
+                                              : contenu_->sizeHint().height();
+    if (contenu_->minimumHeight() != h)
+        contenu_->setMinimumHeight(h);
 }
 
 void CadreAccueil::revenir()
