@@ -73,7 +73,7 @@ ApiPickerScreen::ApiPickerScreen(QWidget *parent) : QWidget(parent)
 {
     auto *corps = new QWidget;
     colonne_ = new QVBoxLayout(corps);
-    colonne_->setContentsMargins(0, 0, 0, 0);
+    colonne_->setContentsMargins(16, 4, 16, 16);
     colonne_->setSpacing(10);
     BrivoPage::Options o;
     o.title = kTitre;

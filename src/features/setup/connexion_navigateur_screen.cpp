@@ -4,6 +4,7 @@
 #include "core/crypto/liaison_service.h"
 #include "core/storage/app_preferences.h"
 #include "design/components/brivo_button.h"
+#include "design/components/brivo_list_section.h"
 #include "design/components/brivo_orb.h"
 #include "design/components/brivo_spinner.h"
 #include "design/components/brivo_text_label.h"
@@ -16,7 +17,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QStackedLayout>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
@@ -87,9 +87,9 @@ QWidget *carteEtapes(int courante, QWidget *parent)
 {
     const BrivoTokens t = BrivoTokens::of(parent);
     const BrivoType type(t);
-    auto *carte = new QWidget(parent);
+    auto *carte = new QWidget;
     auto *col = new QVBoxLayout(carte);
-    col->setContentsMargins(16, 14, 16, 14);
+    col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
     for (int i = 0; i < 3; ++i) {
         auto *ligne = new QHBoxLayout;
@@ -105,7 +105,7 @@ QWidget *carteEtapes(int courante, QWidget *parent)
         ligne->addLayout(textes, 1);
         col->addLayout(ligne);
     }
-    return carte;
+    return new BrivoCard({.child = carte}, parent);
 }
 
 }  // namespace
@@ -142,10 +142,14 @@ ConnexionNavigateurScreen::ConnexionNavigateurScreen(QWidget *parent) : QWidget(
 
 QWidget *ConnexionNavigateurScreen::construire()
 {
+    // The two views replace each other; a hidden one takes no room.
     auto *w = new QWidget;
-    vues_ = new QStackedLayout(w);
-    vues_->addWidget(formulaire());
-    vues_->addWidget(attente());
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    vueFormulaire_ = formulaire();
+    vueAttente_ = attente();
+    col->addWidget(vueFormulaire_);
+    col->addWidget(vueAttente_);
     return w;
 }
 
@@ -242,7 +246,8 @@ QString ConnexionNavigateurScreen::texteAttente() const
 
 void ConnexionNavigateurScreen::appliquer()
 {
-    vues_->setCurrentIndex(nom_ ? 1 : 0);
+    vueFormulaire_->setVisible(!nom_);
+    vueAttente_->setVisible(nom_.has_value());
     static_cast<BrivoTextLabel *>(texteAttente_)->setText(texteAttente());
     cadre_->setOccupe(nom_.has_value());
     auto *le = blocErreur_->layout();

@@ -4,8 +4,6 @@
 
 #include <optional>
 
-class QStackedLayout;
-
 namespace brivo {
 class BrivoButton;
 class BrivoOrb;
@@ -50,7 +48,8 @@ private:
     std::optional<QString> nom_;
     std::optional<QString> erreur_;
     CadreAccueil *cadre_ = nullptr;
-    QStackedLayout *vues_ = nullptr;
+    QWidget *vueFormulaire_ = nullptr;
+    QWidget *vueAttente_ = nullptr;
     BrivoOrb *orbeForm_ = nullptr;
     BrivoOrb *orbeAttente_ = nullptr;
     ChampEspace *champ_ = nullptr;
