@@ -78,6 +78,24 @@ TEST_F(LoginTest, StaffUserSignsInThroughTheDeviceSessionAndEntersTheApp)
     EXPECT_EQ(body["password"], kDemo.toStdString());
 }
 
+TEST_F(LoginTest, ASignInEndingAfterItsScreenClosedKeepsTheSessionButDoesNotNavigate)
+{
+    auto ecran = ouvrir();
+    saisir(*ecran, kCamille, kDemo);
+    test::click(ecran->boutonConnexion());
+    ecran.reset();  // closed while the sign-in runs
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const std::optional<QString> r =
+                test::runTask(SecureStorage::getRefreshToken(serverId));
+            return r && r->startsWith(ApiClient::kDeviceTokenPrefix);
+        },
+        30000));
+    test::pumpEvents();
+    EXPECT_EQ(entrees, 0);
+    EXPECT_FALSE(AppSession::instance().user().has_value());
+}
+
 TEST_F(LoginTest, NonStaffUserIsRefusedAndItsTokensCleared)
 {
     auto ecran = ouvrir();
