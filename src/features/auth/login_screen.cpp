@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -269,5 +270,15 @@ void LoginScreen::showEvent(QShowEvent *event)
 }
 
 void LoginScreen::resizeEvent(QResizeEvent *event) { QWidget::resizeEvent(event); }
+
+bool LoginScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn
+        && (watched == email_->input() || watched == motDePasse_->input())) {
+        QTimer::singleShot(
+            0, this, [this] { cadre_->defilement()->ensureWidgetVisible(connexion_, 0, 16); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 }  // namespace brivo::auth

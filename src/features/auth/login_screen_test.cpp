@@ -14,6 +14,7 @@
 #include "features/setup/controles/cadre_accueil.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
