@@ -18,8 +18,10 @@
 #include "app/routeur/ecrans_routes.h"
 #include "core/notifications/notification_service.h"
 #include "core/session/app_session.h"
+#include "features/auth/inscription_auth.h"
 #include "features/editors/inscription_editors.h"
 #include "features/notifications/inscription_notifications.h"
+#include "features/setup/inscription_setup.h"
 
 namespace brivo {
 
@@ -65,6 +67,7 @@ void inscrireApp(RegistreApp &registre)
         return VisioCallkitService::instance().showIncomingVisioCall(std::move(id),
                                                                      std::move(titre));
     };
+    k.shell.entrerDansLApp = AppRouter::entrerDansLApp;
 }
 
 }  // namespace
@@ -77,6 +80,10 @@ void inscrireFeatures(RegistreApp &registre)
     editors::inscrire(registre);
     registre.commencer(QStringLiteral("notifications"));
     notifications::inscrire(registre);
+    registre.commencer(QStringLiteral("auth"));
+    auth::inscrire(registre);
+    registre.commencer(QStringLiteral("setup"));
+    setup::inscrire(registre);
 }
 
 void installerRegistre(const RegistreApp &registre)
