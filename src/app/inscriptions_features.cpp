@@ -17,6 +17,7 @@
 #include "app/routeur/ecrans_routes.h"
 #include "core/session/app_session.h"
 #include "features/editors/inscription_editors.h"
+#include "features/setup/inscription_setup.h"
 
 namespace brivo {
 
@@ -63,6 +64,8 @@ void inscrireFeatures(RegistreApp &registre)
     inscrireApp(registre);
     registre.commencer(QStringLiteral("editors"));
     editors::inscrire(registre);
+    registre.commencer(QStringLiteral("setup"));
+    setup::inscrire(registre);
 }
 
 void installerRegistre(const RegistreApp &registre)
