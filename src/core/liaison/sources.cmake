@@ -16,6 +16,7 @@ list(APPEND BRIVO_CORE_SOURCES
   liaison/demande_liaison.cpp
   liaison/liaison_appareil.cpp
   liaison/reception_cle.cpp
+  liaison/passages_arrivee.cpp
   "${CMAKE_CURRENT_BINARY_DIR}/liaison/emojis_sas_data.cpp")
 list(APPEND BRIVO_CORE_TESTS
   liaison/lien_liaison_test.cpp
