@@ -44,12 +44,18 @@ void EcranArrivee::ajusterHauteur()
     if (!corps_ || !corps_->layout())
         return;
     // Wrapped labels inside nested boxes: their height at the width they were given.
+    bool change = false;
     for (QLabel *l : corps_->findChildren<QLabel *>())
         if (l->hasHeightForWidth() && l->width() > 0) {
             const int hl = l->heightForWidth(l->width());
-            if (hl > 0 && l->minimumHeight() != hl)
+            if (hl > 0 && l->minimumHeight() != hl) {
                 l->setMinimumHeight(hl);
+                change = true;
+            }
         }
+    // Once the new heights are laid out, the widths below them may have settled too.
+    if (change)
+        QTimer::singleShot(0, this, [this]() { ajusterHauteur(); });
     const int h = corps_->layout()->heightForWidth(corps_->width());
     if (h > 0 && corps_->minimumHeight() != h)
         corps_->setMinimumHeight(h);
