@@ -25,8 +25,6 @@ namespace brivo::setup {
 
 namespace {
 
-using namespace textes_liaison;
-
 QString nomDe(const UserModel &u)
 {
     const QString nom =

@@ -67,6 +67,12 @@ void EcranArrivee::reconstruire()
         return;
     enConstruction_ = true;
     auto *colonne = static_cast<QVBoxLayout *>(corps_->layout());
+    // Kept widgets leave the boxes about to go (a row of two fields...).
+    for (QWidget *w : std::as_const(gardes_))
+        if (w->parentWidget() != corps_) {
+            w->hide();
+            w->setParent(corps_);
+        }
     while (QLayoutItem *item = colonne->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             if (gardes_.contains(w))
