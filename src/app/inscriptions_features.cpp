@@ -17,6 +17,7 @@
 #include "app/routeur/ecrans_routes.h"
 #include "core/session/app_session.h"
 #include "features/editors/inscription_editors.h"
+#include "features/setup/inscription_arrivee.h"
 #include "features/setup/inscription_setup.h"
 
 namespace brivo {
@@ -66,6 +67,8 @@ void inscrireFeatures(RegistreApp &registre)
     editors::inscrire(registre);
     registre.commencer(QStringLiteral("setup"));
     setup::inscrire(registre);
+    registre.commencer(QStringLiteral("arrivee"));
+    setup::inscrireArrivee(registre);
 }
 
 void installerRegistre(const RegistreApp &registre)
