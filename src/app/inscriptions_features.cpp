@@ -17,6 +17,7 @@
 #include "app/routeur/ecrans_routes.h"
 #include "core/session/app_session.h"
 #include "features/editors/inscription_editors.h"
+#include "features/onboarding/inscription_onboarding.h"
 #include "features/setup/inscription_arrivee.h"
 #include "features/setup/inscription_setup.h"
 
@@ -69,6 +70,8 @@ void inscrireFeatures(RegistreApp &registre)
     setup::inscrire(registre);
     registre.commencer(QStringLiteral("arrivee"));
     setup::inscrireArrivee(registre);
+    registre.commencer(QStringLiteral("onboarding"));
+    onboarding::inscrire(registre);
 }
 
 void installerRegistre(const RegistreApp &registre)

@@ -141,7 +141,6 @@ constexpr std::array kAVenir{
     ecrans::NomsDomaineScreen,
     ecrans::NotificationsScreen,
     ecrans::NouvelleConnexionScreen,
-    ecrans::OnboardingScreen,
     ecrans::OrderDetailScreen,
     ecrans::OrdersScreen,
     ecrans::OrdreFabricationScreen,
