@@ -16,6 +16,7 @@
 #include "app/routeur/app_router.h"
 #include "app/routeur/ecrans_routes.h"
 #include "core/session/app_session.h"
+#include "features/auth/inscription_auth.h"
 #include "features/editors/inscription_editors.h"
 #include "features/onboarding/inscription_onboarding.h"
 #include "features/setup/inscription_arrivee.h"
@@ -56,6 +57,7 @@ void inscrireApp(RegistreApp &registre)
     };
     k.shell.openModule = AppNav::openModule;
     k.shell.rootContext = AppNav::rootContext;
+    k.shell.entrerDansLApp = AppRouter::entrerDansLApp;
 }
 
 }  // namespace
@@ -66,6 +68,8 @@ void inscrireFeatures(RegistreApp &registre)
     inscrireApp(registre);
     registre.commencer(QStringLiteral("editors"));
     editors::inscrire(registre);
+    registre.commencer(QStringLiteral("auth"));
+    auth::inscrire(registre);
     registre.commencer(QStringLiteral("setup"));
     setup::inscrire(registre);
     registre.commencer(QStringLiteral("arrivee"));

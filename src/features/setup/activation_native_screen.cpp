@@ -268,13 +268,19 @@ QCoro::Task<void> ActivationNativeScreen::finir()
         co_return;
     }
     etape_ = EtapeActivation::secours;
-    NavigationApp::goTab(QStringLiteral("/accueil"));
+    NavigationApp::entrerDansLApp();
+    if (surFermeture_)
+        surFermeture_();
 }
 
 void ActivationNativeScreen::fermer()
 {
     if (!fermable())
         return;
+    if (surFermeture_) {
+        surFermeture_();
+        return;
+    }
     if (NavigationApp::pop())
         return;
     NavigationApp::goTab(connecte() ? QStringLiteral("/accueil") : QStringLiteral("/installation"));

@@ -9,6 +9,7 @@
 #include "features/setup/arrivee/activation_api.h"
 #include "features/setup/arrivee/ecran_arrivee.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace brivo {
@@ -32,6 +33,13 @@ public:
     [[nodiscard]] const std::optional<RefusActivation> &refus() const { return refus_; }
     [[nodiscard]] const std::optional<ClesPreparees> &cles() const { return cles_; }
     [[nodiscard]] bool memeMotDePasse() const { return memeMotDePasse_; }
+    // The password, its confirmation, the encryption password, its confirmation.
+    [[nodiscard]] BrivoField *champ(int index) const
+    {
+        const BrivoField *const champs[] = {motDePasse_, confirmation_, chiffrement_,
+                                            chiffrementConfirmation_};
+        return const_cast<BrivoField *>(champs[std::clamp(index, 0, 3)]);
+    }
 
     // Actions of the views (buttons call them; tests too).
     void commencer();
@@ -42,6 +50,8 @@ public:
     void terminer();
     void fermer();
     void copierCode();
+    // Shown over another screen (a resumed activation): how it goes away.
+    void setSurFermeture(std::function<void()> fermeture) { surFermeture_ = std::move(fermeture); }
 
     static inline const QString kChargement = QStringLiteral("Ouverture de ton espace…");
     static inline const QString kChoisis = QStringLiteral("Choisis ton mot de passe.");
@@ -81,6 +91,7 @@ private:
     bool memeMotDePasse_ = false;
     std::optional<ClesPreparees> cles_;
     bool secoursGarde_ = false;
+    std::function<void()> surFermeture_;
     BrivoField *motDePasse_ = nullptr;
     BrivoField *confirmation_ = nullptr;
     BrivoField *chiffrement_ = nullptr;

@@ -23,17 +23,19 @@ protected:
     {
         test::ArriveeFixture::SetUp();
         CrochetsApp::instance().shell.goTab = [this](const QString &l) { allees.append(l); };
+        CrochetsApp::instance().shell.entrerDansLApp = [this]() {
+            allees.append(QStringLiteral("/accueil"));
+        };
     }
     void TearDown() override
     {
         CrochetsApp::instance().shell.goTab = nullptr;
+        CrochetsApp::instance().shell.entrerDansLApp = nullptr;
         test::ArriveeFixture::TearDown();
     }
     static void saisir(ActivationNativeScreen &e, int index, const QString &texte)
     {
-        const QList<BrivoField *> champs = e.findChildren<BrivoField *>();
-        ASSERT_GT(champs.size(), index);
-        qobject_cast<QLineEdit *>(champs[index]->input())->setText(texte);
+        qobject_cast<QLineEdit *>(e.champ(index)->input())->setText(texte);
     }
     static void photos(ActivationNativeScreen &e, const QString &nom)
     {

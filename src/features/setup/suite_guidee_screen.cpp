@@ -101,7 +101,7 @@ void SuiteGuideeScreen::suivant()
         reconstruire();
         return;
     }
-    NavigationApp::goTab(QStringLiteral("/accueil"));
+    NavigationApp::entrerDansLApp();
 }
 
 QCoro::Task<void> SuiteGuideeScreen::activerMicro()

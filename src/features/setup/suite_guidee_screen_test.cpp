@@ -15,6 +15,9 @@ protected:
     {
         test::StorageFixture::SetUp();
         CrochetsApp::instance().shell.goTab = [this](const QString &l) { allees.append(l); };
+        CrochetsApp::instance().shell.entrerDansLApp = [this]() {
+            allees.append(QStringLiteral("/accueil"));
+        };
         SavedServer s;
         s.id = QStringLiteral("srv-1");
         s.url = QStringLiteral("https://durand.brivo.fr");
@@ -26,6 +29,7 @@ protected:
     void TearDown() override
     {
         CrochetsApp::instance().shell.goTab = nullptr;
+        CrochetsApp::instance().shell.entrerDansLApp = nullptr;
         PermissionMicro::instance() = PermissionMicro();
         test::StorageFixture::TearDown();
     }

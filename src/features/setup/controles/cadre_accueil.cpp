@@ -207,6 +207,15 @@ void CadreAccueil::setActionPrincipale(std::function<void()> action)
 
 void CadreAccueil::marquerOrbe(QWidget *orbe) { orbe->setProperty(kProprieteOrbe, true); }
 
+BrivoOrb *CadreAccueil::orbeEcran(double taille, bool actif, QWidget *parent)
+{
+    auto *orbe = new BrivoOrb(taille, actif, false, parent);
+    const int cote = int(std::ceil(taille * 1.3 * 1.12));
+    orbe->setFixedSize(cote, cote);
+    marquerOrbe(orbe);
+    return orbe;
+}
+
 bool CadreAccueil::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == scroll_->viewport() && event->type() == QEvent::Resize)

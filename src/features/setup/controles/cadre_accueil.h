@@ -73,6 +73,10 @@ public:
     // Marks a widget of the content as the screen's own orb: the frame hides it while the
     // side panel shows its own.
     static void marquerOrbe(QWidget *orbe);
+    // The screen's own brand orb of that size, marked, in a box with room for its active
+    // scale only (screens never emphasise it).
+    [[nodiscard]] static BrivoOrb *orbeEcran(double taille, bool actif = false,
+                                             QWidget *parent = nullptr);
     // Goes back: the navigator's pop, unless held back or not closable.
     void revenir();
 
