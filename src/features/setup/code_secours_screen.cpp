@@ -8,11 +8,11 @@
 #include "design/kit/screen_task.h"
 #include "design/theme/brivo_type.h"
 #include "features/contrat/navigation_app.h"
+#include "features/setup/saisie_espace.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -20,8 +20,6 @@
 namespace brivo::setup {
 
 namespace {
-
-const QString kVide = QStringLiteral("Saisis le nom de ton espace Brivo DAV.");
 
 // One row of the list: avatar, name, host and the radio mark.
 class RangeeEspace final : public QWidget {
@@ -82,33 +80,6 @@ private:
 
 }  // namespace
 
-std::optional<QString> adresseEspaceSaisie(const QString &saisie, QString *erreur)
-{
-    static const QRegularExpression nom(QStringLiteral("^[a-z0-9-]+$"));
-    const QString t = saisie.trimmed().toLower();
-    const auto refus = [erreur](const QString &message) -> std::optional<QString> {
-        if (erreur)
-            *erreur = message;
-        return std::nullopt;
-    };
-    if (t.isEmpty())
-        return refus(kVide);
-    if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char(':'))) {
-        if (!nom.match(t).hasMatch())
-            return refus(
-                QStringLiteral("Le nom de ton espace ne contient que des lettres sans "
-                               "accent, des chiffres et des tirets."));
-        return QStringLiteral("https://") + t + QLatin1Char('.') + serviceDomain();
-    }
-    const QString avecSchema =
-        t.contains(QStringLiteral("://")) ? t : QStringLiteral("https://") + t;
-    const QUrl u(avecSchema, QUrl::StrictMode);
-    if (!u.isValid() || u.host().isEmpty()
-        || (u.scheme() != QLatin1String("https") && u.scheme() != QLatin1String("http")))
-        return refus(QStringLiteral("Cette adresse n’est pas valide."));
-    return normalizeServerUrl(originFromUri(u));
-}
-
 CodeSecoursScreen::CodeSecoursScreen(QWidget *parent) : EcranArrivee(parent)
 {
     setObjectName(QStringLiteral("CodeSecoursScreen"));
@@ -120,10 +91,8 @@ CodeSecoursScreen::CodeSecoursScreen(QWidget *parent) : EcranArrivee(parent)
     controleur_ = new CodeCasesController([this](const QString &) { envoyer(); }, this);
     cases_ = garder(new CodeCases(controleur_));
     connect(controleur_, &CodeCasesController::change, this, [this]() { reconstruire(); });
-    adresse_ = garder(
-        new BrivoField({.label = QStringLiteral("Adresse de ton espace"),
-                        .placeholder = QStringLiteral("mon-espace"),
-                        .onSubmitted = [this](const QString &) { cases_->caseA(0)->setFocus(); }}));
+    adresse_ = garder(new ChampEspace(
+        {.surValidation = [this](const QString &) { cases_->caseA(0)->setFocus(); }}));
     serveurs_ = AppPreferences::getServers();
     if (const std::optional<SavedServer> actif = AppPreferences::getActiveServer())
         choisi_ = actif->id;
@@ -133,8 +102,8 @@ CodeSecoursScreen::CodeSecoursScreen(QWidget *parent) : EcranArrivee(parent)
     QTimer::singleShot(0, this, [this]() {
         if (choisi_)
             cases_->caseA(0)->setFocus();
-        else if (adresse_->input())
-            adresse_->input()->setFocus();
+        else
+            adresse_->saisie()->setFocus();
     });
 }
 
@@ -147,10 +116,7 @@ void CodeSecoursScreen::choisir(std::optional<QString> serverId)
     choisi_ = std::move(serverId);
     reconstruire();
     if (!choisi_)
-        QTimer::singleShot(0, this, [this]() {
-            if (adresse_->input())
-                adresse_->input()->setFocus();
-        });
+        QTimer::singleShot(0, this, [this]() { adresse_->saisie()->setFocus(); });
 }
 
 std::optional<QString> CodeSecoursScreen::adresse(QString *erreur) const
@@ -159,7 +125,13 @@ std::optional<QString> CodeSecoursScreen::adresse(QString *erreur) const
         for (const SavedServer &s : serveurs_)
             if (s.id == *choisi_)
                 return s.url;
-    return adresseEspaceSaisie(adresse_->text(), erreur);
+    const QString saisie = adresse_->text();
+    if (const std::optional<QString> refus = SaisieEspace::valider(saisie)) {
+        if (erreur)
+            *erreur = *refus;
+        return std::nullopt;
+    }
+    return SaisieEspace::url(saisie);
 }
 
 void CodeSecoursScreen::envoyer()
@@ -170,7 +142,7 @@ void CodeSecoursScreen::envoyer()
     const std::optional<QString> a = adresse(&message);
     if (!a) {
         erreurAdresse_ = message;
-        adresse_->setError(message);
+        adresse_->setErreur(message);
         reconstruire();
         return;
     }
@@ -185,7 +157,7 @@ QCoro::Task<void> CodeSecoursScreen::relier(QString adresse, QString code)
     occupe_ = true;
     erreur_.reset();
     erreurAdresse_.reset();
-    adresse_->setError(std::nullopt);
+    adresse_->setErreur(std::nullopt);
     cadre()->setOccupe(true);
     reconstruire();
     std::optional<QString> resultat;
@@ -233,7 +205,7 @@ void CodeSecoursScreen::construire(QVBoxLayout *c)
         c->addWidget(autre);
     }
     if (!choisi_) {
-        adresse_->setEnabled(!occupe_);
+        adresse_->setActif(!occupe_);
         c->addWidget(adresse_);
     }
     legende(c, QStringLiteral("Code de connexion"));

@@ -5,15 +5,12 @@
 
 #include "core/storage/app_preferences.h"
 #include "features/setup/arrivee/ecran_arrivee.h"
+#include "features/setup/controles/champ_espace.h"
 #include "features/setup/controles/code_cases.h"
 
 #include <QList>
 
 #include <optional>
-
-namespace brivo {
-class BrivoField;
-}
 
 namespace brivo::setup {
 
@@ -34,7 +31,7 @@ public:
     [[nodiscard]] const std::optional<QString> &erreurAdresse() const { return erreurAdresse_; }
     [[nodiscard]] bool occupe() const { return occupe_; }
     [[nodiscard]] CodeCasesController *controleur() const { return controleur_; }
-    [[nodiscard]] BrivoField *champAdresse() const { return adresse_; }
+    [[nodiscard]] ChampEspace *champAdresse() const { return adresse_; }
 
     void choisir(std::optional<QString> serverId);
     void envoyer();
@@ -57,13 +54,8 @@ private:
     bool occupe_ = false;
     CodeCasesController *controleur_ = nullptr;
     CodeCases *cases_ = nullptr;
-    BrivoField *adresse_ = nullptr;
+    ChampEspace *adresse_ = nullptr;
     Relier relier_;
 };
-
-// A typed space: a bare name on the service's domain, else an address (https unless http is
-// typed); none with the message to show.
-[[nodiscard]] std::optional<QString> adresseEspaceSaisie(const QString &saisie,
-                                                         QString *erreur = nullptr);
 
 }  // namespace brivo::setup
