@@ -8,6 +8,7 @@
 #include "core/liaison/reception_cle.h"
 #include "core/session/app_session.h"
 #include "core/storage/secure_storage.h"
+#include "design/components/brivo_avatar.h"
 #include "design/components/brivo_confirm.h"
 #include "design/components/brivo_text_label.h"
 #include "design/kit/screen_task.h"
@@ -358,6 +359,12 @@ void LiaisonScreen::construire(QVBoxLayout *c)
     case EtapeLiaison::ajoute: {
         const std::optional<SavedServer> actif = AppPreferences::getActiveServer();
         const QString nom = ajoute_ ? ajoute_->name : libelle_;
+        c->addWidget(
+            new BrivoAvatar({.name = nom,
+                             .photoUrl = ajoute_ ? ajoute_->logoUrl.value_or(QString()) : QString(),
+                             .size = 76,
+                             .square = true}),
+            0, Qt::AlignHCenter);
         titre(c, nom + QStringLiteral(" est relié"));
         texte(c, actif ? QStringLiteral("Tu le retrouves en touchant ") + actif->name
                              + QStringLiteral(", en haut à gauche. Ses notifications arrivent dès "

@@ -3,6 +3,7 @@
 
 #include "features/setup/liaison_screen.h"
 
+#include "core/api/api_client.h"
 #include "core/crypto/e2ee_key_service.h"
 #include "core/liaison/cryptographie_liaison.h"
 #include "core/liaison/passages_arrivee.h"
@@ -40,9 +41,10 @@ protected:
         PassagesArrivee::setNoteSuiteGuidee(std::nullopt);
         test::ArriveeFixture::TearDown();
     }
+    QString basePair;  // the browser's space (the fixture's own when empty)
     Json pair(Json e)
     {
-        e["base"] = base().toStdString();
+        e["base"] = (basePair.isEmpty() ? base() : basePair).toStdString();
         e["access"] = navigateur.access.toStdString();
         e["table"] = (test::sourceTree() + "/src/core/liaison/emojis_sas.txt").toStdString();
         e["demande"] = demande;
@@ -147,6 +149,63 @@ TEST_F(LiaisonScreenTest, ABrokenCommitmentRevokesTheSessionAndClearsItsTokens)
     EXPECT_FALSE(test::runTask(SecureStorage::getRefreshToken(id)));
     EXPECT_EQ(chemins({"/accounts/appareil/deconnexion/"}).size(), 1u);
     EXPECT_FALSE(E2eeKeyService::privateKey());
+    EXPECT_FALSE(allees.contains(QStringLiteral("/bienvenue")));
+}
+
+TEST_F(LiaisonScreenTest, ASecondSpaceIsAddedBesideTheActiveOne)
+{
+    // Signed in on the fixture's space.
+    const test::ServiceTokens camille = service->mintTokens(1, 3600, true);
+    const InstanceVerifiee premier = test::runTask(LiaisonService::verifierInstance(base()));
+    const SavedServer actif = LiaisonService::enregistrerInstance(premier);
+    AppPreferences::setActiveServerId(actif.id);
+    ApiClient::updateBaseUrl(actif.url, actif.id);
+    test::runTask(SecureStorage::saveTokens(camille.access, camille.refresh, actif.id));
+    const UserModel moi =
+        test::runTask(LiaisonService::moi(LiaisonService::clientPour(actif.url, camille.access)));
+    AppSession::instance().setUser(moi);
+    service->reset();  // the request log starts here
+
+    // The browser is signed in on a second space, with its own key record.
+    test::ServiceLocalProcess second;
+    basePair = second.baseUrl().toString(QUrl::StripTrailingSlash);
+    navigateur = second.mintTokens(1, 3600);
+    ASSERT_EQ(second
+                  .request("PUT", QStringLiteral("/chat/crypto/"),
+                           Json{{"public_key", compte.publique.toBase64().toStdString()},
+                                {"encrypted_private_key", "AAAA"},
+                                {"salt", "AAAA"}},
+                           {{"Authorization", "Bearer " + navigateur.access.toUtf8()}})
+                  .status,
+              200);
+    demande = pair({{"etape", "ouvrir"}});
+    LiaisonScreen e(DemandeLiaison::depuisCode(basePair, qs(demande["code"].get<std::string>())));
+    e.resize(800, 600);
+    e.show();
+    piloter(
+        e, [&]() { return e.etape() == EtapeLiaison::ajoute; },
+        [&]() {
+            pair({{"etape", "suivre"}, {"confirmer", !e.emojis().isEmpty()}});
+        });
+    ASSERT_EQ(e.etape(), EtapeLiaison::ajoute);
+    photos(e, QStringLiteral("ajoute"));
+    ASSERT_TRUE(e.ajoute());
+    // The active space, its tokens and its user are as they were.
+    EXPECT_EQ(AppPreferences::getActiveServerId(), actif.id);
+    EXPECT_EQ(ApiClient::clientPrincipal()->baseUrl(), actif.url);
+    EXPECT_EQ(test::runTask(SecureStorage::getAccessToken(actif.id)), camille.access);
+    EXPECT_EQ(test::runTask(SecureStorage::getRefreshToken(actif.id)), camille.refresh);
+    EXPECT_EQ(AppSession::instance().user()->id, moi.id);
+    EXPECT_FALSE(E2eeKeyService::privateKey());
+    EXPECT_TRUE(chemins({"/accounts/appareil/", "/chat/crypto/"}).empty());
+    // The new space's session and key are kept for it alone.
+    const QString id = e.ajoute()->id;
+    EXPECT_TRUE(test::runTask(SecureStorage::getRefreshToken(id))
+                    ->startsWith(ApiClient::kDeviceTokenPrefix));
+    const std::optional<ChatPrivKey> cle = test::runTask(SecureStorage::chatPrivKeyDeServeur(id));
+    ASSERT_TRUE(cle);
+    EXPECT_EQ(cle->cle.toStdString(), compte.privee.view().toByteArray().toBase64().toStdString());
+    EXPECT_EQ(cle->userId, 1);
     EXPECT_FALSE(allees.contains(QStringLiteral("/bienvenue")));
 }
 
