@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "core/adresses/server_address.h"
+#include "core/erreurs/launch.h"
 #include "core/liaison/demande_liaison.h"
 #include "core/session/app_session.h"
 #include "design/kit/pending_result.h"

@@ -10,6 +10,7 @@
 #include "core/storage/secure_storage.h"
 #include "design/components/brivo_avatar.h"
 #include "design/components/brivo_confirm.h"
+#include "design/components/brivo_spinner.h"
 #include "design/components/brivo_text_label.h"
 #include "design/kit/screen_task.h"
 #include "design/theme/brivo_type.h"
@@ -339,7 +340,19 @@ void LiaisonScreen::construire(QVBoxLayout *c)
         for (const QString &e : emojis_)
             h->addWidget(new CarteEmoji(e));
         c->addWidget(rangee);
-        legende(c, QStringLiteral("En attente de ta confirmation…"), true);
+        auto *attente = new QWidget;
+        auto *ha = new QHBoxLayout(attente);
+        ha->setContentsMargins(0, 0, 0, 0);
+        ha->setSpacing(8);
+        ha->addStretch(1);
+        auto *spinner = new BrivoSpinner(std::nullopt, BrivoTokens::of(this).brand);
+        spinner->setFixedSize(16, 16);
+        ha->addWidget(spinner);
+        ha->addWidget(new BrivoTextLabel(
+            QStringLiteral("En attente de ta confirmation…"),
+            BrivoType(BrivoTokens::of(this)).body(BrivoTokens::of(this).text2, 0.9), 1));
+        ha->addStretch(1);
+        c->addWidget(attente);
         alerte(c,
                QStringLiteral("Les emojis sont différents ? Refuse sur l’ordinateur : la connexion "
                               "sera annulée."),

@@ -209,6 +209,34 @@ TEST_F(LiaisonScreenTest, ASecondSpaceIsAddedBesideTheActiveOne)
     EXPECT_FALSE(allees.contains(QStringLiteral("/bienvenue")));
 }
 
+TEST_F(LiaisonScreenTest, PairingTheActiveSpaceAgainRevokesItsPreviousDeviceSession)
+{
+    const test::ServiceTokens ancien = service->mintTokens(1, 3600, true);
+    const InstanceVerifiee instance = test::runTask(LiaisonService::verifierInstance(base()));
+    const SavedServer actif = LiaisonService::enregistrerInstance(instance);
+    AppPreferences::setActiveServerId(actif.id);
+    ApiClient::updateBaseUrl(actif.url, actif.id);
+    test::runTask(SecureStorage::saveTokens(ancien.access, ancien.refresh, actif.id));
+    AppSession::instance().setUser(
+        test::runTask(LiaisonService::moi(LiaisonService::clientPour(actif.url, ancien.access))));
+    service->reset();
+
+    demande = pair({{"etape", "ouvrir"}});
+    LiaisonScreen e(DemandeLiaison::qr(
+        std::get<LienLiaison>(analyserLienLiaison(qs(demande["lien"].get<std::string>())))));
+    e.show();
+    piloter(
+        e, [this]() { return allees.contains(QStringLiteral("/bienvenue")); },
+        [&]() {
+            pair({{"etape", "suivre"}});
+        });
+    ASSERT_TRUE(allees.contains(QStringLiteral("/bienvenue")));
+    EXPECT_EQ(chemins({"/accounts/appareil/deconnexion/"}).size(), 1u);
+    EXPECT_EQ(AppPreferences::getActiveServerId(), actif.id);
+    EXPECT_NE(test::runTask(SecureStorage::getRefreshToken(actif.id)), ancien.refresh);
+    EXPECT_EQ(AppSession::instance().user()->id, 1);
+}
+
 TEST_F(LiaisonScreenTest, ANonStaffAccountIsRefusedAndSignedOut)
 {
     navigateur = service->mintTokens(2, 3600);  // Julien is not staff
