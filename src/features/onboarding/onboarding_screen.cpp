@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "design/components/brivo_annulable.h"
 #include "design/components/brivo_button.h"
+#include "design/components/brivo_icon.h"
 #include "design/components/brivo_page.h"
 #include "design/components/brivo_states.h"
 #include "design/components/brivo_text_label.h"
@@ -101,6 +102,81 @@ protected:
         p.setBrush(QColor(t.surface));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
     }
+};
+
+// One step of the walkthrough: its marker, title, subtitle and, when not done, a chevron.
+class RangeeEtape final : public QWidget {
+public:
+    enum class Marque { faite, courante, autre, apparence };
+    RangeeEtape(Marque marque, QString rang, const QString &titre, const QString &sousTitre,
+                bool chevron, std::function<void()> ouvrir, QWidget *parent = nullptr)
+        : QWidget(parent),
+          marque_(marque),
+          rang_(std::move(rang)),
+          chevron_(chevron),
+          ouvrir_(std::move(ouvrir))
+    {
+        const BrivoTokens t = BrivoTokens::of(this);
+        const BrivoType type(t);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(titre);
+        auto *h = new QHBoxLayout(this);
+        h->setContentsMargins(56, 10, 36, 10);
+        auto *col = new QVBoxLayout;
+        col->setSpacing(2);
+        col->addWidget(new BrivoTextLabel(titre, type.body(t.text, 1.0, 600), 2));
+        col->addWidget(new BrivoTextLabel(sousTitre, type.body(t.text2, 0.86), 1));
+        h->addLayout(col, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const BrivoTokens t = BrivoTokens::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF disque(12, (height() - 32) / 2.0, 32, 32);
+        QColor fond = t.fill;
+        QColor encre = t.text2;
+        if (marque_ == Marque::faite) {
+            fond = t.success;
+            encre = t.onSuccess;
+        } else if (marque_ == Marque::courante) {
+            fond = t.brand;
+            encre = t.onBrand;
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(fond);
+        p.drawEllipse(disque);
+        if (marque_ == Marque::faite) {
+            BrivoIcon::paintSymbol(p, disque.adjusted(7, 7, -7, -7), BrivoSymbole::Check,
+                                   BrivoColor::from(encre));
+        } else {
+            QFont f = BrivoType(t).body(t.text, 0.9, 700).font();
+            p.setFont(f);
+            p.setPen(encre);
+            p.drawText(disque, Qt::AlignCenter, rang_);
+        }
+        if (chevron_) {
+            p.setPen(QPen(QColor(t.text3), 1.6));
+            const double x = width() - 20, y = height() / 2.0;
+            p.drawPolyline(
+                QPolygonF({QPointF(x - 3, y - 5), QPointF(x + 2, y), QPointF(x - 3, y + 5)}));
+        }
+        p.fillRect(QRectF(56, height() - t.hairline(), width() - 56, t.hairline()), QColor(t.line));
+    }
+    void mouseReleaseEvent(QMouseEvent *) override
+    {
+        if (ouvrir_)
+            ouvrir_();
+    }
+
+private:
+    Marque marque_;
+    QString rang_;
+    bool chevron_;
+    std::function<void()> ouvrir_;
 };
 
 }  // namespace
@@ -318,27 +394,23 @@ void OnboardingScreen::construire(QVBoxLayout *c)
         styleDansLaListe = styleDansLaListe || texte(e, "cle") == QLatin1String("style");
         const bool faite = vrai(e, "faite");
         const bool estCourante = texte(e, "cle") == cleCourante;
-        auto *b = new BrivoButton(
-            {.label = (faite ? QStringLiteral("✓ ") : texte(e, "rang") + QStringLiteral(". "))
-                      + texte(e, "titre") + (faite ? QStringLiteral(" — Fait") : QString()),
-             .variant = estCourante ? BrivoButtonVariant::Secondary : BrivoButtonVariant::Ghost,
-             .expand = true},
-            [this, e]() { ouvrir(e); });
-        c->addWidget(b);
+        c->addWidget(new RangeeEtape(faite         ? RangeeEtape::Marque::faite
+                                     : estCourante ? RangeeEtape::Marque::courante
+                                                   : RangeeEtape::Marque::autre,
+                                     texte(e, "rang"), texte(e, "titre"),
+                                     faite ? QStringLiteral("Fait") : texte(e, "pourquoi"), !faite,
+                                     [this, e]() { ouvrir(e); }));
     }
     if (!styleDansLaListe) {
         c->addWidget(new BrivoTextLabel(QStringLiteral("Sur ce Mac"), type.eyebrow(), 1));
-        c->addWidget(new BrivoButton({.label = QStringLiteral("Choisir ton apparence"),
-                                      .variant = BrivoButtonVariant::Ghost,
-                                      .expand = true},
-                                     [this]() {
-                                         ouvrir(Json{{"cle", "style"}});
-                                     }));
-        c->addWidget(new BrivoTextLabel(
-            QStringLiteral(
-                "Automatique, clair ou sombre : l’app suit ton appareil si tu ne choisis "
-                "rien."),
-            type.body(t.text2, 0.86), 3));
+        c->addWidget(new RangeeEtape(
+            RangeeEtape::Marque::apparence, QStringLiteral("◐"),
+            QStringLiteral("Choisir ton apparence"),
+            QStringLiteral("Automatique, clair ou sombre : l’app suit ton appareil si tu ne "
+                           "choisis rien."),
+            true, [this]() {
+                ouvrir(Json{{"cle", "style"}});
+            }));
     }
     if (!vrai(p, "renonce") && !vrai(p, "terminee"))
         c->addWidget(new BrivoButton({.label = QStringLiteral("Ne plus me proposer ce parcours"),
