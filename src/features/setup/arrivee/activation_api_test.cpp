@@ -181,6 +181,12 @@ TEST_F(ActivationApiTest, EachFailureRowHasItsTextAndCode)
         EXPECT_EQ(r.definitif(), c.definitif);
         service->reset();
     }
+    // A time-out is no answer too.
+    service->addFault({{"kind", "slow"}, {"path_prefix", "/api/v1/activation/"}});
+    const RefusActivation lent = echecSansReponse<RefusActivation>(
+        ActivationApi::consulter(base(), kJetonDemo), "/api/v1/activation/");
+    EXPECT_EQ(lent.message(), RefusActivation::kInjoignable);
+    EXPECT_EQ(lent.code(), QStringLiteral("reseau"));
     // A server check that fails keeps its own message, as a passing failure.
     const RefusActivation liaison = RefusActivation::depuis(std::make_exception_ptr(
         RefusLiaison(QStringLiteral("instance"), LiaisonService::refusInstance())));

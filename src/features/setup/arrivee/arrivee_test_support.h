@@ -78,6 +78,32 @@ protected:
         }
         return out;
     }
+    // Runs a task whose request the stand-in holds; once it is held, the fake clock passes the
+    // receive time-out. The task must fail with E.
+    template <typename E, typename T>
+    E echecSansReponse(QCoro::Task<T> task, const std::string &chemin)
+    {
+        std::optional<E> erreur;
+        bool fini = false;
+        auto lancer = [](QCoro::Task<T> t, std::optional<E> *e, bool *f) -> QCoro::Task<> {
+            try {
+                co_await std::move(t);
+            } catch (const E &x) {
+                *e = x;
+            }
+            *f = true;
+        };
+        QCoro::Task<> t = lancer(std::move(task), &erreur, &fini);
+        EXPECT_TRUE(waitUntil([&]() { return !chemins({chemin}).empty(); }));
+        clock.advance(31000);
+        EXPECT_TRUE(waitUntil([&]() { return fini; }));
+        service->release();
+        if (!erreur) {
+            ADD_FAILURE() << "no refusal";
+            return E(QStringLiteral("?"), QStringLiteral("?"));
+        }
+        return *erreur;
+    }
     // Runs a task that must fail with E; returns the error.
     template <typename E, typename T>
     E echec(QCoro::Task<T> task)

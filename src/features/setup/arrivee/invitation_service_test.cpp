@@ -218,6 +218,13 @@ TEST_F(InvitationTest, EachFailureRowHasItsTextAndCode)
         EXPECT_EQ(r.final(), c.final);
         service->reset();
     }
+    // A time-out is no answer too.
+    service->addFault({{"kind", "slow"}, {"path_prefix", "/api/v1/users/invitations/"}});
+    const RefusInvitation lent = echecSansReponse<RefusInvitation>(
+        InvitationService::consulter(base(), kHugo), "/api/v1/users/invitations/");
+    EXPECT_EQ(lent.message(), RefusInvitation::kInjoignable);
+    EXPECT_EQ(lent.code(), QStringLiteral("reseau"));
+    service->reset();
     // The service's own refusals: a second acceptance, a password it finds too short.
     creer(*service, kHugo);
     const RefusInvitation deja =
