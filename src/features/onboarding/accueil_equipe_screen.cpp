@@ -7,11 +7,13 @@
 #include "design/components/brivo_page.h"
 #include "design/components/brivo_states.h"
 #include "design/components/brivo_text_label.h"
+#include "design/components/brivo_tuile.h"
 #include "design/kit/pending_result.h"
 #include "design/kit/screen_task.h"
 #include "design/theme/brivo_type.h"
 #include "features/contrat/navigation_app.h"
 #include "features/onboarding/open_module.h"
+#include "features/onboarding/rangee_onboarding.h"
 
 #include <QVBoxLayout>
 
@@ -49,7 +51,8 @@ BienvenueEquipeScreen::BienvenueEquipeScreen(QWidget *parent) : QWidget(parent)
     racine->setContentsMargins(0, 0, 0, 0);
     contenu_ = new QWidget;
     auto *col = new QVBoxLayout(contenu_);
-    col->setContentsMargins(0, 0, 0, 0);
+    // The page's column can reach the window's edges on a narrow window.
+    col->setContentsMargins(16, 0, 16, 16);
     col->setSpacing(14);
     BrivoPage::Options o;
     o.title = QStringLiteral("Bienvenue");
@@ -174,20 +177,17 @@ void BienvenueEquipeScreen::reconstruire()
                 sous += QStringLiteral(" · avant le ") + texte(tache, "echeance_texte");
             const QString u = texte(tache, "url");
             const QString tt = texte(tache, "titre");
-            c->addWidget(
-                new BrivoButton({.label = tt + QStringLiteral(" — ") + sous + QStringLiteral(" ›"),
-                                 .variant = BrivoButtonVariant::Ghost,
-                                 .expand = true},
-                                [this, u, tt]() { ouvrirUrl(u, tt); }));
+            c->addWidget(new RangeeEtape(RangeeEtape::Marque::widget, {}, tt, sous, true,
+                                         [this, u, tt]() { ouvrirUrl(u, tt); }));
         }
     const Json applis = liste(p, "applications");
     if (!applis.empty()) {
         c->addWidget(new BrivoTextLabel(QStringLiteral("Applications"), type.eyebrow(), 1));
         for (const Json &a : applis)
-            c->addWidget(new BrivoButton({.label = texte(a, "nom") + QStringLiteral(" ›"),
-                                          .variant = BrivoButtonVariant::Secondary,
-                                          .expand = true},
-                                         [this, a]() { ouvrirAppli(a); }));
+            c->addWidget(new RangeeEtape(
+                RangeeEtape::Marque::widget, {}, texte(a, "nom"), {}, true,
+                [this, a]() { ouvrirAppli(a); },
+                new BrivoTuile(BrivoTuile::cleDe(texte(a, "id"), texte(a, "icon_path")), 30)));
     }
     auto *fin =
         new BrivoTextLabel(QStringLiteral("À ta première visite de chaque écran, l’essentiel "

@@ -1,5 +1,7 @@
 #include "features/onboarding/onboarding_screen.h"
 
+#include "features/onboarding/rangee_onboarding.h"
+
 #include "core/api/api_client.h"
 #include "design/components/brivo_annulable.h"
 #include "design/components/brivo_button.h"
@@ -104,81 +106,6 @@ protected:
     }
 };
 
-// One step of the walkthrough: its marker, title, subtitle and, when not done, a chevron.
-class RangeeEtape final : public QWidget {
-public:
-    enum class Marque { faite, courante, autre, apparence };
-    RangeeEtape(Marque marque, QString rang, const QString &titre, const QString &sousTitre,
-                bool chevron, std::function<void()> ouvrir, QWidget *parent = nullptr)
-        : QWidget(parent),
-          marque_(marque),
-          rang_(std::move(rang)),
-          chevron_(chevron),
-          ouvrir_(std::move(ouvrir))
-    {
-        const BrivoTokens t = BrivoTokens::of(this);
-        const BrivoType type(t);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAccessibleName(titre);
-        auto *h = new QHBoxLayout(this);
-        h->setContentsMargins(56, 10, 36, 10);
-        auto *col = new QVBoxLayout;
-        col->setSpacing(2);
-        col->addWidget(new BrivoTextLabel(titre, type.body(t.text, 1.0, 600), 2));
-        col->addWidget(new BrivoTextLabel(sousTitre, type.body(t.text2, 0.86), 1));
-        h->addLayout(col, 1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const BrivoTokens t = BrivoTokens::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF disque(12, (height() - 32) / 2.0, 32, 32);
-        QColor fond = t.fill;
-        QColor encre = t.text2;
-        if (marque_ == Marque::faite) {
-            fond = t.success;
-            encre = t.onSuccess;
-        } else if (marque_ == Marque::courante) {
-            fond = t.brand;
-            encre = t.onBrand;
-        }
-        p.setPen(Qt::NoPen);
-        p.setBrush(fond);
-        p.drawEllipse(disque);
-        if (marque_ == Marque::faite) {
-            BrivoIcon::paintSymbol(p, disque.adjusted(7, 7, -7, -7), BrivoSymbole::Check,
-                                   BrivoColor::from(encre));
-        } else {
-            QFont f = BrivoType(t).body(t.text, 0.9, 700).font();
-            p.setFont(f);
-            p.setPen(encre);
-            p.drawText(disque, Qt::AlignCenter, rang_);
-        }
-        if (chevron_) {
-            p.setPen(QPen(QColor(t.text3), 1.6));
-            const double x = width() - 20, y = height() / 2.0;
-            p.drawPolyline(
-                QPolygonF({QPointF(x - 3, y - 5), QPointF(x + 2, y), QPointF(x - 3, y + 5)}));
-        }
-        p.fillRect(QRectF(56, height() - t.hairline(), width() - 56, t.hairline()), QColor(t.line));
-    }
-    void mouseReleaseEvent(QMouseEvent *) override
-    {
-        if (ouvrir_)
-            ouvrir_();
-    }
-
-private:
-    Marque marque_;
-    QString rang_;
-    bool chevron_;
-    std::function<void()> ouvrir_;
-};
-
 }  // namespace
 
 OnboardingScreen::OnboardingScreen(OuvrirModule onOpenModule, QWidget *parent)
@@ -189,7 +116,8 @@ OnboardingScreen::OnboardingScreen(OuvrirModule onOpenModule, QWidget *parent)
     racine->setContentsMargins(0, 0, 0, 0);
     contenu_ = new QWidget;
     auto *col = new QVBoxLayout(contenu_);
-    col->setContentsMargins(0, 0, 0, 0);
+    // The page's column can reach the window's edges on a narrow window.
+    col->setContentsMargins(16, 0, 16, 16);
     col->setSpacing(16);
     BrivoPage::Options o;
     o.title = QStringLiteral("Premiers pas");
