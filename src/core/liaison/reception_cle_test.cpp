@@ -299,5 +299,67 @@ TEST_F(ReceptionCleTest, ClaimingTwiceOrAnUnknownCodeIsRefused)
     }
 }
 
+TEST_F(ReceptionCleTest, EachLinkingFailureGivesItsRefusal)
+{
+    const std::shared_ptr<HttpClient> anonyme =
+        LiaisonService::clientPour(service->baseUrl().toString());
+    const struct {
+        const char *nom;
+        Json panne;
+        QString code;
+        QString message;
+    } cas[] = {
+        {"no answer", {{"kind", "drop"}, {"times", 5}}, "reseau", RefusLiaison::kReseau},
+        {"500 without detail",
+         {{"kind", "refusal"}, {"status", 500}, {"body", Json::array()}},
+         "http_500",
+         "Ton espace Brivo DAV a répondu par une erreur (500). Réessaie dans un instant."},
+        {"detail and code",
+         {{"kind", "refusal"},
+          {"status", 409},
+          {"body", {{"detail", "Déjà servi."}, {"code", "deja"}}}},
+         "deja",
+         "Déjà servi."},
+        {"detail alone",
+         {{"kind", "refusal"}, {"status", 403}, {"body", {{"detail", "Non."}}}},
+         "erreur",
+         "Non."},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Json panne = c.panne;
+        panne["path_prefix"] = "/accounts/appareil/lier/";
+        service->addFault(panne);
+        try {
+            test::runTask(LiaisonAppareil::lier(anonyme, QStringLiteral("ABCDEFGH"), std::nullopt));
+            ADD_FAILURE() << "claimed";
+        } catch (const RefusLiaison &r) {
+            EXPECT_EQ(r.code(), c.code);
+            EXPECT_EQ(r.message(), c.message);
+        }
+        service->reset();
+    }
+    // A time-out is no answer either.
+    service->addFault({{"kind", "slow"}, {"path_prefix", "/accounts/appareil/lier/"}});
+    std::optional<RefusLiaison> refus;
+    bool fini = false;
+    auto lancer = [](std::shared_ptr<HttpClient> c, std::optional<RefusLiaison> *r,
+                     bool *f) -> QCoro::Task<> {
+        try {
+            co_await LiaisonAppareil::lier(std::move(c), QStringLiteral("ABCDEFGH"), std::nullopt);
+        } catch (const RefusLiaison &x) {
+            *r = x;
+        }
+        *f = true;
+    };
+    QCoro::Task<> t = lancer(anonyme, &refus, &fini);
+    ASSERT_TRUE(test::waitUntil([this]() { return !logged("/accounts/appareil/lier/").empty(); }));
+    clock.advance(31000);
+    ASSERT_TRUE(test::waitUntil([&fini]() { return fini; }));
+    service->release();
+    ASSERT_TRUE(refus);
+    EXPECT_EQ(refus->code(), QStringLiteral("reseau"));
+}
+
 }  // namespace
 }  // namespace brivo
