@@ -139,7 +139,11 @@ BrivoButton *EcranArrivee::bouton(QVBoxLayout *c, const QString &libelle,
     s.loading = chargement;
     s.brivoIcon = icone;
     auto *b = new BrivoButton(s, std::move(action));
-    c->addWidget(b);
+    // A small button sits centred under the text, a large one takes the column's width.
+    if (grand)
+        c->addWidget(b);
+    else
+        c->addWidget(b, 0, Qt::AlignHCenter);
     return b;
 }
 
