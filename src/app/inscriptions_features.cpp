@@ -21,6 +21,8 @@
 #include "features/auth/inscription_auth.h"
 #include "features/editors/inscription_editors.h"
 #include "features/notifications/inscription_notifications.h"
+#include "features/onboarding/inscription_onboarding.h"
+#include "features/setup/inscription_arrivee.h"
 #include "features/setup/inscription_setup.h"
 
 namespace brivo {
@@ -84,6 +86,10 @@ void inscrireFeatures(RegistreApp &registre)
     auth::inscrire(registre);
     registre.commencer(QStringLiteral("setup"));
     setup::inscrire(registre);
+    registre.commencer(QStringLiteral("arrivee"));
+    setup::inscrireArrivee(registre);
+    registre.commencer(QStringLiteral("onboarding"));
+    onboarding::inscrire(registre);
 }
 
 void installerRegistre(const RegistreApp &registre)

@@ -114,7 +114,10 @@ const std::vector<RouteDef> &AppRouter::tableRacine()
             route("/connexion", ecrans::LoginScreen),
             route("/liaison", ecrans::LiaisonScreen,
                   [](const RouteContext &c) -> std::optional<QString> {
-                      if (!c.extra.isValid() && !liaisonCourante().isValid())
+                      // A code request travels in the query ("hote", "code").
+                      const bool parCode = !c.queryText(QStringLiteral("hote")).isEmpty()
+                                           && !c.queryText(QStringLiteral("code")).isEmpty();
+                      if (!c.extra.isValid() && !liaisonCourante().isValid() && !parCode)
                           return QStringLiteral("/installation");
                       return std::nullopt;
                   }),

@@ -1,0 +1,351 @@
+#include "features/onboarding/onboarding_screen.h"
+
+#include "features/onboarding/rangee_onboarding.h"
+
+#include "core/api/api_client.h"
+#include "design/components/brivo_annulable.h"
+#include "design/components/brivo_button.h"
+#include "design/components/brivo_icon.h"
+#include "design/components/brivo_page.h"
+#include "design/components/brivo_states.h"
+#include "design/components/brivo_text_label.h"
+#include "design/kit/screen_task.h"
+#include "design/theme/brivo_type.h"
+#include "features/contrat/navigation_app.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace brivo::onboarding {
+
+namespace {
+
+const QString kChemin = QStringLiteral("/api/v1/demarrage/");
+
+QString texte(const Json &o, const char *cle)
+{
+    if (!o.is_object())
+        return {};
+    const auto it = o.find(cle);
+    if (it == o.end() || it->is_null())
+        return {};
+    return it->is_string() ? qs(it->get<std::string>()) : qs(it->dump());
+}
+
+double nombre(const Json &o, const char *cle)
+{
+    const auto it = o.is_object() ? o.find(cle) : o.end();
+    return it != o.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+bool vrai(const Json &o, const char *cle)
+{
+    const auto it = o.is_object() ? o.find(cle) : o.end();
+    return it != o.end() && it->is_boolean() && it->get<bool>();
+}
+
+Json etapes(const Json &payload)
+{
+    const auto it = payload.is_object() ? payload.find("etapes") : payload.end();
+    Json out = Json::array();
+    if (it != payload.end() && it->is_array())
+        for (const Json &e : *it)
+            out.push_back(e.is_object() ? e : Json::object());
+    return out;
+}
+
+// A thin pill bar filled to a share.
+class Barre final : public QWidget {
+public:
+    explicit Barre(double part, QWidget *parent = nullptr) : QWidget(parent), part_(part)
+    {
+        setFixedHeight(8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const BrivoTokens t = BrivoTokens::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(t.fill));
+        p.drawRoundedRect(QRectF(rect()), 4, 4);
+        p.setBrush(QColor(t.brand));
+        p.drawRoundedRect(QRectF(0, 0, width() * std::clamp(part_, 0.0, 1.0), 8), 4, 4);
+    }
+
+private:
+    double part_;
+};
+
+// A card surface around a column.
+class Carte final : public QWidget {
+public:
+    explicit Carte(QWidget *parent = nullptr) : QWidget(parent)
+    {
+        colonne = new QVBoxLayout(this);
+        colonne->setContentsMargins(18, 16, 18, 16);
+        colonne->setSpacing(8);
+    }
+    QVBoxLayout *colonne;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const BrivoTokens t = BrivoTokens::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(t.line), t.hairline()));
+        p.setBrush(QColor(t.surface));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
+    }
+};
+
+}  // namespace
+
+OnboardingScreen::OnboardingScreen(OuvrirModule onOpenModule, QWidget *parent)
+    : QWidget(parent), onOpenModule_(std::move(onOpenModule))
+{
+    setObjectName(QStringLiteral("OnboardingScreen"));
+    auto *racine = new QVBoxLayout(this);
+    racine->setContentsMargins(0, 0, 0, 0);
+    contenu_ = new QWidget;
+    auto *col = new QVBoxLayout(contenu_);
+    // The page's column can reach the window's edges on a narrow window.
+    col->setContentsMargins(16, 0, 16, 16);
+    col->setSpacing(16);
+    BrivoPage::Options o;
+    o.title = QStringLiteral("Premiers pas");
+    o.maxWidth = 720;
+    o.sections = {contenu_};
+    racine->addWidget(new BrivoPage(std::move(o)));
+    reconstruire();
+    recharger();
+}
+
+bool OnboardingScreen::event(QEvent *event)
+{
+    // Back in the foreground: a step finished in the browser shows as done.
+    if (event->type() == QEvent::WindowActivate && payload_)
+        recharger();
+    return QWidget::event(event);
+}
+
+void OnboardingScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool large = width() >= 960;
+    if (large != large_) {
+        large_ = large;
+        reconstruire();
+    }
+}
+
+void OnboardingScreen::recharger() { launch(this, charger()); }
+
+QCoro::Task<void> OnboardingScreen::charger()
+{
+    ScreenGuard guard(this);
+    const int generation = ++generation_;
+    std::optional<BrivoApiError> erreur;
+    std::optional<Json> reponse;
+    try {
+        std::shared_ptr<HttpClient> client = ApiClient::clientPrincipal();
+        if (!client)
+            throw std::runtime_error("aucun serveur actif");
+        QString chemin = kChemin;
+        const HttpResponse r = co_await guard(client->get(std::move(chemin)));
+        reponse = r.json.value_or(Json::object());
+    } catch (const ScreenGone &) {
+        throw;
+    } catch (...) {
+        erreur = BrivoApiError::from(std::current_exception());
+    }
+    if (generation != generation_)
+        co_return;
+    if (reponse) {
+        payload_ = reponse->is_object() ? *reponse : Json::object();
+        erreur_.reset();
+    } else {
+        erreur_ = erreur;
+    }
+    reconstruire();
+}
+
+void OnboardingScreen::ouvrir(const Json &step) { launch(this, ouvrirPuisRecharger(step)); }
+
+QCoro::Task<void> OnboardingScreen::ouvrirPuisRecharger(Json step)
+{
+    ScreenGuard guard(this);
+    co_await guard(openStep(this, std::move(step), onOpenModule_));
+    recharger();
+}
+
+void OnboardingScreen::renoncer() { launch(this, renoncerTache()); }
+
+QCoro::Task<void> OnboardingScreen::renoncerTache()
+{
+    ScreenGuard guard(this);
+    const auto poster = [](QString chemin) -> QCoro::Task<> {
+        std::shared_ptr<HttpClient> client = ApiClient::clientPrincipal();
+        Json corps = Json::object();
+        co_await client->post(std::move(chemin), std::move(corps));
+    };
+    const bool ok = co_await guard(BrivoAnnulable::executer(
+        this, [poster]() { return poster(QStringLiteral("/api/v1/demarrage/reprendre/")); },
+        [poster]() { return poster(QStringLiteral("/api/v1/demarrage/renoncer/")); },
+        QStringLiteral("le masquage du parcours"),
+        QStringLiteral("Parcours masqué. Il reste dans l’aide.")));
+    if (ok)
+        NavigationApp::pop();
+}
+
+std::optional<Json> OnboardingScreen::courante(const Json &payload)
+{
+    const QString cle = texte(payload, "courante");
+    for (const Json &e : etapes(payload))
+        if (!cle.isEmpty() && texte(e, "cle") == cle)
+            return e;
+    return std::nullopt;
+}
+
+QString OnboardingScreen::resume(const Json &payload)
+{
+    const int faites = int(nombre(payload, "faites"));
+    const int total = int(nombre(payload, "total"));
+    const QString s = faites > 1 ? QStringLiteral("s") : QString();
+    const QString mots = vrai(payload, "terminee")
+                             ? QStringLiteral("Tout est en place.")
+                             : QStringLiteral("étape") + s + QStringLiteral(" franchie") + s;
+    const long pourcent = std::lround(nombre(payload, "pourcent"));
+    return QString::number(faites) + QStringLiteral(" / ") + QString::number(total)
+           + QLatin1Char(' ') + mots + QLatin1Char(' ') + QString::number(pourcent)
+           + QStringLiteral(" %");
+}
+
+void OnboardingScreen::reconstruire()
+{
+    auto *c = static_cast<QVBoxLayout *>(contenu_->layout());
+    while (QLayoutItem *item = c->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    construire(c);
+}
+
+void OnboardingScreen::construire(QVBoxLayout *c)
+{
+    const BrivoTokens t = BrivoTokens::of(this);
+    const BrivoType type(t);
+    if (!payload_ && !erreur_) {
+        for (int i = 0; i < 6; ++i) {
+            auto *l = new QWidget;
+            l->setFixedHeight(44);
+            l->setAccessibleName(QStringLiteral("Chargement"));
+            c->addWidget(l);
+        }
+        return;
+    }
+    if (!payload_) {
+        c->addWidget(brivoErrorState(erreur_->display(), [this]() { recharger(); }));
+        return;
+    }
+    const Json &p = *payload_;
+    const Json liste = etapes(p);
+    if (liste.empty()) {
+        c->addWidget(new BrivoEmptyState(
+            {.title = QStringLiteral("Rien à faire"),
+             .message = QStringLiteral("Aucune étape n’est proposée dans ton espace Brivo "
+                                       "DAV.")}));
+        return;
+    }
+    auto *avancement = new Carte;
+    avancement->colonne->addWidget(new BrivoTextLabel(resume(p), type.body(t.text, 1.05, 700), 2));
+    avancement->colonne->addWidget(new Barre(nombre(p, "pourcent") / 100.0));
+    c->addWidget(avancement);
+
+    auto *courante = new Carte;
+    if (const std::optional<Json> e = this->courante(p)) {
+        courante->colonne->addWidget(new BrivoTextLabel(QStringLiteral("Étape ") + texte(*e, "rang")
+                                                            + QStringLiteral(" sur ")
+                                                            + texte(*e, "sur"),
+                                                        type.body(t.text2, 0.8, 700), 1));
+        courante->colonne->addWidget(new BrivoTextLabel(texte(*e, "titre"), type.display(1.4), 2));
+        courante->colonne->addWidget(
+            new BrivoTextLabel(texte(*e, "pourquoi"), type.body(t.text2), 4));
+        const auto choix = e->find("choix");
+        if (choix != e->end() && choix->is_array() && !choix->empty()) {
+            courante->colonne->addWidget(new BrivoTextLabel(
+                QStringLiteral("Que veux-tu faire d’abord ?"), type.body(t.text, 0.95, 700), 1));
+            auto *rangee = new QWidget;
+            auto *h = new QHBoxLayout(rangee);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->setSpacing(8);
+            for (const Json &ch : *choix) {
+                Json copie = ch.is_object() ? ch : Json::object();
+                copie["titre"] = copie.value("libelle", std::string());
+                h->addWidget(new BrivoButton(
+                    {.label = texte(ch, "libelle"), .variant = BrivoButtonVariant::Secondary},
+                    [this, copie]() { ouvrir(copie); }));
+            }
+            h->addStretch(1);
+            courante->colonne->addWidget(rangee);
+        } else {
+            const QString cta = texte(*e, "cta");
+            const Json etape = *e;
+            courante->colonne->addWidget(new BrivoButton(
+                {.label =
+                     (cta.isEmpty() ? QStringLiteral("Commencer") : cta) + QStringLiteral(" →"),
+                 .variant = BrivoButtonVariant::Primary,
+                 .size = BrivoButtonSize::Lg,
+                 .expand = true},
+                [this, etape]() { ouvrir(etape); }));
+        }
+        c->addWidget(courante);
+    } else {
+        delete courante;
+        c->addWidget(new BrivoAlert(QStringLiteral("Ton espace Brivo DAV est prêt. Bon travail !"),
+                                    BrivoTone::Success,
+                                    QStringLiteral("Toutes les étapes sont franchies")));
+    }
+
+    c->addWidget(new BrivoTextLabel(QStringLiteral("Le parcours"), type.eyebrow(), 1));
+    const QString cleCourante = texte(p, "courante");
+    bool styleDansLaListe = false;
+    for (const Json &e : liste) {
+        styleDansLaListe = styleDansLaListe || texte(e, "cle") == QLatin1String("style");
+        const bool faite = vrai(e, "faite");
+        const bool estCourante = texte(e, "cle") == cleCourante;
+        c->addWidget(new RangeeEtape(faite         ? RangeeEtape::Marque::faite
+                                     : estCourante ? RangeeEtape::Marque::courante
+                                                   : RangeeEtape::Marque::autre,
+                                     texte(e, "rang"), texte(e, "titre"),
+                                     faite ? QStringLiteral("Fait") : texte(e, "pourquoi"), !faite,
+                                     [this, e]() { ouvrir(e); }));
+    }
+    if (!styleDansLaListe) {
+        c->addWidget(new BrivoTextLabel(QStringLiteral("Sur ce Mac"), type.eyebrow(), 1));
+        c->addWidget(new RangeeEtape(
+            RangeeEtape::Marque::apparence, QStringLiteral("◐"),
+            QStringLiteral("Choisir ton apparence"),
+            QStringLiteral("Automatique, clair ou sombre : l’app suit ton appareil si tu ne "
+                           "choisis rien."),
+            true, [this]() {
+                ouvrir(Json{{"cle", "style"}});
+            }));
+    }
+    if (!vrai(p, "renonce") && !vrai(p, "terminee"))
+        c->addWidget(new BrivoButton({.label = QStringLiteral("Ne plus me proposer ce parcours"),
+                                      .variant = BrivoButtonVariant::Ghost},
+                                     [this]() { renoncer(); }),
+                     0, Qt::AlignHCenter);
+    c->addStretch(1);
+}
+
+}  // namespace brivo::onboarding

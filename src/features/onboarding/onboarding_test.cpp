@@ -1,0 +1,162 @@
+// The walkthrough, the team welcome and target opening against the stand-in.
+
+#include "core/api/api_client.h"
+#include "core/liaison/passages_arrivee.h"
+#include "core/session/app_session.h"
+#include "core/storage/storage_test_support.h"
+#include "features/contrat/crochets_app.h"
+#include "features/onboarding/accueil_equipe_screen.h"
+#include "features/onboarding/onboarding_screen.h"
+#include "features/onboarding/open_module.h"
+#include "testing/brivo_test.h"
+#include "testing/service_local_process.h"
+
+namespace brivo::onboarding {
+namespace {
+
+TEST(OnboardingLecture, TargetsAndSummaries)
+{
+    EXPECT_FALSE(CibleNative::fromJson(Json::array()));
+    EXPECT_FALSE(CibleNative::fromJson({{"nav_id", nullptr}}));
+    EXPECT_EQ(CibleNative::fromJson({{"nav_id", 12}})->navId, QStringLiteral("12"));
+    EXPECT_EQ(CibleNative::fromJson({{"nav_id", "admins"}, {"onglet", "roles"}})->onglet,
+              QStringLiteral("roles"));
+
+    const struct {
+        Json payload;
+        const char *attendu;
+    } cas[] = {
+        {{{"faites", 1}, {"total", 6}, {"pourcent", 62.5}}, "1 / 6 étape franchie 63 %"},
+        {{{"faites", 2}, {"total", 6}, {"pourcent", 0.5}}, "2 / 6 étapes franchies 1 %"},
+        {{{"faites", 6}, {"total", 6}, {"pourcent", 100}, {"terminee", true}},
+         "6 / 6 Tout est en place. 100 %"},
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(OnboardingScreen::resume(c.payload), QString::fromUtf8(c.attendu));
+    EXPECT_FALSE(OnboardingScreen::courante(
+        {{"courante", "x"}, {"etapes", {{{"cle", "a"}, {"faite", false}}}}}));
+    EXPECT_EQ(BienvenueEquipeScreen::titre({{"prenom", "  "}}), QStringLiteral("Bienvenue"));
+    EXPECT_TRUE(BienvenueEquipeScreen::entete({{"inviteur", ""}, {"entreprise", "Durand"}})
+                    .startsWith(QStringLiteral("Tu fais partie de l’équipe de Durand")));
+}
+
+class OnboardingTest : public test::StorageFixture {
+protected:
+    test::ServiceLocalProcess service;
+    QStringList ouverts;
+    QStringList modules;
+
+    void SetUp() override
+    {
+        test::StorageFixture::SetUp();
+        ApiClient::reset();
+        SavedServer s;
+        s.id = QStringLiteral("srv-demo");
+        s.url = service.baseUrl().toString(QUrl::StripTrailingSlash);
+        s.name = QStringLiteral("Démo");
+        s.addedAt = QDateTime(QDate(2026, 1, 2), QTime(10, 0));
+        AppPreferences::saveServers({s});
+        AppPreferences::setActiveServerId(s.id);
+        ApiClient::init();
+        const test::ServiceTokens t = service.mintTokens(1, 3600);
+        test::runTask(SecureStorage::saveTokens(t.access, t.refresh, s.id));
+        UserModel u;
+        u.id = 1;
+        u.email = QStringLiteral("camille.durand@brivo-demo.fr");
+        AppSession::instance().setUser(u);
+        CrochetsApp &k = CrochetsApp::instance();
+        k.shell.openAdminUrl = [this](QString url, std::optional<QString>) -> QCoro::Task<void> {
+            ouverts.append(url);
+            co_return;
+        };
+        k.shell.openModule = [this](QWidget *, const QString &cle) { modules.append(cle); };
+        k.shell.goTab = [this](const QString &l) { ouverts.append(l); };
+    }
+    void TearDown() override
+    {
+        CrochetsApp::instance().shell = {};
+        PassagesArrivee::effacerAccueilEquipe();
+        ApiClient::reset();
+        test::StorageFixture::TearDown();
+    }
+};
+
+TEST_F(OnboardingTest, StepsLoadAndOpenTheirTargets)
+{
+    OnboardingScreen e(
+        [this](QWidget *, const QString &cle) { modules.append(QStringLiteral("module:") + cle); });
+    e.resize(800, 600);
+    e.show();
+    ASSERT_TRUE(test::waitUntil([&]() { return e.payload().has_value(); }));
+    EXPECT_EQ(OnboardingScreen::courante(*e.payload())->value("cle", std::string()), "equipe");
+    for (const QSize taille : {QSize(640, 480), QSize(800, 600), QSize(1280, 800)}) {
+        e.resize(taille);
+        test::pumpEvents();
+        test::saveScreenshot(
+            &e, QStringLiteral("onboarding_%1x%2").arg(taille.width()).arg(taille.height()));
+    }
+    // A native key through the module registry, a module through the given routine, a path
+    // made absolute, "dashboard" to the home tab.
+    test::runTask(openStep(&e, {{"cle", "equipe"}, {"cible", {{"nav_id", "admins"}}}}, {}));
+    test::runTask(
+        openStep(&e, {{"cle", "x"}, {"cible", {{"nav_id", "crm"}}}},
+                 [this](QWidget *, const QString &cle) { modules.append("module:" + cle); }));
+    test::runTask(openStep(&e, {{"cle", "x"}, {"url", "/admin/crm/"}}, {}));
+    test::runTask(openStep(&e, {{"cle", "x"}, {"url", "https://ailleurs.fr/p"}}, {}));
+    test::runTask(
+        openStep(&e, {{"cle", "x"}, {"cible", {{"nav_id", "dashboard"}}}},
+                 [this](QWidget *, const QString &cle) { modules.append("module:" + cle); }));
+    EXPECT_EQ(modules, (QStringList{"admins", "module:crm"}));
+    EXPECT_EQ(ouverts,
+              (QStringList{service.baseUrl().toString(QUrl::StripTrailingSlash) + "/admin/crm/",
+                           "https://ailleurs.fr/p", "/accueil"}));
+}
+
+TEST_F(OnboardingTest, ALoadFailureShowsTheErrorThenKeepsThePayload)
+{
+    service.addFault({{"kind", "unavailable"}, {"path_prefix", "/api/v1/demarrage/"}});
+    OnboardingScreen e({});
+    e.show();
+    ASSERT_TRUE(test::waitUntil([&]() { return e.erreur().has_value(); }));
+    EXPECT_FALSE(e.payload());
+    e.recharger();
+    ASSERT_TRUE(test::waitUntil([&]() { return e.payload().has_value(); }));
+    EXPECT_FALSE(e.erreur());
+}
+
+TEST_F(OnboardingTest, TeamWelcomeOnlyOnItsSpaceAndOnce)
+{
+    QWidget racine;
+    racine.resize(800, 600);
+    racine.show();
+    CrochetsApp::instance().shell.rootContext = [&racine]() { return &racine; };
+    PassagesArrivee::marquerAccueilEquipe(QStringLiteral("autre-serveur"));
+    test::runTask(proposerAccueilEquipeSiOpportun(&racine));
+    EXPECT_TRUE(PassagesArrivee::accueilEquipeEnAttente());
+
+    PassagesArrivee::marquerAccueilEquipe(QStringLiteral("srv-demo"));
+    bool fini = false;
+    auto attendre = [](QPointer<QWidget> c, bool *f) -> QCoro::Task<> {
+        co_await proposerAccueilEquipeSiOpportun(c);
+        *f = true;
+    };
+    QCoro::Task<> t = attendre(&racine, &fini);
+    EXPECT_FALSE(PassagesArrivee::accueilEquipeEnAttente());
+    auto *ecran = racine.findChild<BienvenueEquipeScreen *>();
+    ASSERT_NE(ecran, nullptr);
+    ASSERT_TRUE(test::waitUntil([&]() { return ecran->payload().has_value(); }));
+    EXPECT_EQ(BienvenueEquipeScreen::titre(*ecran->payload()),
+              QStringLiteral("Bienvenue, Camille"));
+    for (const QSize taille : {QSize(640, 480), QSize(800, 600), QSize(1280, 800)}) {
+        racine.resize(taille);
+        ecran->setGeometry(racine.rect());
+        test::pumpEvents();
+        test::saveScreenshot(
+            ecran, QStringLiteral("accueil_equipe_%1x%2").arg(taille.width()).arg(taille.height()));
+    }
+    emit ecran->fermer();
+    ASSERT_TRUE(test::waitUntil([&]() { return fini; }));
+}
+
+}  // namespace
+}  // namespace brivo::onboarding

@@ -1,0 +1,57 @@
+#pragma once
+
+// The short follow-up after a pairing or an invitation: a greeting that confirms the
+// connection and, for a person who may call, the microphone request; the last step enters
+// the app. It cannot be left otherwise.
+
+#include "core/session/user_model.h"
+#include "core/storage/app_preferences.h"
+#include "features/setup/arrivee/ecran_arrivee.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace brivo::setup {
+
+enum class PasSuite { bonjour, micro };
+
+// The platform's microphone permission. This desktop grants the microphone to applications
+// without asking; tests replace it.
+struct PermissionMicro {
+    enum class Etat { accordee, aDemander, refusee };
+    std::function<Etat()> etat = []() { return Etat::accordee; };
+    std::function<QCoro::Task<void>()> demander = []() -> QCoro::Task<void> { co_return; };
+    static PermissionMicro &instance();
+};
+
+class SuiteGuideeScreen final : public EcranArrivee {
+    Q_OBJECT
+public:
+    explicit SuiteGuideeScreen(UserModel user, QWidget *parent = nullptr);
+
+    [[nodiscard]] const std::vector<PasSuite> &pas() const { return pas_; }
+    [[nodiscard]] int index() const { return index_; }
+    [[nodiscard]] const std::optional<QString> &note() const { return note_; }
+    [[nodiscard]] bool occupe() const { return occupe_; }
+    void actionPrincipale();
+
+    // Superuser, or the "messagerie" or "visioconferences" permission.
+    [[nodiscard]] static bool peutAppeler(const UserModel &user);
+
+protected:
+    void construire(QVBoxLayout *c) override;
+
+private:
+    void suivant();
+    QCoro::Task<void> activerMicro();
+
+    UserModel user_;
+    std::vector<PasSuite> pas_{PasSuite::bonjour};
+    int index_ = 0;
+    bool occupe_ = false;
+    std::optional<SavedServer> serveur_;
+    std::optional<QString> note_;
+};
+
+}  // namespace brivo::setup
