@@ -73,8 +73,6 @@ constexpr std::array kAVenir{
     ecrans::DriveCorbeilleScreen,
     ecrans::DriveFichierOuvertureScreen,
     ecrans::DriveScreen,
-    ecrans::EditeurDocument,
-    ecrans::EditorListScreen,
     ecrans::EmailTemplateScreen,
     ecrans::EmailTemplatesScreen,
     ecrans::EnvolAccueilScreen,
