@@ -50,6 +50,68 @@ std::vector<BrivoChoixAction> choixPermission()
             {QStringLiteral("Lecture seule — Lit, sans rien changer"), QStringLiteral("read")}};
 }
 
+// Sheet builders and other callbacks are made outside the coroutines: g++ 12 destroys
+// coroutine parameters captured by a lambda twice.
+std::function<QWidget *(BrivoSheet &)> constructeurActions(std::vector<LigneAction> lignes)
+{
+    return [lignes](BrivoSheet &sheet) {
+        auto *w = new QWidget;
+        auto *l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        QPointer<BrivoSheet> s(&sheet);
+        for (const LigneAction &a : lignes) {
+            const QString code = a.code;
+            l->addWidget(new BrivoLigne({.title = a.libelle,
+                                         .subtitle = a.aide,
+                                         .onTap =
+                                             [s, code]() {
+                                                 if (s)
+                                                     s->close(code);
+                                             },
+                                         .danger = a.danger}));
+        }
+        return w;
+    };
+}
+
+std::function<QWidget *()> fabriquePartage(EditorItem item)
+{
+    return [item]() { return new EditorShareScreen(item); };
+}
+
+void annoncerCorbeille(QWidget *context, const EditorItem &item)
+{
+    const Json documents = documentRestaure(item);
+    BrivoToast::show(
+        context, QStringLiteral("« ") + item.titre + QStringLiteral(" » placé dans la corbeille"),
+        {.tone = BrivoTone::Success,
+         .action = BrivoToastAction{QStringLiteral("Annuler"),
+                                    [documents]() {
+                                        // A failed restore stays silent.
+                                        launch(nullptr, DriveService::restaurer(documents),
+                                               [](const BrivoApiError &) {});
+                                    }},
+         .durationMs = 8000,
+         .important = true});
+}
+
+std::function<QWidget *(BrivoSheet &)> constructeurTitre(
+    std::optional<EditorItem> item, std::vector<EditorKind> offerts,
+    std::optional<EditorKind> preselection, std::optional<QString> dossier,
+    std::shared_ptr<std::optional<EditorItem>> resultat)
+{
+    return [item, offerts, preselection, dossier, resultat](BrivoSheet &sheet) {
+        auto *f = new FormulaireTitre(item, offerts, preselection, dossier);
+        QPointer<BrivoSheet> s(&sheet);
+        QObject::connect(f, &FormulaireTitre::termine, f, [s, resultat](const EditorItem &i) {
+            *resultat = i;
+            if (s)
+                s->close(true);
+        });
+        return f;
+    };
+}
+
 }  // namespace
 
 bool peutRangerDansLeDrive()
@@ -95,25 +157,7 @@ QCoro::Task<std::optional<EditorActionResult>> showEditorActions(QWidget *contex
     QPointer<QWidget> ctx(context);
     const std::vector<LigneAction> lignes = lignesActions(item);
     const QVariant choix =
-        co_await showBrivoSheet(context,
-                                [lignes](BrivoSheet &sheet) {
-                                    auto *w = new QWidget;
-                                    auto *l = new QVBoxLayout(w);
-                                    l->setContentsMargins(0, 0, 0, 0);
-                                    QPointer<BrivoSheet> s(&sheet);
-                                    for (const LigneAction &a : lignes) {
-                                        const QString code = a.code;
-                                        l->addWidget(new BrivoLigne({.title = a.libelle,
-                                                                     .subtitle = a.aide,
-                                                                     .onTap =
-                                                                         [s, code]() {
-                                                                             if (s)
-                                                                                 s->close(code);
-                                                                         },
-                                                                     .danger = a.danger}));
-                                    }
-                                    return w;
-                                },
+        co_await showBrivoSheet(context, constructeurActions(lignes),
                                 {.title = item.titre, .subtitle = sousTitreActions(item)});
     if (!choix.isValid() || !ctx)
         co_return std::nullopt;
@@ -125,8 +169,7 @@ QCoro::Task<std::optional<EditorActionResult>> showEditorActions(QWidget *contex
     } else if (code == QLatin1String("renommer")) {
         r.item = co_await showRenameEditorSheet(ctx, item);
     } else if (code == QLatin1String("partager")) {
-        co_await pousserEcran(ctx, QStringLiteral("partager/") + item.id(),
-                              [item]() { return new EditorShareScreen(item); });
+        co_await pousserEcran(ctx, QStringLiteral("partager/") + item.id(), fabriquePartage(item));
         r.recharger = true;
     } else if (code == QLatin1String("deplacer")) {
         r.recharger = co_await deplacerEditorItem(ctx, item);
@@ -146,20 +189,8 @@ QCoro::Task<bool> supprimerEditorItem(QWidget *context, EditorItem item)
             BrivoToast::error(ctx, BrivoApiError::from(e).display());
         co_return false;
     }
-    if (ctx) {
-        const Json documents = documentRestaure(item);
-        BrivoToast::show(
-            ctx, QStringLiteral("« ") + item.titre + QStringLiteral(" » placé dans la corbeille"),
-            {.tone = BrivoTone::Success,
-             .action = BrivoToastAction{QStringLiteral("Annuler"),
-                                        [documents]() {
-                                            // A failed restore stays silent.
-                                            launch(nullptr, DriveService::restaurer(documents),
-                                                   [](const BrivoApiError &) {});
-                                        }},
-             .durationMs = 8000,
-             .important = true});
-    }
+    if (ctx)
+        annoncerCorbeille(ctx, item);
     co_return true;
 }
 
@@ -326,17 +357,7 @@ QCoro::Task<std::optional<EditorItem>> feuilleTitre(QWidget *context,
     const bool creation = !item;
     auto resultat = std::make_shared<std::optional<EditorItem>>();
     const QVariant fini = co_await showBrivoSheet(
-        context,
-        [=](BrivoSheet &sheet) {
-            auto *f = new FormulaireTitre(item, offerts, preselection, dossier);
-            QPointer<BrivoSheet> s(&sheet);
-            QObject::connect(f, &FormulaireTitre::termine, f, [s, resultat](const EditorItem &i) {
-                *resultat = i;
-                if (s)
-                    s->close(true);
-            });
-            return f;
-        },
+        context, constructeurTitre(item, offerts, preselection, dossier, resultat),
         {.title = creation ? QStringLiteral("Nouveau") : QStringLiteral("Renommer"),
          .subtitle =
              creation ? QStringLiteral("Chiffré sur ce téléphone avant de partir") : QString()});

@@ -24,6 +24,33 @@ Json corpsPrevenir(std::int64_t userId) { return {{"user_id", userId}}; }
 
 const QString kRacine = QStringLiteral("__racine__");
 
+// Made outside the coroutine: g++ 12 destroys coroutine parameters captured by a lambda twice.
+std::function<QWidget *(BrivoSheet &)> constructeurDossiers(std::vector<Json> dossiers,
+                                                            QStringList exclure)
+{
+    return [dossiers, exclure](BrivoSheet &sheet) {
+        auto *w = new QWidget;
+        auto *l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        QPointer<BrivoSheet> s(&sheet);
+        l->addWidget(new BrivoLigne({.title = QStringLiteral("Racine du Drive"), .onTap = [s]() {
+                                         if (s)
+                                             s->close(kRacine);
+                                     }}));
+        for (const Json &d : dossiers) {
+            const QString id = textOrNumberOf(d, "id").value_or(QString());
+            if (id.isEmpty() || exclure.contains(id))
+                continue;
+            l->addWidget(
+                new BrivoLigne({.title = textOf(d, "name").value_or(id), .onTap = [s, id]() {
+                                    if (s)
+                                        s->close(id);
+                                }}));
+        }
+        return w;
+    };
+}
+
 }  // namespace
 
 QCoro::Task<void> DriveService::restaurer(Json documents, Json dossiers, Json fichiers)
@@ -53,31 +80,8 @@ QCoro::Task<std::optional<std::optional<QString>>> pickDriveFolder(QWidget *cont
     }
     if (!ctx)
         co_return std::nullopt;
-    const QVariant choix = co_await showBrivoSheet(
-        ctx,
-        [dossiers, exclure](BrivoSheet &sheet) {
-            auto *w = new QWidget;
-            auto *l = new QVBoxLayout(w);
-            l->setContentsMargins(0, 0, 0, 0);
-            QPointer<BrivoSheet> s(&sheet);
-            l->addWidget(
-                new BrivoLigne({.title = QStringLiteral("Racine du Drive"), .onTap = [s]() {
-                                    if (s)
-                                        s->close(kRacine);
-                                }}));
-            for (const Json &d : dossiers) {
-                const QString id = textOrNumberOf(d, "id").value_or(QString());
-                if (id.isEmpty() || exclure.contains(id))
-                    continue;
-                l->addWidget(
-                    new BrivoLigne({.title = textOf(d, "name").value_or(id), .onTap = [s, id]() {
-                                        if (s)
-                                            s->close(id);
-                                    }}));
-            }
-            return w;
-        },
-        {.title = QStringLiteral("Déplacer vers…")});
+    const QVariant choix = co_await showBrivoSheet(ctx, constructeurDossiers(dossiers, exclure),
+                                                   {.title = QStringLiteral("Déplacer vers…")});
     if (!choix.isValid())
         co_return std::nullopt;
     const QString id = choix.toString();

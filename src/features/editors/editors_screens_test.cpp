@@ -11,13 +11,17 @@
 
 #include "core/crdt/y_doc.h"
 #include "core/crypto/e2ee_key_service.h"
+#include "core/erreurs/launch.h"
 #include "core/realtime/stand_in_session_test_support.h"
 #include "core/session/app_session.h"
 #include "design/components/brivo_painted_list.h"
+#include "design/components/brivo_sheet.h"
 #include "design/components/brivo_states.h"
 #include "design/components/brivo_tabs.h"
+#include "design/kit/window_root_test_support.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 
 namespace brivo::editors {
 namespace {
@@ -199,6 +203,30 @@ TEST_F(EditorsScreensTest, CreateAndRenameForms)
     renommage.valider();
     ASSERT_TRUE(waitUntil([&]() { return renomme.has_value(); }));
     EXPECT_EQ(renomme->titre, QStringLiteral("Tableau d’idées"));
+
+    // Through the sheet itself, over a shown window.
+    const std::unique_ptr<WindowRoot> racine = brivo::test::fenetreAccueil(QSize(900, 700));
+    QWidget &fenetre = *racine->navigator()->currentWidget();
+    std::optional<std::optional<EditorItem>> parFeuille;
+    auto feuille = [](QWidget *w, std::vector<EditorKind> offerts,
+                      std::optional<std::optional<EditorItem>> *out) -> QCoro::Task<> {
+        *out = co_await showCreateEditorSheet(w, EditorKind::sheets, std::move(offerts));
+    };
+    brivo::launch(&fenetre, feuille(&fenetre, {EditorKind::docs, EditorKind::sheets}, &parFeuille));
+    FormulaireTitre *formulaire = nullptr;
+    ASSERT_TRUE(waitUntil([&]() {
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *f = qobject_cast<FormulaireTitre *>(w); f && BrivoSheet::of(f))
+                formulaire = f;
+        return formulaire != nullptr;
+    }));
+    EXPECT_EQ(formulaire->choisi(), EditorKind::sheets);
+    formulaire->setTitre(QStringLiteral("  Ventes T1  "));
+    formulaire->valider();
+    ASSERT_TRUE(waitUntil([&]() { return parFeuille.has_value(); }));
+    ASSERT_TRUE(parFeuille->has_value());
+    EXPECT_EQ((*parFeuille)->titre, QStringLiteral("Ventes T1"));
+    EXPECT_EQ((*parFeuille)->kind, EditorKind::sheets);
 
     // Locked keys: the encryption message, the form stays.
     EditorsCrypto::oublier();

@@ -23,6 +23,23 @@ Json scelle(const Sealed &s, const char *cipher, const char *nonce)
             {nonce, ss(E2eeHelper::toBase64(s.nonce))}};
 }
 
+// The editors' modules on the account's dashboard.
+Json sectionDocuments()
+{
+    Json modules = Json::array();
+    for (const auto &[id, label, color] :
+         {std::tuple{"docs", "Documents", "#4B57E6"}, std::tuple{"sheets", "Feuilles", "#1F9E5A"},
+          std::tuple{"slides", "Présentations", "#EE7A2B"},
+          std::tuple{"draw", "Tableaux blancs", "#C2479C"}})
+        modules.push_back({{"id", id},
+                           {"label", label},
+                           {"color", color},
+                           {"icon_path", std::string("/static/icons/") + id + ".svg"},
+                           {"mobile_route", id},
+                           {"admin_path", std::string("/admin/") + id + "/"}});
+    return {{"id", "documents"}, {"label", "Documents"}, {"modules", std::move(modules)}};
+}
+
 }  // namespace
 
 void semerDemo(ModuleContext &ctx)
@@ -45,6 +62,10 @@ void semerDemo(ModuleContext &ctx)
             perms = Json::object();
         for (const char *k : {"docs", "sheets", "slides", "draw", "drive"})
             perms[k] = true;
+        Json &sections = a.profile["dashboard_sections"];
+        if (!sections.is_array())
+            sections = Json::array();
+        sections.push_back(sectionDocuments());
         saveAccount(store, a);
     }
     store.putDocument(kDossiers, QStringLiteral("f-projets"),

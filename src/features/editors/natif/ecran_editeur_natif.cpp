@@ -24,21 +24,36 @@ QWidget *ecranEditeurNatif(EditorItem item, std::optional<QString> depuisDrive)
     return new CadreEditeur(std::move(item), std::move(editeur));
 }
 
+namespace {
+
+// Made outside the coroutines: g++ 12 destroys coroutine parameters captured by a lambda twice.
+Route routeDe(QString nom, std::function<QWidget *()> fabrique)
+{
+    Route route;
+    route.name = std::move(nom);
+    route.build = [fabrique](const QVariant &) { return fabrique(); };
+    return route;
+}
+
+std::function<QWidget *()> fabriqueEditeur(EditorItem item)
+{
+    return [item]() { return ecranEditeurNatif(item); };
+}
+
+}  // namespace
+
 QCoro::Task<void> pousserEcran(QWidget *context, QString nom, std::function<QWidget *()> fabrique)
 {
     Navigator *nav = context ? Navigator::of(context) : nullptr;
     if (!nav)
         co_return;
-    Route route;
-    route.name = std::move(nom);
-    route.build = [fabrique](const QVariant &) { return fabrique(); };
-    co_await nav->push(std::move(route));
+    co_await nav->push(routeDe(std::move(nom), std::move(fabrique)));
 }
 
 QCoro::Task<void> openCollaborativeEditor(QWidget *context, EditorItem item)
 {
     co_await pousserEcran(context, QStringLiteral("editeur/") + item.id(),
-                          [item]() { return ecranEditeurNatif(item); });
+                          fabriqueEditeur(std::move(item)));
 }
 
 EcranDocumentLien::EcranDocumentLien(EditorKind kind, QString id, QWidget *parent)
