@@ -44,10 +44,12 @@ BrivoTextStyle styleTexte(double taille = 1.0, bool secondaire = false, int poid
 }
 
 // Built outside the coroutines (g++ 12 mishandles initializer lists in their frames).
-std::vector<BrivoChoixAction> choixPermission()
+std::vector<LigneAction> lignesPermission()
 {
-    return {{QStringLiteral("Peut modifier — Écrit en direct avec toi"), QStringLiteral("edit")},
-            {QStringLiteral("Lecture seule — Lit, sans rien changer"), QStringLiteral("read")}};
+    return {{QStringLiteral("edit"), QStringLiteral("Peut modifier"),
+             QStringLiteral("Écrit en direct avec toi")},
+            {QStringLiteral("read"), QStringLiteral("Lecture seule"),
+             QStringLiteral("Lit, sans rien changer")}};
 }
 
 // Sheet builders and other callbacks are made outside the coroutines: g++ 12 destroys
@@ -571,9 +573,10 @@ QCoro::Task<void> EditorShareScreen::ajouter(Json candidat)
 {
     ScreenGuard guard(this);
     const QString nom = textOf(candidat, "nom").value_or(QString());
-    const QVariant permission = co_await guard(brivoFeuilleActions(
-        this, choixPermission(), QStringLiteral("Partager avec ") + nom, QStringLiteral("Annuler"),
-        textOf(candidat, "email").value_or(QString())));
+    const QVariant permission =
+        co_await guard(showBrivoSheet(this, constructeurActions(lignesPermission()),
+                                      {.title = QStringLiteral("Partager avec ") + nom,
+                                       .subtitle = textOf(candidat, "email").value_or(QString())}));
     if (!permission.isValid())
         co_return;
     const std::int64_t id = intOf(candidat, "id").value_or(0);

@@ -281,6 +281,21 @@ TEST_F(EditorsScreensTest, FrameFollowsOtherEditorsLive)
            {"cursor", nullptr}}}});
     ASSERT_TRUE(waitUntil([&]() { return cadre->nbAvatars() == 1; }));
     EXPECT_EQ(cadre->libellePresents(), QStringLiteral("Aussi dans le document : léa"));
+    {
+        // The avatars take their own room in the bar, beside the undo button.
+        QWidget *rangee = nullptr;
+        QWidget *annuler = nullptr;
+        for (QWidget *w : cadre->findChildren<QWidget *>()) {
+            if (w->accessibleName().startsWith(QStringLiteral("Aussi")))
+                rangee = w;
+            if (w->toolTip() == QStringLiteral("Annuler"))
+                annuler = w;
+        }
+        ASSERT_TRUE(rangee && annuler);
+        EXPECT_GT(rangee->width(), 20);
+        EXPECT_FALSE(rangee->geometry().intersects(annuler->geometry()));
+        EXPECT_EQ(rangee->geometry().center().y(), annuler->geometry().center().y());
+    }
     peer.call(
         {{"cmd", "jouer"},
          {"ops",

@@ -68,6 +68,24 @@ private:
     BrivoColor couleur_;
 };
 
+// The row of avatars in the title bar, which places its actions from their size hints.
+class RangeeAvatars final : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setNombre(int n)
+    {
+        nombre_ = std::min(n, 4);
+        updateGeometry();
+    }
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        return nombre_ ? QSize(nombre_ * 22 + 8, 28) : QSize(0, 0);
+    }
+
+private:
+    int nombre_ = 0;
+};
+
 BrivoColor couleurDe(const Collaborateur &c, const BrivoTokens &t)
 {
     std::optional<QString> texte = textOf(c.utilisateur, "color");
@@ -205,7 +223,7 @@ void CadreEditeur::setupLayout()
     colonne->addWidget(titre_);
     colonne->addWidget(etat_);
 
-    avatars_ = new QWidget;
+    avatars_ = new RangeeAvatars;
     avatarsLayout_ = new QHBoxLayout(avatars_);
     avatarsLayout_->setContentsMargins(0, 0, 4, 0);
     avatarsLayout_->setSpacing(-4);
@@ -429,9 +447,7 @@ void CadreEditeur::majPresents()
                                                : QStringLiteral("Aussi dans le document : ")
                                                      + noms.join(QStringLiteral(", ")));
     avatars_->setVisible(!liste.empty());
-    avatars_->setFixedSize(liste.empty()
-                               ? QSize(0, 0)
-                               : QSize(int(std::min<std::size_t>(liste.size(), 4)) * 22 + 8, 28));
+    static_cast<RangeeAvatars *>(avatars_)->setNombre(int(liste.size()));
     relayoutBarre();
 }
 
