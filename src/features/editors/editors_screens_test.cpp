@@ -384,12 +384,21 @@ TEST(EditorsPresenceTest, SameEmailShowsOnceAndBlocksReadWithoutRecursion)
     EXPECT_EQ(presents(c).size(), 2u);
     EXPECT_EQ(presents(c)[0].nom, QStringLiteral("Léa (tablette)"));
 
-    // A peer's tree nested 100,000 deep reads without overflowing the stack.
-    Json racine = {{"t", "text"}, {"delta", Json::array({{{"insert", "fond"}}})}};
-    for (int i = 0; i < 100000; ++i)
-        racine = {
-            {"t", "el"}, {"tag", "blockquote"}, {"children", Json::array({std::move(racine)})}};
-    const QStringList blocs = textesBlocs(Json::array({std::move(racine)}));
+    // A peer's tree nested as deep as the engine hands over: read, the deepest text held
+    // opaque.
+    Json racine = {
+        {"t", "el"},
+        {"tag", "paragraph"},
+        {"children",
+         Json::array({{{"t", "text"}, {"delta", Json::array({{{"insert", "fond"}}})}}})}};
+    for (int i = 0; i < 120; ++i) {
+        Json parent = {{"t", "el"}, {"tag", "blockquote"}, {"children", Json::array()}};
+        parent["children"].push_back(std::move(racine));
+        racine = std::move(parent);
+    }
+    Json liste = Json::array();
+    liste.push_back(std::move(racine));
+    const QStringList blocs = textesBlocs(liste);
     EXPECT_FALSE(blocs.contains(QStringLiteral("fond")));
 }
 

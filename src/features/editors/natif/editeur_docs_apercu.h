@@ -7,7 +7,7 @@
 
 namespace brivo::editors {
 
-// The text of each block of a docs XML tree, in order (depth bounded, no recursion).
+// The text of each block of a docs XML tree, in document order.
 [[nodiscard]] QStringList textesBlocs(const Json &xml);
 
 class EditeurDocsApercu final : public EditeurNatif {
