@@ -380,6 +380,39 @@ TEST_F(SessionCollabTest, ReadOnlySendsNothingAndSyncDiffsAreSentOnlyWhenNonEmpt
     ASSERT_TRUE(attendreEtat(plein, EtatSynchro::enregistre));
 }
 
+TEST_F(SessionCollabTest, EveryFiftiethFlushSendsASnapshotAcrossReconnections)
+{
+    const EditorItem item = nouveau(QStringLiteral("Cinquante"));
+    SessionCollab &nous = ouvrir(item);
+    ASSERT_TRUE(attendreEtat(nous, EtatSynchro::enregistre));
+    YDoc &doc = *docs.back();
+    EditorsPeer peer;
+    connecterPair(peer, item);
+    int flushes = 0;
+    const auto ecrireEtVider = [&]() {
+        // Inserts only: with no deletion, the "sync" after the reconnection finds nothing to
+        // send (2 bytes), so every flush below is one of ours.
+        doc.transact(
+            {YOp::xmlInsert({}, flushes++, Json::array({paragraphe(QStringLiteral("x"))}))});
+        vider();
+        ASSERT_TRUE(attendreEtat(nous, EtatSynchro::enregistre));
+    };
+    for (int i = 0; i < 30; ++i)
+        ecrireEtVider();
+    service->dropWebSockets();
+    ASSERT_TRUE(waitUntil([&]() { return nous.etat() == EtatSynchro::reconnexion; }));
+    clock.advance(3000);
+    ASSERT_TRUE(attendreEtat(nous, EtatSynchro::enregistre));
+    peer.call({{"cmd", "reconnecter"}});
+    for (int i = 0; i < 19; ++i)
+        ecrireEtVider();
+    peer.call({{"cmd", "attendre"}, {"type", "update"}, {"n", 19}});
+    EXPECT_FALSE(peer.call({{"cmd", "etat"}})["recus"].contains("snapshot"));
+    ecrireEtVider();  // the 50th
+    peer.call({{"cmd", "attendre"}, {"type", "snapshot"}, {"n", 1}});
+    EXPECT_EQ(flushes, 50);
+}
+
 TEST(CouleurAvatarTest, WrapsToInt32AndTakesTheAbsoluteValue)
 {
     EXPECT_EQ(couleurAvatar(QString()), QStringLiteral("#24B4B1"));
