@@ -86,13 +86,17 @@ void BM_DocsModel100Pages(benchmark::State &state)
                           {"children", Json::array({{{"t", "text"}, {"delta", delta}}})}});
     }
     doc.transact({brivo::YOp::xmlInsert({}, 0, noeuds)});
+    const Json xml = doc.lireXml();
+    const bool lecture = state.range(0) == 1;
     for (auto _ : state) {
-        const brivo::docs::DocModele m = brivo::docs::DocModele::depuisY(doc.lireXml());
+        // 1: the engine's read and the model; 0: the model alone, from JSON already read.
+        const brivo::docs::DocModele m =
+            brivo::docs::DocModele::depuisY(lecture ? doc.lireXml() : xml);
         benchmark::DoNotOptimize(m.blocs().size());
     }
     doc.fermer();
 }
-BENCHMARK(BM_DocsModel100Pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocsModel100Pages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -298,6 +298,7 @@ TEST_F(SessionCollabTest, FinalCloseCodesStopRetrying)
          4004},
         {"too many editors",
          [&]() {
+             storeTokens(serverId);
              service->control("POST", QStringLiteral("editors/limite"), {{"limite", 0}});
              return nouveau(QStringLiteral("Bondé"));
          },
