@@ -104,7 +104,7 @@ HttpResponse Service::control(const HttpRequest &req)
         return HttpResponse::json(200, {{"sockets", sockets_.size()}});
     }
     if (what == QLatin1String("ws/drop")) {
-        const auto sockets = sockets_;
+        const auto sockets = sockets_ + moduleSockets_;
         for (const QPointer<QWebSocket> &s : sockets)
             if (s)
                 s->abort();
@@ -117,6 +117,8 @@ HttpResponse Service::control(const HttpRequest &req)
         releaseHeld(0);
         return ok();
     }
+    if (const ModuleContext::ControlHandler *handler = context_.control(what))
+        return (*handler)(*body);
     return detailError(404, "Introuvable.");
 }
 

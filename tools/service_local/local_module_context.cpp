@@ -63,6 +63,32 @@ const ResourceSpec &ModuleContext::addResource(ResourceSpec spec)
     return added;
 }
 
+void ModuleContext::addSocketRoute(QString prefix, SocketHandler handler)
+{
+    socketRoutes_.emplace_back(std::move(prefix), std::move(handler));
+}
+
+const ModuleContext::SocketHandler *ModuleContext::socketRoute(const QString &path) const
+{
+    for (const auto &[prefix, handler] : socketRoutes_)
+        if (path.startsWith(prefix))
+            return &handler;
+    return nullptr;
+}
+
+void ModuleContext::addControl(QString what, ControlHandler handler)
+{
+    controls_.emplace_back(std::move(what), std::move(handler));
+}
+
+const ModuleContext::ControlHandler *ModuleContext::control(const QString &what) const
+{
+    for (const auto &[name, handler] : controls_)
+        if (name == what)
+            return &handler;
+    return nullptr;
+}
+
 void ModuleContext::onDemo(std::function<void()> seed) { demo_.push_back(std::move(seed)); }
 
 void ModuleContext::seedDemo()

@@ -28,12 +28,22 @@
 #include "local_store.h"
 #include "local_tokens.h"
 
+class QWebSocket;
+
 namespace brivo::local {
 
 struct ServiceConfig {
     QString dbPath;  // empty: in memory
     bool demo = false;
     bool control = false;
+};
+
+// A websocket opened on a module's path ("/ws/docs/12/"), once the token is checked: the
+// module owns the socket from then on (its parent stays the service).
+struct SocketOpening {
+    QWebSocket *socket = nullptr;
+    std::int64_t userId = 0;
+    QString path;
 };
 
 class ModuleContext final {
@@ -61,6 +71,16 @@ public:
     const ResourceSpec &addResource(ResourceSpec spec);
     [[nodiscard]] const std::list<ResourceSpec> &resources() const { return resources_; }
 
+    // Websockets under a path prefix ("/ws/docs/"); the handler gets each opened socket.
+    using SocketHandler = std::function<void(const SocketOpening &)>;
+    void addSocketRoute(QString prefix, SocketHandler handler);
+    [[nodiscard]] const SocketHandler *socketRoute(const QString &path) const;
+    // A control endpoint "/__control__/<what>" of the module (only with --control); the
+    // handler gets the request's JSON body.
+    using ControlHandler = std::function<HttpResponse(const Json &body)>;
+    void addControl(QString what, ControlHandler handler);
+    [[nodiscard]] const ControlHandler *control(const QString &what) const;
+
     // Seeds demo data with --demo, once every module is registered. A seed must leave data
     // already in a kept database as it is.
     void onDemo(std::function<void()> seed);
@@ -71,6 +91,8 @@ private:
     BaseUrl baseUrl_;
     std::list<ResourceSpec> resources_;  // stable addresses: routes point at them
     std::vector<std::function<void()>> demo_;
+    std::vector<std::pair<QString, SocketHandler>> socketRoutes_;
+    std::vector<std::pair<QString, ControlHandler>> controls_;
 };
 
 // Registration of one module; generated code calls every module's function in name order.

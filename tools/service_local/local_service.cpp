@@ -1,6 +1,7 @@
 #include "local_service.h"
 
 #include <QUrl>
+#include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <algorithm>
@@ -212,7 +213,8 @@ std::optional<HttpResponse> Service::resolveWorkspace(const HttpRequest &req, Ca
 std::optional<HttpResponse> Service::checkUpgrade(const HttpRequest &req)
 {
     logRequest(req);
-    if (req.path != QLatin1String("/ws/chat/") && req.path != QLatin1String("/ws/chat"))
+    if (req.path != QLatin1String("/ws/chat/") && req.path != QLatin1String("/ws/chat")
+        && !context_.socketRoute(req.path))
         return detailError(404, "Introuvable.");
     const AccessResult access =
         tokens_.checkAccess(req.query.queryItemValue(QStringLiteral("token")));
@@ -230,6 +232,26 @@ void Service::onSocket()
         socket->setParent(this);
         socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
         socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
+        const QUrl url = socket->requestUrl();
+        if (const ModuleContext::SocketHandler *handler = context_.socketRoute(url.path())) {
+            // Checked at the upgrade; the token may have been revoked since.
+            const AccessResult access =
+                tokens_.checkAccess(QUrlQuery(url).queryItemValue(QStringLiteral("token")));
+            if (access.check != AccessCheck::Valid) {
+                socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+                socket->deleteLater();
+                continue;
+            }
+            moduleSockets_.append(socket);
+            QPointer<QWebSocket> guard(socket);
+            connect(socket, &QWebSocket::disconnected, this, [this, guard]() {
+                moduleSockets_.removeAll(guard);
+                if (guard)
+                    guard->deleteLater();
+            });
+            (*handler)({socket, access.userId, url.path()});
+            continue;
+        }
         sockets_.append(socket);
         connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
             if (!options_.control)

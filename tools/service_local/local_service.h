@@ -93,6 +93,7 @@ private:
     QWebSocketServer *webSockets_;
     HttpServer *http_;
     QList<QPointer<QWebSocket>> sockets_;
+    QList<QPointer<QWebSocket>> moduleSockets_;  // owned by the modules' socket routes
     // Test control only (--control): what was received, the faults to inject, held answers.
     Json received_ = Json::array();
     Json requestLog_ = Json::array();

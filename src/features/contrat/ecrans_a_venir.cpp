@@ -71,8 +71,6 @@ constexpr std::array kAVenir{
     ecrans::DriveCorbeilleScreen,
     ecrans::DriveFichierOuvertureScreen,
     ecrans::DriveScreen,
-    ecrans::EditeurDocument,
-    ecrans::EditorListScreen,
     ecrans::EmailTemplateScreen,
     ecrans::EmailTemplatesScreen,
     ecrans::EnvolAccueilScreen,

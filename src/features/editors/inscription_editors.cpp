@@ -1,6 +1,11 @@
 #include "features/editors/inscription_editors.h"
 
+#include "features/contrat/ecran_cible.h"
+#include "features/contrat/ecrans.h"
 #include "features/contrat/registre_app.h"
+#include "features/contrat/route_location.h"
+#include "features/editors/editors_hub.h"
+#include "features/editors/natif/ecran_editeur_natif.h"
 #include "features/editors/natif/sheets/formules/fonctions.h"
 #include "features/editors/natif/sheets/formules/noms_fr.h"
 
@@ -14,6 +19,18 @@ void inscrire(RegistreApp &registre)
         (void)sheets::fonctions();
         (void)sheets::nomsFrancaisVersAnglais();
         (void)sheets::nomsAnglaisVersFrancais();
+    });
+    // The hub, for every kind ("/admin/docs/") or one.
+    registre.ecranAdmin(ecrans::EditorListScreen, [](const EcranCible &cible, const UserModel &) {
+        const std::optional<EditorKind> kind =
+            kindFromModule(textOf(cible.arguments, "kind").value_or(QString()));
+        return new EditorListScreen(kind);
+    });
+    // A link to one document ("/document/docs/14").
+    registre.ecranRoute(ecrans::EditeurDocument, [](const RouteContext &c) -> QWidget * {
+        const std::optional<EditorKind> kind = kindFromModule(c.param(QStringLiteral("kind")));
+        return new EcranDocumentLien(kind.value_or(EditorKind::docs),
+                                     c.param(QStringLiteral("id")));
     });
 }
 

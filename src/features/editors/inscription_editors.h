@@ -6,8 +6,8 @@ class RegistreApp;
 
 namespace brivo::editors {
 
-// Adds what the editors bring to the app: today the sheets formula engine, which has no
-// screen yet.
+// Adds what the editors bring to the app: the documents hub, the editor frame of a document
+// link, and the sheets formula engine.
 void inscrire(RegistreApp &registre);
 
 }  // namespace brivo::editors

@@ -1,0 +1,67 @@
+// Opens a session of the stand-in's demo account in the app's own storage, for local runs of
+// Runner before its sign-in screens exist:
+//
+//     brivo_session_locale <service URL> <access token> <refresh token>
+//
+// It saves the server and makes it active, keeps the tokens in the keychain and the demo
+// account's end-to-end key (derived by the stand-in from the account's e-mail) for that
+// server. Run it in the same session bus, HOME and XDG folders as Runner.
+
+#include "core/crypto/e2ee_helper.h"
+#include "core/erreurs/launch.h"
+#include "core/storage/app_preferences.h"
+#include "core/storage/secure_storage.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <cstdio>
+
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+QCoro::Task<int> semer(QString url, QString acces, QString rafraichissement)
+{
+    using namespace brivo;
+    const QString serveur = QStringLiteral("local-demo");
+    SavedServer s;
+    s.id = serveur;
+    s.url = url;
+    s.name = QStringLiteral("Stand-in local");
+    s.addedAt = QDateTime::currentDateTimeUtc();
+    AppPreferences::saveServers({s});
+    AppPreferences::setActiveServerId(serveur);
+    co_await SecureStorage::saveTokens(std::move(acces), std::move(rafraichissement), serveur);
+    const SecretBytes cle(
+        E2eeHelper::sha256(QByteArrayLiteral("brivo-demo/editeurs/camille.durand@brivo-demo.fr")));
+    co_await SecureStorage::saveChatPrivKeyPour(serveur, 1, E2eeHelper::toBase64(cle.view()));
+    std::printf("%s\n", qPrintable(E2eeHelper::toBase64(E2eeHelper::x25519PublicKey(cle.view()))));
+    co_return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Brivo"));
+    QApplication::setApplicationName(QStringLiteral("Brivo"));
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <service URL> <access> <refresh>\n", argv[0]);
+        return 2;
+    }
+    const auto toutFaire = [](QString url, QString acces,
+                              QString rafraichissement) -> QCoro::Task<> {
+        int code = 1;
+        try {
+            code = co_await semer(std::move(url), std::move(acces), std::move(rafraichissement));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+        QCoreApplication::exit(code);
+    };
+    brivo::launch(nullptr, toutFaire(QString::fromUtf8(argv[1]), QString::fromUtf8(argv[2]),
+                                     QString::fromUtf8(argv[3])));
+    return QApplication::exec();
+}
