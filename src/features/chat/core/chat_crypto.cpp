@@ -121,7 +121,8 @@ QCoro::Task<std::vector<std::optional<QString>>> ChatCrypto::openBatch(std::vect
     if (jobs.size() < std::size_t(kBatchOnWorker))
         co_return openAll(jobs);
     auto future = QtConcurrent::run([jobs = std::move(jobs)]() { return openAll(jobs); });
-    co_return co_await future;
+    auto result = co_await future;
+    co_return result;
 }
 
 QByteArray ChatCrypto::randomBytes(int n) { return E2eeHelper::randomBytes(n); }
@@ -147,7 +148,8 @@ QCoro::Task<EncryptedFile> ChatCrypto::encryptFile(QByteArray bytes)
     const QByteArray iv = randomBytes(12);
     auto future = QtConcurrent::run(
         [bytes = std::move(bytes), key, iv]() { return encryptFileWith(bytes, key, iv); });
-    co_return co_await future;
+    auto result = co_await future;
+    co_return result;
 }
 
 std::optional<QByteArray> ChatCrypto::decryptFileNow(const QByteArray &blob, const QByteArray &key,
@@ -156,8 +158,9 @@ std::optional<QByteArray> ChatCrypto::decryptFileNow(const QByteArray &blob, con
     if (blob.size() < 16 || key.size() != 32 || iv.size() != 12)
         return std::nullopt;
     try {
-        const auto plain = E2eeHelper::aesGcmDecrypt(key, iv, QByteArrayView(blob).first(blob.size() - 16),
-                                                     {}, QByteArrayView(blob).last(16));
+        const auto plain =
+            E2eeHelper::aesGcmDecrypt(key, iv, QByteArrayView(blob).first(blob.size() - 16), {},
+                                      QByteArrayView(blob).last(16));
         if (!plain)
             return std::nullopt;
         return plain->view().toByteArray();
@@ -169,9 +172,12 @@ std::optional<QByteArray> ChatCrypto::decryptFileNow(const QByteArray &blob, con
 QCoro::Task<std::optional<QByteArray>> ChatCrypto::decryptFile(QByteArray blob, QByteArray key,
                                                                QByteArray iv)
 {
-    auto future = QtConcurrent::run([blob = std::move(blob), key = std::move(key),
-                                     iv = std::move(iv)]() { return decryptFileNow(blob, key, iv); });
-    co_return co_await future;
+    auto future =
+        QtConcurrent::run([blob = std::move(blob), key = std::move(key), iv = std::move(iv)]() {
+            return decryptFileNow(blob, key, iv);
+        });
+    auto result = co_await future;
+    co_return result;
 }
 
 std::optional<QByteArray> ChatCrypto::agree(QByteArrayView peerPublicKey, QByteArrayView privateKey)
@@ -201,7 +207,8 @@ PlanGeneral ChatCrypto::planDistributionGeneral(const Json &pending, std::int64_
                                                 const std::set<std::int64_t> &held)
 {
     PlanGeneral plan;
-    const Json *list = pending.is_object() && pending.contains("pending") ? &pending["pending"] : nullptr;
+    const Json *list =
+        pending.is_object() && pending.contains("pending") ? &pending["pending"] : nullptr;
     if (!list || !list->is_array())
         return plan;
     for (const Json &p : *list) {
@@ -217,8 +224,8 @@ PlanGeneral ChatCrypto::planDistributionGeneral(const Json &pending, std::int64_
         for (const Json &v : *vit) {
             if (!v.is_number())
                 continue;
-            const std::int64_t version = v.is_number_integer() ? v.get<std::int64_t>()
-                                                               : std::int64_t(v.get<double>());
+            const std::int64_t version =
+                v.is_number_integer() ? v.get<std::int64_t>() : std::int64_t(v.get<double>());
             if (!held.count(version))
                 continue;
             auto it = std::find_if(plan.begin(), plan.end(),
@@ -255,8 +262,11 @@ void ChatCrypto::setHooks(WriteHook write, ReadHook read)
 
 QCoro::Task<std::optional<QByteArray>> ChatCrypto::pubKey(std::int64_t userId)
 {
-    if (const auto it = publicKeys_.find(userId); it != publicKeys_.end())
-        co_return it->second;
+    // QCoro moves from what co_return names: return copies of the caches, never their entries.
+    if (const auto it = publicKeys_.find(userId); it != publicKeys_.end()) {
+        std::optional<QByteArray> cached = it->second;
+        co_return cached;
+    }
     const QString name = QStringLiteral("pub:") + QString::number(userId);
     bool failed = false;
     Json answer;
@@ -291,8 +301,10 @@ QCoro::Task<std::optional<QByteArray>> ChatCrypto::pubKey(std::int64_t userId)
 
 QCoro::Task<std::optional<QByteArray>> ChatCrypto::sharedKey(std::int64_t peerId)
 {
-    if (const auto it = directKeys_.find(peerId); it != directKeys_.end())
-        co_return it->second;
+    if (const auto it = directKeys_.find(peerId); it != directKeys_.end()) {
+        std::optional<QByteArray> cached = it->second;
+        co_return cached;
+    }
     const auto priv = privateKey();
     if (!priv || priv->size() != crypto_box_SECRETKEYBYTES)
         co_return std::nullopt;
@@ -515,7 +527,8 @@ void ChatCrypto::rememberGdk(std::int64_t groupId, std::int64_t version, const Q
     const Json record{{"ct", ss(sealed.ct)}, {"nonce", ss(sealed.nonce)}};
     const Json list(versions);
     // Fire and forget: the tables in memory are the authority while the app runs.
-    auto writeBoth = [](WriteHook w, QString n1, QString v1, QString n2, QString v2) -> QCoro::Task<> {
+    auto writeBoth = [](WriteHook w, QString n1, QString v1, QString n2,
+                        QString v2) -> QCoro::Task<> {
         co_await w(n1, v1);
         co_await w(n2, v2);
     };
@@ -552,7 +565,7 @@ QCoro::Task<std::optional<std::int64_t>> ChatCrypto::rotateGroupKey(
 }
 
 QCoro::Task<bool> ChatCrypto::shareCurrentKey(std::int64_t groupId,
-                                               std::map<std::int64_t, QString> members)
+                                              std::map<std::int64_t, QString> members)
 {
     co_await loadGroupKeys(groupId, false);
     const std::int64_t v = currentVersion(groupId);
@@ -587,7 +600,8 @@ QCoro::Task<void> ChatCrypto::distribuerGeneral(std::int64_t groupId, std::int64
     } catch (...) {
         qCDebug(lcChatCrypto) << "general key upkeep ended early for group" << groupId;
     }
-    if (const auto it = distributions_.find(groupId); it != distributions_.end() && it->second == pending)
+    if (const auto it = distributions_.find(groupId);
+        it != distributions_.end() && it->second == pending)
         distributions_.erase(it);
     pending->complete(true);
 }
@@ -624,8 +638,8 @@ QCoro::Task<void> ChatCrypto::distribuerUneFois(std::int64_t groupId, std::int64
             co_return;
         Json shares = Json::array();
         for (const auto &member : members) {
-        const std::int64_t uid = member.first;
-        const QString &pkB64 = member.second;
+            const std::int64_t uid = member.first;
+            const QString &pkB64 = member.second;
             const auto pk = decode(pkB64);
             if (pk && pk->size() == crypto_box_PUBLICKEYBYTES)
                 shares.push_back(envelope(uid, key, *pk, priv->view()));

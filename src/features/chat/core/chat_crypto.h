@@ -48,7 +48,8 @@ struct EncryptedFile {
 };
 
 // Version → recipients (user id, public key base64), versions in first-met order.
-using PlanGeneral = std::vector<std::pair<std::int64_t, std::vector<std::pair<std::int64_t, QString>>>>;
+using PlanGeneral =
+    std::vector<std::pair<std::int64_t, std::vector<std::pair<std::int64_t, QString>>>>;
 
 class ChatCrypto final {
 public:
@@ -59,19 +60,20 @@ public:
     explicit ChatCrypto(std::shared_ptr<HttpClient> client = {}, std::optional<QString> hote = {},
                         std::optional<SecretBytes> priv = {});
     ~ChatCrypto();
-    [[nodiscard]] static std::unique_ptr<ChatCrypto> pourInstance(std::shared_ptr<HttpClient> client,
-                                                                  QString hote, SecretBytes priv);
+    [[nodiscard]] static std::unique_ptr<ChatCrypto> pourInstance(
+        std::shared_ptr<HttpClient> client, QString hote, SecretBytes priv);
 
     [[nodiscard]] static SealedText seal(QByteArrayView key, const QString &text);
     [[nodiscard]] static std::optional<QString> open(QByteArrayView key, const QString &ct,
                                                      const QString &nonce);
     // 24 jobs or more run on a worker thread; results keep the order.
     static QCoro::Task<std::vector<std::optional<QString>>> openBatch(std::vector<OpenJob> jobs);
-    [[nodiscard]] static std::vector<std::optional<QString>> openAll(const std::vector<OpenJob> &jobs);
+    [[nodiscard]] static std::vector<std::optional<QString>> openAll(
+        const std::vector<OpenJob> &jobs);
     [[nodiscard]] static QByteArray randomBytes(int n);
     static QCoro::Task<EncryptedFile> encryptFile(QByteArray bytes);
-    [[nodiscard]] static EncryptedFile encryptFileWith(const QByteArray &bytes, const QByteArray &key,
-                                                       const QByteArray &iv);
+    [[nodiscard]] static EncryptedFile encryptFileWith(const QByteArray &bytes,
+                                                       const QByteArray &key, const QByteArray &iv);
     static QCoro::Task<std::optional<QByteArray>> decryptFile(QByteArray blob, QByteArray key,
                                                               QByteArray iv);
     [[nodiscard]] static std::optional<QByteArray> decryptFileNow(const QByteArray &blob,
@@ -94,9 +96,10 @@ public:
     QCoro::Task<void> loadGroupKeys(std::int64_t groupId, bool force = false);
     QCoro::Task<void> rechargerCles(std::int64_t groupId);
     void rememberGdk(std::int64_t groupId, std::int64_t version, const QByteArray &key);
-    QCoro::Task<std::optional<std::int64_t>> rotateGroupKey(std::int64_t groupId,
-                                                            std::map<std::int64_t, QString> members);
-    QCoro::Task<bool> shareCurrentKey(std::int64_t groupId, std::map<std::int64_t, QString> members);
+    QCoro::Task<std::optional<std::int64_t>> rotateGroupKey(
+        std::int64_t groupId, std::map<std::int64_t, QString> members);
+    QCoro::Task<bool> shareCurrentKey(std::int64_t groupId,
+                                      std::map<std::int64_t, QString> members);
     QCoro::Task<void> distribuerGeneral(std::int64_t groupId, std::int64_t myId);
     void reset();
 
@@ -104,7 +107,8 @@ public:
     using ReadHook = std::function<QCoro::Task<std::optional<QString>>(QString key)>;
     void setHooks(WriteHook write, ReadHook read);
     // The native hand-off of a key (name, base64 value, host); nothing is registered here.
-    using NativeHandoff = std::function<void(const QString &, const QString &, const std::optional<QString> &)>;
+    using NativeHandoff =
+        std::function<void(const QString &, const QString &, const std::optional<QString> &)>;
     void setNativeHandoff(NativeHandoff handoff) { native_ = std::move(handoff); }
     // Test seam: the monotonic clock in microseconds.
     void setNowUs(std::function<std::int64_t()> nowUs) { nowUs_ = std::move(nowUs); }

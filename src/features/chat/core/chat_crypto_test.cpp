@@ -16,8 +16,8 @@ const QString kPeers = QStringLiteral(BRIVO_PEERS_DIR);
 
 Json node(const Json &ops)
 {
-    const QByteArray out = test::runNodePeer(kScripts + QStringLiteral("/chat_interop_peer.js"),
-                                             toBytes(ops), kPeers);
+    const QByteArray out =
+        test::runNodePeer(kScripts + QStringLiteral("/chat_interop_peer.js"), toBytes(ops), kPeers);
     auto j = parseJson(out);
     EXPECT_TRUE(j) << out.toStdString();
     return j.value_or(Json::array());
@@ -26,7 +26,8 @@ Json node(const Json &ops)
 Json python(const Json &ops)
 {
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {kScripts + QStringLiteral("/chat_interop_peer.py")});
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {kScripts + QStringLiteral("/chat_interop_peer.py")});
     EXPECT_TRUE(p.waitForStarted());
     p.write(toBytes(ops));
     p.closeWriteChannel();
@@ -51,7 +52,10 @@ TEST(ChatCryptoInteropTest, SealedTextsOpenBothWaysWithTweetnaclAndPyNaCl)
     std::vector<SealedText> ours;
     for (const QString &t : kTexts) {
         ours.push_back(ChatCrypto::seal(key, t));
-        ops.push_back({{"op", "open"}, {"key", b64(key)}, {"ct", ss(ours.back().ct)}, {"nonce", ss(ours.back().nonce)}});
+        ops.push_back({{"op", "open"},
+                       {"key", b64(key)},
+                       {"ct", ss(ours.back().ct)},
+                       {"nonce", ss(ours.back().nonce)}});
         ops.push_back({{"op", "seal"}, {"key", b64(key)}, {"text", ss(t)}});
     }
     for (const Json &results : {node(ops), python(ops)}) {
@@ -84,17 +88,25 @@ TEST(ChatCryptoInteropTest, DirectKeysAndGroupKeyEnvelopesMatchTweetnaclAndPyNaC
     // Both sides agree on the direct key.
     const auto mine = ChatCrypto::agree(theirPub, myPriv);
     ASSERT_TRUE(mine);
-    const Json shared = node(Json::array({{{"op", "shared"}, {"pub", b64(myPub)}, {"priv", pair["priv"]}}}))[0];
+    const Json shared =
+        node(Json::array({{{"op", "shared"}, {"pub", b64(myPub)}, {"priv", pair["priv"]}}}))[0];
     EXPECT_EQ(unb64(shared), *mine);
 
     // A group key wrapped here opens there, and theirs opens here.
     const QByteArray groupKey = ChatCrypto::randomBytes(32);
     const Json env = ChatCrypto::envelope(2, groupKey, theirPub, myPriv);
-    const Json open = {{"op", "openEnvelope"}, {"encrypted_group_key", env["encrypted_group_key"]},
-                       {"nonce", env["nonce"]}, {"pub", b64(myPub)}, {"priv", pair["priv"]}};
-    const Json wrap = {{"op", "envelope"}, {"user_id", 1}, {"key", b64(groupKey)}, {"pub", b64(myPub)},
+    const Json open = {{"op", "openEnvelope"},
+                       {"encrypted_group_key", env["encrypted_group_key"]},
+                       {"nonce", env["nonce"]},
+                       {"pub", b64(myPub)},
                        {"priv", pair["priv"]}};
-    for (const Json &results : {node(Json::array({open, wrap})), python(Json::array({open, wrap}))}) {
+    const Json wrap = {{"op", "envelope"},
+                       {"user_id", 1},
+                       {"key", b64(groupKey)},
+                       {"pub", b64(myPub)},
+                       {"priv", pair["priv"]}};
+    for (const Json &results :
+         {node(Json::array({open, wrap})), python(Json::array({open, wrap}))}) {
         ASSERT_EQ(results.size(), 2u);
         EXPECT_EQ(unb64(results[0]), groupKey);
         const auto back = E2eeHelper::boxDecrypt(unb64(results[1]["encrypted_group_key"]),
@@ -112,18 +124,20 @@ TEST(ChatCryptoInteropTest, FilesDecryptInNodeAndNodeFilesDecryptHere)
         const QByteArray plain = ChatCrypto::randomBytes(size);
         const EncryptedFile f = test::runTask(ChatCrypto::encryptFile(plain));
         EXPECT_EQ(f.data.size(), size + 16);
-        const Json ops = Json::array({{{"op", "aesDecrypt"}, {"data", b64(f.data)}, {"key", b64(f.key)}, {"iv", b64(f.iv)}},
-                                      {{"op", "aesEncrypt"}, {"plain", b64(plain)}}});
+        const Json ops = Json::array(
+            {{{"op", "aesDecrypt"}, {"data", b64(f.data)}, {"key", b64(f.key)}, {"iv", b64(f.iv)}},
+             {{"op", "aesEncrypt"}, {"plain", b64(plain)}}});
         const Json r = node(ops);
         ASSERT_EQ(r.size(), 2u);
         EXPECT_EQ(unb64(r[0]["plain"]), plain);
         EXPECT_EQ(qs(r[0]["sha256"].get<std::string>()), f.sha256);
-        const auto back = test::runTask(ChatCrypto::decryptFile(unb64(r[1]["data"]), unb64(r[1]["key"]), unb64(r[1]["iv"])));
+        const auto back = test::runTask(
+            ChatCrypto::decryptFile(unb64(r[1]["data"]), unb64(r[1]["key"]), unb64(r[1]["iv"])));
         ASSERT_TRUE(back);
         EXPECT_EQ(*back, plain);
     }
-    EXPECT_FALSE(test::runTask(ChatCrypto::decryptFile(QByteArray(15, 'x'), ChatCrypto::randomBytes(32),
-                                                       ChatCrypto::randomBytes(12))));
+    EXPECT_FALSE(test::runTask(ChatCrypto::decryptFile(
+        QByteArray(15, 'x'), ChatCrypto::randomBytes(32), ChatCrypto::randomBytes(12))));
     EncryptedFile f = test::runTask(ChatCrypto::encryptFile(QByteArray("abc")));
     f.data[0] = char(f.data[0] ^ 1);
     EXPECT_FALSE(test::runTask(ChatCrypto::decryptFile(f.data, f.key, f.iv)));
@@ -137,28 +151,53 @@ TEST(ChatCryptoInteropTest, PayloadsAndFramesEqualTheNodeWriter)
     };
     MediaItem item;
     item.kind = MediaKind::image;
-    item.blob = BlobRef{QStringLiteral("b_1"), QByteArray(32, 'k'), QByteArray(12, 'i'), 1234, QStringLiteral("aGFzaA==")};
+    item.blob = BlobRef{QStringLiteral("b_1"), QByteArray(32, 'k'), QByteArray(12, 'i'), 1234,
+                        QStringLiteral("aGFzaA==")};
     item.name = QStringLiteral("photo é.jpg");
     item.mime = QStringLiteral("image/jpeg");
     item.size = 1218;
     item.width = 640;
     item.height = 480;
     const std::vector<Row> rows = {
-        {buildTextPayload(QStringLiteral("Salut “toi”"), LinkPreview{QStringLiteral("https://a.fr"), QStringLiteral("Titre"), {}, {}, {}}, QString()),
-         {{"kind", "text"}, {"text", "Salut “toi”"}, {"lp", {{"u", "https://a.fr"}, {"ti", "Titre"}}}, {"fwd", ""}}},
-        {buildPollPayload(QStringLiteral("Midi ?"), {QStringLiteral("Oui"), QStringLiteral("Non")}, true),
+        {buildTextPayload(
+             QStringLiteral("Salut “toi”"),
+             LinkPreview{QStringLiteral("https://a.fr"), QStringLiteral("Titre"), {}, {}, {}},
+             QString()),
+         {{"kind", "text"},
+          {"text", "Salut “toi”"},
+          {"lp", {{"u", "https://a.fr"}, {"ti", "Titre"}}},
+          {"fwd", ""}}},
+        {buildPollPayload(QStringLiteral("Midi ?"), {QStringLiteral("Oui"), QStringLiteral("Non")},
+                          true),
          {{"kind", "poll"}, {"q", "Midi ?"}, {"o", {"Oui", "Non"}}, {"multi", true}}},
         {buildLocationPayload(QStringLiteral("1 rue"), std::nullopt, 48.8566, 2.0),
          {{"kind", "loc"}, {"lat", 48.8566}, {"lng", 2}, {"addr", "1 rue"}}},
         {buildGifPayload(QStringLiteral("https://g/x.gif"), 200.0, 150.5),
          {{"kind", "gif"}, {"u", "https://g/x.gif"}, {"w", 200}, {"h", 150.5}}},
         {buildContactPayload(QStringLiteral("Léa"), {QStringLiteral("l@x.fr")}, {}, 4),
-         {{"kind", "contact"}, {"name", "Léa"}, {"phones", Json::array()}, {"emails", {"l@x.fr"}}, {"uid", 4}}},
+         {{"kind", "contact"},
+          {"name", "Léa"},
+          {"phones", Json::array()},
+          {"emails", {"l@x.fr"}},
+          {"uid", 4}}},
         {buildMediaPayload(item, QStringLiteral("  Vue  ")),
-         {{"kind", "media"}, {"t", "img"}, {"b", item.blob->toJson()}, {"n", "photo é.jpg"}, {"m", "image/jpeg"},
-          {"s", 1218}, {"dim", {640, 480}}, {"c", "  Vue  "}}},
-        {buildDrivePayload(9, QStringLiteral("v.mp4"), QStringLiteral("video/mp4"), 30000000, std::nullopt, 65000, 1920, 1080),
-         {{"kind", "drive"}, {"file_id", 9}, {"nom", "v.mp4"}, {"taille", 30000000}, {"mime", "video/mp4"}, {"d_ms", 65000}, {"dim", {1920, 1080}}}},
+         {{"kind", "media"},
+          {"t", "img"},
+          {"b", item.blob->toJson()},
+          {"n", "photo é.jpg"},
+          {"m", "image/jpeg"},
+          {"s", 1218},
+          {"dim", {640, 480}},
+          {"c", "  Vue  "}}},
+        {buildDrivePayload(9, QStringLiteral("v.mp4"), QStringLiteral("video/mp4"), 30000000,
+                           std::nullopt, 65000, 1920, 1080),
+         {{"kind", "drive"},
+          {"file_id", 9},
+          {"nom", "v.mp4"},
+          {"taille", 30000000},
+          {"mime", "video/mp4"},
+          {"d_ms", 65000},
+          {"dim", {1920, 1080}}}},
     };
     Json ops = Json::array();
     for (const Row &r : rows)
@@ -176,12 +215,14 @@ TEST(ChatCryptoTest, BatchesOpenInOrderOnEitherSideOfTheWorkerThreshold)
         std::vector<OpenJob> jobs;
         for (int i = 0; i < n; ++i) {
             const SealedText s = ChatCrypto::seal(key, QString::number(i));
-            jobs.push_back({i % 5 == 4 ? std::nullopt : std::optional<QByteArray>(key), s.ct, s.nonce});
+            jobs.push_back(
+                {i % 5 == 4 ? std::nullopt : std::optional<QByteArray>(key), s.ct, s.nonce});
         }
         const auto out = test::runTask(ChatCrypto::openBatch(jobs));
         ASSERT_EQ(int(out.size()), n);
         for (int i = 0; i < n; ++i)
-            EXPECT_EQ(out[i], i % 5 == 4 ? std::nullopt : std::optional<QString>(QString::number(i)));
+            EXPECT_EQ(out[i],
+                      i % 5 == 4 ? std::nullopt : std::optional<QString>(QString::number(i)));
     }
 }
 

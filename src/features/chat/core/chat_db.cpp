@@ -24,11 +24,14 @@ namespace brivo::chat {
 namespace {
 
 const char *const kCreate[] = {
-    "        CREATE TABLE messages (\n          conv TEXT NOT NULL,\n          id INTEGER NOT NULL,\n"
-    "          ts INTEGER NOT NULL,\n          json TEXT NOT NULL,\n          PRIMARY KEY (conv, id)\n"
+    "        CREATE TABLE messages (\n          conv TEXT NOT NULL,\n          id INTEGER NOT "
+    "NULL,\n"
+    "          ts INTEGER NOT NULL,\n          json TEXT NOT NULL,\n          PRIMARY KEY (conv, "
+    "id)\n"
     "        )",
     "CREATE INDEX messages_ts ON messages (conv, ts)",
-    "        CREATE TABLE outbox (\n          client_id TEXT PRIMARY KEY,\n          conv TEXT NOT NULL,\n"
+    "        CREATE TABLE outbox (\n          client_id TEXT PRIMARY KEY,\n          conv TEXT NOT "
+    "NULL,\n"
     "          frame TEXT NOT NULL,\n          created INTEGER NOT NULL\n        )",
     "CREATE TABLE kv (k TEXT PRIMARY KEY, v TEXT NOT NULL)",
 };
@@ -257,8 +260,8 @@ QCoro::Task<std::shared_ptr<ChatDb>> ChatDb::openFile(QString path)
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                             nullptr)
             != SQLITE_OK) {
-            const QString err = conn->db ? QString::fromUtf8(sqlite3_errmsg(conn->db))
-                                         : QStringLiteral("sqlite");
+            const QString err =
+                conn->db ? QString::fromUtf8(sqlite3_errmsg(conn->db)) : QStringLiteral("sqlite");
             return err.isEmpty() ? QStringLiteral("sqlite") : err;
         }
         try {
@@ -322,8 +325,10 @@ QCoro::Task<std::shared_ptr<ChatDb>> ChatDb::instance()
     if (!scope)
         co_return std::shared_ptr<ChatDb>();
     Slot &s = slot();
-    if (s.open && s.openScope == *scope && s.open->ouverte())
-        co_return s.open;
+    if (s.open && s.openScope == *scope && s.open->ouverte()) {
+        std::shared_ptr<ChatDb> shared = s.open;  // co_return moves from what it names
+        co_return shared;
+    }
     if (s.opening && s.openingScope == *scope) {
         auto pending = s.opening;
         auto outcome = co_await pending->wait();
@@ -432,7 +437,8 @@ QCoro::Task<void> ChatDb::upsertMessages(ConvKey key, std::vector<Json> messages
             idv->is_number_integer() ? idv->get<std::int64_t>() : std::int64_t(idv->get<double>());
         if (id <= 0)
             continue;
-        rows->push_back({id, messageTsMs(m), m.dump(-1, ' ', false, Json::error_handler_t::replace)});
+        rows->push_back(
+            {id, messageTsMs(m), m.dump(-1, ' ', false, Json::error_handler_t::replace)});
     }
     const QString tag = key.tag();
     auto write = [tag, rows](Connection &c) {
@@ -563,8 +569,9 @@ QCoro::Task<void> ChatDb::outboxPut(QString clientId, ConvKey key, Json frame)
     const QString tag = key.tag();
     const std::int64_t created = ChatTime::now().ms();
     auto work = [clientId, tag, text, created](Connection &c) {
-        Stmt st(c, "INSERT OR REPLACE INTO outbox (client_id, conv, frame, created) "
-                   "VALUES (?, ?, ?, ?)");
+        Stmt st(c,
+                "INSERT OR REPLACE INTO outbox (client_id, conv, frame, created) "
+                "VALUES (?, ?, ?, ?)");
         st.bind(1, clientId);
         st.bind(2, tag);
         st.bind(3, text);
@@ -590,7 +597,9 @@ QCoro::Task<std::vector<OutboxRow>> ChatDb::outboxAll()
 {
     return guarded(conn_, std::vector<OutboxRow>(), [](Connection &c) {
         std::vector<OutboxRow> out;
-        Stmt st(c, "SELECT client_id, conv, frame, created FROM outbox ORDER BY created ASC, rowid ASC");
+        Stmt st(
+            c,
+            "SELECT client_id, conv, frame, created FROM outbox ORDER BY created ASC, rowid ASC");
         while (st.step()) {
             const auto key = ConvKey::parse(st.text(1));
             if (!key)

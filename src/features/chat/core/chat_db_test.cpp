@@ -42,14 +42,18 @@ TEST_F(ChatDbTest, TheCliFindsTheSchemaIntegrityAndVersion)
     EXPECT_EQ(sqlite(path, QStringLiteral("PRAGMA user_version")), "1");
     EXPECT_EQ(sqlite(path, QStringLiteral("PRAGMA integrity_check")), "ok");
     EXPECT_EQ(sqlite(path, QStringLiteral("PRAGMA journal_mode")), "wal");
-    const QString schema = sqlite(path, QStringLiteral("SELECT sql FROM sqlite_master ORDER BY rowid"));
-    EXPECT_EQ(schema,
-              "CREATE TABLE messages (\n          conv TEXT NOT NULL,\n          id INTEGER NOT NULL,\n"
-              "          ts INTEGER NOT NULL,\n          json TEXT NOT NULL,\n          PRIMARY KEY (conv, id)\n"
-              "        )\n\nCREATE INDEX messages_ts ON messages (conv, ts)\n"
-              "CREATE TABLE outbox (\n          client_id TEXT PRIMARY KEY,\n          conv TEXT NOT NULL,\n"
-              "          frame TEXT NOT NULL,\n          created INTEGER NOT NULL\n        )\n\n"
-              "CREATE TABLE kv (k TEXT PRIMARY KEY, v TEXT NOT NULL)");
+    const QString schema =
+        sqlite(path, QStringLiteral("SELECT sql FROM sqlite_master ORDER BY rowid"));
+    EXPECT_EQ(
+        schema,
+        "CREATE TABLE messages (\n          conv TEXT NOT NULL,\n          id INTEGER NOT NULL,\n"
+        "          ts INTEGER NOT NULL,\n          json TEXT NOT NULL,\n          PRIMARY KEY "
+        "(conv, id)\n"
+        "        )\n\nCREATE INDEX messages_ts ON messages (conv, ts)\n"
+        "CREATE TABLE outbox (\n          client_id TEXT PRIMARY KEY,\n          conv TEXT NOT "
+        "NULL,\n"
+        "          frame TEXT NOT NULL,\n          created INTEGER NOT NULL\n        )\n\n"
+        "CREATE TABLE kv (k TEXT PRIMARY KEY, v TEXT NOT NULL)");
 }
 
 TEST_F(ChatDbTest, MessagesPagesAndDeletes)

@@ -3,7 +3,28 @@
 #include "core/api/api_client.h"
 #include "core/api/brivo_api_error.h"
 
+#include <atomic>
+
 namespace brivo::chat {
+
+namespace {
+
+std::atomic<int> &inFlight()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
+struct InFlight {
+    InFlight() { ++inFlight(); }
+    ~InFlight() { --inFlight(); }
+    InFlight(const InFlight &) = delete;
+    InFlight &operator=(const InFlight &) = delete;
+};
+
+}  // namespace
+
+int chatRequestsInFlight() { return inFlight().load(); }
 
 std::shared_ptr<HttpClient> chatClient(const std::shared_ptr<HttpClient> &given)
 {
@@ -18,6 +39,7 @@ std::shared_ptr<HttpClient> chatClient(const std::shared_ptr<HttpClient> &given)
 QCoro::Task<Json> chatGet(QString path, ChatQuery query, std::shared_ptr<HttpClient> client)
 {
     auto c = chatClient(client);
+    const InFlight counted;
     HttpResponse r = co_await c->get(std::move(path), std::move(query));
     co_return r.json.value_or(Json());
 }
@@ -30,6 +52,7 @@ QCoro::Task<Json> chatSend(QByteArray method, QString path, Json body,
     req.method = std::move(method);
     req.path = std::move(path);
     req.body = std::move(body);
+    const InFlight counted;
     HttpResponse r = co_await c->fetch(std::move(req));
     co_return r.json.value_or(Json());
 }

@@ -17,7 +17,8 @@ using ChatQuery = QList<QPair<QString, QString>>;
 
 [[nodiscard]] std::shared_ptr<HttpClient> chatClient(const std::shared_ptr<HttpClient> &given = {});
 
-QCoro::Task<Json> chatGet(QString path, ChatQuery query = {}, std::shared_ptr<HttpClient> client = {});
+QCoro::Task<Json> chatGet(QString path, ChatQuery query = {},
+                          std::shared_ptr<HttpClient> client = {});
 QCoro::Task<Json> chatSend(QByteArray method, QString path, Json body,
                            std::shared_ptr<HttpClient> client = {});
 inline QCoro::Task<Json> chatPost(QString path, Json body = Json::object(),
@@ -25,6 +26,9 @@ inline QCoro::Task<Json> chatPost(QString path, Json body = Json::object(),
 {
     return chatSend("POST", std::move(path), std::move(body), std::move(client));
 }
+
+// Chat requests not finished yet (tests wait for none before ending a session).
+[[nodiscard]] int chatRequestsInFlight();
 
 // The "detail" text of a failed call's JSON error body, when there is one.
 [[nodiscard]] std::optional<QString> chatDetail(std::exception_ptr error);

@@ -171,18 +171,12 @@ Json payloadNumber(double value)
 QString mediaKindName(MediaKind kind)
 {
     switch (kind) {
-    case MediaKind::image:
-        return QStringLiteral("img");
-    case MediaKind::video:
-        return QStringLiteral("video");
-    case MediaKind::file:
-        return QStringLiteral("file");
-    case MediaKind::voice:
-        return QStringLiteral("voice");
-    case MediaKind::vnote:
-        return QStringLiteral("vnote");
-    case MediaKind::sticker:
-        return QStringLiteral("sticker");
+    case MediaKind::image: return QStringLiteral("img");
+    case MediaKind::video: return QStringLiteral("video");
+    case MediaKind::file: return QStringLiteral("file");
+    case MediaKind::voice: return QStringLiteral("voice");
+    case MediaKind::vnote: return QStringLiteral("vnote");
+    case MediaKind::sticker: return QStringLiteral("sticker");
     }
     return QStringLiteral("file");
 }
@@ -264,8 +258,9 @@ std::optional<MediaItem> MediaItem::fromJson(const Json &object)
         m.inlineBytes = base64Of(field(object, "d"));
     if (!m.blob && !m.inlineBytes)
         return std::nullopt;
-    m.name = strictText(object, "n").value_or(*kind == MediaKind::voice ? QStringLiteral("vocal.m4a")
-                                                                          : QStringLiteral("fichier"));
+    m.name = strictText(object, "n")
+                 .value_or(*kind == MediaKind::voice ? QStringLiteral("vocal.m4a")
+                                                     : QStringLiteral("fichier"));
     m.mime = strictText(object, "m").value_or(QStringLiteral("application/octet-stream"));
     if (const auto s = lenientInt(field(object, "s")))
         m.size = *s;
@@ -488,7 +483,8 @@ ContentPtr parseObject(const Json &o, const QString &raw)
         const QStringList options = textElements(strictList(o, "o"));
         const Json *q = field(o, "q");
         if (q && q->is_string() && options.size() >= 2) {
-            const bool multi = o.contains("multi") && o["multi"].is_boolean() && o["multi"].get<bool>();
+            const bool multi =
+                o.contains("multi") && o["multi"].is_boolean() && o["multi"].get<bool>();
             return std::make_shared<PollContent>(qs(q->get<std::string>()), options, multi, fwd);
         }
     } else if (kind == QLatin1String("loc")) {
@@ -558,7 +554,8 @@ QString buildMediaPayload(const MediaItem &item, const std::optional<QString> &c
     return payloadText(o);
 }
 
-QString buildAlbumPayload(const std::vector<MediaItem> &items, const std::optional<QString> &caption,
+QString buildAlbumPayload(const std::vector<MediaItem> &items,
+                          const std::optional<QString> &caption,
                           const std::optional<QString> &forwardedFrom)
 {
     Json o = Json::object();
@@ -728,14 +725,12 @@ QString mediaLabel(const MediaItem &item, const std::optional<QString> &caption)
         return hasCaption ? QStringLiteral("📷 ") + *caption : QStringLiteral("📷 Photo");
     case MediaKind::video:
         return hasCaption ? QStringLiteral("🎬 ") + *caption : QStringLiteral("🎬 Vidéo");
-    case MediaKind::file:
-        return QStringLiteral("📎 ") + item.name;
+    case MediaKind::file: return QStringLiteral("📎 ") + item.name;
     case MediaKind::voice:
         return QStringLiteral("🎤 Message vocal") + durationSuffix(item.durationMs);
     case MediaKind::vnote:
         return QStringLiteral("📹 Message vidéo") + durationSuffix(item.durationMs);
-    case MediaKind::sticker:
-        return QStringLiteral("Autocollant");
+    case MediaKind::sticker: return QStringLiteral("Autocollant");
     }
     return {};
 }
@@ -745,20 +740,15 @@ QString mediaLabel(const MediaItem &item, const std::optional<QString> &caption)
 std::optional<QString> previewOfContent(const ChatContent &content)
 {
     switch (content.type()) {
-    case ContentType::error:
-        return QStringLiteral("Message chiffré");
-    case ContentType::viewedOnce:
-        return QStringLiteral("Ouvert");
-    case ContentType::deleted:
-        return QStringLiteral("Message supprimé");
+    case ContentType::error: return QStringLiteral("Message chiffré");
+    case ContentType::viewedOnce: return QStringLiteral("Ouvert");
+    case ContentType::deleted: return QStringLiteral("Message supprimé");
     case ContentType::call: {
         const auto *c = content.as<CallContent>();
         return callLabel(c->groupCall, c->status, c->video);
     }
-    case ContentType::system:
-        return content.as<SystemContent>()->text;
-    case ContentType::text:
-        return content.as<TextContent>()->text;
+    case ContentType::system: return content.as<SystemContent>()->text;
+    case ContentType::text: return content.as<TextContent>()->text;
     case ContentType::driveFile: {
         const auto *d = content.as<DriveFileContent>();
         if (d->video())
@@ -769,18 +759,14 @@ std::optional<QString> previewOfContent(const ChatContent &content)
         const auto *k = content.as<KanbanCardContent>();
         return (k->estCompteRendu() ? QStringLiteral("📝 ") : QStringLiteral("🗂 ")) + k->title();
     }
-    case ContentType::contact:
-        return QStringLiteral("👤 ") + content.as<ContactContent>()->name;
+    case ContentType::contact: return QStringLiteral("👤 ") + content.as<ContactContent>()->name;
     case ContentType::location: {
         const auto *l = content.as<LocationContent>();
         return QStringLiteral("📍 ") + l->name.value_or(QStringLiteral("Position"));
     }
-    case ContentType::poll:
-        return QStringLiteral("📊 ") + content.as<PollContent>()->question;
-    case ContentType::sticker:
-        return QStringLiteral("Autocollant");
-    case ContentType::gif:
-        return QStringLiteral("GIF");
+    case ContentType::poll: return QStringLiteral("📊 ") + content.as<PollContent>()->question;
+    case ContentType::sticker: return QStringLiteral("Autocollant");
+    case ContentType::gif: return QStringLiteral("GIF");
     case ContentType::album: {
         const auto *a = content.as<AlbumContent>();
         if (!a->caption || a->caption->isEmpty())

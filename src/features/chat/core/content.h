@@ -26,8 +26,8 @@ enum class MediaKind { image, video, file, voice, vnote, sticker };
 // One uploaded encrypted blob.
 struct BlobRef {
     QString id;
-    QByteArray key;  // 32 bytes, AES-256-GCM
-    QByteArray iv;   // 12 bytes
+    QByteArray key;         // 32 bytes, AES-256-GCM
+    QByteArray iv;          // 12 bytes
     std::int64_t size = 0;  // encrypted size (ciphertext + tag)
     std::optional<QString> sha256;
 
@@ -129,9 +129,11 @@ using ContentPtr = std::shared_ptr<const ChatContent>;
 
 struct TextContent final : ChatContent {
     static constexpr ContentType kType = ContentType::text;
-    TextContent(QString t, std::optional<LinkPreview> lp = {}, std::optional<AgentSignature> ag = {},
-                std::optional<QString> fwd = {})
-        : ChatContent(kType, std::move(fwd)), text(std::move(t)), preview(std::move(lp)),
+    TextContent(QString t, std::optional<LinkPreview> lp = {},
+                std::optional<AgentSignature> ag = {}, std::optional<QString> fwd = {})
+        : ChatContent(kType, std::move(fwd)),
+          text(std::move(t)),
+          preview(std::move(lp)),
           agent(std::move(ag))
     {
     }
@@ -152,7 +154,8 @@ struct MediaContent final : ChatContent {
 
 struct AlbumContent final : ChatContent {
     static constexpr ContentType kType = ContentType::album;
-    AlbumContent(std::vector<MediaItem> i, std::optional<QString> c, std::optional<QString> fwd = {})
+    AlbumContent(std::vector<MediaItem> i, std::optional<QString> c,
+                 std::optional<QString> fwd = {})
         : ChatContent(kType, std::move(fwd)), items(std::move(i)), caption(std::move(c))
     {
     }
@@ -184,7 +187,9 @@ struct GifContent final : ChatContent {
 struct PollContent final : ChatContent {
     static constexpr ContentType kType = ContentType::poll;
     PollContent(QString q, QStringList o, bool m, std::optional<QString> fwd = {})
-        : ChatContent(kType, std::move(fwd)), question(std::move(q)), options(std::move(o)),
+        : ChatContent(kType, std::move(fwd)),
+          question(std::move(q)),
+          options(std::move(o)),
           multi(m)
     {
     }
@@ -197,7 +202,10 @@ struct LocationContent final : ChatContent {
     static constexpr ContentType kType = ContentType::location;
     LocationContent(double la, double ln, std::optional<QString> n, std::optional<QString> a,
                     std::optional<QString> fwd = {})
-        : ChatContent(kType, std::move(fwd)), lat(la), lng(ln), name(std::move(n)),
+        : ChatContent(kType, std::move(fwd)),
+          lat(la),
+          lng(ln),
+          name(std::move(n)),
           address(std::move(a))
     {
     }
@@ -211,8 +219,11 @@ struct ContactContent final : ChatContent {
     static constexpr ContentType kType = ContentType::contact;
     ContactContent(QString n, QStringList p, QStringList e, std::optional<std::int64_t> u,
                    std::optional<QString> fwd = {})
-        : ChatContent(kType, std::move(fwd)), name(std::move(n)), phones(std::move(p)),
-          emails(std::move(e)), userId(u)
+        : ChatContent(kType, std::move(fwd)),
+          name(std::move(n)),
+          phones(std::move(p)),
+          emails(std::move(e)),
+          userId(u)
     {
     }
     QString name;
@@ -301,19 +312,18 @@ struct ErrorContent final : ChatContent {
 [[nodiscard]] QString buildGifPayload(const QString &url, std::optional<double> width = {},
                                       std::optional<double> height = {},
                                       const std::optional<QString> &forwardedFrom = std::nullopt);
-[[nodiscard]] QString buildStickerPayload(const QString &url,
-                                          const std::optional<QString> &forwardedFrom = std::nullopt);
+[[nodiscard]] QString buildStickerPayload(
+    const QString &url, const std::optional<QString> &forwardedFrom = std::nullopt);
 [[nodiscard]] QString buildPollPayload(const QString &question, const QStringList &options,
                                        bool multi,
                                        const std::optional<QString> &forwardedFrom = std::nullopt);
-[[nodiscard]] QString buildLocationPayload(const std::optional<QString> &address,
-                                           const std::optional<QString> &name, double lat,
-                                           double lng,
-                                           const std::optional<QString> &forwardedFrom = std::nullopt);
-[[nodiscard]] QString buildContactPayload(const QString &name, const QStringList &emails,
-                                          const QStringList &phones,
-                                          std::optional<std::int64_t> userId = std::nullopt,
-                                          const std::optional<QString> &forwardedFrom = std::nullopt);
+[[nodiscard]] QString buildLocationPayload(
+    const std::optional<QString> &address, const std::optional<QString> &name, double lat,
+    double lng, const std::optional<QString> &forwardedFrom = std::nullopt);
+[[nodiscard]] QString buildContactPayload(
+    const QString &name, const QStringList &emails, const QStringList &phones,
+    std::optional<std::int64_t> userId = std::nullopt,
+    const std::optional<QString> &forwardedFrom = std::nullopt);
 [[nodiscard]] QString buildDrivePayload(std::int64_t fileId, const QString &name,
                                         const QString &mime, std::int64_t size,
                                         const std::optional<QByteArray> &thumb = std::nullopt,

@@ -11,30 +11,18 @@ namespace {
 QString kindOf(const ContentPtr &c)
 {
     switch (c->type()) {
-    case ContentType::text:
-        return QStringLiteral("text");
-    case ContentType::media:
-        return QStringLiteral("media");
-    case ContentType::album:
-        return QStringLiteral("album");
-    case ContentType::sticker:
-        return QStringLiteral("sticker");
-    case ContentType::gif:
-        return QStringLiteral("gif");
-    case ContentType::poll:
-        return QStringLiteral("poll");
-    case ContentType::location:
-        return QStringLiteral("loc");
-    case ContentType::contact:
-        return QStringLiteral("contact");
-    case ContentType::kanbanCard:
-        return QStringLiteral("kanban");
-    case ContentType::driveFile:
-        return QStringLiteral("drive");
-    case ContentType::error:
-        return QStringLiteral("error");
-    default:
-        return QStringLiteral("other");
+    case ContentType::text: return QStringLiteral("text");
+    case ContentType::media: return QStringLiteral("media");
+    case ContentType::album: return QStringLiteral("album");
+    case ContentType::sticker: return QStringLiteral("sticker");
+    case ContentType::gif: return QStringLiteral("gif");
+    case ContentType::poll: return QStringLiteral("poll");
+    case ContentType::location: return QStringLiteral("loc");
+    case ContentType::contact: return QStringLiteral("contact");
+    case ContentType::kanbanCard: return QStringLiteral("kanban");
+    case ContentType::driveFile: return QStringLiteral("drive");
+    case ContentType::error: return QStringLiteral("error");
+    default: return QStringLiteral("other");
     }
 }
 
@@ -155,13 +143,15 @@ TEST(SystemTextTest, SentencesFromTheUsersPointOfView)
          "Julien t’a ajouté"},
         {R"({"event":"member_added","actor_id":2,"actor_name":"Julien","target_id":3,"target_name":"Sophie"})",
          "Julien a ajouté Sophie"},
-        {R"({"event":"created","actor_id":1,"value":"Atelier"})", "Tu as créé le groupe « Atelier »"},
+        {R"({"event":"created","actor_id":1,"value":"Atelier"})",
+         "Tu as créé le groupe « Atelier »"},
         {R"({"event":"member_left"})", "Quelqu’un a quitté le groupe"},
         {R"({"event":"role_changed","target_id":1,"value":"admin"})", "Tu es maintenant admin"},
         {R"({"event":"role_changed","target_id":1,"value":"member"})", "Tu n’es plus admin"},
         {R"({"event":"ephemeral","actor_id":"1","actor_name":"Camille","value":604800})",
          "Camille a activé les messages éphémères : 7 jours"},
-        {R"({"event":"ephemeral","actor_id":1,"value":0})", "Tu as désactivé les messages éphémères"},
+        {R"({"event":"ephemeral","actor_id":1,"value":0})",
+         "Tu as désactivé les messages éphémères"},
         {R"({"event":"nouveau"})", "Évènement de conversation"},
     };
     for (const Row &r : rows)

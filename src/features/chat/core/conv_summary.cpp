@@ -189,7 +189,8 @@ void ConvSummary::applyState(const Json *state)
     mutedUntil.reset();
     if (const Json *m = present(s, "muted_until"); m && m->is_string()) {
         if (m->get<std::string>() == "always")
-            mutedUntil = ChatTime::fromDateTime(QDateTime(QDate(9999, 1, 1), QTime(0, 0), Qt::LocalTime));
+            mutedUntil =
+                ChatTime::fromDateTime(QDateTime(QDate(9999, 1, 1), QTime(0, 0), Qt::LocalTime));
         else
             mutedUntil = chatDate(*m);
     }

@@ -24,7 +24,8 @@ QString libelleGeneral(const ConvSummary &s)
                                       : QStringLiteral(" du Projet "))
                + s.general->nomProjet;
     if (s.unreadCount >= 1)
-        out += QStringLiteral(", %1 non lu%2").arg(s.unreadCount).arg(s.unreadCount >= 2 ? "s" : "");
+        out +=
+            QStringLiteral(", %1 non lu%2").arg(s.unreadCount).arg(s.unreadCount >= 2 ? "s" : "");
     else if (s.markedUnread)
         out += QStringLiteral(", non lu");
     return out;

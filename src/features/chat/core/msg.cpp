@@ -65,7 +65,8 @@ std::optional<Reaction> Reaction::fromJson(const Json &object)
     if (const Json *ids = present(object, "user_ids"); ids && ids->is_array())
         for (const Json &e : *ids)
             if (e.is_number())
-                r.add(e.is_number_integer() ? e.get<std::int64_t>() : std::int64_t(e.get<double>()));
+                r.add(e.is_number_integer() ? e.get<std::int64_t>()
+                                            : std::int64_t(e.get<double>()));
     r.me = isTrue(object, "me");
     return r;
 }
@@ -93,9 +94,15 @@ bool Reaction::has(std::int64_t user) const
 Msg::Msg(ConvKey conversation_, std::int64_t id_, std::int64_t senderId_, ChatTime timestamp_,
          std::optional<QString> clientId_, ContentPtr content_, QString encryptedContent_,
          std::int64_t keyVersion_, LocalState local_, QString nonce_)
-    : conversation(conversation_), id(id_), clientId(std::move(clientId_)), senderId(senderId_),
-      timestamp(timestamp_), encryptedContent(std::move(encryptedContent_)),
-      nonce(std::move(nonce_)), keyVersion(keyVersion_), local(local_),
+    : conversation(conversation_),
+      id(id_),
+      clientId(std::move(clientId_)),
+      senderId(senderId_),
+      timestamp(timestamp_),
+      encryptedContent(std::move(encryptedContent_)),
+      nonce(std::move(nonce_)),
+      keyVersion(keyVersion_),
+      local(local_),
       content(content_ ? std::move(content_) : ErrorContent::constant())
 {
 }

@@ -1,6 +1,6 @@
+#include "features/chat/core/msg.h"
 #include "features/chat/core/conv_summary.h"
 #include "features/chat/core/generaux.h"
-#include "features/chat/core/msg.h"
 
 #include "testing/brivo_test.h"
 
@@ -74,7 +74,8 @@ TEST(MsgTest, QuoteFlagAndReceipts)
     m->quotedContent = std::make_shared<TextContent>(QStringLiteral("q"));
     m->applyServer(*parseJson(R"({"id":5,"reply_to":{"id":4,"encrypted_content":"eA=="}})"));
     EXPECT_TRUE(m->quotedContent);
-    m->applyServer(*parseJson(R"({"id":5,"reply_to":{"id":4,"encrypted_content":"eA==","deleted":true}})"));
+    m->applyServer(
+        *parseJson(R"({"id":5,"reply_to":{"id":4,"encrypted_content":"eA==","deleted":true}})"));
     EXPECT_FALSE(m->quotedContent);
 
     int notified = 0;
@@ -117,7 +118,8 @@ TEST(ConvSummaryTest, StateNamesAndGenerals)
     EXPECT_EQ(libelleGeneral(*company), "Général de l’Entreprise Acme");
     project->unreadCount = 1;
     EXPECT_EQ(libelleGeneral(*project), "Général du Projet Atelier, 1 non lu");
-    EXPECT_THROW((void)GroupChat::fromJson({{"id", 1}, {"name", "x"}, {"created_at", "hier"}}), ChatRowError);
+    EXPECT_THROW((void)GroupChat::fromJson({{"id", 1}, {"name", "x"}, {"created_at", "hier"}}),
+                 ChatRowError);
 }
 
 }  // namespace

@@ -35,16 +35,11 @@ QString valueText(const Json &meta)
 QString ephemeralLabel(std::int64_t seconds)
 {
     switch (seconds) {
-    case 0:
-        return QStringLiteral("désactivés");
-    case 86400:
-        return QStringLiteral("24 heures");
-    case 604800:
-        return QStringLiteral("7 jours");
-    case 7776000:
-        return QStringLiteral("90 jours");
-    default:
-        return QString::number(seconds / 3600) + QStringLiteral(" h");
+    case 0: return QStringLiteral("désactivés");
+    case 86400: return QStringLiteral("24 heures");
+    case 604800: return QStringLiteral("7 jours");
+    case 7776000: return QStringLiteral("90 jours");
+    default: return QString::number(seconds / 3600) + QStringLiteral(" h");
     }
 }
 
@@ -53,18 +48,24 @@ QString systemText(const Json &metaIn, std::int64_t myId)
     const Json meta = metaIn.is_object() ? metaIn : Json::object();
     const bool actorIsMe = isUser(meta, "actor_id", myId);
     const bool targetIsMe = isUser(meta, "target_id", myId);
-    const QString actor = actorIsMe ? QStringLiteral("Tu")
-                                    : nameOf(meta, "actor_name").value_or(QStringLiteral("Quelqu’un"));
-    const QString target = targetIsMe ? QStringLiteral("toi") : nameOf(meta, "target_name").value_or(QString());
-    const QString actorAs = actor == QLatin1String("Tu") ? QStringLiteral("Tu as") : actor + QStringLiteral(" a");
+    const QString actor = actorIsMe
+                              ? QStringLiteral("Tu")
+                              : nameOf(meta, "actor_name").value_or(QStringLiteral("Quelqu’un"));
+    const QString target =
+        targetIsMe ? QStringLiteral("toi") : nameOf(meta, "target_name").value_or(QString());
+    const QString actorAs =
+        actor == QLatin1String("Tu") ? QStringLiteral("Tu as") : actor + QStringLiteral(" a");
     const QString event = nameOf(meta, "event").value_or(QString());
 
     if (event == QLatin1String("created"))
-        return actorAs + QStringLiteral(" créé le groupe « ") + valueText(meta) + QStringLiteral(" »");
+        return actorAs + QStringLiteral(" créé le groupe « ") + valueText(meta)
+               + QStringLiteral(" »");
     if (event == QLatin1String("member_added"))
-        return targetIsMe ? actor + QStringLiteral(" t’a ajouté") : actorAs + QStringLiteral(" ajouté ") + target;
+        return targetIsMe ? actor + QStringLiteral(" t’a ajouté")
+                          : actorAs + QStringLiteral(" ajouté ") + target;
     if (event == QLatin1String("member_removed"))
-        return targetIsMe ? actor + QStringLiteral(" t’a retiré") : actorAs + QStringLiteral(" retiré ") + target;
+        return targetIsMe ? actor + QStringLiteral(" t’a retiré")
+                          : actorAs + QStringLiteral(" retiré ") + target;
     if (event == QLatin1String("member_left")) {
         if (targetIsMe)
             return QStringLiteral("Tu as quitté le groupe");
@@ -81,7 +82,8 @@ QString systemText(const Json &metaIn, std::int64_t myId)
                + QStringLiteral(" plus admin");
     }
     if (event == QLatin1String("renamed"))
-        return actorAs + QStringLiteral(" renommé le groupe en « ") + valueText(meta) + QStringLiteral(" »");
+        return actorAs + QStringLiteral(" renommé le groupe en « ") + valueText(meta)
+               + QStringLiteral(" »");
     if (event == QLatin1String("description"))
         return actorAs + QStringLiteral(" modifié la description du groupe");
     if (event == QLatin1String("avatar"))
@@ -97,7 +99,8 @@ QString systemText(const Json &metaIn, std::int64_t myId)
         }
         if (seconds == 0)
             return actorAs + QStringLiteral(" désactivé les messages éphémères");
-        return actorAs + QStringLiteral(" activé les messages éphémères : ") + ephemeralLabel(seconds);
+        return actorAs + QStringLiteral(" activé les messages éphémères : ")
+               + ephemeralLabel(seconds);
     }
     if (event == QLatin1String("general_created"))
         return QStringLiteral("Le Général du Projet est ouvert");
