@@ -62,7 +62,10 @@ public:
     using FrameHandler = std::function<void(std::int64_t userId, const Json &frame)>;
     void onFrame(FrameHandler handler) { frameHandlers_.push_back(std::move(handler)); }
     [[nodiscard]] const std::vector<FrameHandler> &frameHandlers() const { return frameHandlers_; }
-    void setSendTo(std::function<void(std::int64_t, const Json &)> sendTo) { sendTo_ = std::move(sendTo); }
+    void setSendTo(std::function<void(std::int64_t, const Json &)> sendTo)
+    {
+        sendTo_ = std::move(sendTo);
+    }
     // "donnees.modifiees" for one module key.
     void dataChanged(const QString &module) const;
     // The origin for absolute links in answers (paging "next"...).

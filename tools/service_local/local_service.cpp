@@ -239,25 +239,26 @@ void Service::onSocket()
             QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("token")));
         const std::int64_t userId = access.check == AccessCheck::Valid ? access.userId : 0;
         socket->setProperty("brivo_user", qint64(userId));
-        connect(socket, &QWebSocket::textMessageReceived, this, [this, userId](const QString &text) {
-            if (options_.control) {
-                received_.push_back(loggedBody(text.toUtf8(), kMaxLoggedBodyBytes));
-                if (received_.size() > kMaxLogEntries)
-                    received_.erase(received_.begin());
-            }
-            if (userId <= 0 || context_.frameHandlers().empty())
-                return;
-            const std::optional<Json> frame = parseJson(text.toUtf8());
-            if (!frame || !frame->is_object())
-                return;
-            for (const ModuleContext::FrameHandler &handler : context_.frameHandlers()) {
-                try {
-                    handler(userId, *frame);
-                } catch (const std::exception &e) {
-                    std::fprintf(stderr, "frame error: %s\n", e.what());
-                }
-            }
-        });
+        connect(socket, &QWebSocket::textMessageReceived, this,
+                [this, userId](const QString &text) {
+                    if (options_.control) {
+                        received_.push_back(loggedBody(text.toUtf8(), kMaxLoggedBodyBytes));
+                        if (received_.size() > kMaxLogEntries)
+                            received_.erase(received_.begin());
+                    }
+                    if (userId <= 0 || context_.frameHandlers().empty())
+                        return;
+                    const std::optional<Json> frame = parseJson(text.toUtf8());
+                    if (!frame || !frame->is_object())
+                        return;
+                    for (const ModuleContext::FrameHandler &handler : context_.frameHandlers()) {
+                        try {
+                            handler(userId, *frame);
+                        } catch (const std::exception &e) {
+                            std::fprintf(stderr, "frame error: %s\n", e.what());
+                        }
+                    }
+                });
         QPointer<QWebSocket> guard(socket);
         connect(socket, &QWebSocket::disconnected, this, [this, guard]() {
             sockets_.removeAll(guard);
