@@ -16,6 +16,7 @@
 #include "app/routeur/app_router.h"
 #include "app/routeur/ecrans_routes.h"
 #include "core/session/app_session.h"
+#include "features/chat/inscription_chat.h"
 #include "features/editors/inscription_editors.h"
 
 namespace brivo {
@@ -63,6 +64,8 @@ void inscrireFeatures(RegistreApp &registre)
     inscrireApp(registre);
     registre.commencer(QStringLiteral("editors"));
     editors::inscrire(registre);
+    registre.commencer(QStringLiteral("chat"));
+    chat::inscrire(registre);
 }
 
 void installerRegistre(const RegistreApp &registre)

@@ -9,6 +9,7 @@
 #include "core/realtime/realtime_hub.h"
 #include "core/session/app_session.h"
 #include "core/storage/secure_storage.h"
+#include "features/chat/core/blob_store.h"
 #include "features/chat/core/chat_http.h"
 #include "features/chat/core/chat_room.h"
 #include "features/chat/core/system_text.h"
@@ -180,6 +181,7 @@ QCoro::Task<void> ChatStore::wipe()
 {
     co_await stop();
     co_await ChatDb::wipeAll();
+    co_await BlobStore::instance().wipeAll();
 }
 
 void ChatStore::_partagerCle()
