@@ -1090,6 +1090,59 @@ BRIVO_STAND_IN_MODULE(chat)
           [chat](const Call &c) { return chat->blobPost(c); });
     r.add("GET", QStringLiteral("/chat/blobs/{id:slug}/"), in,
           [chat](const Call &c) { return chat->blobGet(c); });
+    // Wallpapers: {"image_url", "uploaded_at"}; the image itself is served to the members.
+    auto wallpaperKey = [](const Call &c, bool group) {
+        const std::int64_t id = c.intParam(QStringLiteral("id"));
+        return group ? QStringLiteral("g:%1").arg(id) : Chat::dmConversation(Chat::me(c), id);
+    };
+    for (const bool group : {false, true}) {
+        const QString base = group ? QStringLiteral("/chat/groups/{id:int}/wallpaper/")
+                                   : QStringLiteral("/chat/wallpaper/{id:int}/");
+        r.add("GET", base, in, [chat, wallpaperKey, group](const Call &c) {
+            const auto w =
+                chat->ctx.store.document(QStringLiteral("chat/wallpapers"), wallpaperKey(c, group));
+            if (!w)
+                return detailError(404, "Aucun fond d’écran.");
+            return HttpResponse::json(
+                200, {{"image_url", (*w)["image_url"]}, {"uploaded_at", (*w)["uploaded_at"]}});
+        });
+        r.add("GET", base + QStringLiteral("image/"), in,
+              [chat, wallpaperKey, group](const Call &c) {
+                  const auto w = chat->ctx.store.document(QStringLiteral("chat/wallpapers"),
+                                                          wallpaperKey(c, group));
+                  if (!w)
+                      return detailError(404, "Aucun fond d’écran.");
+                  HttpResponse resp;
+                  resp.headers.append(
+                      qMakePair(QByteArray("Content-Type"), QByteArray("image/jpeg")));
+                  resp.body = QByteArray::fromBase64(
+                      QByteArray::fromStdString((*w)["data"].get<std::string>()));
+                  return resp;
+              });
+        r.add("POST", base, in, [chat, wallpaperKey, group](const Call &c) {
+            const QByteArray &body = c.request.body;
+            const qsizetype start = body.indexOf("\r\n\r\n");
+            const qsizetype end = body.lastIndexOf("\r\n--");
+            if (start < 0 || end <= start || !body.left(start).contains("name=\"image\""))
+                return detailError(400, "Image attendue.");
+            const QString key = wallpaperKey(c, group);
+            const QString path = c.request.path + QStringLiteral("image/");
+            const Json w = {
+                {"image_url", ss(path)},
+                {"uploaded_at", ss(chat->now())},
+                {"data", body.mid(start + 4, end - start - 4).toBase64().toStdString()}};
+            chat->ctx.store.putDocument(QStringLiteral("chat/wallpapers"), key, w);
+            return HttpResponse::json(
+                201, {{"image_url", w["image_url"]}, {"uploaded_at", w["uploaded_at"]}});
+        });
+        r.add("DELETE", base, in, [chat, wallpaperKey, group](const Call &c) {
+            const QString key = wallpaperKey(c, group);
+            if (!chat->ctx.store.document(QStringLiteral("chat/wallpapers"), key))
+                return detailError(404, "Aucun fond d’écran.");
+            chat->ctx.store.removeDocument(QStringLiteral("chat/wallpapers"), key);
+            return HttpResponse::noContent();
+        });
+    }
     if (context.config.control) {
         // Test control: the size of a sync page.
         r.add("POST", QStringLiteral("/chat/sync/page-size/"), in, [chat](const Call &c) {

@@ -6,6 +6,7 @@
 #include "features/chat/core/chat_crypto.h"
 #include "features/chat/core/chat_db.h"
 #include "features/chat/core/chat_http.h"
+#include "features/chat/core/chat_prefs.h"
 
 #include <QDir>
 #include <QFile>

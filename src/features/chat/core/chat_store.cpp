@@ -13,6 +13,7 @@
 #include "features/chat/core/chat_http.h"
 #include "features/chat/core/chat_room.h"
 #include "features/chat/core/system_text.h"
+#include "features/chat/core/wallpaper_service.h"
 
 #include <QLoggingCategory>
 
@@ -182,6 +183,7 @@ QCoro::Task<void> ChatStore::wipe()
     co_await stop();
     co_await ChatDb::wipeAll();
     co_await BlobStore::instance().wipeAll();
+    WallpaperService::instance().wipe();
 }
 
 void ChatStore::_partagerCle()
