@@ -106,8 +106,8 @@ struct BigDb {
 
 BigDb &big()
 {
-    static BigDb *b = new BigDb();
-    return *b;
+    static BigDb b;  // its temporary folder goes at exit
+    return b;
 }
 
 void BM_UpsertPage200(benchmark::State &state)
