@@ -1,5 +1,6 @@
 #include "features/chat/core/blob_store.h"
 #include "features/chat/core/chat_engine_test_support.h"
+#include "features/chat/core/piece_messagerie.h"
 
 #include <QFileInfo>
 
@@ -104,6 +105,48 @@ TEST_F(BlobStoreTest, UnsafeIdsAndNamesNeverReachTheNetworkOrLeaveTheirFolder)
     EXPECT_TRUE(QDir(BlobStore::dossierTemporaire())
                     .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
                     .isEmpty());
+}
+
+TEST_F(BlobStoreTest, AttachmentsAreFoundByTheirFlattenedName)
+{
+    auto peer = startPeer();
+    startEngine();
+    ChatStore &store = ChatStore::instance();
+    auto room = store.room(ConvKey::dm(2));
+    runTask(room->open());
+    const QByteArray devis("%PDF-1.4 devis");
+    MediaItem item = itemOf(runTask(BlobStore::instance().upload(ConvKey::dm(2), devis)),
+                            QStringLiteral("Devis_Été 2026.pdf"));
+    item.kind = MediaKind::file;
+    item.mime = QStringLiteral("application/pdf");
+    MediaItem album = item;
+    album.name = QStringLiteral("album.pdf");
+    runTask(room->sendPayload(buildMediaPayload(item)));
+    runTask(room->sendPayload(buildAlbumPayload({album, album})));
+    runTask(room->sendText(QStringLiteral("bye")));
+    ASSERT_TRUE(test::waitUntil([&]() { return store.outbox().empty(); }));
+    struct Row {
+        const char *search;
+        bool found;
+    };
+    const Row rows[] = {{"", true},
+                        {"devis_été", true},
+                        {"  DEVIS_ETE 2026.PDF ", true},
+                        {"devis ete", false},
+                        {"album", false}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.search);
+        const auto hit =
+            runTask(retrouverPieceMessagerie(ConvKey::dm(2), QString::fromUtf8(r.search)));
+        EXPECT_EQ(hit.has_value(), r.found);
+        if (hit)
+            EXPECT_EQ(hit->second, devis);
+    }
+    EXPECT_EQ(chatMediaUrl(QStringLiteral("/media/a.png")),
+              service->baseUrl().toString(QUrl::StripTrailingSlash) + "/media/a.png");
+    EXPECT_EQ(chatMediaUrl(QStringLiteral("https://cdn.example/a.png")),
+              "https://cdn.example/a.png");
+    EXPECT_FALSE(chatPhotoUrl(QString()));
 }
 
 TEST_F(BlobStoreTest, MemoryCacheKeepsEightyMebibytesAtMost)
