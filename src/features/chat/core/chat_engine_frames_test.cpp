@@ -212,6 +212,16 @@ TEST(ChatKillChild, QueuesUntilKilled)
     }
 }
 
+// The last "queued N" line the child finished writing; -1 before the first.
+int lastQueued(const QByteArray &out)
+{
+    const QByteArray whole = out.left(out.lastIndexOf('\n') + 1);
+    const qsizetype at = whole.lastIndexOf("queued ");
+    if (at < 0)
+        return -1;
+    return whole.mid(at + 7, whole.indexOf('\n', at) - at - 7).toInt();
+}
+
 TEST_F(ChatFramesTest, KillDuringSendsLosesNothing)
 {
     auto peer = startPeer();
@@ -232,16 +242,13 @@ TEST_F(ChatFramesTest, KillDuringSendsLosesNothing)
     QByteArray out;
     ASSERT_TRUE(waitUntil([&]() {
         out += child.readAllStandardOutput();
-        const int at = out.lastIndexOf("queued ");
-        if (at >= 0)
-            queued = out.mid(at + 7, out.indexOf('\n', at) - at - 7).toInt();
+        queued = lastQueued(out);
         return queued >= 20 || child.state() == QProcess::NotRunning;
     }));
     ::kill(pid_t(child.processId()), SIGKILL);
     child.waitForFinished(10000);
     out += child.readAllStandardOutput();
-    const int at = out.lastIndexOf("queued ");
-    queued = out.mid(at + 7, out.indexOf('\n', at) - at - 7).toInt();
+    queued = lastQueued(out);
     ASSERT_GE(queued, 20);
 
     // Every message the child had queued is in its outbox, and the file is whole.

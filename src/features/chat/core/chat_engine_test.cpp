@@ -183,6 +183,13 @@ TEST_F(ChatEngineTest, SynchronisationStopsAfterTwentyPages)
         }
         return lastSync >= 0 && lastList > lastSync;
     };
+    auto syncCount = [&]() {
+        int n = 0;
+        for (const Json &r : logged("/chat/sync/"))
+            n += r["method"] == "GET" ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(waitUntil([&]() { return syncCount() >= 20; }));
     ASSERT_TRUE(waitUntil(settled));
     int syncs = 0;
     for (const Json &r : logged("/chat/sync/"))
