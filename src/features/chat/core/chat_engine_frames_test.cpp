@@ -178,11 +178,11 @@ TEST_F(ChatFramesTest, NotificationRepliesAreSealedAndPostedOnce)
 // --- kill -9 during sends ---
 
 // The child: an engine offline that queues messages until it is killed.
-TEST(ChatKillChild, QueuesUntilKilled)
+TEST(ChatKillChild, DISABLED_QueuesUntilKilled)
 {
     const QByteArray url = qgetenv("BRIVO_CHAT_CHILD_URL");
     if (url.isEmpty())
-        GTEST_SKIP() << "run by the kill test only";
+        GTEST_SKIP() << "the kill test runs it as its child";
     SecureStorage::setBackend(std::make_shared<InMemoryKeychain>());
     SavedServer server;
     server.id = QStringLiteral("7d1e0c3a-srv-rt");
@@ -237,7 +237,8 @@ TEST_F(ChatFramesTest, KillDuringSendsLosesNothing)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=ChatKillChild.*")});
+                {QStringLiteral("--gtest_filter=ChatKillChild.*"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
     int queued = -1;
     QByteArray out;
     ASSERT_TRUE(waitUntil([&]() {
