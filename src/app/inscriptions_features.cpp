@@ -19,6 +19,7 @@
 #include "core/notifications/notification_service.h"
 #include "core/session/app_session.h"
 #include "features/auth/inscription_auth.h"
+#include "features/chat/inscription_chat.h"
 #include "features/editors/inscription_editors.h"
 #include "features/notifications/inscription_notifications.h"
 #include "features/onboarding/inscription_onboarding.h"
@@ -90,6 +91,8 @@ void inscrireFeatures(RegistreApp &registre)
     setup::inscrireArrivee(registre);
     registre.commencer(QStringLiteral("onboarding"));
     onboarding::inscrire(registre);
+    registre.commencer(QStringLiteral("chat"));
+    chat::inscrire(registre);
 }
 
 void installerRegistre(const RegistreApp &registre)

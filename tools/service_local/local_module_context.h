@@ -62,6 +62,20 @@ public:
     [[nodiscard]] Clock &clock() const;
     // Sends a frame to every client of the realtime hub.
     void broadcast(const Json &frame) const { broadcast_(frame); }
+    // Sends a frame to the realtime clients of one user.
+    void sendTo(std::int64_t userId, const Json &frame) const
+    {
+        if (sendTo_)
+            sendTo_(userId, frame);
+    }
+    // Frames that a signed-in client sends on the realtime hub, with its user id.
+    using FrameHandler = std::function<void(std::int64_t userId, const Json &frame)>;
+    void onFrame(FrameHandler handler) { frameHandlers_.push_back(std::move(handler)); }
+    [[nodiscard]] const std::vector<FrameHandler> &frameHandlers() const { return frameHandlers_; }
+    void setSendTo(std::function<void(std::int64_t, const Json &)> sendTo)
+    {
+        sendTo_ = std::move(sendTo);
+    }
     // "donnees.modifiees" for one module key.
     void dataChanged(const QString &module) const;
     // The origin for absolute links in answers (paging "next"...).
@@ -89,6 +103,8 @@ public:
 private:
     Broadcast broadcast_;
     BaseUrl baseUrl_;
+    std::function<void(std::int64_t, const Json &)> sendTo_;
+    std::vector<FrameHandler> frameHandlers_;
     std::list<ResourceSpec> resources_;  // stable addresses: routes point at them
     std::vector<std::function<void()>> demo_;
     std::vector<std::pair<QString, SocketHandler>> socketRoutes_;

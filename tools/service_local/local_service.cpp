@@ -1,5 +1,7 @@
 #include "local_service.h"
 
+#include <QUrlQuery>
+
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -55,6 +57,7 @@ Service::Service(const ServiceOptions &options, const std::vector<ModuleEntry> &
           [this](const HttpRequest &req) { return checkUpgrade(req); }, webSockets_, this))
 {
     connect(webSockets_, &QWebSocketServer::newConnection, this, &Service::onSocket);
+    context_.setSendTo([this](std::int64_t userId, const Json &frame) { sendTo(userId, frame); });
     for (const ModuleEntry &module : modules)
         module.registration(context_);
     if (options_.control) {
@@ -253,13 +256,31 @@ void Service::onSocket()
             continue;
         }
         sockets_.append(socket);
-        connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
-            if (!options_.control)
-                return;
-            received_.push_back(loggedBody(text.toUtf8(), kMaxLoggedBodyBytes));
-            if (received_.size() > kMaxLogEntries)
-                received_.erase(received_.begin());
-        });
+        // The socket's user, from the token its upgrade was accepted with.
+        const AccessResult access = tokens_.checkAccess(
+            QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("token")));
+        const std::int64_t userId = access.check == AccessCheck::Valid ? access.userId : 0;
+        socket->setProperty("brivo_user", qint64(userId));
+        connect(socket, &QWebSocket::textMessageReceived, this,
+                [this, userId](const QString &text) {
+                    if (options_.control) {
+                        received_.push_back(loggedBody(text.toUtf8(), kMaxLoggedBodyBytes));
+                        if (received_.size() > kMaxLogEntries)
+                            received_.erase(received_.begin());
+                    }
+                    if (userId <= 0 || context_.frameHandlers().empty())
+                        return;
+                    const std::optional<Json> frame = parseJson(text.toUtf8());
+                    if (!frame || !frame->is_object())
+                        return;
+                    for (const ModuleContext::FrameHandler &handler : context_.frameHandlers()) {
+                        try {
+                            handler(userId, *frame);
+                        } catch (const std::exception &e) {
+                            std::fprintf(stderr, "frame error: %s\n", e.what());
+                        }
+                    }
+                });
         QPointer<QWebSocket> guard(socket);
         connect(socket, &QWebSocket::disconnected, this, [this, guard]() {
             sockets_.removeAll(guard);
@@ -274,6 +295,15 @@ void Service::broadcast(const Json &frame)
     const QString text = QString::fromUtf8(toBytes(frame));
     for (const QPointer<QWebSocket> &s : sockets_)
         if (s && s->state() == QAbstractSocket::ConnectedState)
+            s->sendTextMessage(text);
+}
+
+void Service::sendTo(std::int64_t userId, const Json &frame)
+{
+    const QString text = QString::fromUtf8(toBytes(frame));
+    for (const QPointer<QWebSocket> &s : sockets_)
+        if (s && s->state() == QAbstractSocket::ConnectedState
+            && s->property("brivo_user").toLongLong() == userId)
             s->sendTextMessage(text);
 }
 

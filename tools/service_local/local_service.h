@@ -74,6 +74,7 @@ private:
     std::optional<HttpResponse> resolveWorkspace(const HttpRequest &req, Caller &caller) const;
     void onSocket();
     void broadcast(const Json &frame);
+    void sendTo(std::int64_t userId, const Json &frame);
     void logRequest(const HttpRequest &req);
     [[nodiscard]] QString baseUrl(const HttpRequest &req) const;
 
