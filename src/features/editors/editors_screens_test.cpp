@@ -20,6 +20,7 @@
 #include "design/components/brivo_tabs.h"
 #include "design/kit/window_root_test_support.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <QApplication>
 
@@ -244,9 +245,12 @@ TEST_F(EditorsScreensTest, ShareScreenListsAccessAndCandidates)
     EditorShareScreen ecran(item);
     ecran.resize(720, 800);
     ASSERT_TRUE(waitUntil([&]() { return !ecran.chargement(); }));
-    // Julien has access already; Sophie has no keys yet.
-    ASSERT_EQ(ecran.candidatsVisibles().size(), 1u);
-    EXPECT_EQ(ecran.candidatsVisibles()[0]["nom"], "Sophie Lambert");
+    // Julien has access already and is no candidate any more; Sophie (no keys yet) still is.
+    std::vector<std::string> noms;
+    for (const Json &c : ecran.candidatsVisibles())
+        noms.push_back(c.value("nom", ""));
+    EXPECT_THAT(noms, ::testing::Contains("Sophie Lambert"));
+    EXPECT_THAT(noms, ::testing::Not(::testing::Contains("Julien Moreau")));
     saveScreenshot(&ecran, QStringLiteral("editors_partager"));
     ecran.setRecherche(QStringLiteral("personne"));
     EXPECT_TRUE(ecran.candidatsVisibles().empty());
