@@ -17,6 +17,7 @@
 #include "app/routeur/ecrans_routes.h"
 #include "core/session/app_session.h"
 #include "features/editors/inscription_editors.h"
+#include "features/home/inscription_home.h"
 
 namespace brivo {
 
@@ -63,6 +64,8 @@ void inscrireFeatures(RegistreApp &registre)
     inscrireApp(registre);
     registre.commencer(QStringLiteral("editors"));
     editors::inscrire(registre);
+    registre.commencer(QStringLiteral("home"));
+    home::inscrire(registre);
 }
 
 void installerRegistre(const RegistreApp &registre)

@@ -8,7 +8,6 @@ namespace {
 
 // Remove a screen from this list in the change that registers it.
 constexpr std::array kAVenir{
-    ecrans::AFaireToutScreen,
     ecrans::AchatDomaineMacScreen,
     ecrans::ActivationNativeScreen,
     ecrans::ApiAnalyseScreen,
@@ -22,7 +21,6 @@ constexpr std::array kAVenir{
     ecrans::ApparenceEmailsScreen,
     ecrans::ApparenceInstanceScreen,
     ecrans::AppelsScreen,
-    ecrans::AppsTab,
     ecrans::AssembliesScreen,
     ecrans::Atelier3dProjetScreen,
     ecrans::Atelier3dScreen,
@@ -118,8 +116,6 @@ constexpr std::array kAVenir{
     ecrans::GuideApiScreen,
     ecrans::HebergementScreen,
     ecrans::HelpCenterScreen,
-    ecrans::HomeShell,
-    ecrans::HomeTab,
     ecrans::IALocaleScreen,
     ecrans::InstagramScreen,
     ecrans::InvitationScreen,
