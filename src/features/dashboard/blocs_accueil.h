@@ -7,6 +7,7 @@
 #include "design/theme/brivo_theme.h"
 #include "features/dashboard/home_dashboard.h"
 
+#include <QImage>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -59,6 +60,9 @@ protected:
 
 private:
     GraphiqueAccueil graphique_;
+    // The last painting, kept while the size and the colours stay the same.
+    QImage cache_;
+    std::vector<QColor> cle_;
 };
 
 struct ActionsEntete {

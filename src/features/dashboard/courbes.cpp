@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace brivo::dashboard {
 
@@ -50,6 +51,60 @@ std::vector<QColor> couleursSeries(int series, QColor brand, QColor success)
     return c;
 }
 
+QPolygonF simplifier(const QPolygonF &points, double tolerance)
+{
+    const int n = int(points.size());
+    if (n < 3)
+        return points;
+    // One pass: a point stays when it lies farther than the tolerance from the line joining
+    // the last kept point to the next one.
+    QPolygonF out;
+    out.reserve(n);
+    out.append(points[0]);
+    QPointF a = points[0];
+    const double t2 = tolerance * tolerance;
+    for (int i = 1; i + 1 < n; ++i) {
+        const QPointF d = points[i + 1] - a, v = points[i] - a;
+        const double l2 = d.x() * d.x() + d.y() * d.y();
+        const double c = v.x() * d.y() - v.y() * d.x();
+        if (l2 <= 0 || c * c > t2 * l2) {
+            out.append(points[i]);
+            a = points[i];
+        }
+    }
+    out.append(points[n - 1]);
+    return out;
+}
+
+QPolygonF rubanTrait(const QPolygonF &points, double largeur)
+{
+    const int n = int(points.size());
+    QPolygonF ruban;
+    if (n < 2)
+        return ruban;
+    const double demi = largeur / 2;
+    ruban.resize(2 * n);
+    const auto normale = [&](int i) {
+        const QPointF d = points[i + 1] - points[i];
+        const double l = std::hypot(d.x(), d.y());
+        return l > 0 ? QPointF(-d.y() / l, d.x() / l) : QPointF(0, -1);
+    };
+    QPointF precedente = normale(0);
+    for (int i = 0; i < n; ++i) {
+        const QPointF suivante = i + 1 < n ? normale(i) : precedente;
+        QPointF m = precedente + suivante;
+        const double lm = std::hypot(m.x(), m.y());
+        m = lm > 1e-9 ? m / lm : suivante;
+        // Mitre length, bounded so that a sharp turn never spikes.
+        const double cosinus = m.x() * suivante.x() + m.y() * suivante.y();
+        const double l = std::min(demi / std::max(cosinus, 1e-3), 2 * demi);
+        ruban[i] = points[i] + m * l;
+        ruban[2 * n - 1 - i] = points[i] - m * l;
+        precedente = suivante;
+    }
+    return ruban;
+}
+
 void peindreCourbes(QPainter &p, double w, double h, const GraphiqueAccueil &g,
                     const CouleursCourbes &couleurs)
 {
@@ -66,43 +121,53 @@ void peindreCourbes(QPainter &p, double w, double h, const GraphiqueAccueil &g,
 
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    // Grid: four dashed rules, 3 long every 7.
+    // Grid: four dashed rules, dashes 3 long starting every 7 from x = 0, cut at the edge.
     QPen grille(couleurs.ligne, 1);
+    grille.setCapStyle(Qt::FlatCap);
+    grille.setDashPattern({3, 4});
     p.setPen(grille);
     for (int k = 0; k <= 3; ++k) {
         const double gy = 6 + k * (h - 10) / 3;
-        for (double gx = 0; gx < w; gx += 7)
-            p.drawLine(QPointF(gx, gy), QPointF(std::min(gx + 3, w), gy));
+        p.drawLine(QPointF(0, gy), QPointF(w, gy));
     }
     const std::vector<double> zeros(std::size_t(n), 0.0);
-    for (int k : ordreDessin(g)) {
-        const auto &liste = listes[std::size_t(k)];
-        const auto &base = (!g.superposees && k > 0) ? listes[std::size_t(k - 1)] : zeros;
-        QPainterPath bande;
-        QPainterPath trait;
+    const auto ligne = [&](const std::vector<double> &valeurs, bool retour) {
+        QPolygonF out;
+        out.reserve(n);
         for (int i = 0; i < n; ++i) {
-            const QPointF pt(x(i), y(liste[std::size_t(i)]));
-            if (i == 0) {
-                bande.moveTo(pt);
-                trait.moveTo(pt);
-            } else {
-                bande.lineTo(pt);
-                trait.lineTo(pt);
-            }
+            const int j = retour ? n - 1 - i : i;
+            out.append(QPointF(x(j), y(valeurs[std::size_t(j)])));
         }
-        for (int i = n - 1; i >= 0; --i)
-            bande.lineTo(x(i), y(base[std::size_t(i)]));
-        bande.closeSubpath();
+        // Points closer than 0.2 pixel to the line through their neighbours are dropped: the
+        // drawing does not change, the rasteriser has far fewer edges.
+        return simplifier(out, 0.2);
+    };
+    const std::vector<int> ordre = ordreDessin(g);
+    for (std::size_t o = 0; o < ordre.size();) {
+        const int k = ordre[o];
+        // Stacked bands never overlap: the next ones of the same colour are filled at once.
+        std::size_t fin = o + 1;
+        if (!g.superposees)
+            while (fin < ordre.size() && couleur(ordre[fin]) == couleur(k))
+                ++fin;
+        const int bas = ordre[fin - 1];
+        const auto &base = (!g.superposees && bas > 0) ? listes[std::size_t(bas - 1)] : zeros;
+        QPolygonF bande = ligne(listes[std::size_t(k)], false);
+        bande += ligne(base, true);
+        // The band's edges lie under the strokes: it is filled without antialiasing.
         QColor voile = couleur(k);
         voile.setAlphaF(0.17f);
+        p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(Qt::NoPen);
-        p.fillPath(bande, voile);
-        QPen pen(couleur(k), 2.2);
-        pen.setJoinStyle(Qt::RoundJoin);
-        pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(trait);
+        p.setBrush(voile);
+        p.drawPolygon(bande);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        for (std::size_t m = o; m < fin; ++m) {
+            p.setBrush(couleur(ordre[m]));
+            p.drawPolygon(rubanTrait(ligne(listes[std::size_t(ordre[m])], false), 2.2),
+                          Qt::WindingFill);
+        }
+        o = fin;
     }
     const int fin = g.superposees ? 0 : int(listes.size()) - 1;
     const QPointF marque(w - 4, y(listes[std::size_t(fin)][std::size_t(n - 1)]));

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 
 #include <vector>
@@ -22,6 +23,13 @@ namespace brivo::dashboard {
 // Series colours: the brand colour for a single series; success for the first and brand for
 // the others when there are several.
 [[nodiscard]] std::vector<QColor> couleursSeries(int series, QColor brand, QColor success);
+
+// The points that matter for drawing: a point within `tolerance` of the line from the last
+// kept point to the next one is dropped; the ends are always kept.
+[[nodiscard]] QPolygonF simplifier(const QPolygonF &points, double tolerance);
+// The outline of a line of a width through the points, mitred joins (bounded): filled, it
+// draws the line in one antialiased polygon, far cheaper than a stroke of many points.
+[[nodiscard]] QPolygonF rubanTrait(const QPolygonF &points, double largeur);
 
 struct CouleursCourbes {
     std::vector<QColor> series;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace brivo::dashboard {
 namespace {
 
@@ -25,6 +27,7 @@ public:
     struct Ligne {
         QLineF ligne;
         QColor pen;
+        QList<qreal> tirets;
     };
     std::vector<Trace> traces;
     std::vector<Ligne> lignes;
@@ -73,7 +76,7 @@ private:
         void drawLines(const QLineF *lines, int count) override
         {
             for (int i = 0; i < count; ++i)
-                e_->lignes.push_back({t_.map(lines[i]), pen_.color()});
+                e_->lignes.push_back({t_.map(lines[i]), pen_.color(), pen_.dashPattern()});
         }
         void drawEllipse(const QRectF &r) override
         {
@@ -129,13 +132,13 @@ Releve peindre(const GraphiqueAccueil &g, double w, double h)
     return {e.traces, e.lignes};
 }
 
-// Strokes: traces with a pen of width 2.2 and no brush.
+// Lines: the filled outlines of width 2.2 in an opaque series colour.
 std::vector<Enregistreur::Trace> traits(const Releve &e)
 {
     std::vector<Enregistreur::Trace> out;
     for (const auto &t : e.traces)
-        if (t.pen.isValid() && std::abs(t.largeur - 2.2) < 1e-9 && !t.brush.isValid()
-            && t.path.elementCount() < 10 && !t.path.isEmpty() && t.path.boundingRect().width() > 9)
+        if (!t.pen.isValid() && t.brush.isValid() && t.brush.alpha() == 255
+            && t.path.boundingRect().width() > 9)
             out.push_back(t);
     return out;
 }
@@ -185,10 +188,12 @@ TEST(CourbesTest, OverlayZerosShortSeriesAndNothingToDraw)
         const auto t = traits(e);
         ASSERT_EQ(t.size(), 2u);
         for (const auto &s : t) {
-            EXPECT_NEAR(s.path.boundingRect().top(), h - 4, 1e-6);
-            EXPECT_NEAR(s.path.boundingRect().height(), 0, 1e-6);
+            EXPECT_NEAR(s.path.boundingRect().center().y(), h - 4, 1e-6);
+            EXPECT_NEAR(s.path.boundingRect().height(), 2.2, 1e-6);
+            EXPECT_NEAR(s.path.boundingRect().left(), 4, 1e-6);
+            EXPECT_NEAR(s.path.boundingRect().right(), w - 4, 1e-6);
         }
-        EXPECT_EQ(t[0].pen.rgb(), kSucces.rgb()) << "overlay draws the first series first";
+        EXPECT_EQ(t[0].brush.rgb(), kSucces.rgb()) << "overlay draws the first series first";
     }
     {
         // A short series continues at 0; extra values are dropped.
@@ -207,16 +212,44 @@ TEST(CourbesTest, GridIsFourDashedRules)
 {
     const double w = 100, h = 70;
     const Releve e = peindre(graphique({"a", "b"}, {{1, 1}}, true), w, h);
-    ASSERT_EQ(e.lignes.size(), 4u * 15u);  // dashes start at 0, 7, ..., 98
+    ASSERT_EQ(e.lignes.size(), 4u);
     for (int k = 0; k < 4; ++k) {
-        const auto &premiere = e.lignes[std::size_t(k) * 15];
-        EXPECT_NEAR(premiere.ligne.y1(), 6 + k * (h - 10) / 3, 1e-9);
-        EXPECT_NEAR(premiere.ligne.length(), 3, 1e-9);
-        const auto &derniere = e.lignes[std::size_t(k) * 15 + 14];
-        EXPECT_NEAR(derniere.ligne.x1(), 98, 1e-9);
-        EXPECT_NEAR(derniere.ligne.x2(), 100, 1e-9) << "the last dash is cut at the edge";
-        EXPECT_EQ(premiere.pen.rgb(), kLigne.rgb());
+        const auto &l = e.lignes[std::size_t(k)];
+        EXPECT_NEAR(l.ligne.y1(), 6 + k * (h - 10) / 3, 1e-9);
+        EXPECT_NEAR(l.ligne.y2(), l.ligne.y1(), 1e-9);
+        EXPECT_NEAR(l.ligne.x1(), 0, 1e-9);
+        EXPECT_NEAR(l.ligne.x2(), w, 1e-9) << "the last dash is cut at the edge";
+        EXPECT_EQ(l.tirets, (QList<qreal>{3, 4})) << "3 long, one every 7";
+        EXPECT_EQ(l.pen.rgb(), kLigne.rgb());
     }
+}
+
+TEST(CourbesTest, SimplifiedLinesStayWithinAFractionOfAPixel)
+{
+    QPolygonF points;
+    for (int i = 0; i < 365; ++i)
+        points.append(QPointF(4 + i * 3.0, 70 + 40 * std::sin(i / 9.0)));
+    const QPolygonF s = simplifier(points, 0.2);
+    EXPECT_LT(s.size(), points.size());
+    EXPECT_EQ(s.first(), points.first());
+    EXPECT_EQ(s.last(), points.last());
+    // Every dropped point lies close to the kept polyline.
+    for (const QPointF &p : points) {
+        double meilleur = 1e9;
+        for (qsizetype i = 0; i + 1 < s.size(); ++i) {
+            const QLineF seg(s[i], s[i + 1]);
+            if (p.x() < seg.x1() - 1e-9 || p.x() > seg.x2() + 1e-9)
+                continue;
+            const double t = (p.x() - seg.x1()) / (seg.x2() - seg.x1());
+            meilleur = std::min(meilleur, std::abs(seg.y1() + t * (seg.y2() - seg.y1()) - p.y()));
+        }
+        EXPECT_LT(meilleur, 0.75) << p.x();
+    }
+    // A straight run keeps only its ends; the ribbon of a line is as wide as asked.
+    const QPolygonF droite = simplifier(QPolygonF({{0, 0}, {1, 1}, {2, 2}, {3, 3}}), 0.1);
+    EXPECT_EQ(droite.size(), 2);
+    const QRectF r = rubanTrait(QPolygonF({{0, 10}, {50, 10}, {100, 10}}), 2.2).boundingRect();
+    EXPECT_NEAR(r.height(), 2.2, 1e-9);
 }
 
 TEST(CourbesTest, ColoursLabelsAndColumns)

@@ -13,6 +13,7 @@
 #include "design/components/brivo_tableau_bord.h"
 #include "design/components/brivo_text_label.h"
 #include "design/components/brivo_workspace_switcher.h"
+#include "design/kit/brivo_visite.h"
 #include "design/theme/brivo_type.h"
 #include "features/dashboard/blocs_accueil.h"
 #include "features/dashboard/home_dashboard_notifier.h"
@@ -114,6 +115,7 @@ HomeDashboardView::HomeDashboardView(UserModel user, HomeNavigation navigation, 
     row->addStretch(1);
     auto *bascule = new BasculeVueAccueil;
     bascule->setFixedSize(bascule->sizeHint());
+    AncreVisite::poser(bascule, QStringLiteral("accueil-bascule"));
     row->addWidget(bascule);
     row->addSpacing(8);
     row->addWidget(new BoutonCloche(nav_.surNotifications));
@@ -339,6 +341,7 @@ QWidget *HomeDashboardView::contenu()
             }
             bloc = new BrivoAFaire(std::move(o));
             bloc->setObjectName(QStringLiteral("bloc-a-faire"));
+            AncreVisite::poser(bloc, QStringLiteral("accueil-a-faire"));
         } else if (cle == QLatin1String("aujourdhui") && !d.aujourdhui.masque)
             bloc = JourAccueilVue(d.aujourdhui, nav.surJour, module("calendar"));
         else if (cle == QLatin1String("general") && d.general)
@@ -387,27 +390,40 @@ PliChiffres::PliChiffres(const HomeDashboard &d, HomeNavigation nav, std::int64_
     auto *cc = new QVBoxLayout(corps_);
     cc->setContentsMargins(0, 0, 0, 0);
     cc->setSpacing(14);
-    if (!d.indicateurs.empty())
-        cc->addWidget(IndicateursAccueil(d.indicateurs, [nav](const IndicateurAccueil &i) {
-            if (i.url && nav.surLien)
-                nav.surLien(*i.url);
-        }));
-    if (!d.projets.empty() && !d.ordre.contains(QStringLiteral("projets")))
-        cc->addWidget(ProjetsAccueilVue(d.projets, std::nullopt, [nav](const ProjetAccueil &p) {
-            if (nav.surProjet)
-                nav.surProjet(p.id);
-        }));
-    if (d.graphique) {
-        std::function<void()> ouvrir;
-        if (d.graphique->url)
-            ouvrir = [nav, url = *d.graphique->url]() {
-                if (nav.surLien)
-                    nav.surLien(url);
-            };
-        cc->addWidget(GraphiqueAccueilVue(*d.graphique, ouvrir));
-    }
-    if (!d.activite.empty())
-        cc->addWidget(ActiviteAccueilVue(d.activite, nav.surActivite));
+    // The blocks are built on the first opening: a closed fold costs nothing.
+    struct Blocs {
+        std::vector<IndicateurAccueil> indicateurs;
+        std::vector<ProjetAccueil> projets;
+        std::optional<GraphiqueAccueil> graphique;
+        std::vector<ActiviteAccueil> activite;
+        QStringList ordre;
+    };
+    auto blocs = std::make_shared<const Blocs>(
+        Blocs{d.indicateurs, d.projets, d.graphique, d.activite, d.ordre});
+    remplir_ = [cc, blocs, nav]() {
+        const Blocs &d = *blocs;
+        if (!d.indicateurs.empty())
+            cc->addWidget(IndicateursAccueil(d.indicateurs, [nav](const IndicateurAccueil &i) {
+                if (i.url && nav.surLien)
+                    nav.surLien(*i.url);
+            }));
+        if (!d.projets.empty() && !d.ordre.contains(QStringLiteral("projets")))
+            cc->addWidget(ProjetsAccueilVue(d.projets, std::nullopt, [nav](const ProjetAccueil &p) {
+                if (nav.surProjet)
+                    nav.surProjet(p.id);
+            }));
+        if (d.graphique) {
+            std::function<void()> ouvrir;
+            if (d.graphique->url)
+                ouvrir = [nav, url = *d.graphique->url]() {
+                    if (nav.surLien)
+                        nav.surLien(url);
+                };
+            cc->addWidget(GraphiqueAccueilVue(*d.graphique, ouvrir));
+        }
+        if (!d.activite.empty())
+            cc->addWidget(ActiviteAccueilVue(d.activite, nav.surActivite));
+    };
     col->addWidget(corps_);
     corps_->setVisible(false);
     try {
@@ -421,6 +437,10 @@ PliChiffres::PliChiffres(const HomeDashboard &d, HomeNavigation nav, std::int64_
 
 void PliChiffres::poser()
 {
+    if (ouvert_ && remplir_) {
+        remplir_();
+        remplir_ = {};
+    }
     corps_->setVisible(ouvert_);
     etat_->setText(ouvert_ ? QStringLiteral("Masquer") : QStringLiteral("Afficher"));
 }

@@ -69,6 +69,7 @@ public:
 
 private:
     void poser();
+    std::function<void()> remplir_;
     QWidget *corps_ = nullptr;
     BrivoTextLabel *etat_ = nullptr;
     std::int64_t userId_;

@@ -12,6 +12,7 @@
 #include "features/dashboard/home_dashboard_view.h"
 #include "features/dashboard/vue_accueil.h"
 #include "features/home/sidebar_mac_etat.h"
+#include "features/home/visite_guidee.h"
 
 #include <QGridLayout>
 #include <QLayout>
@@ -90,6 +91,7 @@ void HomeTab::construire()
         return;
     blocs_ = new HomeDashboardView(*user, navigationAccueil(this));
     blocs_->setObjectName(QStringLiteral("blocs"));
+    new LanceurVisite(blocs_, QStringLiteral("accueil"));
     const BrivoTokens t = BrivoTokens::of(this);
     auto *bureau = new QWidget;
     bureau->setObjectName(QStringLiteral("bureau"));
