@@ -202,36 +202,36 @@ QCoro::Task<void> feuillePoints(QPointer<QWidget> contexte, std::vector<PointASu
 {
     BrivoSheetOptions o;
     o.title = QStringLiteral("Points à surveiller");
-    const QVariant choix = co_await showBrivoSheet(
-        contexte,
-        [points](BrivoSheet &feuille) -> QWidget * {
-            const BrivoTokens t = tokens();
-            auto *liste = new QWidget;
-            auto *col = new QVBoxLayout(liste);
-            col->setContentsMargins(0, 0, 0, 0);
-            col->setSpacing(0);
-            QPointer<BrivoSheet> f(&feuille);
-            for (int i = 0; i < int(points.size()); ++i) {
-                const PointASurveiller &pt = points[std::size_t(i)];
-                const NiveauSignal n = pt.niveau;
-                auto *row = rangee(
-                    {new Point([n](const BrivoTokens &k) { return _pointNiveau(k, n); }, 8),
-                     label(_majuscule(pt.texte), corps(t.text, 0.95), 2), nullptr, new Chevron(16)},
-                    10);
-                row->setContentsMargins(4, 10, 4, 10);
-                liste->layout()->addWidget(pressable(
-                    row,
-                    [f, i]() {
-                        if (f)
-                            f->close(i);
-                    },
-                    pt.texte + QStringLiteral(", ")
-                        + (n == NiveauSignal::alerte ? QStringLiteral("à traiter")
-                                                     : QStringLiteral("à surveiller"))));
-            }
-            return liste;
-        },
-        o);
+    // Named before the wait: g++ 12 destroys a temporary of a co_await expression twice.
+    std::function<QWidget *(BrivoSheet &)> construire = [points](BrivoSheet &feuille) -> QWidget * {
+        const BrivoTokens t = tokens();
+        auto *liste = new QWidget;
+        auto *col = new QVBoxLayout(liste);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        QPointer<BrivoSheet> f(&feuille);
+        for (int i = 0; i < int(points.size()); ++i) {
+            const PointASurveiller &pt = points[std::size_t(i)];
+            const NiveauSignal n = pt.niveau;
+            auto *row = rangee(
+                {new Point([n](const BrivoTokens &k) { return _pointNiveau(k, n); }, 8),
+                 label(_majuscule(pt.texte), corps(t.text, 0.95), 2), nullptr, new Chevron(16)},
+                10);
+            row->setContentsMargins(4, 10, 4, 10);
+            liste->layout()->addWidget(pressable(
+                row,
+                [f, i]() {
+                    if (f)
+                        f->close(i);
+                },
+                pt.texte + QStringLiteral(", ")
+                    + (n == NiveauSignal::alerte ? QStringLiteral("à traiter")
+                                                 : QStringLiteral("à surveiller"))));
+        }
+        return liste;
+    };
+    QCoro::Task<QVariant> feuille = showBrivoSheet(contexte, construire, o);
+    const QVariant choix = co_await std::move(feuille);
     bool ok = false;
     const int i = choix.toInt(&ok);
     if (ok && i >= 0 && i < int(points.size()) && action)

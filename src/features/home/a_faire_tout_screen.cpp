@@ -10,6 +10,7 @@
 #include "design/theme/brivo_type.h"
 #include "features/contrat/navigation_app.h"
 
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -38,6 +39,13 @@ AFaireToutScreen::AFaireToutScreen(QWidget *parent) : QWidget(parent), relecture
                                   [this]() { launch(this, _charger()); });
     afficher();
     launch(this, _charger());
+}
+
+void AFaireToutScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The content is at most 720 wide, centred.
+    corps_->setFixedWidth(std::max(0, std::min(720, width() - 48)));
 }
 
 QString AFaireToutScreen::titre() const

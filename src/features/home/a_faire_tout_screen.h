@@ -26,6 +26,9 @@ public:
     // The AI plan key of a target: its genre, ":" and its id; none when it is no such target.
     [[nodiscard]] static std::optional<QString> clePlanDeCible(const std::optional<Json> &cible);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void afficher();
     void ouvrir(const ElementAFaire &e);

@@ -9,6 +9,7 @@
 #include "features/home/a_faire_tout_screen.h"
 #include "features/home/home_shell.h"
 #include "features/home/home_tab.h"
+#include "features/home/visite_guidee.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -123,6 +124,38 @@ TEST_F(HomeEcransTest, TheHomeTabAtItsWidthsWithTheSidebarOpenAndFolded)
     defile->verticalScrollBar()->setValue(defile->verticalScrollBar()->value() + 120);
     test::pumpEvents();
     test::saveScreenshot(&shell, QStringLiteral("accueil_1400_chiffres"));
+}
+
+TEST_F(HomeEcransTest, ATourPlaysOnceAfterSeeAgainAndEscapeMarksItSeen)
+{
+    VisitesGuidees::instance().reset();
+    EXPECT_EQ(VisitesGuidees::instance().revoir(), 0);
+    auto *tab = new HomeTab;
+    CoqueEssai coque(tab);
+    HomeShell shell(&coque);
+    shell.resize(1100, 820);
+    shell.show();
+    ASSERT_TRUE(charge());
+    test::pumpEvents();
+    clock.advance(LanceurVisite::kPremierEssaiMs);
+    TourVisite *tour = nullptr;
+    ASSERT_TRUE(test::waitUntil([&]() {
+        tour = shell.findChild<TourVisite *>();
+        return tour != nullptr;
+    }));
+    test::pumpEvents();
+    EXPECT_EQ(tour->index(), 0);
+    EXPECT_FALSE(tour->anneau().isEmpty());
+    EXPECT_EQ(tour->bulle()->accessibleName(), "Visite guidée, étape 1 sur 2");
+    test::saveScreenshot(&shell, QStringLiteral("visite_etape_1"));
+    tour->suivant();
+    test::pumpEvents();
+    test::saveScreenshot(&shell, QStringLiteral("visite_etape_2"));
+    test::pressKey(tour, Qt::Key_Escape);
+    test::pumpEvents();
+    EXPECT_TRUE(VisitesGuidees::instance().dejaVue(QStringLiteral("accueil")));
+    EXPECT_EQ(shell.findChild<TourVisite *>(), nullptr);
+    EXPECT_FALSE(VisitesGuidees::instance().enCours);
 }
 
 TEST_F(HomeEcransTest, AllTasksFromTheStandIn)

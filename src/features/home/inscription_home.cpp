@@ -6,6 +6,7 @@
 #include "features/contrat/registre_app.h"
 #include "features/dashboard/vue_accueil.h"
 #include "features/home/a_faire_tout_screen.h"
+#include "features/home/creations_rapides.h"
 #include "features/home/home_shell.h"
 #include "features/home/home_tab.h"
 
@@ -20,6 +21,12 @@ void inscrire(RegistreApp &registre)
     registre.ecranRoute(ecrans::AppsTab, [](const RouteContext &) { return new AppsTab; });
     registre.ecranAdmin(ecrans::AFaireToutScreen,
                         [](const EcranCible &, const UserModel &) { return new AFaireToutScreen; });
+    registre.creationsRapides([](const UserModel &user) {
+        std::vector<CreationRapide> out;
+        for (const CreationRapideAccueil &c : creationsPour(user))
+            out.push_back({c.libelle, c.action});
+        return out;
+    });
     registre.service(QStringLiteral("Services de la coque d’accueil"), []() {
         ServicesCoque &s = ServicesCoque::instance();
         s.definir(QStringLiteral("espaces-de-travail"),
