@@ -111,7 +111,13 @@ HomeDashboardView::HomeDashboardView(UserModel user, HomeNavigation navigation, 
     auto *row = new QHBoxLayout(barre_);
     row->setContentsMargins(16, 0, 12, 0);
     row->setSpacing(0);
-    row->addWidget(new BrivoWorkspaceSwitcher(false), 0, Qt::AlignVCenter);
+    // The chip is 36 high but asks for less: its box gives it the room.
+    auto *boite = new QWidget;
+    boite->setFixedHeight(36);
+    auto *bl = new QHBoxLayout(boite);
+    bl->setContentsMargins(0, 0, 0, 0);
+    bl->addWidget(new BrivoWorkspaceSwitcher(false));
+    row->addWidget(boite, 0, Qt::AlignVCenter);
     row->addStretch(1);
     auto *bascule = new BasculeVueAccueil;
     bascule->setFixedSize(bascule->sizeHint());

@@ -3,6 +3,9 @@
 
 #include "core/realtime/stand_in_session_test_support.h"
 #include "core/session/app_session.h"
+#include "core/workspaces/workspace_controller.h"
+#include "design/components/brivo_pressable.h"
+#include "design/components/brivo_workspace_switcher.h"
 #include "design/kit/brivo_motion.h"
 #include "features/dashboard/home_dashboard_notifier.h"
 #include "features/dashboard/home_dashboard_view.h"
@@ -78,6 +81,7 @@ protected:
 
 TEST_F(HomeEcransTest, TheHomeTabAtItsWidthsWithTheSidebarOpenAndFolded)
 {
+    test::runTask(WorkspaceController::instance().load());
     auto *tab = new HomeTab;
     CoqueEssai coque(tab);
     HomeShell shell(&coque);
@@ -87,6 +91,12 @@ TEST_F(HomeEcransTest, TheHomeTabAtItsWidthsWithTheSidebarOpenAndFolded)
     test::pumpEvents();
     auto *vue = shell.findChild<dashboard::HomeDashboardView *>();
     ASSERT_NE(vue, nullptr);
+    auto *selecteur = vue->findChild<BrivoWorkspaceSwitcher *>();
+    ASSERT_NE(selecteur, nullptr);
+    // The chip of the workspaces is drawn whole (it once was cut to half its height).
+    auto *pastille = selecteur->findChild<BrivoPressable *>();
+    ASSERT_NE(pastille, nullptr);
+    EXPECT_GE(pastille->height(), 36);
     EXPECT_EQ(vue->prenom(), "Camille");
     EXPECT_EQ(vue->blocsAffiches(), QStringList({"annonce", "a_faire", "aujourdhui", "general",
                                                  "courriels", "demarrage", "chiffres"}));
