@@ -16,8 +16,10 @@
 #include "app/routeur/app_router.h"
 #include "app/routeur/ecrans_routes.h"
 #include "core/session/app_session.h"
+#include "features/auth/inscription_auth.h"
 #include "features/editors/inscription_editors.h"
 #include "features/home/inscription_home.h"
+#include "features/setup/inscription_setup.h"
 
 namespace brivo {
 
@@ -54,6 +56,7 @@ void inscrireApp(RegistreApp &registre)
     };
     k.shell.openModule = AppNav::openModule;
     k.shell.rootContext = AppNav::rootContext;
+    k.shell.entrerDansLApp = AppRouter::entrerDansLApp;
 }
 
 }  // namespace
@@ -66,6 +69,10 @@ void inscrireFeatures(RegistreApp &registre)
     editors::inscrire(registre);
     registre.commencer(QStringLiteral("home"));
     home::inscrire(registre);
+    registre.commencer(QStringLiteral("auth"));
+    auth::inscrire(registre);
+    registre.commencer(QStringLiteral("setup"));
+    setup::inscrire(registre);
 }
 
 void installerRegistre(const RegistreApp &registre)

@@ -86,6 +86,10 @@ bool AppRoutes::estPublic(const QString &path)
                                         QStringLiteral("/bascule"),
                                         QStringLiteral("/liaison"),
                                         QStringLiteral("/nouvelle-connexion"),
+                                        QStringLiteral("/connexion-adresse"),
+                                        QStringLiteral("/connexion-navigateur"),
+                                        QStringLiteral("/code-connexion"),
+                                        QStringLiteral("/mot-de-passe-oublie"),
                                         QStringLiteral("/invitation"),
                                         QStringLiteral("/activation")};
     return publics.contains(path) || path.startsWith(QLatin1String("/visio-invite/"));

@@ -119,6 +119,10 @@ const std::vector<RouteDef> &AppRouter::tableRacine()
                       return std::nullopt;
                   }),
             route("/nouvelle-connexion", ecrans::NouvelleConnexionScreen),
+            route("/connexion-adresse", ecrans::AdresseInstanceScreen),
+            route("/connexion-navigateur", ecrans::ConnexionNavigateurScreen),
+            route("/code-connexion", ecrans::CodeConnexionScreen),
+            route("/mot-de-passe-oublie", ecrans::MotDePasseOublieScreen),
             route("/invitation", ecrans::InvitationScreen,
                   [](const RouteContext &c) -> std::optional<QString> {
                       if (!demandeValide(c))

@@ -514,7 +514,6 @@ BrivoAlert::BrivoAlert(QString message, BrivoTone tone, QString title,
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 10, 12);
     row->setSpacing(10);
-    row->setAlignment(Qt::AlignTop);
     auto *glyph = new BrivoSymbol(icon.value_or(glyphFor(tone)), 19, c.accent);
     row->addWidget(glyph, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;

@@ -395,6 +395,15 @@ void BrivoField::setError(std::optional<QString> error)
     refreshUnder();
 }
 
+void BrivoField::setHelp(const QString &help)
+{
+    if (help == o_.help)
+        return;
+    o_.help = help;
+    input()->setAccessibleDescription(help);
+    refreshUnder();
+}
+
 void BrivoField::surChangement(const QString &text)
 {
     prendreTexte(text);

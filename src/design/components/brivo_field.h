@@ -113,6 +113,8 @@ public:
     // Sets the text from code (the field's controller).
     void setText(const QString &text);
     void setError(std::optional<QString> error);
+    // Replaces the help shown under the field when there is no error.
+    void setHelp(const QString &help);
     [[nodiscard]] std::optional<QString> validationMessage() const { return message_; }
     // What is shown under the field: the error, else the validation message, else the help.
     [[nodiscard]] QString shownUnder() const;

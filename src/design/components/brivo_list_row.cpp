@@ -146,7 +146,7 @@ BrivoListRow::BrivoListRow(Options options, QWidget *parent)
     if (interactive()) {
         pressable_ = new BrivoPressable(content_, {o_.onTap, o_.onLongPress, 0.99, o_.title, 10});
         outer->addWidget(pressable_);
-        new BrivoSurvol(this, [this](bool over) {
+        survol_ = new BrivoSurvol(this, [this](bool over) {
             hovered_ = over;
             refresh();
         });
@@ -163,6 +163,13 @@ BrivoListRow::BrivoListRow(Options options, QWidget *parent)
         refresh();
     });
     refresh();
+}
+
+BrivoListRow::~BrivoListRow()
+{
+    // Children go after this body, the fill first: a row deleted under the pointer gets a
+    // leave event while its press area goes, which must not reach the fill any more.
+    delete survol_;
 }
 
 double BrivoListRow::largeurTrailingMax(double screenWidth)
@@ -283,6 +290,12 @@ void BrivoInterrupteur::paintEvent(QPaintEvent *)
 
 // ---- BrivoLigne --------------------------------------------------------------------------
 
+BrivoLigne::~BrivoLigne()
+{
+    // As for BrivoListRow: no leave event may reach the fill while the children go.
+    delete survol_;
+}
+
 BrivoLigne::BrivoLigne(Options options, QWidget *parent) : QWidget(parent), o_(std::move(options))
 {
     fond_ = new BrivoFondAnime(this);
@@ -351,7 +364,7 @@ BrivoLigne::BrivoLigne(Options options, QWidget *parent) : QWidget(parent), o_(s
     if (tappable()) {
         outer->addWidget(
             new BrivoPressable(content_, {[this]() { activer(); }, {}, 1.0, o_.title, 10}));
-        new BrivoSurvol(this, [this](bool over) {
+        survol_ = new BrivoSurvol(this, [this](bool over) {
             hovered_ = over;
             refresh();
         });

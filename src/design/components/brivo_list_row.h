@@ -60,6 +60,7 @@ public:
         bool selected = false;
     };
     explicit BrivoListRow(Options options, QWidget *parent = nullptr);
+    ~BrivoListRow() override;
 
     // The widest a trailing component may be for a screen (window) width.
     [[nodiscard]] static double largeurTrailingMax(double screenWidth);
@@ -87,6 +88,7 @@ private:
     BrivoTextLabel *trailingText_ = nullptr;
     BrivoTextLabel *subtitle_ = nullptr;
     BrivoFondAnime *fond_ = nullptr;
+    QObject *survol_ = nullptr;
     bool hovered_ = false;
     int titleRole_ = -1;  // the title colour's role in the tokens, followed on a theme change
 };
@@ -135,6 +137,7 @@ public:
         int subtitleLineLimit = 2;
     };
     explicit BrivoLigne(Options options, QWidget *parent = nullptr);
+    ~BrivoLigne() override;
 
     static constexpr double tailleIcone = 20;
     // Where the text starts: 44 with a leading component or icon, 16 otherwise.
@@ -159,6 +162,7 @@ private:
     BrivoTextLabel *subtitle_ = nullptr;
     BrivoInterrupteur *switch_ = nullptr;
     BrivoFondAnime *fond_ = nullptr;
+    QObject *survol_ = nullptr;
     bool hovered_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "design/theme/brivo_decor.h"
 
+#include <QPainter>
 #include <QRadialGradient>
 
 #include <algorithm>
@@ -29,6 +30,27 @@ QBrush decorBrush(const BrivoGradientSpec &spec, const QRectF &bounds)
     QBrush brush(g);
     brush.setTransform(ellipseTransform(bounds, spec.cy, spec.rx, spec.ry));
     return brush;
+}
+
+std::vector<BrivoDecorLayer> toDecorations(const BrivoDecorSpec &spec)
+{
+    std::vector<BrivoDecorLayer> layers;
+    layers.reserve(spec.gradients.size() + 1);
+    if (spec.color)
+        layers.push_back({spec.color, std::nullopt});
+    for (auto it = spec.gradients.rbegin(); it != spec.gradients.rend(); ++it)
+        layers.push_back({std::nullopt, *it});
+    return layers;
+}
+
+void paintDecorations(QPainter &p, const BrivoDecorSpec &spec, const QRectF &bounds)
+{
+    for (const BrivoDecorLayer &layer : toDecorations(spec)) {
+        if (layer.color)
+            p.fillRect(bounds, layer.color->qcolor());
+        else if (layer.gradient)
+            p.fillRect(bounds, decorBrush(*layer.gradient, bounds));
+    }
 }
 
 }  // namespace brivo

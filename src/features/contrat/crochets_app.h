@@ -205,6 +205,17 @@ struct CrochetsPoste {
     std::function<void(std::function<void()> changement)> suivre;
 };
 
+// The sign-in's hand-over to the device activation: the password sign-in met an account whose
+// activation is to be finished on that server; the activation screen completes the sign-in.
+struct DemandeActivationConnexion {
+    QString url;  // the server's address
+    QString email;
+    QString motDePasse;
+};
+struct CrochetsConnexion {
+    std::function<QCoro::Task<void>(QWidget *, DemandeActivationConnexion)> activationATerminer;
+};
+
 // What the app shell offers the features, filled by the app at start-up; features call it
 // through NavigationApp.
 struct NavigationShell {
@@ -214,6 +225,8 @@ struct NavigationShell {
     std::function<QCoro::Task<void>(QString url, std::optional<QString> libelle)> openAdminUrl;
     std::function<void(QWidget *context, const QString &cle)> openModule;
     std::function<QWidget *()> rootContext;
+    // After a sign-in: the home tab, then a pending link replayed.
+    std::function<void()> entrerDansLApp;
 };
 
 // Every hook slot of the app, in one place.
@@ -229,6 +242,7 @@ struct CrochetsApp final {
     CrochetsDecouverte decouverte;
     CrochetsVerrou verrou;
     CrochetsPoste poste;
+    CrochetsConnexion connexion;
     NavigationShell shell;
 
     // The process-wide slots that the app reads.

@@ -15,6 +15,7 @@
     X(AFaireToutScreen)             \
     X(AchatDomaineMacScreen)        \
     X(ActivationNativeScreen)       \
+    X(AdresseInstanceScreen)        \
     X(ApiAnalyseScreen)             \
     X(ApiGestionScreen)             \
     X(ApiJournalScreen)             \
@@ -48,6 +49,7 @@
     X(ChangerMotDePasseScreen)      \
     X(CharteReseauxScreen)          \
     X(ChatListScreen)               \
+    X(CodeConnexionScreen)          \
     X(CommandesTestScreen)          \
     X(ComponentsScreen)             \
     X(ComptabiliteScreen)           \
@@ -56,6 +58,7 @@
     X(ComptesSiteScreen)            \
     X(ConnaissanceFicheScreen)      \
     X(ConnaissancesScreen)          \
+    X(ConnexionNavigateurScreen)    \
     X(ConsoleSaasScreen)            \
     X(ConsommationScreen)           \
     X(ContactListsScreen)           \
@@ -147,6 +150,7 @@
     X(MesAppareilsScreen)           \
     X(MessagingTab)                 \
     X(ModuleRoutePage)              \
+    X(MotDePasseOublieScreen)       \
     X(MovementsScreen)              \
     X(NomsDomaineScreen)            \
     X(NotificationsScreen)          \

@@ -42,6 +42,12 @@ void NavigationApp::openModule(QWidget *context, const QString &cle)
         shell().openModule(context, cle);
 }
 
+void NavigationApp::entrerDansLApp()
+{
+    if (shell().entrerDansLApp)
+        shell().entrerDansLApp();
+}
+
 QWidget *NavigationApp::rootContext()
 {
     return shell().rootContext ? shell().rootContext() : nullptr;

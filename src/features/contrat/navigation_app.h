@@ -27,6 +27,8 @@ public:
                                           std::optional<QString> libelle = std::nullopt);
     // The module of the user's dashboard with that key.
     static void openModule(QWidget *context, const QString &cle);
+    // Enters the app after a sign-in: the home tab, then the link that waited for it.
+    static void entrerDansLApp();
     // The root navigator's view, nullptr before it exists.
     [[nodiscard]] static QWidget *rootContext();
 };

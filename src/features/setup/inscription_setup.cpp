@@ -1,0 +1,37 @@
+#include "features/setup/inscription_setup.h"
+
+#include "features/contrat/registre_app.h"
+#include "features/setup/adresse_instance_screen.h"
+#include "features/setup/api_picker_screen.h"
+#include "features/setup/connexion_navigateur_screen.h"
+#include "features/setup/nouvelle_connexion_screen.h"
+#include "features/setup/setup_screen.h"
+
+namespace brivo::setup {
+
+namespace {
+
+// The entry screens: set-up, address, browser, new connection, the list of spaces.
+void inscrireEntree(RegistreApp &registre)
+{
+    registre.ecranRoute(ecrans::SetupScreen, [](const RouteContext &c) {
+        const QString message = c.extra.toString();
+        return new SetupScreen(message.isEmpty() ? std::nullopt : std::optional(message));
+    });
+    registre.ecranRoute(ecrans::AdresseInstanceScreen, [](const RouteContext &c) {
+        return new AdresseInstanceScreen(c.queryText(QStringLiteral("adresse")),
+                                         c.flagQuery(QStringLiteral("ajout")));
+    });
+    registre.ecranRoute(ecrans::ConnexionNavigateurScreen,
+                        [](const RouteContext &) { return new ConnexionNavigateurScreen; });
+    registre.ecranRoute(ecrans::NouvelleConnexionScreen,
+                        [](const RouteContext &) { return new NouvelleConnexionScreen; });
+    registre.ecranRoute(ecrans::ApiPickerScreen,
+                        [](const RouteContext &) { return new ApiPickerScreen; });
+}
+
+}  // namespace
+
+void inscrire(RegistreApp &registre) { inscrireEntree(registre); }
+
+}  // namespace brivo::setup
