@@ -20,6 +20,7 @@
 #include "features/editors/inscription_editors.h"
 #include "features/home/inscription_home.h"
 #include "features/setup/inscription_setup.h"
+#include "features/vault/inscription_vault.h"
 
 namespace brivo {
 
@@ -69,6 +70,8 @@ void inscrireFeatures(RegistreApp &registre)
     editors::inscrire(registre);
     registre.commencer(QStringLiteral("home"));
     home::inscrire(registre);
+    registre.commencer(QStringLiteral("vault"));
+    vault::inscrire(registre);
     registre.commencer(QStringLiteral("auth"));
     auth::inscrire(registre);
     registre.commencer(QStringLiteral("setup"));
