@@ -20,7 +20,10 @@ protected:
         StorageFixture::SetUp();
         Clock::setInstance(&clock);
         n.reset();
-        n.setFetch([this]() -> QCoro::Task<Json> { co_return payload; });
+        n.setFetch([this]() -> QCoro::Task<Json> {
+            co_await delay(10);
+            co_return payload;
+        });
     }
     void TearDown() override
     {
@@ -44,9 +47,7 @@ TEST_F(VueTest, TheNameGreetedAndTheColumnMargins)
         HomeDashboardView vue(utilisateur(std::nullopt), {});
         EXPECT_EQ(vue.prenom(), "camille.durand") << "nothing held yet: the e-mail's first part";
         payload = {{"entete", {{"prenom", ""}}}};
-        clock.advance(0);
-        n.relire();
-        clock.advance(0);
+        clock.advance(10);
         EXPECT_TRUE(vue.prenom().isEmpty()) << "once held, the dashboard's name, even empty";
     }
     HomeDashboardView vue(utilisateur(QStringLiteral("Camille")), {});
@@ -60,7 +61,7 @@ TEST_F(VueTest, TheNameGreetedAndTheColumnMargins)
 TEST_F(VueTest, ColleaguesOnlineLeaveOutTheUserAndStackByFour)
 {
     HomeDashboardView vue(utilisateur(QStringLiteral("Camille")), {});
-    clock.advance(0);
+    clock.advance(10);
     QList<QVariantMap> enLigne;
     enLigne.append({{"id", 5.0}, {"name", "Camille Durand"}});  // the user, as a decimal
     for (int i = 1; i <= 6; ++i)
@@ -86,13 +87,13 @@ TEST_F(VueTest, BlocksFollowTheServiceOrderAndTheBannerOnlyForASuperuser)
     UserModel u = utilisateur(QStringLiteral("Camille"));
     {
         HomeDashboardView vue(u, {});
-        clock.advance(0);
+        clock.advance(10);
         EXPECT_EQ(vue.blocsAffiches(), QStringList({"projets", "a_faire", "chiffres"}));
         EXPECT_EQ(vue.findChild<QWidget *>(QStringLiteral("bandeau-applications")), nullptr);
     }
     u.isSuperuser = true;
     HomeDashboardView vue(u, {});
-    clock.advance(0);
+    clock.advance(10);
     EXPECT_NE(vue.findChild<QWidget *>(QStringLiteral("bandeau-applications")), nullptr);
 }
 
