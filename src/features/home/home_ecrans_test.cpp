@@ -3,12 +3,14 @@
 
 #include "core/realtime/stand_in_session_test_support.h"
 #include "core/session/app_session.h"
+#include "core/storage/preferences_store.h"
 #include "core/workspaces/workspace_controller.h"
 #include "design/components/brivo_pressable.h"
 #include "design/components/brivo_workspace_switcher.h"
 #include "design/kit/brivo_motion.h"
 #include "features/dashboard/home_dashboard_notifier.h"
 #include "features/dashboard/home_dashboard_view.h"
+#include "features/dashboard/vue_accueil.h"
 #include "features/home/a_faire_tout_screen.h"
 #include "features/home/home_shell.h"
 #include "features/home/home_tab.h"
@@ -166,6 +168,36 @@ TEST_F(HomeEcransTest, ATourPlaysOnceAfterSeeAgainAndEscapeMarksItSeen)
     EXPECT_TRUE(VisitesGuidees::instance().dejaVue(QStringLiteral("accueil")));
     EXPECT_EQ(shell.findChild<TourVisite *>(), nullptr);
     EXPECT_FALSE(VisitesGuidees::instance().enCours);
+}
+
+TEST_F(HomeEcransTest, TheViewChoiceFollowsTheServerAndStaysLocalOffline)
+{
+    using dashboard::VueAccueil;
+    VueAccueil &v = VueAccueil::instance();
+    v.reset();
+    const auto stocke = []() {
+        return PreferencesStore::instance().string(VueAccueil::kPreference).value_or(QString());
+    };
+    // The server's "2d" replaces nothing stored; a choice is published, stored and sent.
+    test::runTask(v.charger());
+    EXPECT_EQ(v.valeur(), "2d");
+    test::runTask(v.choisir(QStringLiteral("3d")));
+    EXPECT_EQ(stocke(), "3d");
+    EXPECT_EQ(logged("/api/v1/accueil/vue/").size(), 2u) << "GET then POST";
+    test::runTask(v.choisir(QStringLiteral("3d")));
+    EXPECT_EQ(logged("/api/v1/accueil/vue/").size(), 2u) << "the same choice sends nothing";
+    // A stored "2d" is replaced by the server's "3d" at the next load, and rewritten.
+    v.reset();
+    PreferencesStore::instance().setString(VueAccueil::kPreference, QStringLiteral("2d"));
+    test::runTask(v.charger());
+    EXPECT_EQ(v.valeur(), "3d");
+    EXPECT_EQ(stocke(), "3d");
+    // Offline: the choice switches at once and stays on this computer.
+    service->stop();
+    test::runTask(v.choisir(QStringLiteral("2d")));
+    EXPECT_EQ(v.valeur(), "2d");
+    EXPECT_EQ(stocke(), "2d");
+    v.reset();
 }
 
 TEST_F(HomeEcransTest, AllTasksFromTheStandIn)
