@@ -318,14 +318,26 @@ void HomeShell::_ouvrirDepuisSidebar(const DashboardModule &module)
         ServicesCoque::instance().ouvrirModule(this, module);
     else
         NavigationApp::openModule(this, module.id);
+    // The module's page is the sidebar's root: it shows no back button.
+    const auto marquerRacine = [this]() {
+        QWidget *v = nullptr;
+        if (coque_)
+            QMetaObject::invokeMethod(coque_, "vueBranche", Qt::DirectConnection,
+                                      Q_RETURN_ARG(QWidget *, v), Q_ARG(int, indexCourant()));
+        auto *n = qobject_cast<Navigator *>(v);
+        if (n && n->depth() >= 2)
+            MacChrome::setRouteRacine(n->currentWidget());
+    };
+    marquerRacine();
     QPointer<HomeShell> garde(this);
     const QString cle = module.id;
-    QTimer::singleShot(0, this, [garde, cle]() {
+    QTimer::singleShot(0, this, [garde, cle, marquerRacine]() {
         if (!garde)
             return;
         BranchDepthObserver *obs = garde->observateur(garde->indexCourant());
         if (!obs || obs->pile().size() < 2)
             return;
+        marquerRacine();
         garde->moduleSidebar_ = std::make_pair(cle, *obs->sommet());
         garde->sidebar_->rafraichir();
     });
