@@ -24,7 +24,9 @@
 #include "features/notifications/inscription_notifications.h"
 #include "features/onboarding/inscription_onboarding.h"
 #include "features/setup/inscription_arrivee.h"
+#include "features/home/inscription_home.h"
 #include "features/setup/inscription_setup.h"
+#include "features/vault/inscription_vault.h"
 
 namespace brivo {
 
@@ -83,6 +85,10 @@ void inscrireFeatures(RegistreApp &registre)
     editors::inscrire(registre);
     registre.commencer(QStringLiteral("notifications"));
     notifications::inscrire(registre);
+    registre.commencer(QStringLiteral("home"));
+    home::inscrire(registre);
+    registre.commencer(QStringLiteral("vault"));
+    vault::inscrire(registre);
     registre.commencer(QStringLiteral("auth"));
     auth::inscrire(registre);
     registre.commencer(QStringLiteral("setup"));

@@ -1,5 +1,6 @@
 #include "app/modules/module_navigator.h"
 
+#include "app/deep_links.h"
 #include "app/modules/modules_natifs.h"
 #include "app/routeur/app_nav.h"
 #include "app/routeur/app_routes.h"
@@ -8,6 +9,7 @@
 #include "design/kit/screen_task.h"
 #include "features/contrat/ecrans.h"
 
+#include <QPointer>
 #include <QStringList>
 
 namespace brivo {
@@ -151,6 +153,37 @@ void ModuleNavigator::open(QWidget *context, const DashboardModule &module, cons
         return;
     }
     toast(context, module.label + kPasEncore, BrivoTone::Neutral);
+}
+
+QCoro::Task<void> ModuleNavigator::openSearchResult(QWidget *context, QString label,
+                                                    std::optional<QString> cle, QString url,
+                                                    UserModel user)
+{
+    QPointer<QWidget> garde(context);
+    const bool adresse = !url.isEmpty() && url != QLatin1String("#");
+    if (cle) {
+        if (const std::optional<DashboardModule> module = moduleOf(user, *cle);
+            module && hasNativeScreen(*module)) {
+            if (adresse) {
+                const QString location = DeepLinks::locationFor(url, user);
+                if (!location.isEmpty() && !location.startsWith(QStringLiteral("/web"))
+                    && !location.startsWith(QStringLiteral("/m/"))
+                    && !AppRoutes::estOnglet(location)) {
+                    QCoro::Task<QVariant> ouverture = AppNav::push(location);
+                    co_await std::move(ouverture);
+                    co_return;
+                }
+            }
+            open(garde, *module, user);
+            co_return;
+        }
+    }
+    if (adresse) {
+        // Named before the wait: g++ 12 destroys a temporary of a co_await expression twice.
+        const std::optional<QString> libelle = label;
+        QCoro::Task<void> ouverture = AppNav::openAdminUrl(url, libelle);
+        co_await std::move(ouverture);
+    }
 }
 
 }  // namespace brivo

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 
 #include <optional>
@@ -36,6 +38,11 @@ public:
     [[nodiscard]] static QWidget *screenFor(const DashboardModule &module, const UserModel &user);
     // Refusal toast, messaging tab, the module route, or the "not yet" toast.
     static void open(QWidget *context, const DashboardModule &module, const UserModel &user);
+    // A search hit: a native detail location is pushed, a native module opened, any other
+    // address opened as a web-admin link; "#" or nothing does nothing.
+    static QCoro::Task<void> openSearchResult(QWidget *context, QString label,
+                                              std::optional<QString> cle, QString url,
+                                              UserModel user);
 };
 
 }  // namespace brivo

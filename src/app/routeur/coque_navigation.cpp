@@ -20,6 +20,8 @@ CoqueNavigation::~CoqueNavigation()
 
 QWidget *CoqueNavigation::pile() const { return pile_; }
 
+QWidget *CoqueNavigation::vueBranche(int index) const { return navigateur(index); }
+
 Navigator *CoqueNavigation::navigateur(int index) const
 {
     if (index < 0 || index >= kBranches)

@@ -18,18 +18,21 @@ class Navigator;
 // The shell page places pile() in its layout and calls allerBranche from its tab bar.
 class CoqueNavigation final : public QObject {
     Q_OBJECT
+    // What a shell page of a feature reads through the meta-object system.
+    Q_PROPERTY(int index READ index NOTIFY indexChanged)
 public:
     static constexpr int kBranches = 4;
 
     explicit CoqueNavigation(QObject *parent = nullptr);
     ~CoqueNavigation() override;
 
-    [[nodiscard]] QWidget *pile() const;
+    [[nodiscard]] Q_INVOKABLE QWidget *pile() const;
     [[nodiscard]] int index() const { return index_; }
     // The navigator of a tab, nullptr before its first visit.
     [[nodiscard]] Navigator *navigateur(int index) const;
+    [[nodiscard]] Q_INVOKABLE QWidget *vueBranche(int index) const;
     // Switches tab keeping the tab's stack; the first visit builds the tab's root page.
-    void allerBranche(int index);
+    Q_INVOKABLE void allerBranche(int index);
 
 signals:
     void indexChanged(int index);

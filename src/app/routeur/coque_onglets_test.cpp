@@ -13,6 +13,8 @@
 #include "design/kit/navigator.h"
 #include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
+#include "features/home/home_shell.h"
+#include "features/home/home_tab.h"
 #include "testing/brivo_test.h"
 
 #include <QTemporaryDir>
@@ -74,19 +76,27 @@ protected:
 TEST_F(CoqueTest, TheFourTabsAndTheirPages)
 {
     AppRouter::go(AppRoutes::kAccueil);
-    auto *coque = racine_->findChild<CoqueOnglets *>();
+    auto *coque = racine_->findChild<home::HomeShell *>();
     ASSERT_NE(coque, nullptr);
     const char *noms[] = {"coque_accueil", "coque_messagerie", "coque_recherche",
                           "coque_applications"};
     for (int i = 0; i < 4; ++i) {
-        auto *onglet = coque->findChild<QWidget *>(QStringLiteral("onglet-%1").arg(i));
-        ASSERT_NE(onglet, nullptr);
-        test::click(onglet);
+        // The sidebar lists home, messaging and apps; search is reached by its location.
+        if (home::HomeShell::positionDe(i) >= 0)
+            coque->allerA(home::HomeShell::positionDe(i));
+        else
+            AppRouter::go(AppRouter::kOnglets[i]);
         EXPECT_EQ(AppRouter::brancheCourante(), i);
         EXPECT_EQ(AppRouter::location(), AppRouter::kOnglets[i]);
-        ASSERT_NE(message(), nullptr);
-        EXPECT_EQ(message()->texte(), EcransRoutes::kTexteAbsent);
         test::pumpEvents();
+        if (i == 0)
+            EXPECT_NE(racine_->findChild<home::HomeTab *>(), nullptr);
+        else if (i == 3)
+            EXPECT_NE(racine_->findChild<home::AppsTab *>(), nullptr);
+        else {
+            ASSERT_NE(message(), nullptr);
+            EXPECT_EQ(message()->texte(), EcransRoutes::kTexteAbsent);
+        }
         test::saveScreenshot(racine_.get(), QString::fromLatin1(noms[i]));
     }
 }

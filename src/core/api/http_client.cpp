@@ -32,8 +32,16 @@ struct Exchange {
     std::int64_t maxBytes = 0;
     QByteArray body;
 
+    // The clock that times the exchange is still the application's (a test may have replaced
+    // and destroyed it meanwhile: its timers are gone with it).
+    [[nodiscard]] bool horlogeVivante() const { return clock == &Clock::instance(); }
+
     void cancelAll()
     {
+        if (!horlogeVivante()) {
+            connect = receive = deadline = 0;
+            return;
+        }
         clock->cancel(connect);
         clock->cancel(receive);
         clock->cancel(deadline);
@@ -275,6 +283,8 @@ QCoro::Task<HttpInterceptor::ErrorOutcome> HttpClient::exchange(HttpRequest requ
         if (ex->expired)
             return;
         ex->progressed = true;
+        if (!ex->horlogeVivante())
+            return;
         ex->clock->cancel(ex->connect);
         ex->clock->cancel(ex->receive);
         ex->receive =

@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <memory>
+
 #include "core/storage/keychain_backend.h"
 
 namespace brivo {
@@ -10,6 +12,10 @@ namespace brivo {
 // real keychain answers later, so that concurrent operations really interleave.
 class InMemoryKeychain final : public KeychainBackend {
 public:
+    InMemoryKeychain() = default;
+    // An operation still waiting when the keychain goes fails instead of touching it.
+    ~InMemoryKeychain() override { *vivant_ = false; }
+
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> write(QString key, QString value) override;
     QCoro::Task<void> remove(QString key) override;
@@ -25,6 +31,7 @@ public:
 
 private:
     void check(const QString &key) const;
+    std::shared_ptr<bool> vivant_ = std::make_shared<bool>(true);
     std::map<QString, QString> entries_;
     QSet<QString> failing_;
     bool listing_ = true;

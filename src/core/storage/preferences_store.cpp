@@ -72,6 +72,15 @@ std::optional<bool> PreferencesStore::boolean(const QString &key) const
     return v->get<bool>();
 }
 
+QStringList PreferencesStore::keysWithPrefix(const QString &prefix) const
+{
+    QStringList out;
+    for (auto it = values_.lower_bound(prefix); it != values_.end() && it->first.startsWith(prefix);
+         ++it)
+        out.append(it->first);
+    return out;
+}
+
 bool PreferencesStore::contains(const QString &key) const { return values_.count(key) > 0; }
 
 void PreferencesStore::setValue(const QString &key, Json value)

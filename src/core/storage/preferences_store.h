@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +32,8 @@ public:
     [[nodiscard]] std::optional<QString> string(const QString &key) const;  // texts only
     [[nodiscard]] std::optional<bool> boolean(const QString &key) const;    // booleans only
     [[nodiscard]] bool contains(const QString &key) const;
+    // Every key beginning with the prefix, in key order.
+    [[nodiscard]] QStringList keysWithPrefix(const QString &prefix) const;
 
     // Each change is on disk when it returns; on failure it throws StorageError and the store
     // keeps its previous content.

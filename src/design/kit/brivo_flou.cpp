@@ -182,9 +182,12 @@ void remplirFlou(QPainter &p, const QPainterPath &path, const QBrush &brush, dou
     flouGaussien(img, sd);
     const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     img.setDevicePixelRatio(dpr);
+    // Without a world transform the painter still moves by the widget's place in its window
+    // (and scales by the pixel ratio): the image goes where that lands on the area.
+    const QPointF origine = dt.map(p.combinedTransform().inverted().map(QPointF(0, 0)));
     p.save();
     p.resetTransform();
-    p.drawImage(QPointF(area.x() / dpr, area.y() / dpr), img);
+    p.drawImage(QPointF((area.x() - origine.x()) / dpr, (area.y() - origine.y()) / dpr), img);
     p.restore();
 }
 

@@ -8,7 +8,6 @@ namespace {
 
 // Remove a screen from this list in the change that registers it.
 constexpr std::array kAVenir{
-    ecrans::AFaireToutScreen,
     ecrans::AchatDomaineMacScreen,
     ecrans::ApiAnalyseScreen,
     ecrans::ApiGestionScreen,
@@ -20,7 +19,6 @@ constexpr std::array kAVenir{
     ecrans::ApparenceEmailsScreen,
     ecrans::ApparenceInstanceScreen,
     ecrans::AppelsScreen,
-    ecrans::AppsTab,
     ecrans::AssembliesScreen,
     ecrans::Atelier3dProjetScreen,
     ecrans::Atelier3dScreen,
@@ -114,8 +112,6 @@ constexpr std::array kAVenir{
     ecrans::GuideApiScreen,
     ecrans::HebergementScreen,
     ecrans::HelpCenterScreen,
-    ecrans::HomeShell,
-    ecrans::HomeTab,
     ecrans::IALocaleScreen,
     ecrans::InstagramScreen,
     ecrans::InvitationsScreen,

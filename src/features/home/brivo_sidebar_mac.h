@@ -1,0 +1,61 @@
+#pragma once
+
+#include "features/home/sidebar_mac_etat.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace brivo::home {
+
+// The Mac sidebar: tabs and the user's modules by section, space header, search entry and
+// profile, on a translucent card; resizable by its right edge, folded sections remembered.
+class BrivoSidebarMac final : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        std::vector<OngletSidebar> onglets;
+        int courant = 0;
+        std::function<void(int)> allerA;
+        std::function<void(const DashboardModule &)> ouvrirModule;
+        std::function<std::optional<QString>()> moduleAffiche;
+        std::function<QString()> location;
+        std::function<void()> rechercher;
+        std::function<void()> reglages;
+    };
+    explicit BrivoSidebarMac(Options options, QWidget *parent = nullptr);
+
+    void setCourant(int courant);
+    void setOnglets(std::vector<OngletSidebar> onglets);
+    [[nodiscard]] const std::vector<EntreeSidebar> &entrees() const { return entrees_; }
+    // The rectangle of an entry in this widget's coordinates.
+    [[nodiscard]] QRect rectEntree(int index) const;
+    void rafraichir();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void suivre();
+    Options o_;
+    std::vector<EntreeSidebar> entrees_;
+    int survol_ = -1;
+    QWidget *poignee_ = nullptr;
+};
+
+// The sidebar toggle of a title bar.
+class BoutonSidebarMac final : public QWidget {
+    Q_OBJECT
+public:
+    explicit BoutonSidebarMac(QWidget *parent = nullptr);
+    [[nodiscard]] QString libelle() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+}  // namespace brivo::home

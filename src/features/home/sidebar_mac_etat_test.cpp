@@ -1,0 +1,171 @@
+#include "features/home/sidebar_mac_etat.h"
+
+#include "core/storage/preferences_store.h"
+#include "core/storage/storage_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace brivo::home {
+namespace {
+
+class SidebarMacEtatTest : public test::StorageFixture {
+protected:
+    SidebarMacEtat &etat = SidebarMacEtat::instance();
+    void SetUp() override
+    {
+        StorageFixture::SetUp();
+        etat.reset();
+    }
+};
+
+TEST_F(SidebarMacEtatTest, WidthIsClampedWhenReadAndWhileDraggingAndSavedAtDragEnd)
+{
+    struct Row {
+        const char *name;
+        Json stored;
+        double lu;
+    };
+    const Row rows[] = {{"500 reads as 320", Json(500), 320},
+                        {"100 reads as 208", Json(100), 208},
+                        {"260 stays", Json(260.5), 260.5},
+                        {"a text keeps the current width", Json("large"), 244}};
+    for (const Row &r : rows) {
+        etat.reset();
+        PreferencesStore::instance().setValue(SidebarMacEtat::kCleLargeur, r.stored);
+        etat._lire();
+        EXPECT_DOUBLE_EQ(etat.largeur(), r.lu) << r.name;
+    }
+    etat.reset();
+    PreferencesStore::instance().remove(SidebarMacEtat::kCleLargeur);
+    etat.tirer(50);
+    EXPECT_DOUBLE_EQ(etat.largeur(), 294);
+    etat.tirer(500);
+    EXPECT_DOUBLE_EQ(etat.largeur(), 320);
+    etat.tirer(-1000);
+    EXPECT_DOUBLE_EQ(etat.largeur(), 208);
+    EXPECT_FALSE(PreferencesStore::instance().value(SidebarMacEtat::kCleLargeur))
+        << "nothing saved during a drag";
+    etat.tirer(12);
+    etat.finTirer();
+    EXPECT_EQ(PreferencesStore::instance().value(SidebarMacEtat::kCleLargeur), Json(220.0));
+    // Closing keeps the width; reopening restores it.
+    etat.basculer();
+    EXPECT_EQ(etat.largeurOccupee(), 0);
+    etat.basculer();
+    EXPECT_EQ(etat.largeurOccupee(), 220);
+    // Folded sections survive a restart.
+    etat.basculerSection(QStringLiteral("Ventes"));
+    etat.reset();
+    etat._lire();
+    EXPECT_TRUE(etat.replis().contains(QStringLiteral("Ventes")));
+    EXPECT_DOUBLE_EQ(etat.largeur(), 220);
+}
+
+UserModel utilisateur(const char *sections)
+{
+    Json j = Json::parse(std::string(R"({"id": 1, "email": "c@d.fr", "is_staff": true,
+        "dashboard_sections": )")
+                         + sections + "}");
+    return *UserModel::fromJson(j);
+}
+
+const std::vector<OngletSidebar> kOnglets = {
+    {"Ma journée", "dashboard", 0}, {"Messagerie", "chat", 7}, {"Apps", "app_store", 0}};
+
+QStringList resume(const std::vector<EntreeSidebar> &entrees)
+{
+    QStringList out;
+    for (const EntreeSidebar &e : entrees)
+        out << (e.titre ? QStringLiteral("#") : QString()) + e.libelle
+                   + (e.choisie ? QStringLiteral("*") : QString())
+                   + (e.compteur ? QStringLiteral("(%1)").arg(e.compteur) : QString());
+    return out;
+}
+
+TEST(EntreesSidebarTest, RuleTable)
+{
+    const char *sections = R"([
+        {"id": "com", "label": "Communication", "modules": [
+            {"id": "chat", "label": "Messagerie", "mobile_route": "chat"},
+            {"id": "agenda", "label": "Agenda", "mobile_route": "calendar"}]},
+        {"id": "stock", "label": "Stock", "modules": [
+            {"id": "scan", "label": "Scanner", "mobile_route": "scanner_stock"}]},
+        {"id": "x", "label": "", "modules": [{"id": "crm", "label": "CRM"}]},
+        {"id": "reglages", "label": "Réglages", "modules": [{"id": "conf", "label": "Conf"}]}])";
+    struct Row {
+        const char *name;
+        std::optional<UserModel> user;
+        int courant;
+        QString location;
+        std::optional<QString> module;
+        QSet<QString> replis;
+        QStringList attendu;
+    };
+    const std::vector<Row> rows = {
+        {"signed out: two tabs",
+         std::nullopt,
+         0,
+         "/accueil",
+         {},
+         {},
+         {"Ma journée*", "Messagerie(7)"}},
+        {"a module labelled like a tab replaces the tab and keeps its counter",
+         utilisateur(sections),
+         1,
+         "/messagerie",
+         {},
+         {},
+         {"Ma journée", "#Communication", "Messagerie*(7)", "Agenda", "CRM"}},
+        {"a folded section hides both the module and its tab",
+         utilisateur(sections),
+         0,
+         "/accueil",
+         {},
+         {"Communication"},
+         {"Ma journée*", "#Communication", "CRM"}},
+        {"on a module no tab is selected",
+         utilisateur(sections),
+         0,
+         "/accueil/m/agenda",
+         {},
+         {},
+         {"Ma journée", "#Communication", "Messagerie(7)", "Agenda*", "CRM"}},
+        {"the shell's shown module",
+         utilisateur(sections),
+         0,
+         "/accueil/x",
+         QString("crm"),
+         {},
+         {"Ma journée", "#Communication", "Messagerie(7)", "Agenda", "CRM*"}},
+        {"on the office nothing is selected",
+         utilisateur(sections),
+         0,
+         "/accueil/bureau",
+         {},
+         {},
+         {"Ma journée", "#Communication", "Messagerie(7)", "Agenda", "CRM"}},
+        {"search current: none",
+         utilisateur(sections),
+         -1,
+         "/recherche",
+         {},
+         {},
+         {"Ma journée", "#Communication", "Messagerie(7)", "Agenda", "CRM"}},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(
+            resume(entreesSidebar(kOnglets, r.courant, r.user, r.location, r.module, r.replis)),
+            r.attendu)
+            << r.name;
+}
+
+TEST(EntreesSidebarTest, Counter)
+{
+    EXPECT_EQ(texteCompteur(0), "");
+    EXPECT_EQ(texteCompteur(42), "42");
+    EXPECT_EQ(texteCompteur(99), "99");
+    EXPECT_EQ(texteCompteur(120), "99+");
+}
+
+}  // namespace
+}  // namespace brivo::home

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace brivo {
+class RegistreApp;
+}
+
+namespace brivo::vault {
+void inscrire(RegistreApp &registre);
+}
