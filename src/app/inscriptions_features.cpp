@@ -21,10 +21,10 @@
 #include "features/auth/inscription_auth.h"
 #include "features/chat/inscription_chat.h"
 #include "features/editors/inscription_editors.h"
+#include "features/home/inscription_home.h"
 #include "features/notifications/inscription_notifications.h"
 #include "features/onboarding/inscription_onboarding.h"
 #include "features/setup/inscription_arrivee.h"
-#include "features/home/inscription_home.h"
 #include "features/setup/inscription_setup.h"
 #include "features/vault/inscription_vault.h"
 
