@@ -237,13 +237,14 @@ Mesure nous(const std::vector<Cellule> &cellules, int dc, const std::vector<Edit
                 // The same edit as the user sees it: the written cell and the changed results in
                 // one transaction of the document, and in the snapshot.
                 t = maintenant();
-                const auto changes = resultatsChanges(g, recalcules, calcul.inconnues());
+                auto changes = resultatsChanges(g, recalcules, calcul.inconnues());
                 cartes.push_back(recalcul + maintenant() - t);
+                const std::size_t nombre = changes.size();
                 ecrireResultats(*document, g,
                                 {ResultatEcrit{cle(f, e.ligne, e.col + dc), carteValeur(x)}},
-                                changes);
+                                std::move(changes));
                 ecrites.push_back(recalcul + maintenant() - t);
-                m.cellulesEcrites = changes.size() + 1;
+                m.cellulesEcrites = nombre + 1;
             } else {
                 for (const auto &[k, v] : recalcules)
                     g.poser(f, ligneDeCle(k), colDeCle(k), carte(k, v));
