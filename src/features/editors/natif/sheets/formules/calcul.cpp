@@ -448,9 +448,9 @@ Valeur valeurStockee(const Json *cellule)
 Json avecResultat(const Json &cellule, const Valeur &valeur)
 {
     Json out = cellule.is_object() ? cellule : Json::object();
-    // The format read in place: "ct" is only looked up again once "v" and "m" are set.
+    // The format, read in place: `fa` and `t` point into `out`, whose "v" and "m" are set last.
     std::string_view fa = "General";
-    std::string t;
+    std::string_view t;
     bool ctObjet = false;
     if (const auto ct = out.find("ct"); ct != out.end() && ct->is_object()) {
         ctObjet = true;
