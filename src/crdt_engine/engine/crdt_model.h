@@ -10,7 +10,6 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -294,8 +293,6 @@ public:
 
     std::unordered_map<std::uint64_t, std::vector<Block *>> clients;
     std::vector<BlockPtr> graveyard;  // replaced blocks, kept until the end
-    // Contents of items collected in the current commit, freed once it is done.
-    std::vector<Content> collected;
 
     // Parts of received updates whose dependencies are missing, as version 1 updates.
     std::optional<ByteString> pendingStructs;
@@ -382,13 +379,10 @@ public:
 
 private:
     void commit(Transaction &tr);
-    // Frees what the commit collected: many contents on a thread of their own.
-    void freeCollected();
 
     std::map<std::string, std::unique_ptr<AbstractType>> roots_;
     UpdateObserver observer_;
     AfterTransactionObserver afterTransaction_;
-    std::thread collector_;  // freeing the contents of the last large commit
 };
 
 }  // namespace brivo::crdt

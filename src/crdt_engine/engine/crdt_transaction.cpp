@@ -1,6 +1,4 @@
 #include <random>
-#include <system_error>
-#include <utility>
 
 #include "crdt_engine/engine/crdt_model.h"
 #include "crdt_engine/engine/crdt_update.h"
@@ -50,8 +48,6 @@ Doc::Doc(std::uint64_t id) : clientId(id)
 
 Doc::~Doc()
 {
-    if (collector_.joinable())
-        collector_.join();
     // Types are owned by their items (in the store) and by `roots_`; the store goes first
     // only after the roots' items no longer matter.
 }
@@ -98,7 +94,7 @@ namespace {
 void gcItem(BlockStore &store, Item *top)
 {
     if (!top->contentType()) {
-        store.collected.push_back(std::exchange(top->content, ContentDeleted{top->length}));
+        top->content = ContentDeleted{top->length};
         return;
     }
     std::vector<Item *> order{top};  // parents before their children
@@ -166,25 +162,6 @@ void tryMergeDeleteSet(const DeleteSet &ds, BlockStore &store)
 
 }  // namespace
 
-void Doc::freeCollected()
-{
-    // Below this, freeing costs less than starting a thread.
-    constexpr std::size_t kOnItsOwnThread = 4096;
-    if (store.collected.size() < kOnItsOwnThread) {
-        store.collected.clear();
-        return;
-    }
-    if (collector_.joinable())
-        collector_.join();
-    std::vector<Content> garbage = std::move(store.collected);
-    store.collected.clear();
-    try {
-        collector_ = std::thread([contents = std::move(garbage)]() mutable { contents.clear(); });
-    } catch (const std::system_error &) {
-        // No thread to be had: the contents went with the function, freed here.
-    }
-}
-
 void Doc::commit(Transaction &tr)
 {
     tr.deleteSet.sortAndMerge();
@@ -233,7 +210,6 @@ void Doc::commit(Transaction &tr)
         tr.deleteSet.write(encoder);
         observer_(encoder.bytes(), tr);
     }
-    freeCollected();
 }
 
 }  // namespace brivo::crdt
