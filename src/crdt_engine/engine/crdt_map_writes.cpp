@@ -80,7 +80,7 @@ std::vector<MapWrite> readMapWrites(std::span<const std::uint8_t> bytes)
             throw DecodeError("fin des données inattendue");
         const std::size_t n = static_cast<std::size_t>(count);
         std::vector<MapWrite> writes(n);
-        const std::size_t slices = sliceCount(n, 16384);
+        const std::size_t slices = sliceCount(n, 8192);
         if (slices <= 1) {
             for (MapWrite &write : writes)
                 readMapWrite(decoder, write);

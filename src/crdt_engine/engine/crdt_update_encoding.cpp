@@ -122,7 +122,7 @@ void writeClientsStructs(Lib0Encoder &e, const BlockStore &store, const StateVec
         writeBlock(e, *blocks[first], clock - blocks[first]->id.clock);
         // Many blocks (a large transaction) are written by slices, joined in order.
         const std::size_t rest = blocks.size() - first - 1;
-        const std::size_t slices = sliceCount(rest, 16384);
+        const std::size_t slices = sliceCount(rest, 8192);
         if (slices <= 1) {
             for (std::size_t i = first + 1; i < blocks.size(); ++i)
                 writeBlock(e, *blocks[i], 0);

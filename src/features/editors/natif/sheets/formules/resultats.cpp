@@ -40,7 +40,7 @@ class Tranches final {
 public:
     explicit Tranches(std::size_t n) : n_(n)
     {
-        constexpr std::size_t kMinimum = 8192, kMaximum = 8;
+        constexpr std::size_t kMinimum = 4096, kMaximum = 8;
         const auto coeurs =
             std::size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
         nombre_ = std::max<std::size_t>(1, std::min({coeurs, kMaximum, n / kMinimum}));
