@@ -237,14 +237,13 @@ Mesure nous(const std::vector<Cellule> &cellules, int dc, const std::vector<Edit
                 // The same edit as the user sees it: the written cell and the changed results in
                 // one transaction of the document, and in the snapshot.
                 t = maintenant();
-                auto changes = resultatsChanges(g, recalcules, calcul.inconnues());
+                const auto changes = resultatsChanges(g, recalcules, calcul.inconnues());
                 cartes.push_back(recalcul + maintenant() - t);
-                const std::size_t nombre = changes.size();
                 ecrireResultats(*document, g,
                                 {ResultatEcrit{cle(f, e.ligne, e.col + dc), carteValeur(x)}},
-                                std::move(changes));
+                                changes);
                 ecrites.push_back(recalcul + maintenant() - t);
-                m.cellulesEcrites = nombre + 1;
+                m.cellulesEcrites = changes.size() + 1;
             } else {
                 for (const auto &[k, v] : recalcules)
                     g.poser(f, ligneDeCle(k), colDeCle(k), carte(k, v));

@@ -3,9 +3,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
-#include <exception>
 #include <limits>
-#include <thread>
 #include <utility>
 
 namespace brivo {
@@ -455,45 +453,6 @@ void YDoc::ecrireMap(const QString &root, const YEcrituresMap &ecritures)
     args.writeBytes(ecritures.encoder());
     expectNothing(appeler(CrdtFunction::TransactMap, std::move(args)));
     emettre(YOrigine::locale);
-}
-
-void YDoc::ecrireMap(const QString &root, const YEcrituresMap &ecritures,
-                     const std::function<void()> &pendant)
-{
-    if (ecritures.estVide()) {
-        pendant();
-        return;
-    }
-    FfiWriter args = avecDocument();
-    args.writeText(ss(root));
-    args.writeBytes(ecritures.encoder());
-    std::exception_ptr refus;
-    auto moteur = [this, &args, &refus]() {
-        try {
-            expectNothing(appeler(CrdtFunction::TransactMap, std::move(args)));
-        } catch (...) {
-            refus = std::current_exception();
-        }
-    };
-    std::thread fil;
-    try {
-        fil = std::thread(moteur);
-    } catch (const std::system_error &) {
-        moteur();  // no thread to be had: one after the other
-    }
-    std::exception_ptr echec;
-    try {
-        pendant();
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (fil.joinable())
-        fil.join();
-    if (refus)
-        std::rethrow_exception(refus);
-    emettre(YOrigine::locale);
-    if (echec)
-        std::rethrow_exception(echec);
 }
 
 void YDoc::appliquerDistante(const QByteArray &update)

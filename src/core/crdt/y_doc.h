@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -89,11 +88,6 @@ public:
     // The entries in one local transaction on the map root `root`, then `locale`; an empty
     // list does nothing; a refusal throws CrdtEngineError, changes nothing and emits nothing.
     void ecrireMap(const QString &root, const YEcrituresMap &ecritures);
-    // The same, the engine working on another thread while `pendant` runs on this one;
-    // `changement` is emitted here once both are done. `pendant` runs whatever the engine
-    // answers: a refusal is thrown after it, so that the caller can undo what it did.
-    void ecrireMap(const QString &root, const YEcrituresMap &ecritures,
-                   const std::function<void()> &pendant);
     // One update from a peer, then `distante`; a refusal throws and emits nothing.
     void appliquerDistante(const QByteArray &update);
     // Applies what it can in order, skipping refused updates; emits `distante` once and

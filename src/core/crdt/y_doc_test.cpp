@@ -292,8 +292,7 @@ TEST_F(YDocTest, MapWriteListsReadAsTheirOperations)
     EXPECT_TRUE(parListe.prendreLocales().isEmpty());
 }
 
-// A list the document refuses changes nothing and emits nothing; the work done meanwhile runs
-// whole before the refusal arrives.
+// A list the document refuses changes nothing and emits nothing.
 TEST_F(YDocTest, ARefusedMapWriteListChangesNothing)
 {
     YDoc doc;
@@ -303,37 +302,18 @@ TEST_F(YDocTest, ARefusedMapWriteListChangesNothing)
     Journal journal(doc);
     YEcrituresMap ecritures;
     ecritures.poser("a", 1);
-    const std::pair<const char *, std::function<void()>> appels[] = {
-        {"sans travail", [&] { doc.ecrireMap("slides", ecritures); }},
-        {"avec travail",
-         [&] {
-             int fait = 0;
-             try {
-                 doc.ecrireMap("slides", ecritures, [&] { ++fait; });
-             } catch (...) {
-                 EXPECT_EQ(fait, 1);
-                 throw;
-             }
-         }},
-    };
-    for (const auto &[nom, appel] : appels) {
-        SCOPED_TRACE(nom);
-        try {
-            appel();
-            ADD_FAILURE() << "accepted";
-        } catch (const CrdtEngineError &e) {
-            EXPECT_STREQ(e.what(), "racine d’un autre type : slides");
-        }
-        EXPECT_TRUE(journal.origines.empty());
-        EXPECT_TRUE(doc.prendreLocales().isEmpty());
-        EXPECT_EQ(doc.etatComplet(), before);
+    try {
+        doc.ecrireMap("slides", ecritures);
+        ADD_FAILURE() << "accepted";
+    } catch (const CrdtEngineError &e) {
+        EXPECT_STREQ(e.what(), "racine d’un autre type : slides");
     }
-    // Accepted, the work done meanwhile comes before the change.
-    std::vector<std::string> ordre;
-    QObject::connect(&doc, &YDoc::changement, [&ordre](YChangement) { ordre.push_back("change"); });
-    doc.ecrireMap("meta", ecritures, [&ordre] { ordre.push_back("travail"); });
-    EXPECT_EQ(ordre, (std::vector<std::string>{"travail", "change"}));
+    EXPECT_TRUE(journal.origines.empty());
+    EXPECT_TRUE(doc.prendreLocales().isEmpty());
+    EXPECT_EQ(doc.etatComplet(), before);
+    doc.ecrireMap("meta", ecritures);
     EXPECT_EQ(doc.lireValeur("meta", "a"), Json(1));
+    EXPECT_EQ(journal.origines, (std::vector{YOrigine::locale}));
 }
 
 TEST_F(YDocTest, ExchangesUpdatesAndSkipsUnreadableOnes)

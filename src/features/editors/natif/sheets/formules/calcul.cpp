@@ -165,17 +165,8 @@ void Grille::poser(int feuille, int ligne, int col, Json &&cellule)
         retirer(feuille, ligne, col);
         return;
     }
-    placer(feuille, ligne, col, preparer(feuille, ligne, col, std::move(cellule)));
-}
-
-CelluleGrille Grille::preparer(int feuille, int ligne, int col, Json &&cellule) const
-{
-    return depuisJson(std::make_shared<const Json>(std::move(cellule)), at(feuille, ligne, col));
-}
-
-void Grille::placerPreparee(int feuille, int ligne, int col, CelluleGrille cellule)
-{
-    placer(feuille, ligne, col, std::move(cellule));
+    placer(feuille, ligne, col,
+           depuisJson(std::make_shared<const Json>(std::move(cellule)), at(feuille, ligne, col)));
 }
 
 void Grille::poserValeur(int feuille, int ligne, int col, Valeur v)

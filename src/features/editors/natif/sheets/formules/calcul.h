@@ -152,10 +152,6 @@ public:
     // A non-empty cell map replaces the cell; null or an empty map removes it.
     void poser(int feuille, int ligne, int col, const Json &cellule);
     void poser(int feuille, int ligne, int col, Json &&cellule);
-    // A non-empty cell map made ready for placerPreparee: it only reads the grid, so several
-    // threads may prepare cells while nothing writes the grid.
-    [[nodiscard]] CelluleGrille preparer(int feuille, int ligne, int col, Json &&cellule) const;
-    void placerPreparee(int feuille, int ligne, int col, CelluleGrille cellule);
     // Fast paths for a cell holding a plain value or a formula (no cell map kept).
     void poserValeur(int feuille, int ligne, int col, Valeur v);
     void poserFormule(int feuille, int ligne, int col, const QString &formule);

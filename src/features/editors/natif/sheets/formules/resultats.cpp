@@ -144,13 +144,12 @@ std::vector<ResultatEcrit> resultatsChanges(
 }
 
 void ecrireResultats(YDoc &document, Grille &grille, const std::vector<ResultatEcrit> &ecrites,
-                     std::vector<ResultatEcrit> resultats)
+                     const std::vector<ResultatEcrit> &resultats)
 {
     if (ecrites.empty() && resultats.empty())
         return;
     std::unordered_map<int, std::string> feuilles;
-    for (const auto *liste :
-         {&ecrites, static_cast<const std::vector<ResultatEcrit> *>(&resultats)})
+    for (const auto *liste : {&ecrites, &resultats})
         for (const ResultatEcrit &r : *liste)
             if (const int f = feuilleDeCle(r.cle); !feuilles.count(f))
                 feuilles.emplace(f, grille.idDeFeuille(f).toStdString());
@@ -180,46 +179,12 @@ void ecrireResultats(YDoc &document, Grille &grille, const std::vector<ResultatE
             ecritures.ajouter(std::move(tranche));
     }
 
-    // The grid takes the new cells while the engine takes the transaction; when the document
-    // refuses it, the cells in place before are put back.
-    std::vector<std::optional<CelluleGrille>> avant(resultats.size());
-    std::size_t posees = 0;
-    auto poserTout = [&]() {
-        std::vector<CelluleGrille> preparees(resultats.size());
-        Tranches tranches(resultats.size());
-        tranches.executer([&](std::size_t t) {
-            for (std::size_t i = tranches.debut(t); i < tranches.fin(t); ++i) {
-                ResultatEcrit &r = resultats[i];
-                if (const CelluleGrille *c =
-                        grille.at(feuilleDeCle(r.cle), ligneDeCle(r.cle), colDeCle(r.cle)))
-                    avant[i] = *c;
-                if (!r.cellule.empty())
-                    preparees[i] = grille.preparer(feuilleDeCle(r.cle), ligneDeCle(r.cle),
-                                                   colDeCle(r.cle), std::move(r.cellule));
-            }
-        });
-        for (; posees < resultats.size(); ++posees) {
-            const CleCellule k = resultats[posees].cle;
-            if (preparees[posees].json)
-                grille.placerPreparee(feuilleDeCle(k), ligneDeCle(k), colDeCle(k),
-                                      std::move(preparees[posees]));
-            else
-                grille.poser(feuilleDeCle(k), ligneDeCle(k), colDeCle(k), Json());
-        }
-    };
-    try {
-        document.ecrireMap(QStringLiteral("cells"), ecritures, poserTout);
-    } catch (...) {
-        for (std::size_t i = posees; i-- > 0;) {
-            const CleCellule k = resultats[i].cle;
-            if (avant[i])
-                grille.placerPreparee(feuilleDeCle(k), ligneDeCle(k), colDeCle(k),
-                                      std::move(*avant[i]));
-            else
-                grille.poser(feuilleDeCle(k), ligneDeCle(k), colDeCle(k), Json());
-        }
-        throw;
-    }
+    document.ecrireMap(QStringLiteral("cells"), ecritures);
+    // Copied, not moved: the grid's cells stay in this thread's memory, where the next
+    // computation allocates (cells made on other threads made the next edit up to twice as
+    // slow), and the copies reuse what the replaced cells free.
+    for (const ResultatEcrit &r : resultats)
+        grille.poser(feuilleDeCle(r.cle), ligneDeCle(r.cle), colDeCle(r.cle), r.cellule);
 }
 
 }  // namespace brivo::editors::sheets

@@ -27,6 +27,6 @@ struct ResultatEcrit {
 // grid) and the results, then the results in the grid. Nothing changes when the document
 // refuses the transaction.
 void ecrireResultats(YDoc &document, Grille &grille, const std::vector<ResultatEcrit> &ecrites,
-                     std::vector<ResultatEcrit> resultats);
+                     const std::vector<ResultatEcrit> &resultats);
 
 }  // namespace brivo::editors::sheets
