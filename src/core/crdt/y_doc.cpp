@@ -1,6 +1,8 @@
 #include "core/crdt/y_doc.h"
 
 #include <atomic>
+#include <bit>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -80,7 +82,177 @@ bool depthWithin(const Json &value, int maxDepth,
     return true;
 }
 
+// lib0 encoding of map entries and their values, as the engine reads them.
+void ecrireVarUint(std::vector<std::uint8_t> &out, std::uint64_t n)
+{
+    while (n > 0x7F) {
+        out.push_back(static_cast<std::uint8_t>(0x80 | (n & 0x7F)));
+        n >>= 7;
+    }
+    out.push_back(static_cast<std::uint8_t>(n));
+}
+
+void ecrireVarInt(std::vector<std::uint8_t> &out, std::int64_t v)
+{
+    const bool negatif = v < 0;
+    std::uint64_t n = negatif ? static_cast<std::uint64_t>(-(v + 1)) + 1 : std::uint64_t(v);
+    out.push_back(
+        static_cast<std::uint8_t>((n > 0x3F ? 0x80 : 0) | (negatif ? 0x40 : 0) | (n & 0x3F)));
+    n >>= 6;
+    while (n > 0) {
+        out.push_back(static_cast<std::uint8_t>((n > 0x7F ? 0x80 : 0) | (n & 0x7F)));
+        n >>= 7;
+    }
+}
+
+bool utf8Valide(std::string_view s)
+{
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int suite;
+        std::uint32_t cp;
+        if ((c & 0xE0) == 0xC0) {
+            suite = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            suite = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            suite = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (n - i <= std::size_t(suite))
+            return false;
+        for (int k = 1; k <= suite; ++k) {
+            const auto d = static_cast<unsigned char>(s[i + std::size_t(k)]);
+            if ((d & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[suite] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += std::size_t(suite) + 1;
+    }
+    return true;
+}
+
+void ecrireTexte(std::vector<std::uint8_t> &out, std::string_view s)
+{
+    if (!utf8Valide(s))
+        throw CrdtEngineError("écritures illisibles\n\nCaused by:\n    texte UTF-8 invalide");
+    ecrireVarUint(out, s.size());
+    out.insert(out.end(), s.begin(), s.end());
+}
+
+// A value with the engine's JSON rules: integral numbers within 2^53 - 1 are integers, other
+// finite numbers doubles, and what JSON cannot hold (NaN, infinities) null.
+void ecrireValeur(std::vector<std::uint8_t> &out, const Json &v, int profondeur)
+{
+    constexpr double kMaxEntier = 9007199254740991.0;
+    if (v.is_structured() && profondeur >= kMaxJsonDepth - 1)
+        throw CrdtEngineError("écritures illisibles\n\nCaused by:\n    imbrication de plus de "
+                              + std::to_string(kMaxJsonDepth) + " niveaux");
+    switch (v.type()) {
+    case Json::value_t::null: out.push_back(126); break;
+    case Json::value_t::boolean: out.push_back(v.get<bool>() ? 120 : 121); break;
+    case Json::value_t::string: {
+        out.push_back(119);
+        ecrireTexte(out, v.get_ref<const std::string &>());
+        break;
+    }
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float: {
+        const double d = v.get<double>();
+        if (!std::isfinite(d)) {
+            out.push_back(126);
+        } else if (std::floor(d) == d && std::fabs(d) <= kMaxEntier) {
+            out.push_back(125);
+            ecrireVarInt(out, static_cast<std::int64_t>(d));
+        } else {
+            out.push_back(123);
+            const auto bits = std::bit_cast<std::uint64_t>(d);
+            for (int s = 56; s >= 0; s -= 8)
+                out.push_back(static_cast<std::uint8_t>(bits >> s));
+        }
+        break;
+    }
+    case Json::value_t::array:
+        out.push_back(117);
+        ecrireVarUint(out, v.size());
+        for (const Json &e : v)
+            ecrireValeur(out, e, profondeur + 1);
+        break;
+    case Json::value_t::object:
+        out.push_back(118);
+        ecrireVarUint(out, v.size());
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            ecrireTexte(out, it.key());
+            ecrireValeur(out, it.value(), profondeur + 1);
+        }
+        break;
+    default:
+        throw CrdtEngineError("écritures illisibles\n\nCaused by:\n    valeur sans forme JSON");
+    }
+}
+
 }  // namespace
+
+void YEcrituresMap::poser(std::string_view cle, const Json &valeur)
+{
+    const std::size_t avant = entrees_.size();
+    try {
+        ecrireTexte(entrees_, cle);
+        entrees_.push_back(1);
+        ecrireValeur(entrees_, valeur, 0);
+    } catch (...) {
+        entrees_.resize(avant);
+        throw;
+    }
+    ++taille_;
+}
+
+void YEcrituresMap::retirer(std::string_view cle)
+{
+    const std::size_t avant = entrees_.size();
+    try {
+        ecrireTexte(entrees_, cle);
+    } catch (...) {
+        entrees_.resize(avant);
+        throw;
+    }
+    entrees_.push_back(0);
+    ++taille_;
+}
+
+void YEcrituresMap::ajouter(YEcrituresMap &&autre)
+{
+    if (entrees_.empty()) {
+        entrees_ = std::move(autre.entrees_);
+    } else {
+        entrees_.insert(entrees_.end(), autre.entrees_.begin(), autre.entrees_.end());
+        autre.entrees_.clear();
+    }
+    taille_ += std::exchange(autre.taille_, 0);
+}
+
+std::vector<std::uint8_t> YEcrituresMap::encoder() const
+{
+    std::vector<std::uint8_t> out;
+    out.reserve(entrees_.size() + 10);
+    ecrireVarUint(out, taille_);
+    out.insert(out.end(), entrees_.begin(), entrees_.end());
+    return out;
+}
 
 Json YOp::mapSet(const QString &root, const QString &key, Json value)
 {
@@ -269,6 +441,17 @@ void YDoc::transact(const std::vector<Json> &operations)
     FfiWriter args = avecDocument();
     args.writeText(text);
     expectNothing(appeler(CrdtFunction::Transact, std::move(args)));
+    emettre(YOrigine::locale);
+}
+
+void YDoc::ecrireMap(const QString &root, const YEcrituresMap &ecritures)
+{
+    if (ecritures.estVide())
+        return;
+    FfiWriter args = avecDocument();
+    args.writeText(ss(root));
+    args.writeBytes(ecritures.encoder());
+    expectNothing(appeler(CrdtFunction::TransactMap, std::move(args)));
     emettre(YOrigine::locale);
 }
 

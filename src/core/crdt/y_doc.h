@@ -40,6 +40,26 @@ public:
     [[nodiscard]] static Json xmlRemoveAttr(const QList<int> &path, const QString &key);
 };
 
+// Entries of one map root written together by YDoc::ecrireMap, encoded as they are added:
+// values go to the engine as binary values, without a JSON text.
+class YEcrituresMap final {
+public:
+    // Sets `cle` to `valeur` (same value rules as YOp::mapSet); throws CrdtEngineError, and
+    // adds nothing, for a value that cannot be written (invalid UTF-8, nested too deep).
+    void poser(std::string_view cle, const Json &valeur);
+    void retirer(std::string_view cle);
+    // Appends the entries of `autre`, after these.
+    void ajouter(YEcrituresMap &&autre);
+    [[nodiscard]] std::size_t taille() const { return taille_; }
+    [[nodiscard]] bool estVide() const { return taille_ == 0; }
+    // The list as the engine reads it: the count, then the entries.
+    [[nodiscard]] std::vector<std::uint8_t> encoder() const;
+
+private:
+    std::vector<std::uint8_t> entrees_;
+    std::size_t taille_ = 0;
+};
+
 // Where a sticky position points now.
 using PositionResolue = crdt::PositionResolue;
 
@@ -65,6 +85,9 @@ public:
     // Applies the operations in one local transaction, then emits `locale`. An empty list
     // does nothing; a refusal throws CrdtEngineError and emits nothing.
     void transact(const std::vector<Json> &operations);
+    // The entries in one local transaction on the map root `root`, then `locale`; an empty
+    // list does nothing; a refusal throws CrdtEngineError, changes nothing and emits nothing.
+    void ecrireMap(const QString &root, const YEcrituresMap &ecritures);
     // One update from a peer, then `distante`; a refusal throws and emits nothing.
     void appliquerDistante(const QByteArray &update);
     // Applies what it can in order, skipping refused updates; emits `distante` once and

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 
 namespace brivo {
 namespace {
@@ -238,6 +239,81 @@ TEST_F(YDocTest, DeepValuesAndDocumentsAnswerAClearError)
     YDoc doc;
     doc.transact(setDeep(200));
     EXPECT_EQ(doc.lireValeur("meta", "k"), nestedArrays(200));
+}
+
+// Entries written as one list read as the same entries written by map_set operations, with
+// one change for the whole list; values that cannot be written are refused one by one.
+TEST_F(YDocTest, MapWriteListsReadAsTheirOperations)
+{
+    const std::pair<const char *, Json> valeurs[] = {
+        {"entier", 42},
+        {"négatif", -7},
+        {"grand", 9007199254740991LL},
+        {"au-delà", 9007199254740993.0},
+        {"décimal", 0.1},
+        {"zéro négatif", -0.0},
+        {"infini", std::numeric_limits<double>::infinity()},
+        {"nan", std::numeric_limits<double>::quiet_NaN()},
+        {"texte", "Été « ok »"},
+        {"vrai", true},
+        {"nul", nullptr},
+        {"carte", Json{{"f", "=A1*2"}, {"v", 3}, {"ct", Json{{"fa", "General"}, {"t", "n"}}}}},
+        {"liste", Json::array({1, "b", Json::array(), Json::object()})},
+    };
+    YDoc parListe, parOps;
+    Journal journal(parListe);
+    YEcrituresMap ecritures;
+    std::vector<Json> ops;
+    for (const auto &[cle, valeur] : valeurs) {
+        ecritures.poser(cle, valeur);
+        ops.push_back(YOp::mapSet("cells", cle, valeur));
+    }
+    ecritures.retirer("vrai");
+    ops.push_back(YOp::mapDelete("cells", "vrai"));
+
+    // Refused values leave the list as it was.
+    EXPECT_THROW(ecritures.poser("\xFF", 1), CrdtEngineError);
+    EXPECT_THROW(ecritures.retirer("\xC3"), CrdtEngineError);
+    EXPECT_THROW(ecritures.poser("k", Json::object({{"a", "\xC3("}})), CrdtEngineError);
+    EXPECT_THROW(ecritures.poser("k", nestedArrays(100000)), CrdtEngineError);
+    EXPECT_EQ(ecritures.taille(), std::size(valeurs) + 1);
+
+    parListe.ecrireMap("cells", ecritures);
+    parOps.transact(ops);
+    EXPECT_EQ(parListe.lireMap("cells"), parOps.lireMap("cells"));
+    EXPECT_EQ(parListe.lireValeur("cells", "grand"), Json(9007199254740991LL));
+    EXPECT_TRUE(parListe.lireValeur("cells", "nan").is_null());
+    EXPECT_TRUE(parListe.lireValeur("cells", "vrai").is_null());
+    EXPECT_EQ(journal.origines, (std::vector{YOrigine::locale}));
+    EXPECT_EQ(parListe.prendreLocales().size(), 1);
+
+    parListe.ecrireMap("cells", YEcrituresMap());
+    EXPECT_EQ(journal.origines.size(), 1u);
+    EXPECT_TRUE(parListe.prendreLocales().isEmpty());
+}
+
+// A list the document refuses changes nothing and emits nothing.
+TEST_F(YDocTest, ARefusedMapWriteListChangesNothing)
+{
+    YDoc doc;
+    remplir(doc);  // "slides" is a list
+    (void)doc.prendreLocales();
+    const QByteArray before = doc.etatComplet();
+    Journal journal(doc);
+    YEcrituresMap ecritures;
+    ecritures.poser("a", 1);
+    try {
+        doc.ecrireMap("slides", ecritures);
+        ADD_FAILURE() << "accepted";
+    } catch (const CrdtEngineError &e) {
+        EXPECT_STREQ(e.what(), "racine d’un autre type : slides");
+    }
+    EXPECT_TRUE(journal.origines.empty());
+    EXPECT_TRUE(doc.prendreLocales().isEmpty());
+    EXPECT_EQ(doc.etatComplet(), before);
+    doc.ecrireMap("meta", ecritures);
+    EXPECT_EQ(doc.lireValeur("meta", "a"), Json(1));
+    EXPECT_EQ(journal.origines, (std::vector{YOrigine::locale}));
 }
 
 TEST_F(YDocTest, ExchangesUpdatesAndSkipsUnreadableOnes)

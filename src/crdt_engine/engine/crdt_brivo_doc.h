@@ -54,6 +54,10 @@ public:
 
     // JSON operations in one local transaction.
     void transact(std::string_view operations);
+    // Entries of the map root `root` written in one local transaction. `writes` is a varuint
+    // count, then for each entry its key (varstring) and either 1 and the value (a lib0 Any)
+    // or 0 to delete it. Read whole before anything is written: a bad list changes nothing.
+    void transactMap(const std::string &root, std::span<const std::uint8_t> writes);
 
     [[nodiscard]] std::string readRoot(const std::string &name, const std::string &kind) const;
     [[nodiscard]] std::optional<std::string> readMapValue(const std::string &name,

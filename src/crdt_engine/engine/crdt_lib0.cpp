@@ -514,7 +514,10 @@ std::string Lib0Decoder::readVarString()
 {
     const auto bytes = readVarBytes();
     std::string s(reinterpret_cast<const char *>(bytes.data()), bytes.size());
-    (void)utf8ToUtf16(s);  // validates
+    const bool ascii =
+        std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b < 0x80; });
+    if (!ascii)
+        (void)utf8ToUtf16(s);  // validates
     return s;
 }
 

@@ -93,6 +93,10 @@ namespace {
 // keeps its place with deleted content. Iterative, as types can nest without bound.
 void gcItem(BlockStore &store, Item *top)
 {
+    if (!top->contentType()) {
+        top->content = ContentDeleted{top->length};
+        return;
+    }
     std::vector<Item *> order{top};  // parents before their children
     for (std::size_t i = 0; i < order.size(); ++i) {
         AbstractType *type = order[i]->contentType();

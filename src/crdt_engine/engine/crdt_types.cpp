@@ -157,7 +157,10 @@ void mapSet(Transaction &tr, AbstractType *t, const std::string &key, Any value)
 {
     auto it = t->map.find(key);
     Item *left = it == t->map.end() ? nullptr : it->second;
-    newLocalItem(tr, left, nullptr, t, std::make_shared<const std::string>(key),
+    // The entry's key is shared by every item written under it.
+    std::shared_ptr<const std::string> sub =
+        left && left->parentSub ? left->parentSub : std::make_shared<const std::string>(key);
+    newLocalItem(tr, left, nullptr, t, std::move(sub),
                  ContentAny{std::vector<Any>{std::move(value)}});
 }
 

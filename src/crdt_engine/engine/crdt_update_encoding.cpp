@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "crdt_engine/engine/crdt_slices.h"
 #include "crdt_engine/engine/crdt_update.h"
 
 namespace brivo::crdt {
@@ -119,8 +120,21 @@ void writeClientsStructs(Lib0Encoder &e, const BlockStore &store, const StateVec
         e.writeVarUint(client);
         e.writeVarUint(clock);
         writeBlock(e, *blocks[first], clock - blocks[first]->id.clock);
-        for (std::size_t i = first + 1; i < blocks.size(); ++i)
-            writeBlock(e, *blocks[i], 0);
+        // Many blocks (a large transaction) are written by slices, joined in order.
+        const std::size_t rest = blocks.size() - first - 1;
+        const std::size_t slices = sliceCount(rest, 8192);
+        if (slices <= 1) {
+            for (std::size_t i = first + 1; i < blocks.size(); ++i)
+                writeBlock(e, *blocks[i], 0);
+            continue;
+        }
+        std::vector<Lib0Encoder> parts(slices);
+        runSlices(rest, slices, [&](std::size_t s, std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                writeBlock(parts[s], *blocks[first + 1 + i], 0);
+        });
+        for (const Lib0Encoder &part : parts)
+            e.writeRaw(part.bytes());
     }
 }
 

@@ -77,6 +77,7 @@ std::optional<Bytes> callEngineFunction(HandleTable &table, std::int32_t functio
         case CrdtFunction::StickyXml:
         case CrdtFunction::TakeLocalUpdates:
         case CrdtFunction::Transact:
+        case CrdtFunction::TransactMap:
         case CrdtFunction::Undo:
         case CrdtFunction::UndoInit:
         case CrdtFunction::UndoStopCapturing: break;
@@ -134,6 +135,11 @@ std::optional<Bytes> callEngineFunction(HandleTable &table, std::int32_t functio
             return success().writeBytesList(doc->takeLocalUpdates()).take();
         case CrdtFunction::Redo: return success().writeBool(doc->redo()).take();
         case CrdtFunction::Transact: doc->transact(r.readTextView()); return success().take();
+        case CrdtFunction::TransactMap: {
+            const std::string root = r.readText();
+            doc->transactMap(root, r.readBytesView());
+            return success().take();
+        }
         case CrdtFunction::Undo: return success().writeBool(doc->undo()).take();
         case CrdtFunction::UndoInit: {
             const auto scope = r.readTextList();

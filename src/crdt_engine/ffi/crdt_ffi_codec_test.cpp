@@ -182,7 +182,10 @@ TEST(CrdtFfiInterface, HashFollowsTheDescription)
               std::string::npos)
         << description;
     EXPECT_EQ(crdtFunctionName(CrdtFunction::UpdateEstVide), "update_est_vide");
-    EXPECT_EQ(crdtFunctionName(23), "");
+    EXPECT_NE(description.find("23 transact_map(handle,text,bytes) -> nothing fails\n"),
+              std::string::npos)
+        << description;
+    EXPECT_EQ(crdtFunctionName(24), "");
 }
 
 }  // namespace

@@ -12,7 +12,8 @@
 namespace brivo::crdt {
 
 // Function numbers: the document's operations in alphabetical order of their engine names,
-// then the free functions in alphabetical order.
+// then the free functions in alphabetical order; functions added since follow, so that no
+// number changes.
 enum class CrdtFunction : std::int32_t {
     ApplyUpdate = 1,
     ApplyUpdateLocal = 2,
@@ -36,10 +37,11 @@ enum class CrdtFunction : std::int32_t {
     DiffUpdate = 20,
     MergeUpdates = 21,
     UpdateEstVide = 22,
+    TransactMap = 23,
 };
 
 inline constexpr std::int32_t kFirstCrdtFunction = 1;
-inline constexpr std::int32_t kLastCrdtFunction = 22;
+inline constexpr std::int32_t kLastCrdtFunction = 23;
 
 // What travels in an argument or a result, each with its own encoding (see crdt_ffi_codec.h).
 enum class FfiKind : std::uint8_t {
@@ -107,12 +109,12 @@ constexpr FfiFunctionSpec row(CrdtFunction f, std::string_view name,
 }  // namespace detail
 
 // The whole interface, in function-number order.
-inline constexpr std::array<FfiFunctionSpec, 22> kCrdtFunctions = [] {
+inline constexpr std::array<FfiFunctionSpec, 23> kCrdtFunctions = [] {
     using detail::K;
     using detail::row;
     using F = CrdtFunction;
     constexpr K n = K::Nothing;
-    return std::array<FfiFunctionSpec, 22>{
+    return std::array<FfiFunctionSpec, 23>{
         row(F::ApplyUpdate, "apply_update", {K::Handle, K::Bytes, n, n, n}, 2, K::Nothing, true),
         row(F::ApplyUpdateLocal, "apply_update_local", {K::Handle, K::Bytes, n, n, n}, 2,
             K::Nothing, true),
@@ -143,6 +145,8 @@ inline constexpr std::array<FfiFunctionSpec, 22> kCrdtFunctions = [] {
         row(F::DiffUpdate, "diff_update", {K::Bytes, K::Bytes, n, n, n}, 2, K::Bytes, true),
         row(F::MergeUpdates, "merge_updates", {K::BytesList, n, n, n, n}, 1, K::Bytes, true),
         row(F::UpdateEstVide, "update_est_vide", {K::Bytes, n, n, n, n}, 1, K::Bool, false),
+        row(F::TransactMap, "transact_map", {K::Handle, K::Text, K::Bytes, n, n}, 3, K::Nothing,
+            true),
     };
 }();
 

@@ -18,18 +18,33 @@ QString texteJson(const Json &j)
     return QString::fromStdString(j.dump());
 }
 
-CelluleGrille depuisJson(const Json &cellule)
+// `ancienne`: the cell in place, whose formula text is shared when it stays the same (a
+// result written back).
+CelluleGrille depuisJson(std::shared_ptr<const Json> json, const CelluleGrille *ancienne)
 {
     CelluleGrille c;
-    c.json = std::make_shared<const Json>(cellule);
+    const Json &cellule = *json;
     const auto f = cellule.find("f");
     if (f != cellule.end() && f->is_string()) {
         c.aFormule = true;
-        c.formule = QString::fromStdString(f->get<std::string>());
-        c.formuleEgal = c.formule.startsWith('=');
+        const std::string &texte = f->get_ref<const std::string &>();
+        const Json *avant = nullptr;
+        if (ancienne && ancienne->aFormule && ancienne->json) {
+            const auto a = ancienne->json->find("f");
+            if (a != ancienne->json->end() && a->is_string())
+                avant = &*a;
+        }
+        if (avant && avant->get_ref<const std::string &>() == texte) {
+            c.formule = ancienne->formule;
+            c.formuleEgal = ancienne->formuleEgal;
+        } else {
+            c.formule = QString::fromStdString(texte);
+            c.formuleEgal = c.formule.startsWith('=');
+        }
     }
     c.aV = cellule.contains("v");
     c.stockee = valeurStockee(&cellule);
+    c.json = std::move(json);
     return c;
 }
 
@@ -140,7 +155,18 @@ void Grille::poser(int feuille, int ligne, int col, const Json &cellule)
         retirer(feuille, ligne, col);
         return;
     }
-    placer(feuille, ligne, col, depuisJson(cellule));
+    placer(feuille, ligne, col,
+           depuisJson(std::make_shared<const Json>(cellule), at(feuille, ligne, col)));
+}
+
+void Grille::poser(int feuille, int ligne, int col, Json &&cellule)
+{
+    if (cellule.is_null() || (cellule.is_object() && cellule.empty())) {
+        retirer(feuille, ligne, col);
+        return;
+    }
+    placer(feuille, ligne, col,
+           depuisJson(std::make_shared<const Json>(std::move(cellule)), at(feuille, ligne, col)));
 }
 
 void Grille::poserValeur(int feuille, int ligne, int col, Valeur v)
@@ -413,60 +439,78 @@ Valeur valeurStockee(const Json *cellule)
 Json avecResultat(const Json &cellule, const Valeur &valeur)
 {
     Json out = cellule.is_object() ? cellule : Json::object();
-    Json ct = out.contains("ct") && out["ct"].is_object() ? out["ct"]
-                                                          : Json{{"fa", "General"}, {"t", "n"}};
-    const QString fa = ct.contains("fa") && ct["fa"].is_string()
-                           ? QString::fromStdString(ct["fa"].get<std::string>())
-                           : QStringLiteral("General");
-    const std::string t =
-        ct.contains("t") && ct["t"].is_string() ? ct["t"].get<std::string>() : std::string();
-    const Valeur v = scalaire(valeur);
-    switch (v.index()) {
+    // The format, read in place: `fa` and `t` point into `out`, whose "v" and "m" are set last.
+    std::string_view fa = "General";
+    std::string_view t;
+    bool ctObjet = false;
+    if (const auto ct = out.find("ct"); ct != out.end() && ct->is_object()) {
+        ctObjet = true;
+        if (const auto f = ct->find("fa"); f != ct->end() && f->is_string())
+            fa = f->get_ref<const std::string &>();
+        if (const auto tt = ct->find("t"); tt != ct->end() && tt->is_string())
+            t = tt->get_ref<const std::string &>();
+    } else {
+        t = "n";
+    }
+    const char *nouveauT = nullptr;
+    Json v, m;
+    const Valeur s = scalaire(valeur);
+    switch (s.index()) {
     case 1: {
-        double x = std::get<double>(v);
+        double x = std::get<double>(s);
         if (!std::isfinite(x)) {
             // Not representable in the document: stored as the error it stands for.
-            out["v"] = "#NUM!";
-            out["m"] = "#NUM!";
-            ct["t"] = "e";
+            v = "#NUM!";
+            m = "#NUM!";
+            nouveauT = "e";
             break;
         }
         if (x == std::trunc(x) && std::fabs(x) < 9e15)
-            out["v"] = static_cast<std::int64_t>(x);
+            v = static_cast<std::int64_t>(x);
         else
-            out["v"] = x;
-        out["m"] = formaterNombre(fa == QLatin1String("@") ? QStringLiteral("General") : fa, x)
-                       .toStdString();
+            v = x;
+        const bool general = fa.empty() || fa == "General" || fa == "G" || fa == "@";
+        m = (general ? formatGeneral(x)
+                     : formaterNombre(QString::fromUtf8(fa.data(), qsizetype(fa.size())), x))
+                .toStdString();
         if (t != "n" && t != "d")
-            ct["t"] = "n";
+            nouveauT = "n";
         break;
     }
     case 3:
-        out["v"] = std::get<bool>(v);
-        out["m"] = std::get<bool>(v) ? "TRUE" : "FALSE";
-        ct["t"] = "b";
+        v = std::get<bool>(s);
+        m = std::get<bool>(s) ? "TRUE" : "FALSE";
+        nouveauT = "b";
         break;
     case 4:
-        out["v"] = std::get<ErreurF>(v).code.toStdString();
-        out["m"] = std::get<ErreurF>(v).code.toStdString();
-        ct["t"] = "e";
+        v = std::get<ErreurF>(s).code.toStdString();
+        m = v;
+        nouveauT = "e";
         break;
     case 0:
-        out["v"] = 0;
-        out["m"] = "0";
+        v = 0;
+        m = "0";
         break;
     default: {
-        const std::string s = versTexteSur(v).toStdString();
-        out["v"] = s;
-        out["m"] = s;
+        v = versTexteSur(s).toStdString();
+        m = v;
         if (t == "n" || t.empty())
-            ct["t"] = "g";
+            nouveauT = "g";
         break;
     }
     }
-    if (!ct.contains("fa"))
-        ct["fa"] = "General";
-    out["ct"] = ct;
+    out["v"] = std::move(v);
+    out["m"] = std::move(m);
+    if (ctObjet) {
+        Json &ct = out["ct"];
+        if (nouveauT)
+            ct["t"] = nouveauT;
+        if (!ct.contains("fa"))
+            ct["fa"] = "General";
+    } else {
+        Json ct{{"fa", "General"}, {"t", nouveauT ? nouveauT : "n"}};
+        out["ct"] = std::move(ct);
+    }
     return out;
 }
 

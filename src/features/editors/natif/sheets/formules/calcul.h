@@ -151,6 +151,7 @@ public:
     [[nodiscard]] const CelluleGrille *at(int feuille, int ligne, int col) const;
     // A non-empty cell map replaces the cell; null or an empty map removes it.
     void poser(int feuille, int ligne, int col, const Json &cellule);
+    void poser(int feuille, int ligne, int col, Json &&cellule);
     // Fast paths for a cell holding a plain value or a formula (no cell map kept).
     void poserValeur(int feuille, int ligne, int col, Valeur v);
     void poserFormule(int feuille, int ligne, int col, const QString &formule);

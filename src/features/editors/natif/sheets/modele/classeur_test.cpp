@@ -280,6 +280,56 @@ TEST_F(ClasseurDocument, AnEditWritesOnlyChangedResultsInOneTransaction)
     EXPECT_TRUE(resultatsChanges(g, encore.recalculer({cle(f, 0, 0)}), encore.inconnues()).empty());
 }
 
+// A long column of results, written by slices: a document that refuses them leaves the grid as
+// it was; one that takes them holds every cell map the grid holds.
+TEST_F(ClasseurDocument, ManyResultsGoInWholeOrNotAtAll)
+{
+    constexpr int kLignes = 18000;
+    Grille g;
+    const int f = g.ajouterFeuille("sheet1", "Feuille 1");
+    for (int r = 0; r < kLignes; ++r) {
+        g.poserValeur(f, r, 0, double(r));
+        g.poserFormule(f, r, 1, QStringLiteral("=A%1*2").arg(r + 1));
+    }
+    std::vector<std::pair<CleCellule, Valeur>> calcules;
+    {
+        Calcul calcul(g);
+        for (CleCellule k : g.cellulesFormules())
+            calcules.emplace_back(k, calcul.calculer(k));
+    }
+    const std::unordered_set<CleCellule, HashCle> aucune;
+    ASSERT_EQ(resultatsChanges(g, calcules, aucune).size(), std::size_t(kLignes));
+
+    YDoc refuse;  // "cells" is a list there
+    refuse.transact({Json{
+        {"op", "array_insert"}, {"root", "cells"}, {"index", 0}, {"values", Json::array({1})}}});
+    EXPECT_THROW(ecrireResultats(refuse, g, {}, resultatsChanges(g, calcules, aucune)),
+                 CrdtEngineError);
+    for (int r : {0, 1, kLignes / 2, kLignes - 1}) {
+        const CelluleGrille *c = g.at(f, r, 1);
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(c->aFormule);
+        EXPECT_EQ(c->formule, QStringLiteral("=A%1*2").arg(r + 1));
+        EXPECT_EQ(c->json, nullptr) << r;
+    }
+    EXPECT_EQ(resultatsChanges(g, calcules, aucune).size(), std::size_t(kLignes));
+
+    YDoc doc;
+    ecrireResultats(doc, g, {}, resultatsChanges(g, calcules, aucune));
+    EXPECT_EQ(doc.prendreLocales().size(), 1);
+    const Json cells = doc.lireMap("cells");
+    EXPECT_EQ(cells.size(), std::size_t(kLignes));
+    for (int r : {0, 1, kLignes / 2, kLignes - 1}) {
+        const CelluleGrille *c = g.at(f, r, 1);
+        ASSERT_NE(c, nullptr);
+        ASSERT_NE(c->json, nullptr);
+        EXPECT_EQ(std::get<double>(c->stockee), 2.0 * r);
+        EXPECT_EQ(nlohmann::json::parse(cells.at(cleCellule("sheet1", r, 1).toStdString()).dump()),
+                  nlohmann::json::parse(c->json->dump()));
+    }
+    EXPECT_TRUE(resultatsChanges(g, calcules, aucune).empty());
+}
+
 TEST_F(ClasseurDocument, ReadsTheWorkbookWrittenByAYjsPeer)
 {
     YDoc doc;

@@ -335,7 +335,7 @@ struct CodeLu {
 
 CodeLu codeLu(const QString &code)
 {
-    static QHash<QString, CodeLu> lus;
+    thread_local QHash<QString, CodeLu> lus;  // write-backs format on several threads
     if (const auto it = lus.constFind(code); it != lus.constEnd())
         return *it;
     if (lus.size() >= 1000)
