@@ -178,9 +178,10 @@ TEST_F(MoteurIATest, ADyingServerIsRestartedThreeTimesThenForgotten)
     // A later request searches a port anew, and a program that is missing is "absent".
     moteur->setProgramme(dir.filePath(QStringLiteral("nulle-part")));
     const ChannelMap absent = etat();
-    if (absent.value(QStringLiteral("etat")).toString() == QLatin1String("absent"))
+    if (absent.value(QStringLiteral("etat")).toString() == QLatin1String("absent")) {
         EXPECT_EQ(absent.value(QStringLiteral("message")).toString(),
                   "Le moteur IA n'est pas inclus dans cette version de l'app.");
+    }
 }
 
 }  // namespace

@@ -387,10 +387,12 @@ TEST_F(NotificationServiceTest, ButtonsActInPlaceAndReportWhatDidNotLeave)
         }
         if (c.chemin) {
             ASSERT_TRUE(test::waitUntil([&] { return !requetes(c.chemin).empty(); }));
-            if (c.corps)
+            if (c.corps) {
                 EXPECT_EQ(requetes(c.chemin)[0]["body"].dump(), c.corps);
-            if (std::string(c.nom) == "plan validated")  // sent in the notification's project
+            }
+            if (std::string(c.nom) == "plan validated") {  // sent in the notification's project
                 EXPECT_EQ(requetes(c.chemin)[0]["headers"]["X-Brivo-Workspace"], "4");
+            }
         }
         if (!c.titre) {
             test::pumpEvents(20);

@@ -90,8 +90,9 @@ TEST_F(VerrouTest, TimeAwayTable)
         v.reset();
         PreferencesStore::instance().setBool(VerrouAppCoffre::kPreference, r.actif);
         v.init();
-        if (r.actif)
+        if (r.actif) {
             ASSERT_TRUE(test::runTask(v.deverrouiller()));
+        }
         ASSERT_FALSE(v.verrouille());
         for (const auto &[etat, ms] : r.pas) {
             publier(etat);

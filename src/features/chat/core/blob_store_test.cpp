@@ -139,8 +139,9 @@ TEST_F(BlobStoreTest, AttachmentsAreFoundByTheirFlattenedName)
         const auto hit =
             runTask(retrouverPieceMessagerie(ConvKey::dm(2), QString::fromUtf8(r.search)));
         EXPECT_EQ(hit.has_value(), r.found);
-        if (hit)
+        if (hit) {
             EXPECT_EQ(hit->second, devis);
+        }
     }
     EXPECT_EQ(chatMediaUrl(QStringLiteral("/media/a.png")),
               service->baseUrl().toString(QUrl::StripTrailingSlash) + "/media/a.png");

@@ -59,8 +59,9 @@ TEST(ChatContentTest, ParsesEachKindOrFallsBackToRawText)
         SCOPED_TRACE(r.name);
         const ContentPtr c = parseChatContent(QString::fromUtf8(r.plaintext));
         EXPECT_EQ(kindOf(c), QString::fromLatin1(r.kind));
-        if (r.raw)
+        if (r.raw) {
             EXPECT_EQ(c->as<TextContent>()->text, QString::fromUtf8(r.plaintext));
+        }
     }
     EXPECT_EQ(parseChatContent(std::nullopt)->type(), ContentType::error);
     const auto drive = parseChatContent(QStringLiteral(R"({"type":"drive","file_id":"12"})"));

@@ -46,8 +46,9 @@ TEST(InvitationLiens, AppSchemeAndWebForms)
         SCOPED_TRACE(c.nom);
         const std::optional<DemandeInvitation> d = analyserLienInvitation(QUrl(c.lien));
         ASSERT_EQ(d.has_value(), c.origine.has_value());
-        if (d)
+        if (d) {
             EXPECT_EQ(d->origine, *c.origine);
+        }
     }
     EXPECT_EQ(analyserLienInvitation(QUrl("https://e.fr/invite/" + t))->pageNavigateur(),
               "https://e.fr/invite/" + t + "/?navigateur=1");
