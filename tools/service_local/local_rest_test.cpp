@@ -263,5 +263,17 @@ TEST_F(RestTest, SignedInUserAndWorkspaces)
                                            "is_active"}));
 }
 
+TEST_F(RestTest, DemoStaffKeepsTheSectionsOfEveryModule)
+{
+    // The company's sections and the documents section given by another module live side by side.
+    const HttpResult r = get(QStringLiteral("/accounts/me/"));
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    std::vector<std::string> ids;
+    for (const Json &section : r.json["dashboard_sections"])
+        ids.push_back(section.value("id", ""));
+    for (const char *id : {"communication", "ventes", "organisation", "documents"})
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 1) << id;
+}
+
 }  // namespace
 }  // namespace brivo::local::testing

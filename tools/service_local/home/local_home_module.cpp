@@ -1,6 +1,8 @@
 // The home tab of the demo company: the dashboard payload, the applications banner, the home
 // view choice, the to-do items and the guided tours.
 
+#include <algorithm>
+
 #include "home/local_home_demo.h"
 #include "local_module_context.h"
 
@@ -59,7 +61,18 @@ BRIVO_STAND_IN_MODULE(home)
         for (Account a : allAccounts(ctx.store)) {
             if (!a.profile.value("is_staff", false))
                 continue;
-            a.profile["dashboard_sections"] = home::sections();
+            // Sections other modules gave the account (documents, ...) stay after the company's.
+            Json sections = home::sections();
+            const Json avant = a.profile.value("dashboard_sections", Json::array());
+            for (const Json &section : avant.is_array() ? avant : Json::array()) {
+                if (!section.is_object())
+                    continue;
+                const Json id = section.value("id", Json());
+                if (std::none_of(sections.begin(), sections.end(),
+                                 [&](const Json &s) { return s.value("id", Json()) == id; }))
+                    sections.push_back(section);
+            }
+            a.profile["dashboard_sections"] = std::move(sections);
             saveAccount(ctx.store, a);
         }
         ctx.store.putDocument(kSections, QStringLiteral("fait"), {{"fait", true}});
