@@ -48,6 +48,13 @@ bool creerDossierPrive(const QString &racine, const QString &dossier)
 
 bool ecrireFichierPrive(const QString &chemin, const QByteArray &octets, QString *erreur)
 {
+    // QSaveFile writes through a symbolic link to its target: a link planted under the name
+    // goes first, so the bytes land in a file of our own and nowhere else.
+    if (QFileInfo(chemin).isSymLink() && !QFile::remove(chemin)) {
+        if (erreur)
+            *erreur = QStringLiteral("lien symbolique impossible à retirer : ") + chemin;
+        return false;
+    }
     QSaveFile fichier(chemin);
     const bool ok = fichier.open(QIODevice::WriteOnly) && fichier.setPermissions(kFichierPrive)
                     && fichier.write(octets) == octets.size() && fichier.commit();

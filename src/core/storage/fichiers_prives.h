@@ -13,7 +13,8 @@ namespace brivo {
 [[nodiscard]] bool creerDossierPrive(const QString &racine, const QString &dossier);
 
 // Writes the whole file with mode 0600 through a temporary file renamed over the old one:
-// a failure leaves the previous content. False on failure, with the reason in `erreur`.
+// a failure leaves the previous content. A symbolic link under that name is replaced, never
+// followed. False on failure, with the reason in `erreur`.
 [[nodiscard]] bool ecrireFichierPrive(const QString &chemin, const QByteArray &octets,
                                       QString *erreur = nullptr);
 

@@ -8,6 +8,7 @@ list(APPEND BRIVO_CORE_SOURCES
   storage/secure_storage.cpp)
 list(APPEND BRIVO_CORE_TESTS
   storage/app_preferences_test.cpp
+  storage/fichiers_prives_test.cpp
   storage/secure_storage_test.cpp
   storage/storage_restart_test.cpp)
 list(APPEND BRIVO_CORE_DEPS qt6keychain)
