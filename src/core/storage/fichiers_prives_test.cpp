@@ -43,13 +43,13 @@ TEST(FichiersPrivesTest, FoldersOutsideTheRootAreRefusedAndWideOnesTightened)
     ASSERT_TRUE(dossier.isValid());
     const QString racine = dossier.filePath(QStringLiteral("racine"));
     ASSERT_TRUE(QDir().mkpath(racine));
-    ASSERT_TRUE(QFile::setPermissions(racine, QFile::ReadOwner | QFile::WriteOwner
-                                                  | QFile::ExeOwner | QFile::ReadOther
-                                                  | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(racine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                  | QFile::ReadOther | QFile::ExeOther));
     EXPECT_FALSE(creerDossierPrive(racine, dossier.filePath(QStringLiteral("ailleurs"))));
     EXPECT_FALSE(creerDossierPrive(racine, racine + QStringLiteral("/../ailleurs")));
     ASSERT_TRUE(creerDossierPrive(racine, racine + QStringLiteral("/a/b")));
-    for (const QString &d : {racine, racine + QStringLiteral("/a"), racine + QStringLiteral("/a/b")})
+    for (const QString &d :
+         {racine, racine + QStringLiteral("/a"), racine + QStringLiteral("/a/b")})
         EXPECT_EQ(QFileInfo(d).permissions() & (QFile::ReadOther | QFile::ExeOther),
                   QFile::Permissions())
             << d.toStdString();
