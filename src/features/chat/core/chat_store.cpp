@@ -12,6 +12,7 @@
 #include "features/chat/core/blob_store.h"
 #include "features/chat/core/chat_http.h"
 #include "features/chat/core/chat_room.h"
+#include "features/chat/core/chat_store_json.h"
 #include "features/chat/core/system_text.h"
 #include "features/chat/core/wallpaper_service.h"
 
@@ -23,47 +24,11 @@ Q_LOGGING_CATEGORY(lcChatStore, "brivo.chat.store")
 
 namespace brivo::chat {
 
-namespace {
-
-const Json *present(const Json &o, const char *key)
-{
-    if (!o.is_object())
-        return nullptr;
-    const auto it = o.find(key);
-    if (it == o.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
-std::optional<std::int64_t> numberOf(const Json &o, const char *key)
-{
-    const Json *v = present(o, key);
-    if (!v || !v->is_number())
-        return std::nullopt;
-    return v->is_number_integer() ? v->get<std::int64_t>() : std::int64_t(v->get<double>());
-}
-
-std::optional<QString> textIn(const Json &o, const char *key)
-{
-    const Json *v = present(o, key);
-    if (v && v->is_string())
-        return qs(v->get<std::string>());
-    return std::nullopt;
-}
-
-bool exactlyTrue(const Json &o, const char *key)
-{
-    const Json *v = present(o, key);
-    return v && v->is_boolean() && v->get<bool>();
-}
-
-std::optional<ChatTime> dateIn(const Json &o, const char *key)
-{
-    const Json *v = present(o, key);
-    return v ? chatDate(*v) : std::nullopt;
-}
-
-}  // namespace
+using lecture::dateIn;
+using lecture::exactlyTrue;
+using lecture::numberOf;
+using lecture::present;
+using lecture::textIn;
 
 ChatStore &ChatStore::instance()
 {

@@ -7,6 +7,7 @@
 #include "core/realtime/realtime_hub.h"
 #include "features/chat/core/chat_http.h"
 #include "features/chat/core/chat_room.h"
+#include "features/chat/core/chat_store_json.h"
 
 #include <QLoggingCategory>
 
@@ -14,53 +15,21 @@ Q_DECLARE_LOGGING_CATEGORY(lcChatStore)
 
 namespace brivo::chat {
 
-namespace {
+using lecture::dateIn;
+using lecture::exactlyTrue;
+using lecture::numberOf;
+using lecture::present;
+using lecture::textIn;
 
-const Json *present(const Json &o, const char *key)
-{
-    if (!o.is_object())
-        return nullptr;
-    const auto it = o.find(key);
-    if (it == o.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
+namespace {
 
 // A required id: a JSON number, truncated; throws on anything else (the frame is dropped).
 std::int64_t idOf(const Json &o, const char *key)
 {
-    const Json *v = present(o, key);
-    if (!v || !v->is_number())
+    const std::optional<std::int64_t> n = numberOf(o, key);
+    if (!n)
         throw std::runtime_error(std::string("champ absent : ") + key);
-    return v->is_number_integer() ? v->get<std::int64_t>() : std::int64_t(v->get<double>());
-}
-
-std::optional<std::int64_t> optId(const Json &o, const char *key)
-{
-    const Json *v = present(o, key);
-    if (!v || !v->is_number())
-        return std::nullopt;
-    return v->is_number_integer() ? v->get<std::int64_t>() : std::int64_t(v->get<double>());
-}
-
-std::optional<QString> textIn(const Json &o, const char *key)
-{
-    const Json *v = present(o, key);
-    if (v && v->is_string())
-        return qs(v->get<std::string>());
-    return std::nullopt;
-}
-
-bool exactlyTrue(const Json &o, const char *key)
-{
-    const Json *v = present(o, key);
-    return v && v->is_boolean() && v->get<bool>();
-}
-
-std::optional<ChatTime> dateIn(const Json &o, const char *key)
-{
-    const Json *v = present(o, key);
-    return v ? chatDate(*v) : std::nullopt;
+    return *n;
 }
 
 }  // namespace
@@ -141,9 +110,9 @@ QCoro::Task<void> ChatStore::_synchroniser()
                 co_return;
             if (const Json *list = present(answer, "messages"); list && list->is_array()) {
                 for (const Json &m : *list) {
-                    const std::int64_t sender = optId(m, "sender_id").value_or(0);
-                    const ConvKey key =
-                        ConvKey::dm(sender == me ? optId(m, "recipient_id").value_or(0) : sender);
+                    const std::int64_t sender = numberOf(m, "sender_id").value_or(0);
+                    const ConvKey key = ConvKey::dm(
+                        sender == me ? numberOf(m, "recipient_id").value_or(0) : sender);
                     co_await _recevoir(key, m, false);
                     if (!self)
                         co_return;
@@ -152,7 +121,7 @@ QCoro::Task<void> ChatStore::_synchroniser()
             if (const Json *list = present(answer, "group_messages"); list && list->is_array()) {
                 for (const Json &m : *list) {
                     const auto gid =
-                        optId(m, "group_id") ? optId(m, "group_id") : optId(m, "group");
+                        numberOf(m, "group_id") ? numberOf(m, "group_id") : numberOf(m, "group");
                     co_await _recevoir(ConvKey::group(gid.value_or(0)), m, false);
                     if (!self)
                         co_return;
@@ -189,7 +158,8 @@ QCoro::Task<void> ChatStore::_recevoir(ConvKey key, Json object, bool live)
 {
     QPointer<ChatStore> self(this);
     const auto clientId = textIn(object, "client_id");
-    const std::int64_t id = optId(object, "id").value_or(optId(object, "message_id").value_or(0));
+    const std::int64_t id =
+        numberOf(object, "id").value_or(numberOf(object, "message_id").value_or(0));
     MsgPtr m;
     bool fresh = false;
     if (auto r = roomIfOpen(key); r && id > 0)
@@ -300,12 +270,12 @@ MsgPtr ChatStore::_trouver(std::optional<ConvKey> key, std::int64_t id) const
 
 ConvKey ChatStore::_dmDe(const Json &frame) const
 {
-    if (const auto id = optId(frame, "message_id"))
+    if (const auto id = numberOf(frame, "message_id"))
         for (const auto &entry : rooms_)
             if (!entry.first.isGroup() && entry.second->byId(*id))
                 return entry.first;
-    const auto sender = optId(frame, "sender_id");
-    const auto recipient = optId(frame, "recipient_id");
+    const auto sender = numberOf(frame, "sender_id");
+    const auto recipient = numberOf(frame, "recipient_id");
     if (sender && recipient)
         return ConvKey::dm(*sender == myId() ? *recipient : *sender);
     return ConvKey::dm(0);
@@ -534,7 +504,7 @@ QCoro::Task<void> ChatStore::_edite(std::optional<ConvKey> key, Json f)
     QPointer<ChatStore> self(this);
     m->encryptedContent = textIn(f, "encrypted_content").value_or(QString());
     m->nonce = textIn(f, "nonce").value_or(QString());
-    if (const auto kv = optId(f, "key_version"))
+    if (const auto kv = numberOf(f, "key_version"))
         m->keyVersion = *kv;
     m->editedAt = dateIn(f, "edited_at").value_or(ChatTime::now());
     co_await decryptAll(std::vector<MsgPtr>(1, m));
@@ -572,7 +542,7 @@ void ChatStore::_epingle(std::optional<ConvKey> key, const Json &f)
 void ChatStore::_marque(const Json &f)
 {
     std::optional<ConvKey> key;
-    if (const auto g = optId(f, "group_id"))
+    if (const auto g = numberOf(f, "group_id"))
         key = ConvKey::group(*g);
     const std::int64_t id = idOf(f, "message_id");
     MsgPtr m = _trouver(key, id);
@@ -595,7 +565,7 @@ void ChatStore::_marque(const Json &f)
 QCoro::Task<void> ChatStore::_vote(Json f)
 {
     std::optional<ConvKey> key;
-    if (const auto g = optId(f, "group_id"))
+    if (const auto g = numberOf(f, "group_id"))
         key = ConvKey::group(*g);
     MsgPtr m = _trouver(key, idOf(f, "message_id"));
     if (!m)
@@ -606,7 +576,7 @@ QCoro::Task<void> ChatStore::_vote(Json f)
     v.userId = user;
     v.encryptedChoice = textIn(f, "encrypted_choice").value_or(QString());
     v.nonce = textIn(f, "nonce").value_or(QString());
-    v.keyVersion = optId(f, "key_version").value_or(1);
+    v.keyVersion = numberOf(f, "key_version").value_or(1);
     m->pollVotes.push_back(v);
     QPointer<ChatStore> self(this);
     co_await _dechiffrerVotes(std::vector<MsgPtr>(1, m));
@@ -619,7 +589,7 @@ QCoro::Task<void> ChatStore::_vote(Json f)
 void ChatStore::_vu(const Json &f)
 {
     std::optional<ConvKey> key;
-    if (const auto g = optId(f, "group_id"))
+    if (const auto g = numberOf(f, "group_id"))
         key = ConvKey::group(*g);
     MsgPtr m = _trouver(key, idOf(f, "message_id"));
     if (!m)
@@ -636,7 +606,7 @@ void ChatStore::_vu(const Json &f)
 void ChatStore::_premiereVue(const Json &f)
 {
     std::optional<ConvKey> key;
-    if (const auto g = optId(f, "group_id"))
+    if (const auto g = numberOf(f, "group_id"))
         key = ConvKey::group(*g);
     MsgPtr m = _trouver(key, idOf(f, "message_id"));
     if (!m)
@@ -678,9 +648,9 @@ void ChatStore::_saisie(ConvKey key, const Json &f)
 void ChatStore::_etat(const Json &f)
 {
     std::optional<ConvKey> key;
-    if (const auto p = optId(f, "peer_id"))
+    if (const auto p = numberOf(f, "peer_id"))
         key = ConvKey::dm(*p);
-    else if (const auto g = optId(f, "group_id"))
+    else if (const auto g = numberOf(f, "group_id"))
         key = ConvKey::group(*g);
     if (!key)
         return;
@@ -697,7 +667,7 @@ QCoro::Task<void> ChatStore::_groupeChange(Json f)
     const std::int64_t gid = idOf(f, "group_id");
     const ConvKey key = ConvKey::group(gid);
     const QString type = textIn(f, "type").value_or(QString());
-    if (type == QLatin1String("group_member_removed") && optId(f, "user_id") == myId()) {
+    if (type == QLatin1String("group_member_removed") && numberOf(f, "user_id") == myId()) {
         if (SummaryPtr s = conversations_.take(key))
             std::erase(order_, s);
         for (auto it = rooms_.begin(); it != rooms_.end(); ++it)
@@ -719,7 +689,7 @@ QCoro::Task<void> ChatStore::_groupeChange(Json f)
                 s->title = *name;
             if (const auto d = textIn(f, "description"))
                 s->description = *d;
-            if (const auto e = optId(f, "ephemeral_seconds"))
+            if (const auto e = numberOf(f, "ephemeral_seconds"))
                 s->ephemeralSeconds = *e;
             if (f.contains("only_admins_send"))
                 s->onlyAdminsSend = exactlyTrue(f, "only_admins_send");
@@ -727,7 +697,7 @@ QCoro::Task<void> ChatStore::_groupeChange(Json f)
                 s->onlyAdminsEdit = exactlyTrue(f, "only_admins_edit");
             if (const Json *role = present(f, "member_role"); role && role->is_object())
                 for (Member &m : s->members)
-                    if (optId(*role, "user_id") == m.userId)
+                    if (numberOf(*role, "user_id") == m.userId)
                         m.role = textIn(*role, "role").value_or(m.role);
             bool forMe = false;
             if (const Json *list = present(f, "keys_for"); list && list->is_array())
