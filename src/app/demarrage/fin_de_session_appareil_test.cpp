@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace brivo;
 
 // The service revokes this device on the active server: the set-up screen is shown with the
@@ -24,12 +26,16 @@ using namespace brivo;
 TEST(FinSessionAppareilTest, SetUpScreenFirstThenSignedOut)
 {
     test::ServiceLocalProcess service;
+    // Each round's keychain outlives the test: a read the previous round left waiting must not
+    // end on a closed keychain under the next round.
+    std::vector<std::shared_ptr<InMemoryKeychain>> trousseaux;
     for (const char *raison : {"appareil_revoque", "appareil_expire"}) {
         SCOPED_TRACE(raison);
         QTemporaryDir dir;
         PreferencesStore::setInstance(
             std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("p.json"))));
         auto keychain = std::make_shared<InMemoryKeychain>();
+        trousseaux.push_back(keychain);
         SecureStorage::setBackend(keychain);
         BrivoMotion::setReduced(true);
         ActiveServerState::instance().reset();
