@@ -17,25 +17,22 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 using namespace brivo;
 
+class FinSessionAppareilTest : public ::testing::TestWithParam<const char *> {};
+
 // The service revokes this device on the active server: the set-up screen is shown with the
-// reason, and the user is signed out only once the router stands there.
-TEST(FinSessionAppareilTest, SetUpScreenFirstThenSignedOut)
+// reason, and the user is signed out only once the router stands there. Each reason runs in a
+// fresh process, as a real session end does.
+TEST_P(FinSessionAppareilTest, SetUpScreenFirstThenSignedOut)
 {
     test::ServiceLocalProcess service;
-    // Each round's keychain outlives the test: a read the previous round left waiting must not
-    // end on a closed keychain under the next round.
-    std::vector<std::shared_ptr<InMemoryKeychain>> trousseaux;
-    for (const char *raison : {"appareil_revoque", "appareil_expire"}) {
-        SCOPED_TRACE(raison);
+    const char *raison = GetParam();
+    {
         QTemporaryDir dir;
         PreferencesStore::setInstance(
             std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("p.json"))));
         auto keychain = std::make_shared<InMemoryKeychain>();
-        trousseaux.push_back(keychain);
         SecureStorage::setBackend(keychain);
         BrivoMotion::setReduced(true);
         ActiveServerState::instance().reset();
@@ -89,6 +86,13 @@ TEST(FinSessionAppareilTest, SetUpScreenFirstThenSignedOut)
         ApiClient::reset();
         BrivoMotion::setReduced(false);
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Raisons, FinSessionAppareilTest,
+                         ::testing::Values("appareil_revoque", "appareil_expire"));
+
+TEST(FinSessionAppareilTextesTest, MessagesNameTheServer)
+{
     EXPECT_EQ(FinDeSessionAppareil::message(QStringLiteral("appareil_expire"), QStringLiteral("X")),
               QStringLiteral("La session de cet appareil sur X a expiré. Scanne à nouveau le QR "
                              "code pour te reconnecter."));

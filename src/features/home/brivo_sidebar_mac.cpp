@@ -1,5 +1,11 @@
 #include "features/home/brivo_sidebar_mac.h"
 
+#include <QResizeEvent>
+
+#include <QWheelEvent>
+
+#include <algorithm>
+
 #include "core/session/app_session.h"
 #include "design/components/brivo_icon.h"
 #include "design/components/brivo_tuile.h"
@@ -98,9 +104,41 @@ void BrivoSidebarMac::rafraichir()
     update();
 }
 
+QRect BrivoSidebarMac::bandeListe() const
+{
+    const int bas = AppSession::instance().user() ? height() - 58 : height() - 8;
+    return QRect(0, kDebutListe - 4, width(), std::max(0, bas - (kDebutListe - 4)));
+}
+
+void BrivoSidebarMac::defiler(int delta)
+{
+    // Content height: the last entry's bottom without the offset.
+    const int fin =
+        entrees_.empty() ? 0 : rectEntree(int(entrees_.size()) - 1).bottom() + defilement_ + 6;
+    const int maximum = std::max(0, fin - bandeListe().bottom());
+    const int avant = defilement_;
+    defilement_ = std::clamp(defilement_ + delta, 0, maximum);
+    if (defilement_ != avant)
+        update();
+}
+
+void BrivoSidebarMac::wheelEvent(QWheelEvent *event)
+{
+    const int pixels =
+        event->pixelDelta().y() != 0 ? event->pixelDelta().y() : event->angleDelta().y() / 3;
+    defiler(-pixels);
+    event->accept();
+}
+
+void BrivoSidebarMac::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    defiler(0);
+}
+
 QRect BrivoSidebarMac::rectEntree(int index) const
 {
-    int y = kDebutListe;
+    int y = kDebutListe - defilement_;
     for (int i = 0; i < int(entrees_.size()); ++i) {
         const int h = entrees_[std::size_t(i)].titre ? kHautTitre : kHautEntree;
         if (entrees_[std::size_t(i)].titre && i > 0)
@@ -163,6 +201,8 @@ void BrivoSidebarMac::paintEvent(QPaintEvent *)
     p.drawText(recherche.adjusted(28, 0, -10, 0), Qt::AlignVCenter | Qt::AlignRight,
                QStringLiteral("⌘K"));
 
+    p.save();
+    p.setClipRect(bandeListe());
     for (int i = 0; i < int(entrees_.size()); ++i) {
         const EntreeSidebar &e = entrees_[std::size_t(i)];
         const QRectF r = rectEntree(i);
@@ -202,6 +242,7 @@ void BrivoSidebarMac::paintEvent(QPaintEvent *)
             p.drawText(r.adjusted(0, 0, -8, 0), Qt::AlignVCenter | Qt::AlignRight, compteur);
         }
     }
+    p.restore();
     // Profile entry at the bottom.
     if (user) {
         const QRectF profil(16, height() - 52, w - 32, 34);
@@ -233,8 +274,9 @@ void BrivoSidebarMac::paintEvent(QPaintEvent *)
 void BrivoSidebarMac::mouseMoveEvent(QMouseEvent *event)
 {
     int survol = -1;
-    for (int i = 0; i < int(entrees_.size()); ++i)
-        if (rectEntree(i).contains(event->position().toPoint()))
+    const QPoint pos = event->position().toPoint();
+    for (int i = 0; i < int(entrees_.size()) && bandeListe().contains(pos); ++i)
+        if (rectEntree(i).contains(pos))
             survol = i;
     if (survol != survol_) {
         survol_ = survol;
@@ -263,7 +305,7 @@ void BrivoSidebarMac::mouseReleaseEvent(QMouseEvent *event)
             o_.reglages();
         return;
     }
-    for (int i = 0; i < int(entrees_.size()); ++i) {
+    for (int i = 0; i < int(entrees_.size()) && bandeListe().contains(pos); ++i) {
         if (!rectEntree(i).contains(pos))
             continue;
         const EntreeSidebar e = entrees_[std::size_t(i)];

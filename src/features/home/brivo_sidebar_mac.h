@@ -37,12 +37,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void suivre();
+    // The band the entries scroll in, between the search look-alike and the profile entry.
+    [[nodiscard]] QRect bandeListe() const;
+    void defiler(int delta);
     Options o_;
     std::vector<EntreeSidebar> entrees_;
     int survol_ = -1;
+    int defilement_ = 0;
     QWidget *poignee_ = nullptr;
 };
 

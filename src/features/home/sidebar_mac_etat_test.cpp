@@ -1,9 +1,13 @@
 #include "features/home/sidebar_mac_etat.h"
 
+#include "core/session/app_session.h"
+#include "features/home/brivo_sidebar_mac.h"
+
 #include "core/storage/preferences_store.h"
 #include "core/storage/storage_test_support.h"
 
 #include <gtest/gtest.h>
+#include <QWheelEvent>
 
 namespace brivo::home {
 namespace {
@@ -80,6 +84,38 @@ QStringList resume(const std::vector<EntreeSidebar> &entrees)
                    + (e.choisie ? QStringLiteral("*") : QString())
                    + (e.compteur ? QStringLiteral("(%1)").arg(e.compteur) : QString());
     return out;
+}
+
+TEST_F(SidebarMacEtatTest, EntriesScrollAboveTheProfileInAShortWindow)
+{
+    std::string sections = "[";
+    for (int s = 0; s < 4; ++s) {
+        sections += std::string(s ? "," : "") + R"({"id": "s)" + std::to_string(s)
+                    + R"(", "label": "Section )" + std::to_string(s) + R"(", "modules": [)";
+        for (int m = 0; m < 5; ++m)
+            sections += std::string(m ? "," : "") + R"({"id": "m)" + std::to_string(s)
+                        + std::to_string(m) + R"(", "label": "Module"})";
+        sections += "]}";
+    }
+    sections += "]";
+    AppSession::instance().setUser(utilisateur(sections.c_str()));
+    BrivoSidebarMac barre({});
+    barre.resize(barre.width(), 420);
+    const int dernier = int(barre.entrees().size()) - 1;
+    const QRect profil(0, barre.height() - 58, barre.width(), 58);
+    ASSERT_GT(barre.rectEntree(dernier).bottom(), profil.top())
+        << "the list is taller than its band";
+
+    QWheelEvent roue(QPointF(40, 300), QPointF(40, 300), QPoint(0, -4000), QPoint(0, -12000),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&barre, &roue);
+    EXPECT_LE(barre.rectEntree(dernier).bottom(), profil.top()) << "scrolled to the end";
+    EXPECT_GE(barre.rectEntree(dernier).bottom(), profil.top() - 12) << "no further than the end";
+    QWheelEvent retour(QPointF(40, 300), QPointF(40, 300), QPoint(0, 8000), QPoint(0, 24000),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&barre, &retour);
+    EXPECT_GT(barre.rectEntree(0).top(), 0) << "back at the top";
+    AppSession::instance().setUser(std::nullopt);
 }
 
 TEST(EntreesSidebarTest, RuleTable)

@@ -346,6 +346,8 @@ QCoro::Task<void> ChatRoom::_rattraperUneFois()
                 after = *high;
                 if (db)
                     co_await db->poserSuivi(key, after);
+                if (!self)
+                    co_return;
             }
             if (!hasMore(answer) || page.empty())
                 break;
