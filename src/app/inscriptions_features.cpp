@@ -16,7 +16,9 @@
 #include "app/routeur/app_nav.h"
 #include "app/routeur/app_router.h"
 #include "app/routeur/ecrans_routes.h"
+#include "app/systeme_apple.h"
 #include "core/notifications/notification_service.h"
+#include "core/notifications/staff_notification_socket.h"
 #include "core/session/app_session.h"
 #include "features/auth/inscription_auth.h"
 #include "features/chat/inscription_chat.h"
@@ -58,6 +60,10 @@ void inscrireApp(RegistreApp &registre)
     k.shell.push = [](QString location) { return AppNav::push(std::move(location)); };
     k.shell.goTab = AppNav::goTab;
     k.shell.pop = [](QVariant valeur) { return AppRouter::pop(std::move(valeur)); };
+    // The session's end clears the home snapshot and the search entries of its host.
+    ServicesSession::instance().oublierSession = []() {
+        return SystemeApple::instance().oublierSession();
+    };
     k.shell.openAdminUrl = [](QString url, std::optional<QString> libelle) {
         return AppNav::openAdminUrl(std::move(url), std::move(libelle));
     };

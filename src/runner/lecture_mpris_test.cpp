@@ -1,7 +1,10 @@
 #include "runner/lecture_mpris.h"
 #include <QImage>
 #include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
 #include <QPdfWriter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include "core/erreurs/launch.h"
 #include "runner/apercu_medias.h"
@@ -117,7 +120,11 @@ TEST_F(MprisTest, PreviewsAndVideosAnswerWhenTheyClose)
     {
         QPdfWriter ecrivain(pdf);
         QPainter p(&ecrivain);
-        p.drawText(100, 100, QStringLiteral("Facture"));
+        for (int page = 1; page <= 3; ++page) {
+            if (page > 1)
+                ecrivain.newPage();
+            p.drawText(100, 100, QStringLiteral("Facture, page %1").arg(page));
+        }
     }
     EXPECT_EQ(appeler("peutApercevoir", ChannelValue::map({{"chemin", png}})), ChannelValue(true));
     EXPECT_EQ(appeler("peutApercevoir", ChannelValue::map({{"chemin", dir.path()}})),
@@ -143,8 +150,13 @@ TEST_F(MprisTest, PreviewsAndVideosAnswerWhenTheyClose)
            ChannelValue::map({{"chemins", ChannelValue::list({png, pdf})}, {"index", 1}}));
     ASSERT_TRUE(test::waitUntil([] { return MediasOuverts::apercuOuvert() != nullptr; }));
     EXPECT_EQ(MediasOuverts::apercuOuvert()->genre(), "pdf");
-    test::pressKey(MediasOuverts::apercuOuvert(), Qt::Key_Left);
+    QPdfView *pages = MediasOuverts::apercuOuvert()->vuePdf();
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->pageMode(), QPdfView::PageMode::MultiPage) << "every page, one under another";
+    EXPECT_EQ(pages->document()->pageCount(), 3);
+    test::pressKey(pages, Qt::Key_Left);  // left and right still go from file to file
     EXPECT_EQ(MediasOuverts::apercuOuvert()->genre(), "image");
+    EXPECT_FALSE(MediasOuverts::apercuOuvert()->vuePdf());
     EXPECT_TRUE(reponses.empty()) << "the reply waits for the preview to close";
     lancer("apercu", ChannelValue::map({{"chemins", ChannelValue::list({png})}}));
     ASSERT_TRUE(test::waitUntil([&] { return reponses.size() == 1; }));
@@ -156,8 +168,26 @@ TEST_F(MprisTest, PreviewsAndVideosAnswerWhenTheyClose)
     lancer("video", ChannelValue::map(
                         {{"url", dir.filePath(QStringLiteral("absente.mp4"))}, {"titre", "Démo"}}));
     ASSERT_TRUE(test::waitUntil([] { return MediasOuverts::videoOuverte() != nullptr; }));
-    EXPECT_EQ(MediasOuverts::videoOuverte()->windowTitle(), "Démo");
-    MediasOuverts::videoOuverte()->close();
+    FenetreVideo *video = MediasOuverts::videoOuverte();
+    EXPECT_EQ(video->windowTitle(), "Démo");
+    // Picture in picture: small, frameless, above the others, in the screen's bottom-right
+    // corner; leaving it puts the window back as it was.
+    const QRect normal = video->geometry();
+    video->basculerImageDansImage();
+    EXPECT_TRUE(video->imageDansImage());
+    EXPECT_TRUE(video->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(video->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(video->isVisible());
+    const QRect dispo = video->screen()->availableGeometry();
+    EXPECT_LE(video->width(), FenetreVideo::kLargeurImage);
+    EXPECT_EQ(video->geometry().right(), dispo.right() - FenetreVideo::kMargeImage);
+    EXPECT_EQ(video->geometry().bottom(), dispo.bottom() - FenetreVideo::kMargeImage);
+    video->basculerImageDansImage();
+    EXPECT_FALSE(video->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(video->geometry(), normal);
+    video->basculerImageDansImage();
+    EXPECT_TRUE(reponses.size() == 2) << "the reply waits while the picture floats";
+    video->close();
     ASSERT_TRUE(test::waitUntil([&] { return reponses.size() == 3; }));
     EXPECT_EQ(reponses[2], ChannelValue(true));
 }

@@ -1,5 +1,7 @@
 #include "runner/vision_photo.h"
 
+#include "runner/detourage_objet.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -215,6 +217,17 @@ ChannelMap BrivoVisionPhoto::analyser(const QString &chemin)
         textes.emplace_back(t);
     r.insert(QStringLiteral("textes"), std::move(textes));
     r.insert(QStringLiteral("codes"), lireCodes(image));
+    // The object, lifted off its background: its frame, and the photo with the rest white.
+    if (const std::optional<DetourageObjet::Resultat> objet =
+            DetourageObjet::actuel().trouver(image)) {
+        r.insert(QStringLiteral("cadre"), ChannelMap{{QStringLiteral("x"), objet->cadre.x()},
+                                                     {QStringLiteral("y"), objet->cadre.y()},
+                                                     {QStringLiteral("l"), objet->cadre.width()},
+                                                     {QStringLiteral("h"), objet->cadre.height()}});
+        if (const QImage detoure = surFondBlanc(image, objet->masque); !detoure.isNull())
+            r.insert(QStringLiteral("detoure"),
+                     ecrireJpeg(detoure, 0.9, QStringLiteral("detoure")));
+    }
     return r;
 }
 

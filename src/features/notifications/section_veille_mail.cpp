@@ -167,6 +167,7 @@ void SectionVeilleMail::reconstruire()
     s.title = kTitre;
     s.rows = std::move(lignes);
     col_->addWidget(new BrivoListSection(std::move(s)));
+    col_->addStretch(1);  // rows keep their height when the section has room to spare
 }
 
 QCoro::Task<void> SectionVeilleMail::enregistrer(Json corps)
