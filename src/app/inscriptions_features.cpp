@@ -17,12 +17,15 @@
 #include "app/routeur/app_router.h"
 #include "app/routeur/ecrans_routes.h"
 #include "app/systeme_apple.h"
+#include "core/erreurs/launch.h"
+#include "core/espaces/ouverture_session.h"
 #include "core/notifications/notification_service.h"
 #include "core/notifications/staff_notification_socket.h"
 #include "core/session/app_session.h"
 #include "features/auth/inscription_auth.h"
 #include "features/chat/inscription_chat.h"
 #include "features/editors/inscription_editors.h"
+#include "features/home/home_shell.h"
 #include "features/home/inscription_home.h"
 #include "features/notifications/inscription_notifications.h"
 #include "features/onboarding/inscription_onboarding.h"
@@ -64,6 +67,17 @@ void inscrireApp(RegistreApp &registre)
     ServicesSession::instance().oublierSession = []() {
         return SystemeApple::instance().oublierSession();
     };
+    // The home shell starts the session's live services when it shows a signed-in user (after a
+    // sign-in they first ran before the user was published), and reads the unread counter.
+    registre.service(QStringLiteral("Services de session de la coque"), []() {
+        home::ServicesCoque &s = home::ServicesCoque::instance();
+        s.definir(QStringLiteral("notifications"),
+                  []() { launch(nullptr, bootstrapNotificationsForUser()); });
+        s.definir(QStringLiteral("non-lus"), []() {
+            NotificationService &n = NotificationService::instance();
+            launch(&n, n.refreshUnreadCount());
+        });
+    });
     k.shell.openAdminUrl = [](QString url, std::optional<QString> libelle) {
         return AppNav::openAdminUrl(std::move(url), std::move(libelle));
     };

@@ -118,27 +118,37 @@ void flouter(QImage &image, double rayon)
         std::lround((12 * rayon * rayon - n * bas * bas - 4 * n * bas - 3 * n) / (-4.0 * bas - 4)));
     const int w = image.width(), h = image.height();
     std::vector<quint32> tampon(std::size_t(std::max(w, h)));
-    // One pass along a line of `longueur` pixels `pas` apart, zero beyond the ends.
+    // One pass along a line of `longueur` pixels `pas` apart, zero beyond the ends; the mean
+    // is taken with a fixed-point reciprocal rather than a division per channel.
     const auto passe = [&tampon](quint32 *ligne, int longueur, int pas, int r) {
-        const int taille = 2 * r + 1;
-        int somme[4] = {0, 0, 0, 0};
-        const auto canal = [](quint32 px, int c) { return int((px >> (8 * c)) & 0xFF); };
+        const std::uint32_t inverse = (1u << 16) / std::uint32_t(2 * r + 1);
+        std::uint32_t somme[4] = {0, 0, 0, 0};
         for (int i = 0; i < longueur; ++i)
             tampon[std::size_t(i)] = ligne[std::ptrdiff_t(i) * pas];
+        const auto ajouter = [&somme](quint32 px) {
+            somme[0] += px & 0xFF;
+            somme[1] += (px >> 8) & 0xFF;
+            somme[2] += (px >> 16) & 0xFF;
+            somme[3] += px >> 24;
+        };
+        const auto retirer = [&somme](quint32 px) {
+            somme[0] -= px & 0xFF;
+            somme[1] -= (px >> 8) & 0xFF;
+            somme[2] -= (px >> 16) & 0xFF;
+            somme[3] -= px >> 24;
+        };
         for (int i = 0; i <= std::min(r, longueur - 1); ++i)
-            for (int c = 0; c < 4; ++c)
-                somme[c] += canal(tampon[std::size_t(i)], c);
+            ajouter(tampon[std::size_t(i)]);
         for (int i = 0; i < longueur; ++i) {
             quint32 px = 0;
             for (int c = 0; c < 4; ++c)
-                px |= quint32((somme[c] + taille / 2) / taille) << (8 * c);
+                px |= std::min<std::uint32_t>(255, (somme[c] * inverse + (1u << 15)) >> 16)
+                      << (8 * c);
             ligne[std::ptrdiff_t(i) * pas] = px;
             if (const int entre = i + r + 1; entre < longueur)
-                for (int c = 0; c < 4; ++c)
-                    somme[c] += canal(tampon[std::size_t(entre)], c);
+                ajouter(tampon[std::size_t(entre)]);
             if (const int sort = i - r; sort >= 0)
-                for (int c = 0; c < 4; ++c)
-                    somme[c] -= canal(tampon[std::size_t(sort)], c);
+                retirer(tampon[std::size_t(sort)]);
         }
     };
     auto *bits = reinterpret_cast<quint32 *>(image.bits());
@@ -157,10 +167,13 @@ void flouter(QImage &image, double rayon)
 void peindreOrbe(QImage &cible, const QColor &couleur, double t, bool active, bool finie,
                  double battement)
 {
+    // The blur leaves no detail finer than half its deviation: the blobs are drawn and blurred
+    // at half the size, then smoothly scaled up.
     const int cote = cible.width();
-    QImage taches(cote, cote, QImage::Format_ARGB32_Premultiplied);
+    const int petit = std::max(8, cote / 2);
+    QImage taches(petit, petit, QImage::Format_ARGB32_Premultiplied);
     taches.fill(Qt::transparent);
-    const double w = cote, h = cote, r = std::min(w, h) / 2;
+    const double w = petit, h = petit, r = std::min(w, h) / 2;
     {
         QPainter p(&taches);
         p.setRenderHint(QPainter::Antialiasing);
@@ -185,10 +198,10 @@ void peindreOrbe(QImage &cible, const QColor &couleur, double t, bool active, bo
     cible.fill(Qt::transparent);
     QPainter p(&cible);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.translate(w / 2, h / 2);
+    p.translate(cote / 2.0, cote / 2.0);
     p.scale(echelle, echelle);
-    p.translate(-w / 2, -h / 2);
-    p.drawImage(QPointF(0, 0), taches);
+    p.translate(-cote / 2.0, -cote / 2.0);
+    p.drawImage(QRectF(0, 0, cote, cote), taches);
 }
 
 RessortAmorti::RessortAmorti(double reponse, double amortissement)
