@@ -18,7 +18,6 @@
 #include "app/routeur/ecrans_routes.h"
 #include "app/systeme_apple.h"
 #include "core/erreurs/launch.h"
-#include "core/espaces/ouverture_session.h"
 #include "core/notifications/notification_service.h"
 #include "core/notifications/staff_notification_socket.h"
 #include "core/session/app_session.h"
@@ -67,12 +66,13 @@ void inscrireApp(RegistreApp &registre)
     ServicesSession::instance().oublierSession = []() {
         return SystemeApple::instance().oublierSession();
     };
-    // The home shell starts the session's live services when it shows a signed-in user (after a
-    // sign-in they first ran before the user was published), and reads the unread counter.
+    // The home shell registers the device and reads the counters once it shows a signed-in user
+    // (a sign-in starts the session's services before it publishes the user), and reads the
+    // unread counter on its timer.
     registre.service(QStringLiteral("Services de session de la coque"), []() {
         home::ServicesCoque &s = home::ServicesCoque::instance();
         s.definir(QStringLiteral("notifications"),
-                  []() { launch(nullptr, bootstrapNotificationsForUser()); });
+                  []() { launch(nullptr, reprendreNotificationsUtilisateur()); });
         s.definir(QStringLiteral("non-lus"), []() {
             NotificationService &n = NotificationService::instance();
             launch(&n, n.refreshUnreadCount());

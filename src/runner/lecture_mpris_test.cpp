@@ -154,6 +154,9 @@ TEST_F(MprisTest, PreviewsAndVideosAnswerWhenTheyClose)
     ASSERT_TRUE(pages);
     EXPECT_EQ(pages->pageMode(), QPdfView::PageMode::MultiPage) << "every page, one under another";
     EXPECT_EQ(pages->document()->pageCount(), 3);
+    MediasOuverts::apercuOuvert()->resize(700, 900);
+    test::pumpEvents(40);
+    test::saveScreenshot(MediasOuverts::apercuOuvert(), QStringLiteral("apercu_pdf"));
     test::pressKey(pages, Qt::Key_Left);  // left and right still go from file to file
     EXPECT_EQ(MediasOuverts::apercuOuvert()->genre(), "image");
     EXPECT_FALSE(MediasOuverts::apercuOuvert()->vuePdf());
@@ -182,6 +185,7 @@ TEST_F(MprisTest, PreviewsAndVideosAnswerWhenTheyClose)
     EXPECT_LE(video->width(), FenetreVideo::kLargeurImage);
     EXPECT_EQ(video->geometry().right(), dispo.right() - FenetreVideo::kMargeImage);
     EXPECT_EQ(video->geometry().bottom(), dispo.bottom() - FenetreVideo::kMargeImage);
+    test::saveScreenshot(video, QStringLiteral("video_image_dans_image"));
     video->basculerImageDansImage();
     EXPECT_FALSE(video->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(video->geometry(), normal);

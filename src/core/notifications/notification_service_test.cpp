@@ -516,6 +516,29 @@ TEST_F(NotificationServiceTest, SessionStartAndStopRunTheLiveServicesInOrder)
     services = {};
 }
 
+TEST_F(NotificationServiceTest, ASignInRegistersOnceTheHomeShellShowsTheUser)
+{
+    // A sign-in starts the session before it publishes the user: nothing to register then.
+    const std::optional<UserModel> user = AppSession::instance().user();
+    AppSession::instance().setUser(std::nullopt);
+    NotificationService &s = NotificationService::instance();
+    s.injecterJeton(QStringLiteral("0a1b2c3d4e5f60718293"));
+    DemarrageServices::effacer();
+    inscrireEtapesNotifications();
+    test::runTask(bootstrapNotificationsForUser());
+    test::pumpEvents(10);
+    EXPECT_TRUE(requetes("/notifications/device-token/").empty());
+    AppSession::instance().setUser(user);
+    const std::size_t comptes = requetes("/notifications/count/").size();
+    test::runTask(reprendreNotificationsUtilisateur());
+    EXPECT_EQ(requetes("/notifications/device-token/").size(), 1u);
+    EXPECT_GT(requetes("/notifications/count/").size(), comptes);
+    test::runTask(reprendreNotificationsUtilisateur());
+    EXPECT_EQ(requetes("/notifications/device-token/").size(), 1u) << "the 12-hour rule holds";
+    test::runTask(StaffNotificationSocket::instance().disconnect());
+    DemarrageServices::effacer();
+}
+
 TEST_F(NotificationServiceTest, TheServerLearnsWhichConversationIsWatched)
 {
     test::runTask(RealtimeHub::instance().start());

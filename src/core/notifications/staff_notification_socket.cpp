@@ -61,6 +61,12 @@ QCoro::Task<void> teardownNotifications()
     co_await StaffNotificationSocket::instance().disconnect();
 }
 
+QCoro::Task<void> reprendreNotificationsUtilisateur()
+{
+    co_await NotificationService::instance().enregistrerAppareil();
+    co_await NotificationService::instance().refreshUnreadCount();
+}
+
 namespace {
 QCoro::Task<void> avantSocket()
 {

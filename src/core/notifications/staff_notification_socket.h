@@ -48,6 +48,10 @@ private:
 // Called at the end of the user's session: clears the home snapshot, unregisters the token,
 // resets the counters, cancels the local notifications and stops the frames.
 QCoro::Task<void> teardownNotifications();
+// The home shell's start, once the signed-in user is published: the session-start steps that
+// need that user (registration, with its 12-hour rule, and the unread counters), which a
+// sign-in runs before it publishes the user. The realtime socket is already running.
+QCoro::Task<void> reprendreNotificationsUtilisateur();
 // The session-start steps: registration and the socket before the realtime hub's own start,
 // then the calls, the unread counter and the drive's uploads.
 void inscrireEtapesNotifications();
