@@ -3,7 +3,8 @@
 // The AI request pill: a small floating capsule at the top centre of the main screen showing
 // the requests this computer serves for colleagues (who asked, at what stage, how fast, for
 // how long, how many wait). App sends its whole state with "pilule" on "brivo/mac"; a click
-// sends "piluleClic" back. The panel never takes the keyboard focus.
+// sends "piluleClic" back. The panel never takes the keyboard focus. An X11 window cannot be
+// kept out of screen captures: the panel's state reports captures as allowed.
 
 #include "core/channels/method_channel.h"
 
