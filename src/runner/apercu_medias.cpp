@@ -51,6 +51,18 @@ QSize tailleAffichage()
 }
 }  // namespace
 
+QSize tailleVideo(QSize naturelle, int rotation, QSize place)
+{
+    if (naturelle.isEmpty())
+        return {};
+    if (((rotation % 180) + 180) % 180 == 90)
+        naturelle.transpose();
+    const QSize cadre(int(place.width() * 0.8), int(place.height() * 0.8));
+    const double s = std::min({double(cadre.width()) / naturelle.width(),
+                               double(cadre.height()) / naturelle.height(), 1.0});
+    return (QSizeF(naturelle) * s).toSize();
+}
+
 FenetreApercu::FenetreApercu(QStringList chemins, int index, QWidget *parent)
     : QWidget(parent, Qt::Window), chemins_(std::move(chemins))
 {
@@ -173,6 +185,7 @@ FenetreVideo::FenetreVideo(const QUrl &url, const QString &titre, QWidget *paren
     col->addWidget(vue, 1);
     // Play or pause, and picture in picture, under the picture.
     auto *barre = new QWidget;
+    barre_ = barre;
     auto *ligne = new QHBoxLayout(barre);
     ligne->setContentsMargins(6, 2, 6, 2);
     lecture_ = new QToolButton;
@@ -187,7 +200,6 @@ FenetreVideo::FenetreVideo(const QUrl &url, const QString &titre, QWidget *paren
     lecteur_ = new QMediaPlayer(this);
     lecteur_->setAudioOutput(new QAudioOutput(this));
     lecteur_->setVideoOutput(vue);
-    lecteur_->setSource(url);
     connect(lecture_, &QToolButton::clicked, this, [this]() {
         lecteur_->playbackState() == QMediaPlayer::PlayingState ? lecteur_->pause()
                                                                 : lecteur_->play();
@@ -196,19 +208,24 @@ FenetreVideo::FenetreVideo(const QUrl &url, const QString &titre, QWidget *paren
     connect(lecteur_, &QMediaPlayer::playbackStateChanged, this, [this]() { majBoutons(); });
     majBoutons();
     resize(960, 540);
-    // Once the size of the picture is known, the window takes it, within 80 % of the screen.
+    // Once the size of the picture is known, the window takes it, within 80 % of the screen. A
+    // backend may read it while the source is being set: the watch starts before. (The rotation
+    // applies where the backend reports one.)
     connect(lecteur_, &QMediaPlayer::metaDataChanged, this, [this]() {
         const QSize naturelle = lecteur_->metaData().value(QMediaMetaData::Resolution).toSize();
         if (naturelle.isEmpty())
             return;
-        naturelle_ = naturelle;
+        const int rotation = lecteur_->metaData().value(QMediaMetaData::Orientation).toInt();
+        const QScreen *ecran = screen() ? screen() : QGuiApplication::primaryScreen();
+        const QSize taille =
+            tailleVideo(naturelle, rotation, ecran ? ecran->availableSize() : QSize(960, 540));
+        naturelle_ = taille;
         if (pipActif_)
             return;
-        const QSize cadre = tailleAffichage();
-        const double s = std::min({double(cadre.width()) / naturelle.width(),
-                                   double(cadre.height()) / naturelle.height(), 1.0});
-        resize((QSizeF(naturelle) * s).toSize());
+        // The picture at that size, the controls under it.
+        resize(taille.width(), taille.height() + barre_->sizeHint().height());
     });
+    lecteur_->setSource(url);
 }
 
 void FenetreVideo::majBoutons()

@@ -52,6 +52,10 @@ private:
     QPdfView *pdf_ = nullptr;
 };
 
+// The size a video is shown at: its natural size turned by its rotation (degrees, clockwise),
+// never enlarged, and at most 80 % of the room in either direction.
+[[nodiscard]] QSize tailleVideo(QSize naturelle, int rotation, QSize place);
+
 class FenetreVideo final : public QWidget {
     Q_OBJECT
 public:
@@ -78,6 +82,7 @@ private:
     QMediaPlayer *lecteur_ = nullptr;
     QToolButton *lecture_ = nullptr;
     QToolButton *image_ = nullptr;
+    QWidget *barre_ = nullptr;
     QSize naturelle_;
     bool pipActif_ = false;
     QRect cadreNormal_;

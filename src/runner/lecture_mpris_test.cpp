@@ -196,5 +196,49 @@ TEST_F(MprisTest, PreviewsAndVideosAnswerWhenTheyClose)
     EXPECT_EQ(reponses[2], ChannelValue(true));
 }
 
+TEST(VideoTest, ShownTurnedNeverEnlargedWithinTheScreen)
+{
+    struct Cas {
+        const char *nom;
+        QSize naturelle;
+        int rotation;
+        QSize attendue;
+    };
+    const QSize place(1280, 800);
+    const std::vector<Cas> cas = {
+        {"small: natural size", {320, 180}, 0, {320, 180}},
+        {"a quarter turn", {320, 180}, 90, {180, 320}},
+        {"a quarter turn the other way", {320, 180}, -90, {180, 320}},
+        {"a half turn keeps the shape", {320, 180}, 180, {320, 180}},
+        {"wider than the room", {4000, 2000}, 0, {1024, 512}},
+        {"taller than the room", {1080, 1920}, 0, {360, 640}},
+        {"no size yet", {}, 90, {}},
+    };
+    for (const Cas &c : cas)
+        EXPECT_EQ(tailleVideo(c.naturelle, c.rotation, place), c.attendue) << c.nom;
+
+    // A small video gets its natural size, not the opening 960 × 540.
+    QTemporaryDir dir;
+    const QString petite = dir.filePath(QStringLiteral("petite.mp4"));
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=320x180:rate=10", "-t",
+             "1", "-c:v", "mpeg4", petite});
+    ASSERT_TRUE(p.waitForFinished(60000)) << "ffmpeg is missing";
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    bool fini = false;
+    ASSERT_TRUE(MediasOuverts::video(petite, QString(), [&fini](bool) { fini = true; }));
+    FenetreVideo *video = MediasOuverts::videoOuverte();
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->windowTitle(), "Vidéo");
+    // The window takes the picture's natural size, the controls under it.
+    ASSERT_TRUE(test::waitUntil([&] { return video->width() == 320; }))
+        << video->width() << "×" << video->height();
+    EXPECT_GT(video->height(), 180);
+    EXPECT_LT(video->height(), 260);
+    video->close();
+    ASSERT_TRUE(test::waitUntil([&] { return fini; }));
+}
+
 }  // namespace
 }  // namespace brivo::runner
