@@ -1,5 +1,6 @@
 #include "runner/detourage_objet.h"
 
+#include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <QLoggingCategory>
@@ -79,6 +80,62 @@ std::optional<DetourageObjet::Resultat> DetourageGrabCut::trouver(const QImage &
     if (!cadre)
         return std::nullopt;
     return Resultat{*cadre, masque};
+}
+
+std::optional<QRectF> cadreParSaillance(const QImage &photo)
+{
+    constexpr int n = 64;
+    if (photo.isNull())
+        return std::nullopt;
+    const QImage gris = photo.convertToFormat(QImage::Format_Grayscale8)
+                            .scaled(n, n, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    cv::Mat image(n, n, CV_32F);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            image.at<float>(y, x) = float(gris.constScanLine(y)[x]) / 255.0f;
+    // The log amplitude less its local mean, with the phase kept, back to the image plane.
+    cv::Mat plans[] = {image, cv::Mat::zeros(n, n, CV_32F)};
+    cv::Mat complexe;
+    cv::merge(plans, 2, complexe);
+    cv::dft(complexe, complexe);
+    cv::split(complexe, plans);
+    cv::Mat amplitude, phase;
+    cv::cartToPolar(plans[0], plans[1], amplitude, phase);
+    cv::Mat logA;
+    cv::log(amplitude + 1e-9f, logA);
+    cv::Mat moyenne;
+    cv::blur(logA, moyenne, cv::Size(3, 3));
+    cv::Mat residu;
+    cv::exp(logA - moyenne, residu);
+    cv::polarToCart(residu, phase, plans[0], plans[1]);
+    cv::merge(plans, 2, complexe);
+    cv::idft(complexe, complexe, cv::DFT_SCALE);
+    cv::split(complexe, plans);
+    cv::Mat carte;
+    cv::magnitude(plans[0], plans[1], carte);
+    carte = carte.mul(carte);
+    cv::GaussianBlur(carte, carte, cv::Size(0, 0), 2.5);
+    double bas = 0, haut = 0;
+    cv::minMaxLoc(carte, &bas, &haut);
+    // A flat photo gives only rounding noise.
+    if (!(haut > 1e-6))
+        return std::nullopt;
+    const double seuil = 3 * cv::mean(carte)[0];
+    cv::Mat saillant = carte > seuil;
+    cv::Mat parts, stats, centres;
+    const int k = cv::connectedComponentsWithStats(saillant, parts, stats, centres, 8);
+    int x0 = n, y0 = n, x1 = -1, y1 = -1;
+    for (int i = 1; i < k; ++i) {
+        if (stats.at<int>(i, cv::CC_STAT_AREA) < n * n / 100)
+            continue;
+        x0 = std::min(x0, stats.at<int>(i, cv::CC_STAT_LEFT));
+        y0 = std::min(y0, stats.at<int>(i, cv::CC_STAT_TOP));
+        x1 = std::max(x1, stats.at<int>(i, cv::CC_STAT_LEFT) + stats.at<int>(i, cv::CC_STAT_WIDTH));
+        y1 = std::max(y1, stats.at<int>(i, cv::CC_STAT_TOP) + stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    }
+    if (x1 < 0)
+        return std::nullopt;
+    return QRectF(double(x0) / n, double(y0) / n, double(x1 - x0) / n, double(y1 - y0) / n);
 }
 
 std::optional<QRectF> cadreDuMasque(const QImage &masque)

@@ -3,7 +3,8 @@
 // Finding the object a photo shows and lifting it off its background. The mechanism here is a
 // classical segmentation (OpenCV's GrabCut, started from the photo less a thin border, on a
 // reduced copy): it keeps one compact subject and refuses text, scattered shapes and photos
-// without a distinct subject.
+// without a distinct subject. Where it finds none, a saliency map may still frame what stands
+// out, without a cut-out.
 
 #include <QImage>
 #include <QRectF>
@@ -34,6 +35,10 @@ public:
     [[nodiscard]] std::optional<Resultat> trouver(const QImage &photo) const override;
 };
 
+// The frame of what stands out of a photo when no single object was lifted: the union of the
+// salient regions of a spectral-residual saliency map (a classical estimate, computed on a
+// 64 × 64 copy); nothing on a photo where nothing stands out.
+[[nodiscard]] std::optional<QRectF> cadreParSaillance(const QImage &photo);
 // The frame of a mask's object, read at every second row and column; nothing when empty.
 [[nodiscard]] std::optional<QRectF> cadreDuMasque(const QImage &masque);
 // The photo with everything but the mask's object turned white.

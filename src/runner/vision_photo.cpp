@@ -217,16 +217,22 @@ ChannelMap BrivoVisionPhoto::analyser(const QString &chemin)
         textes.emplace_back(t);
     r.insert(QStringLiteral("textes"), std::move(textes));
     r.insert(QStringLiteral("codes"), lireCodes(image));
-    // The object, lifted off its background: its frame, and the photo with the rest white.
+    const auto cadre = [](const QRectF &c) {
+        return ChannelMap{{QStringLiteral("x"), c.x()},
+                          {QStringLiteral("y"), c.y()},
+                          {QStringLiteral("l"), c.width()},
+                          {QStringLiteral("h"), c.height()}};
+    };
+    // The object, lifted off its background: its frame, and the photo with the rest white;
+    // else what stands out, framed, without a cut-out.
     if (const std::optional<DetourageObjet::Resultat> objet =
             DetourageObjet::actuel().trouver(image)) {
-        r.insert(QStringLiteral("cadre"), ChannelMap{{QStringLiteral("x"), objet->cadre.x()},
-                                                     {QStringLiteral("y"), objet->cadre.y()},
-                                                     {QStringLiteral("l"), objet->cadre.width()},
-                                                     {QStringLiteral("h"), objet->cadre.height()}});
+        r.insert(QStringLiteral("cadre"), cadre(objet->cadre));
         if (const QImage detoure = surFondBlanc(image, objet->masque); !detoure.isNull())
             r.insert(QStringLiteral("detoure"),
                      ecrireJpeg(detoure, 0.9, QStringLiteral("detoure")));
+    } else if (const std::optional<QRectF> saillant = cadreParSaillance(image)) {
+        r.insert(QStringLiteral("cadre"), cadre(*saillant));
     }
     return r;
 }

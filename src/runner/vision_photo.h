@@ -4,8 +4,8 @@
 // the barcodes (ZXing) on a photo, finds its object and cuts it out on white (a classical
 // segmentation, see detourage_objet.h), and renders the framed square product image. The work
 // runs on a thread of its own, one call at a time; JPEG files go to a private folder (0700) of
-// the temporary folder, each written 0600. No estimate of salient regions exists here: an
-// object the segmentation does not single out gives neither "cadre" nor "detoure".
+// the temporary folder, each written 0600. When the segmentation singles out no object, a
+// saliency map may still give "cadre", without "detoure".
 
 #include "core/channels/method_channel.h"
 

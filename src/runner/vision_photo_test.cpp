@@ -46,7 +46,15 @@ TEST_F(VisionPhotoTest, ReadsTextAndCodesOnPhotosMadeHere)
     EXPECT_TRUE(textes(t).join(' ').contains(QStringLiteral("FACTURE 2026")))
         << textes(t).join('|').toStdString();
     EXPECT_EQ(t.value(QStringLiteral("largeur")).toInt(), 1000);
-    EXPECT_FALSE(t.contains(QStringLiteral("cadre")));
+    // No single object: what stands out, the line of text, is framed, and nothing is cut out.
+    ASSERT_TRUE(t.contains(QStringLiteral("cadre")));
+    const ChannelMap ligne = t.value(QStringLiteral("cadre")).toMap();
+    const auto v = [&ligne](const char *cle) {
+        return ligne.value(QString::fromLatin1(cle)).toDouble();
+    };
+    EXPECT_LT(v("x"), 0.1);
+    EXPECT_LT(v("y"), 0.4);
+    EXPECT_GT(v("y") + v("h"), 0.6);
     EXPECT_FALSE(t.contains(QStringLiteral("detoure")));
 
     // The same QR code twice on one photo: one entry.
@@ -70,7 +78,7 @@ TEST_F(VisionPhotoTest, ReadsTextAndCodesOnPhotosMadeHere)
               QFile::Permissions());
 }
 
-TEST_F(VisionPhotoTest, LiftsTheOneObjectOffItsBackground)
+TEST_F(VisionPhotoTest, LiftsTheOneObjectOffItsBackgroundElseFramesWhatStandsOut)
 {
     // A red box on a grey table, lit unevenly; then photos without one distinct subject.
     outil(QStringLiteral("convert"),
@@ -102,12 +110,23 @@ TEST_F(VisionPhotoTest, LiftsTheOneObjectOffItsBackground)
            "circle 100,100 130,100 circle 520,90 550,90 circle 110,390 140,390 circle 530,380 "
            "560,380 circle 320,240 350,240",
            f("eparpille.png")});
-    for (const char *nom : {"vide.png", "eparpille.png"}) {
-        const ChannelMap r = BrivoVisionPhoto::analyser(f(nom));
-        EXPECT_FALSE(r.contains(QStringLiteral("cadre"))) << nom;
-        EXPECT_FALSE(r.contains(QStringLiteral("detoure"))) << nom;
-        EXPECT_TRUE(r.contains(QStringLiteral("base"))) << nom;
-    }
+    // Scattered shapes: no one object to lift, but the frame holds every shape.
+    const ChannelMap e = BrivoVisionPhoto::analyser(f("eparpille.png"));
+    ASSERT_TRUE(e.contains(QStringLiteral("cadre")));
+    const ChannelMap ce = e.value(QStringLiteral("cadre")).toMap();
+    const auto v = [&ce](const char *cle) { return ce.value(QString::fromLatin1(cle)).toDouble(); };
+    EXPECT_LT(v("x"), 0.15);
+    EXPECT_GT(v("x") + v("l"), 0.85);
+    EXPECT_LT(v("y"), 0.17);
+    EXPECT_GT(v("y") + v("h"), 0.83);
+    EXPECT_FALSE(e.contains(QStringLiteral("detoure")));
+    // A flat photo: nothing stands out; the rest of the analysis is there.
+    const ChannelMap r = BrivoVisionPhoto::analyser(f("vide.png"));
+    EXPECT_FALSE(r.contains(QStringLiteral("cadre")));
+    EXPECT_FALSE(r.contains(QStringLiteral("detoure")));
+    EXPECT_TRUE(r.contains(QStringLiteral("base")));
+    EXPECT_TRUE(r.contains(QStringLiteral("textes")));
+    EXPECT_TRUE(r.contains(QStringLiteral("codes")));
 }
 
 TEST(DetourageTest, FrameOfAMask)
