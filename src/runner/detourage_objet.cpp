@@ -82,11 +82,10 @@ std::optional<DetourageObjet::Resultat> DetourageGrabCut::trouver(const QImage &
     return Resultat{*cadre, masque};
 }
 
-std::optional<QRectF> cadreParSaillance(const QImage &photo)
+namespace {
+std::optional<QRectF> saillance(const QImage &photo)
 {
     constexpr int n = 64;
-    if (photo.isNull())
-        return std::nullopt;
     const QImage gris = photo.convertToFormat(QImage::Format_Grayscale8)
                             .scaled(n, n, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     cv::Mat image(n, n, CV_32F);
@@ -136,6 +135,20 @@ std::optional<QRectF> cadreParSaillance(const QImage &photo)
     if (x1 < 0)
         return std::nullopt;
     return QRectF(double(x0) / n, double(y0) / n, double(x1 - x0) / n, double(y1 - y0) / n);
+}
+}  // namespace
+
+std::optional<QRectF> cadreParSaillance(const QImage &photo)
+{
+    if (photo.isNull())
+        return std::nullopt;
+    // Not finding what stands out is no failure of the analysis.
+    try {
+        return saillance(photo);
+    } catch (const cv::Exception &e) {
+        qCInfo(lcDetourage) << "saillance impossible:" << e.what();
+        return std::nullopt;
+    }
 }
 
 std::optional<QRectF> cadreDuMasque(const QImage &masque)
