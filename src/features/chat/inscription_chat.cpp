@@ -22,12 +22,12 @@ void inscrire(RegistreApp &registre)
         co_await ChatStore::instance().saveDraft(key, std::move(texte));
     };
     // A reply typed in a notification: sealed and sent on the notification's own server.
-    ActionsNotification::crochets().envoyerReponse =
-        [](std::int64_t conversation, bool groupe, QStringList hotes,
-           QString texte) -> QCoro::Task<bool> {
+    ActionsNotification::crochets().envoyerReponse = [](std::int64_t conversation, bool groupe,
+                                                        QStringList hotes,
+                                                        QString texte) -> QCoro::Task<bool> {
         if (hotes.isEmpty()) {
-            const bool envoye = co_await ReponseNotification::envoyer(conversation, groupe,
-                                                                      std::move(texte));
+            const bool envoye =
+                co_await ReponseNotification::envoyer(conversation, groupe, std::move(texte));
             co_return envoye;
         }
         const bool envoye = co_await ReponseNotification::envoyerSurInstance(

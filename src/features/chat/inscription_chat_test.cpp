@@ -1,8 +1,8 @@
 // The chat feature's registration, as the app wires it, against the stand-in and a Node user.
 
+#include "features/chat/inscription_chat.h"
 #include "core/notifications/actions_notification.h"
 #include "features/chat/core/chat_engine_test_support.h"
-#include "features/chat/inscription_chat.h"
 #include "features/contrat/registre_app.h"
 
 namespace brivo::chat {
