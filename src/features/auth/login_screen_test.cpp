@@ -5,6 +5,8 @@
 #include "core/bureau/canal_mac_app.h"
 #include "core/channels/binary_messenger.h"
 #include "core/channels/fake_method_handler.h"
+#include "core/espaces/espaces_appareil.h"
+#include "core/notifications/notification_service.h"
 #include "core/storage/secure_storage.h"
 #include "core/vault/cles_acces_natives.h"
 #include "core/vault/vault_storage.h"
@@ -278,10 +280,23 @@ TEST_F(LoginTest, AddingASpaceLeavesTheActiveOneAlone)
     }
 
     service->reset();
+    // A push token is known: the further space is told where to send its notifications.
+    NotificationService::instance().injecterJeton(QStringLiteral("jeton-push-ajout"));
     auto ecran = ouvrir(autre);
     saisir(*ecran, kCamille, kDemo);
     connecter(*ecran);
     EXPECT_EQ(ecran->erreurAffichee(), QString());
+    const std::optional<QString> autreAccess = access(autreId);
+    ASSERT_TRUE(autreAccess.has_value());
+    bool inscrit = false;
+    for (const Json &r : service->requestLog())
+        inscrit = inscrit
+                  || (r["path"] == "/notifications/device-token/"
+                      && r["headers"].value("Authorization", std::string())
+                             == "Bearer " + autreAccess->toStdString());
+    EXPECT_TRUE(inscrit);
+    EXPECT_EQ(EspacesAppareil::instance().espaces().size(), AppPreferences::getServers().size());
+    NotificationService::instance().reinitialiser();
     ASSERT_EQ(retours.size(), 1);
     EXPECT_EQ(retours.constFirst().toString(), autreId);
     EXPECT_EQ(entrees, 0);

@@ -4,12 +4,15 @@
 #include "core/liaison/passages_arrivee.h"
 #include "core/session/app_session.h"
 #include "core/storage/storage_test_support.h"
+#include "design/components/brivo_page.h"
 #include "features/contrat/crochets_app.h"
 #include "features/onboarding/accueil_equipe_screen.h"
 #include "features/onboarding/onboarding_screen.h"
 #include "features/onboarding/open_module.h"
 #include "testing/brivo_test.h"
 #include "testing/service_local_process.h"
+
+#include <QLabel>
 
 namespace brivo::onboarding {
 namespace {
@@ -144,9 +147,17 @@ TEST_F(OnboardingTest, TeamWelcomeOnlyOnItsSpaceAndOnce)
     EXPECT_FALSE(PassagesArrivee::accueilEquipeEnAttente());
     auto *ecran = racine.findChild<BienvenueEquipeScreen *>();
     ASSERT_NE(ecran, nullptr);
+    EXPECT_EQ(ecran->titrePage(), QStringLiteral("Bienvenue"));
     ASSERT_TRUE(test::waitUntil([&]() { return ecran->payload().has_value(); }));
     EXPECT_EQ(BienvenueEquipeScreen::titre(*ecran->payload()),
               QStringLiteral("Bienvenue, Camille"));
+    // The page's own title, in its bar, once the payload is read.
+    EXPECT_EQ(ecran->titrePage(), QStringLiteral("Bienvenue, Camille"));
+    bool titreAffiche = false;
+    for (auto *l : ecran->findChildren<BrivoPageBarre *>())
+        for (auto *t : l->findChildren<QLabel *>())
+            titreAffiche = titreAffiche || t->text() == QStringLiteral("Bienvenue, Camille");
+    EXPECT_TRUE(titreAffiche);
     for (const QSize taille : {QSize(640, 480), QSize(800, 600), QSize(1280, 800)}) {
         racine.resize(taille);
         ecran->setGeometry(racine.rect());

@@ -3,9 +3,11 @@
 #include "core/adresses/server_address.h"
 #include "core/api/api_client.h"
 #include "core/crypto/e2ee_key_service.h"
+#include "core/espaces/espaces_appareil.h"
 #include "core/espaces/resumes_espaces.h"
 #include "core/liaison/passages_arrivee.h"
 #include "core/liaison/reception_cle.h"
+#include "core/notifications/notification_service.h"
 #include "core/session/app_session.h"
 #include "core/storage/secure_storage.h"
 #include "design/components/brivo_avatar.h"
@@ -179,6 +181,13 @@ QCoro::Task<void> LiaisonScreen::derouler()
             NavigationApp::goTab(QStringLiteral("/bienvenue"));
         } else {
             const SavedServer ajoute = *ajoute_;
+            try {
+                co_await guard(NotificationService::instance().enregistrerAppareilPour(ajoute));
+            } catch (const ScreenGone &) {
+                throw;
+            } catch (...) {
+            }
+            co_await guard(EspacesAppareil::instance().charger());
             try {
                 co_await guard(ResumesEspaces::instance().rafraichir(ajoute));
             } catch (const ScreenGone &) {
