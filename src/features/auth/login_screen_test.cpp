@@ -12,11 +12,14 @@
 #include "core/vault/vault_storage.h"
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_field.h"
+#include "design/kit/brivo_motion.h"
 #include "features/setup/connexion_test_support.h"
 #include "features/setup/controles/cadre_accueil.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -415,6 +418,33 @@ TEST_F(LoginTest, SavedSignInRunsAfterTheOwnerAuthenticates)
     ASSERT_TRUE(test::waitUntil([&] { return !ecran->controller()->etat().occupe; }));
     EXPECT_EQ(entrees, 0);
     EXPECT_EQ(ecran->erreurAffichee(), QString());
+}
+
+TEST_F(LoginTest, AFocusedFieldScrollsTheButtonIntoViewOver220Ms)
+{
+    BrivoMotion::setReduced(false);
+    auto ecran = ouvrir(std::nullopt, QSize(640, 320));
+    QScrollBar *barre = ecran->cadre()->defilement()->verticalScrollBar();
+    barre->setValue(0);
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(ecran->champMotDePasse()->input(), &focus);
+    QVariantAnimation &defile = ecran->defilement();
+    ASSERT_TRUE(test::waitUntil([&] { return defile.endValue().isValid(); }));
+    EXPECT_EQ(defile.duration(), LoginScreen::kDefilementMs);
+    EXPECT_EQ(defile.startValue().toInt(), 0);
+    const int fin = defile.endValue().toInt();
+    EXPECT_GT(fin, 0);
+    defile.setCurrentTime(LoginScreen::kDefilementMs / 2);
+    EXPECT_GT(barre->value(), 0);
+    EXPECT_LT(barre->value(), fin);
+    defile.setCurrentTime(LoginScreen::kDefilementMs);
+    EXPECT_EQ(barre->value(), fin);
+    // The button's bottom edge is in view.
+    QWidget *vue = ecran->cadre()->defilement()->viewport();
+    const QPoint bas =
+        ecran->boutonConnexion()->mapTo(vue, QPoint(0, ecran->boutonConnexion()->height()));
+    EXPECT_LE(bas.y(), vue->height());
+    BrivoMotion::setReduced(true);
 }
 
 TEST_F(LoginTest, ScreenshotsAndLayouts)

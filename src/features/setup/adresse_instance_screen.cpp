@@ -3,6 +3,7 @@
 #include "core/storage/app_preferences.h"
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_text_label.h"
+#include "design/kit/brivo_haptique.h"
 #include "design/kit/screen_task.h"
 #include "design/theme/brivo_type.h"
 #include "features/setup/controles/cadre_accueil.h"
@@ -123,6 +124,8 @@ void AdresseInstanceScreen::verifier()
                 co_return;
             self->occupe_ = false;
             self->erreur_ = erreur;
+            if (erreur)
+                BrivoHaptique::echec();
             self->appliquer();
         }(this, texte, ajout_));
 }

@@ -14,6 +14,7 @@
 #include "design/components/brivo_confirm.h"
 #include "design/components/brivo_spinner.h"
 #include "design/components/brivo_text_label.h"
+#include "design/kit/brivo_haptique.h"
 #include "design/kit/screen_task.h"
 #include "design/theme/brivo_type.h"
 #include "features/contrat/navigation_app.h"
@@ -137,6 +138,7 @@ QCoro::Task<void> LiaisonScreen::derouler()
     }
     if (echec) {
         erreur_ = *echec;
+        BrivoHaptique::alerte();
         setEtape(EtapeLiaison::erreur);
         co_return;
     }
@@ -159,6 +161,7 @@ QCoro::Task<void> LiaisonScreen::derouler()
         if (!self)
             return;
         self->emojis_ = std::move(emojis);
+        BrivoHaptique::succes();
         self->setEtape(EtapeLiaison::emojis);
     };
     r.garderCle = [self](SecretBytes cle) -> QCoro::Task<void> {
