@@ -36,11 +36,11 @@ AdresseInstanceScreen::AdresseInstanceScreen(QString adresse, bool ajout, QWidge
     cadre_->setRetenir([this] { return occupe_; });
     col->addWidget(cadre_);
     if (!adresse.trimmed().isEmpty()) {
-        champ_->setText(SaisieEspace::nettoyer(adresse));
+        champ_->setText(SaisieEspace::pourChamp(adresse));
     } else if (!ajout_) {
         if (const std::optional<SavedServer> actif = AppPreferences::getActiveServer();
             actif && champ_->text().isEmpty())
-            champ_->setText(SaisieEspace::nettoyer(actif->url));
+            champ_->setText(SaisieEspace::pourChamp(actif->url));
     }
     appliquer();
 }

@@ -8,6 +8,7 @@
 #include "core/storage/active_server_state.h"
 #include "core/storage/secure_storage.h"
 #include "design/components/brivo_confirm.h"
+#include "design/components/brivo_kit_glyphs.h"
 #include "design/components/brivo_page.h"
 #include "design/components/brivo_spinner.h"
 #include "design/components/brivo_states.h"
@@ -45,8 +46,10 @@ ApiPickerScreen::ApiPickerScreen(QWidget *parent) : QWidget(parent)
     o.title = kTitre;
     o.maxWidth = 720;
     o.sections = {corps};
-    o.primaryAction = BrivoPageAction{QStringLiteral("plus"), kRelier, [this] { relier(); }};
+    o.primaryAction = BrivoPageAction{glyphe::plus(), kRelier, [this] { relier(); }};
     o.onRefresh = [this]() -> QCoro::Task<void> { co_await charger(); };
+    // The spaces are the choice here: no company pill of the current one above them.
+    o.showCompany = false;
     auto *page = new BrivoPage(o, this);
     auto *racine = new QVBoxLayout(this);
     racine->setContentsMargins(0, 0, 0, 0);

@@ -138,7 +138,7 @@ ConnexionNavigateurScreen::ConnexionNavigateurScreen(QWidget *parent) : QWidget(
     racine->addWidget(cadre_);
     if (const std::optional<SavedServer> actif = AppPreferences::getActiveServer();
         actif && champ_->text().isEmpty())
-        champ_->setText(SaisieEspace::nettoyer(actif->url));
+        champ_->setText(SaisieEspace::pourChamp(actif->url));
     appliquer();
 }
 

@@ -67,6 +67,13 @@ QString SaisieEspace::nettoyer(const QString &saisie)
     return sansBlancs;
 }
 
+QString SaisieEspace::pourChamp(const QString &adresse)
+{
+    const QString n = nettoyer(adresse);
+    return schemaSaisi(adresse) == QLatin1String("http") ? QStringLiteral("http") + kSeparateur + n
+                                                         : n;
+}
+
 bool SaisieEspace::estNom(const QString &saisie)
 {
     const QString n = nettoyer(saisie);

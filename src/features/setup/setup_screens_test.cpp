@@ -164,9 +164,10 @@ TEST_F(EntreeTest, AddingTheSpaceAlreadyOpenIsRefused)
     EXPECT_EQ(e->erreurGenerale(), QStringLiteral("Tu es déjà dans cet espace."));
     EXPECT_TRUE(pousses.isEmpty());
 
-    // Without "ajout" the field starts from the active space.
+    // Without "ajout" the field starts from the active space, its plain http kept.
     auto sans = montrer<AdresseInstanceScreen>({1280, 800});
-    EXPECT_EQ(sans->champ()->text(), SaisieEspace::nettoyer(adresse()));
+    EXPECT_EQ(sans->champ()->text(), SaisieEspace::pourChamp(adresse()));
+    EXPECT_TRUE(sans->champ()->text().startsWith(QStringLiteral("http://")));
 }
 
 TEST_F(EntreeTest, BrowserSignInOpensTheConnectionPageAndWaits)

@@ -136,6 +136,13 @@ TEST_F(EspacesTest, PickerLoadsBehindASkeletonThenOffersTheProjectsOfASpace)
     EXPECT_EQ(carte->puces()[1]->state().label, choix[1].nom);
     // Every card but this one has no session: no chips.
     EXPECT_TRUE(e->cartes()[1]->puces().isEmpty());
+    for (const QSize taille : {QSize(640, 480), QSize(800, 600), QSize(1280, 800)}) {
+        e->resize(taille);
+        test::pumpEvents();
+        test::saveScreenshot(e.get(), QStringLiteral("api_picker_trois_%1x%2")
+                                          .arg(taille.width())
+                                          .arg(taille.height()));
+    }
     for (CarteEspace *k : e->cartes())
         EXPECT_EQ(k->poignee()->accessibleName(), QStringLiteral("Déplacer ") + k->serveur().name);
 
