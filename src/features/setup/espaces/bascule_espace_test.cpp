@@ -139,9 +139,9 @@ TEST_F(EspacesTest, PickerLoadsBehindASkeletonThenOffersTheProjectsOfASpace)
     for (const QSize taille : {QSize(640, 480), QSize(800, 600), QSize(1280, 800)}) {
         e->resize(taille);
         test::pumpEvents();
-        test::saveScreenshot(e.get(), QStringLiteral("api_picker_trois_%1x%2")
-                                          .arg(taille.width())
-                                          .arg(taille.height()));
+        test::saveScreenshot(
+            e.get(),
+            QStringLiteral("api_picker_trois_%1x%2").arg(taille.width()).arg(taille.height()));
     }
     for (CarteEspace *k : e->cartes())
         EXPECT_EQ(k->poignee()->accessibleName(), QStringLiteral("Déplacer ") + k->serveur().name);
