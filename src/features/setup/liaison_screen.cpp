@@ -1,5 +1,7 @@
 #include "features/setup/liaison_screen.h"
 
+#include "features/setup/controles/fondu_enchaine.h"
+
 #include "core/adresses/server_address.h"
 #include "core/api/api_client.h"
 #include "core/crypto/e2ee_key_service.h"
@@ -98,9 +100,17 @@ LiaisonScreen::~LiaisonScreen()
 
 void LiaisonScreen::setEtape(EtapeLiaison etape)
 {
+    const bool change = etape != etape_;
     etape_ = etape;
     cadre()->setOccupe(etape == EtapeLiaison::connexion || etape == EtapeLiaison::cle);
-    reconstruire();
+    if (!change) {
+        reconstruire();
+        return;
+    }
+    if (!fonduEtapes_)
+        fonduEtapes_ = new FonduEnchaine(corps(), kFonduEtapesMs, this);
+    fonduEtapes_->setCible(corps());
+    fonduEtapes_->changer([this]() { reconstruire(); });
 }
 
 QCoro::Task<void> LiaisonScreen::derouler()

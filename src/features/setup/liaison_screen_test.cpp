@@ -9,8 +9,11 @@
 #include "core/liaison/passages_arrivee.h"
 #include "core/session/app_session.h"
 #include "core/storage/secure_storage.h"
+#include "design/kit/brivo_haptique.h"
+#include "design/kit/brivo_motion.h"
 #include "features/contrat/crochets_app.h"
 #include "features/setup/arrivee/arrivee_test_support.h"
+#include "features/setup/controles/fondu_enchaine.h"
 
 namespace brivo::setup {
 namespace {
@@ -251,11 +254,22 @@ TEST_F(LiaisonScreenTest, ANonStaffAccountIsRefusedAndSignedOut)
 
 TEST_F(LiaisonScreenTest, AnUnknownCodeShowsTheServiceMessage)
 {
+    // With motion: the failure cue plays and the step changes with its cross-fade.
+    const bool reduit = BrivoMotion::reduced();
+    BrivoMotion::setReduced(false);
+    QStringList indices;
+    BrivoHaptique::setObserver([&indices](const QString &c) { indices << c; });
     LiaisonScreen e(DemandeLiaison::depuisCode(base(), QStringLiteral("ZZZZ2222")));
+    e.resize(800, 600);
     e.show();
     ASSERT_TRUE(test::waitUntil([&]() { return e.etape() == EtapeLiaison::erreur; }));
     EXPECT_EQ(e.erreur(), QStringLiteral("Ce code est introuvable ou a expiré. Vérifie les 8 "
                                          "caractères."));
+    EXPECT_EQ(indices, QStringList{QStringLiteral("alerte")});
+    ASSERT_NE(e.fonduEtapes(), nullptr);
+    EXPECT_EQ(e.fonduEtapes()->animation().duration(), LiaisonScreen::kFonduEtapesMs);
+    BrivoHaptique::setObserver(nullptr);
+    BrivoMotion::setReduced(reduit);
 }
 
 }  // namespace
