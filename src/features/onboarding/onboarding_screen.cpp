@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -290,14 +291,37 @@ std::optional<Json> OnboardingScreen::courante(const Json &payload)
     return std::nullopt;
 }
 
+QString OnboardingScreen::libelleAvancement(const Json &payload)
+{
+    const QString s = nombre(payload, "faites") > 1 ? QStringLiteral("s") : QString();
+    return vrai(payload, "terminee")
+               ? QStringLiteral("Tout est en place.")
+               : QStringLiteral("étape") + s + QStringLiteral(" franchie") + s;
+}
+
+QString OnboardingScreen::symbole(const QString &cle)
+{
+    // The icon table's nearest pictures of each step.
+    static const QHash<QString, QString> symboles = {
+        {QStringLiteral("chiffrement"), QStringLiteral("coffre_fort")},
+        {QStringLiteral("identite"), QStringLiteral("website")},
+        {QStringLiteral("equipe"), QStringLiteral("users")},
+        {QStringLiteral("premier_objet"), QStringLiteral("invite")},
+        {QStringLiteral("encaissement"), QStringLiteral("billing")},
+        {QStringLiteral("expediteur"), QStringLiteral("mail")},
+        {QStringLiteral("cle_api"), QStringLiteral("developer")},
+        {QStringLiteral("photo"), QStringLiteral("contacts")},
+        {QStringLiteral("telephone"), QStringLiteral("device")},
+        {QStringLiteral("style"), QStringLiteral("settings")},
+    };
+    return symboles.value(cle, QStringLiteral("label"));
+}
+
 QString OnboardingScreen::resume(const Json &payload)
 {
     const int faites = int(nombre(payload, "faites"));
     const int total = int(nombre(payload, "total"));
-    const QString s = faites > 1 ? QStringLiteral("s") : QString();
-    const QString mots = vrai(payload, "terminee")
-                             ? QStringLiteral("Tout est en place.")
-                             : QStringLiteral("étape") + s + QStringLiteral(" franchie") + s;
+    const QString mots = libelleAvancement(payload);
     const long pourcent = std::lround(nombre(payload, "pourcent"));
     return QString::number(faites) + QStringLiteral(" / ") + QString::number(total)
            + QLatin1Char(' ') + mots + QLatin1Char(' ') + QString::number(pourcent)
@@ -362,7 +386,26 @@ void OnboardingScreen::construire(QVBoxLayout *c)
     }
 
     auto *avancement = new Carte;
-    avancement->colonne->addWidget(new BrivoTextLabel(resume(p), type.body(t.text, 1.05, 700), 2));
+    {
+        // "2 / 6" in figures, the wording, then the rounded share in the accent colour.
+        auto *ligne = new QWidget;
+        ligne->setAccessibleName(resume(p));
+        auto *h = new QHBoxLayout(ligne);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(8);
+        h->addWidget(
+            new BrivoTextLabel(QString::number(int(nombre(p, "faites"))) + QStringLiteral(" / ")
+                                   + QString::number(int(nombre(p, "total"))),
+                               type.number(1.5, t.text)),
+            0, Qt::AlignBaseline);
+        h->addWidget(new BrivoTextLabel(libelleAvancement(p), type.body(t.text2)), 1,
+                     Qt::AlignBaseline);
+        h->addWidget(new BrivoTextLabel(
+                         QString::number(std::lround(nombre(p, "pourcent"))) + QStringLiteral(" %"),
+                         type.body(t.brandText, 1.0, 700)),
+                     0, Qt::AlignBaseline);
+        avancement->colonne->addWidget(ligne);
+    }
     auto *barre = new Barre(partAffichee_.value_or(0.0));
     barre_ = barre;
     avancement->colonne->addWidget(barre);
@@ -375,7 +418,15 @@ void OnboardingScreen::construire(QVBoxLayout *c)
                                                             + QStringLiteral(" sur ")
                                                             + texte(*e, "sur"),
                                                         type.body(t.text2, 0.8, 700), 1));
-        courante->colonne->addWidget(new BrivoTextLabel(texte(*e, "titre"), type.display(1.4), 2));
+        {
+            auto *titre = new QWidget;
+            auto *h = new QHBoxLayout(titre);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->setSpacing(10);
+            h->addWidget(new BrivoIcon(symbole(texte(*e, "cle")), 26, t.brand), 0, Qt::AlignTop);
+            h->addWidget(new BrivoTextLabel(texte(*e, "titre"), type.display(1.4), 2), 1);
+            courante->colonne->addWidget(titre);
+        }
         courante->colonne->addWidget(
             new BrivoTextLabel(texte(*e, "pourquoi"), type.body(t.text2), 4));
         const auto choix = e->find("choix");

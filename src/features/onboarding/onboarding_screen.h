@@ -28,6 +28,10 @@ public:
     [[nodiscard]] static std::optional<Json> courante(const Json &payload);
     // "2 / 6" then the wording and the rounded percentage.
     [[nodiscard]] static QString resume(const Json &payload);
+    // "étape(s) franchie(s)", or "Tout est en place." once the walkthrough is over.
+    [[nodiscard]] static QString libelleAvancement(const Json &payload);
+    // The icon of a step's key ("label", a flag, for any other key).
+    [[nodiscard]] static QString symbole(const QString &cle);
 
     void recharger();
     void ouvrir(const Json &step);
