@@ -7,6 +7,7 @@
 #include "app/bureau/plateau_mac.h"
 #include "app/deep_links.h"
 #include "app/demarrage/gestes_notifications.h"
+#include "app/demarrage/premier_lancement.h"
 #include "app/description_menus.h"
 #include "app/ecrans_natifs.h"
 #include "app/modules/module_navigator.h"
@@ -93,6 +94,8 @@ void inscrireApp(RegistreApp &registre)
                                                                      std::move(titre));
     };
     k.shell.entrerDansLApp = AppRouter::entrerDansLApp;
+    k.premierLancement.choisirStyle = [](QWidget *c) { return PremierLancement::choisirStyle(c); };
+    k.premierLancement.styleDejaChoisi = PremierLancement::styleDejaChoisi;
 }
 
 }  // namespace
