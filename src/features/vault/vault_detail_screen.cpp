@@ -316,22 +316,28 @@ QCoro::Task<void> VaultDetailScreen::_load()
     try {
         const Json answer = co_await CoffreApi::coffre(summary_.id);
         CoffreOuvert c = CoffreOuvert::depuis(answer);
-        if (!garde)
-            co_return;
-        proprietaire_ = c.isOwner;
-        cle_ = std::move(c.cle);
-        if (c.nom)
-            titre_ = *c.nom;
-        entries_ = std::move(c.entries);
-        contents_ = std::move(c.contents);
-        visibles_ = vault::filtrer(entries_, contents_, filtre_);
-        echec_ = false;
+        if (garde)
+            garde->prendre(std::move(c));
     } catch (const std::exception &e) {
         qCWarning(lcCoffre) << "dossier" << summary_.id << ":" << e.what();
         if (!garde)
             co_return;
         echec_ = true;
+        chargement_ = false;
+        reconstruire();
     }
+}
+
+void VaultDetailScreen::prendre(CoffreOuvert c)
+{
+    proprietaire_ = c.isOwner;
+    cle_ = std::move(c.cle);
+    if (c.nom)
+        titre_ = *c.nom;
+    entries_ = std::move(c.entries);
+    contents_ = std::move(c.contents);
+    visibles_ = vault::filtrer(entries_, contents_, filtre_);
+    echec_ = false;
     chargement_ = false;
     reconstruire();
 }
@@ -366,15 +372,14 @@ QCoro::Task<void> VaultDetailScreen::_openEntry(std::int64_t id)
         o.terminer = BrivoSheetAction{QStringLiteral("Fermer"), [](BrivoSheet &s) { s.close(); },
                                       BrivoButtonVariant::Secondary};
     }
-    const QVariant v = co_await showBrivoSheet(
-        this,
-        [this, garde, entree, contenu](BrivoSheet &) -> QWidget * {
-            return new EntryBody(entree, contenu, [garde, entree, contenu]() {
-                if (garde)
-                    launch(garde.data(), garde->_downloadFile(entree, contenu));
-            });
-        },
-        std::move(o));
+    std::function<QWidget *(BrivoSheet &)> vue = [garde, entree,
+                                                  contenu](BrivoSheet &) -> QWidget * {
+        return new EntryBody(entree, contenu, [garde, entree, contenu]() {
+            if (garde)
+                launch(garde.data(), garde->_downloadFile(entree, contenu));
+        });
+    };
+    const QVariant v = co_await showBrivoSheet(this, std::move(vue), std::move(o));
     if (!garde)
         co_return;
     if (v.toString() == QLatin1String("edit")) {
@@ -392,28 +397,26 @@ QCoro::Task<void> VaultDetailScreen::_addEntry()
     BrivoSheetOptions o;
     o.title = QStringLiteral("Nouvelle entrée");
     o.leading = tuileType(glyphes_chiffrement::ajouter());
-    const QVariant v = co_await showBrivoSheet(
-        this,
-        [](BrivoSheet &sheet) -> QWidget * {
-            QPointer<BrivoSheet> s(&sheet);
-            std::vector<QWidget *> rows;
-            for (const QString &type :
-                 {QStringLiteral("login"), QStringLiteral("note"), QStringLiteral("card")}) {
-                BrivoLigne::Options lo;
-                lo.title = libelleType(type);
-                lo.icon = glypheType(type).path;
-                lo.iconColor = BrivoTheme::instance().tokens().brand;
-                lo.onTap = [s, type]() {
-                    if (s)
-                        s->close(type);
-                };
-                auto *l = new BrivoLigne(std::move(lo));
-                l->setObjectName(type);
-                rows.push_back(l);
-            }
-            return new BrivoListe(std::move(rows));
-        },
-        std::move(o));
+    std::function<QWidget *(BrivoSheet &)> types = [](BrivoSheet &sheet) -> QWidget * {
+        QPointer<BrivoSheet> s(&sheet);
+        std::vector<QWidget *> rows;
+        for (const QString &type :
+             {QStringLiteral("login"), QStringLiteral("note"), QStringLiteral("card")}) {
+            BrivoLigne::Options lo;
+            lo.title = libelleType(type);
+            lo.icon = glypheType(type).path;
+            lo.iconColor = BrivoTheme::instance().tokens().brand;
+            lo.onTap = [s, type]() {
+                if (s)
+                    s->close(type);
+            };
+            auto *l = new BrivoLigne(std::move(lo));
+            l->setObjectName(type);
+            rows.push_back(l);
+        }
+        return new BrivoListe(std::move(rows));
+    };
+    const QVariant v = co_await showBrivoSheet(this, std::move(types), std::move(o));
     if (!garde || !v.isValid() || v.toString().isEmpty())
         co_return;
     const QString type = v.toString();
@@ -439,14 +442,13 @@ QCoro::Task<std::optional<Json>> VaultDetailScreen::_entryForm(QString type,
                           s.close(QString::fromStdString((*formulaire)->contenu().dump()));
                   },
                   BrivoButtonVariant::Primary}};
-    const QVariant v = co_await showBrivoSheet(
-        this,
-        [formulaire, type, content](BrivoSheet &) -> QWidget * {
-            auto *f = new EntryForm(type, content);
-            *formulaire = f;
-            return f;
-        },
-        std::move(o));
+    std::function<QWidget *(BrivoSheet &)> contenu = [formulaire, type,
+                                                      content](BrivoSheet &) -> QWidget * {
+        auto *f = new EntryForm(type, content);
+        *formulaire = f;
+        return f;
+    };
+    const QVariant v = co_await showBrivoSheet(this, std::move(contenu), std::move(o));
     if (!garde || !v.isValid())
         co_return std::nullopt;
     co_return parseJson(v.toString().toUtf8());
@@ -563,35 +565,33 @@ QCoro::Task<void> VaultDetailScreen::_openShare()
     o.title = QStringLiteral("Partager le coffre");
     o.subtitle = QStringLiteral("Accès en lecture seule.");
     o.leading = tuileType(glyphes_chiffrement::personnePlus());
-    const QVariant v = co_await showBrivoSheet(
-        this,
-        [gens](BrivoSheet &sheet) -> QWidget * {
-            QPointer<BrivoSheet> s(&sheet);
-            if (gens.empty()) {
-                BrivoEmptyState::Options e;
-                e.icon = glyphes_chiffrement::deuxPersonnes();
-                e.title = QStringLiteral("Personne à qui partager");
-                e.message = QStringLiteral(
-                    "Seuls les administrateurs ayant configuré leur "
-                    "chiffrement peuvent recevoir un coffre.");
-                e.compact = true;
-                return new BrivoEmptyState(std::move(e));
-            }
-            std::vector<QWidget *> rows;
-            for (std::size_t i = 0; i < gens.size(); ++i) {
-                BrivoListRow::Options ro;
-                ro.leading = new BrivoAvatar({gens[i].displayName, {}, 36});
-                ro.title = gens[i].displayName;
-                ro.subtitle = gens[i].email;
-                ro.onTap = [s, i]() {
-                    if (s)
-                        s->close(int(i));
-                };
-                rows.push_back(new BrivoListRow(std::move(ro)));
-            }
-            return new BrivoListe(std::move(rows));
-        },
-        std::move(o));
+    std::function<QWidget *(BrivoSheet &)> contenu = [gens](BrivoSheet &sheet) -> QWidget * {
+        QPointer<BrivoSheet> s(&sheet);
+        if (gens.empty()) {
+            BrivoEmptyState::Options e;
+            e.icon = glyphes_chiffrement::deuxPersonnes();
+            e.title = QStringLiteral("Personne à qui partager");
+            e.message = QStringLiteral(
+                "Seuls les administrateurs ayant configuré leur "
+                "chiffrement peuvent recevoir un coffre.");
+            e.compact = true;
+            return new BrivoEmptyState(std::move(e));
+        }
+        std::vector<QWidget *> rows;
+        for (std::size_t i = 0; i < gens.size(); ++i) {
+            BrivoListRow::Options ro;
+            ro.leading = new BrivoAvatar({gens[i].displayName, {}, 36});
+            ro.title = gens[i].displayName;
+            ro.subtitle = gens[i].email;
+            ro.onTap = [s, i]() {
+                if (s)
+                    s->close(int(i));
+            };
+            rows.push_back(new BrivoListRow(std::move(ro)));
+        }
+        return new BrivoListe(std::move(rows));
+    };
+    const QVariant v = co_await showBrivoSheet(this, std::move(contenu), std::move(o));
     if (!garde || !v.isValid())
         co_return;
     const int i = v.toInt();

@@ -75,6 +75,8 @@ public:
     ~VaultDetailScreen() override;
 
     QCoro::Task<void> _load();
+    // Shows an opened folder (what a load ends with).
+    void prendre(CoffreOuvert opened);
     QCoro::Task<void> _openEntry(std::int64_t id);
     QCoro::Task<void> _addEntry();
     QCoro::Task<std::optional<Json>> _entryForm(QString type, std::optional<Json> content);

@@ -183,23 +183,21 @@ QCoro::Task<void> VaultListScreen::_createVault()
                  {QStringLiteral("Créer"),
                   [champ](BrivoSheet &s) { s.close(*champ ? (*champ)->text() : QString()); },
                   BrivoButtonVariant::Primary}};
-    const QVariant v = co_await showBrivoSheet(
-        this,
-        [champ](BrivoSheet &sheet) -> QWidget * {
-            QPointer<BrivoSheet> s(&sheet);
-            BrivoField::Options fo;
-            fo.label = QStringLiteral("Nom du dossier");
-            fo.placeholder = QStringLiteral("Accès fournisseurs");
-            fo.autofocus = true;
-            fo.onSubmitted = [s](const QString &texte) {
-                if (s)
-                    s->close(texte);
-            };
-            auto *f = new BrivoField(std::move(fo));
-            *champ = f;
-            return f;
-        },
-        std::move(o));
+    std::function<QWidget *(BrivoSheet &)> contenu = [champ](BrivoSheet &sheet) -> QWidget * {
+        QPointer<BrivoSheet> s(&sheet);
+        BrivoField::Options fo;
+        fo.label = QStringLiteral("Nom du dossier");
+        fo.placeholder = QStringLiteral("Accès fournisseurs");
+        fo.autofocus = true;
+        fo.onSubmitted = [s](const QString &texte) {
+            if (s)
+                s->close(texte);
+        };
+        auto *f = new BrivoField(std::move(fo));
+        *champ = f;
+        return f;
+    };
+    const QVariant v = co_await showBrivoSheet(this, std::move(contenu), std::move(o));
     if (!garde || !v.isValid())
         co_return;
     co_await creer(v.toString());

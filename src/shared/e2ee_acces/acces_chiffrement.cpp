@@ -215,18 +215,16 @@ QCoro::Task<bool> ouvrirChiffrement(QWidget *context, UserModel user, bool auDem
     so.scrollable = true;
     so.bare = true;
     so.dismissible = aDesCles;
-    const QVariant v = co_await showBrivoSheet(
-        garde,
-        [o](BrivoSheet &sheet) -> QWidget * {
-            auto *acces = new AccesChiffrement(o);
-            QPointer<BrivoSheet> s(&sheet);
-            QObject::connect(acces, &AccesChiffrement::termine, acces, [s](bool ouvert) {
-                if (s)
-                    s->close(ouvert);
-            });
-            return acces;
-        },
-        so);
+    std::function<QWidget *(BrivoSheet &)> contenu = [o](BrivoSheet &sheet) -> QWidget * {
+        auto *acces = new AccesChiffrement(o);
+        QPointer<BrivoSheet> s(&sheet);
+        QObject::connect(acces, &AccesChiffrement::termine, acces, [s](bool ouvert) {
+            if (s)
+                s->close(ouvert);
+        });
+        return acces;
+    };
+    const QVariant v = co_await showBrivoSheet(garde, std::move(contenu), so);
     if (v.isValid() && v.toBool())
         co_return true;
     co_return E2eeKeyService::isUnlocked();
