@@ -7,6 +7,7 @@
 #include "app/bureau/plateau_mac.h"
 #include "app/deep_links.h"
 #include "app/demarrage/gestes_notifications.h"
+#include "app/demarrage/premier_lancement.h"
 #include "app/description_menus.h"
 #include "app/ecrans_natifs.h"
 #include "app/modules/module_navigator.h"
@@ -16,6 +17,7 @@
 #include "app/routeur/app_nav.h"
 #include "app/routeur/app_router.h"
 #include "app/routeur/ecrans_routes.h"
+#include "core/erreurs/launch.h"
 #include "core/notifications/notification_service.h"
 #include "core/session/app_session.h"
 #include "features/auth/inscription_auth.h"
@@ -73,6 +75,9 @@ void inscrireApp(RegistreApp &registre)
                                                                      std::move(titre));
     };
     k.shell.entrerDansLApp = AppRouter::entrerDansLApp;
+    k.shell.premierLancement = [](QWidget *context, const UserModel &user) {
+        launch(context, PremierLancement::deroulerPremierLancement(context, user));
+    };
 }
 
 }  // namespace

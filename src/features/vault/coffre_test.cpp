@@ -7,6 +7,8 @@
 #include "features/vault/vault_list_screen.h"
 
 #include "core/crypto/e2ee_key_service.h"
+#include "core/erreurs/launch.h"
+#include "design/kit/navigator.h"
 #include "features/vault/apercu_piece_jointe.h"
 #include "shared/e2ee_acces/chiffrement_stand_in_test_support.h"
 
@@ -147,11 +149,14 @@ class CoffreStandInTest : public test::ChiffrementStandInFixture {
 protected:
     QTemporaryDir apercus;
     std::vector<VaultSummary> ouverts;
+    VaultListScreen::Ouvrir ouvreurDefaut;
 
     void SetUp() override
     {
         ChiffrementStandInFixture::SetUp();
         ApercuPieceJointe::setRacine(apercus.path());
+        static const VaultListScreen::Ouvrir defaut = VaultListScreen::ouvreur();
+        ouvreurDefaut = defaut;
         VaultListScreen::ouvreur() = [this](QWidget *, VaultSummary s,
                                             UserModel) -> QCoro::Task<void> {
             ouverts.push_back(s);
@@ -398,6 +403,38 @@ TEST_F(CoffreStandInTest, AFolderWhoseKeyDoesNotOpenIsUnreadableAndAFailedFirstL
     VaultDetailScreen dossierEnPanne(s, user);
     charger(dossierEnPanne);
     EXPECT_EQ(dossierEnPanne.corps(), VaultDetailScreen::Corps::erreur);
+}
+
+TEST_F(CoffreStandInTest, ANewFolderOpensOverTheListAndClosingItReloadsTheList)
+{
+    VaultListScreen::ouvreur() = ouvreurDefaut;
+    runTask(E2eeKeyService::setupKeys(kMotDePasse, 1));
+    Navigator nav;
+    nav.resize(900, 640);
+    nav.show();
+    QPointer<VaultListScreen> liste;
+    Route racine{QStringLiteral("coffre-fort"), [&](const QVariant &) -> QWidget * {
+                     liste = new VaultListScreen(user);
+                     return liste.data();
+                 }};
+    launch(nullptr, nav.push(std::move(racine)));
+    nav.finishTransition();
+    ASSERT_TRUE(
+        test::waitUntil([&]() { return liste && liste->corps() == VaultListScreen::Corps::vide; }));
+    ASSERT_TRUE(runTask(liste->creer(QStringLiteral("Banque"))));
+    ASSERT_TRUE(test::waitUntil([&]() { return nav.depth() == 2; }));
+    nav.finishTransition();
+    VaultDetailScreen *dossier = nav.currentWidget()->findChild<VaultDetailScreen *>();
+    if (!dossier)
+        dossier = qobject_cast<VaultDetailScreen *>(nav.currentWidget());
+    ASSERT_NE(dossier, nullptr);
+    ASSERT_TRUE(
+        test::waitUntil([&]() { return dossier->corps() == VaultDetailScreen::Corps::vide; }));
+    EXPECT_EQ(dossier->titre(), QStringLiteral("Banque"));
+    nav.pop();
+    nav.finishTransition();
+    ASSERT_TRUE(test::waitUntil([&]() { return liste->lignes().size() == 1; }));
+    EXPECT_EQ(liste->lignes()[0].second, QStringLiteral("0 entrée"));
 }
 
 }  // namespace

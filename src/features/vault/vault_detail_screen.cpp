@@ -368,10 +368,9 @@ QCoro::Task<void> VaultDetailScreen::_openEntry(std::int64_t id)
             o.actions.push_back({QStringLiteral("Modifier"),
                                  [](BrivoSheet &s) { s.close(QStringLiteral("edit")); },
                                  BrivoButtonVariant::Secondary});
-    } else {
-        o.terminer = BrivoSheetAction{QStringLiteral("Fermer"), [](BrivoSheet &s) { s.close(); },
-                                      BrivoButtonVariant::Secondary};
     }
+    o.terminer = BrivoSheetAction{QStringLiteral("Fermer"), [](BrivoSheet &s) { s.close(); },
+                                  BrivoButtonVariant::Secondary};
     std::function<QWidget *(BrivoSheet &)> vue = [garde, entree,
                                                   contenu](BrivoSheet &) -> QWidget * {
         return new EntryBody(entree, contenu, [garde, entree, contenu]() {

@@ -78,9 +78,10 @@ VaultListScreen::Ouvrir &VaultListScreen::ouvreur()
         Navigator *nav = Navigator::of(from);
         if (!nav)
             co_return;
-        co_await nav->push(
-            Route{QStringLiteral("coffre-fort/dossier"),
-                  [s, u](const QVariant &) -> QWidget * { return new VaultDetailScreen(s, u); }});
+        // A named route: a lambda made inside the awaited expression would be destroyed twice.
+        Route route{QStringLiteral("coffre-fort/dossier"),
+                    [s, u](const QVariant &) -> QWidget * { return new VaultDetailScreen(s, u); }};
+        co_await nav->push(std::move(route));
     };
     return o;
 }

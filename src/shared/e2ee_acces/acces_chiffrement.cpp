@@ -153,6 +153,16 @@ protected:
     }
 };
 
+// A button without action looks and acts disabled; `action` gives it back.
+void actifSi(BrivoButton *b, bool actif, std::function<void()> action = {})
+{
+    b->setEnabled(actif);
+    if (!actif)
+        b->setOnPressed({});
+    else if (action)
+        b->setOnPressed(std::move(action));
+}
+
 BrivoButton *bouton(const QString &libelle, BrivoButtonVariant variante,
                     std::function<void()> action, bool large = false)
 {
@@ -350,7 +360,7 @@ void AccesChiffrement::construire()
         col->addWidget(coche);
         terminer_ = bouton(
             QStringLiteral("Terminer"), BrivoButtonVariant::Primary, [this]() { finir(); }, true);
-        terminer_->setEnabled(enLieuSur_);
+        actifSi(terminer_, enLieuSur_, [this]() { finir(); });
         col->addWidget(terminer_);
         return;
     }
@@ -382,7 +392,7 @@ void AccesChiffrement::construire()
             if (!presse.isEmpty() && code_)
                 code_->setText(presse);
         });
-        coller->setEnabled(!occupe_);
+        actifSi(coller, !occupe_);
         col->addWidget(coller, 0, Qt::AlignRight);
         motDePasse_ = secret(
             QStringLiteral("Nouveau mot de passe de chiffrement"),
@@ -400,12 +410,12 @@ void AccesChiffrement::construire()
         s.loading = occupe_;
         auto *principal = new BrivoButton(s, [this]() { rouvrir(); });
         principal->setObjectName(QStringLiteral("rouvrir"));
-        principal->setEnabled(!occupe_);
+        actifSi(principal, !occupe_);
         col->addWidget(principal);
         auto *retour = bouton(
             QStringLiteral("Revenir au mot de passe"), BrivoButtonVariant::Secondary,
             [this]() { revenir(); }, true);
-        retour->setEnabled(!occupe_);
+        actifSi(retour, !occupe_);
         col->addWidget(retour);
         return;
     }
@@ -428,7 +438,7 @@ void AccesChiffrement::construire()
             BrivoButtonVariant::Secondary, [this]() { launch(this, deverrouillerBiometrie()); },
             true);
         bio->setObjectName(QStringLiteral("biometrie"));
-        bio->setEnabled(!occupe_);
+        actifSi(bio, !occupe_);
         col->addWidget(bio);
         texte(QStringLiteral("ou avec le mot de passe"), t.text3);
     }
@@ -458,7 +468,7 @@ void AccesChiffrement::construire()
         auto *oubli =
             boutonTexte(QStringLiteral("Je ne m’en souviens plus"), [this]() { oublie(); });
         oubli->setObjectName(QStringLiteral("oubli"));
-        oubli->setEnabled(!occupe_);
+        actifSi(oubli, !occupe_);
         col->addWidget(oubli, 0, Qt::AlignLeft);
     }
     BrivoButton::State s{o_.creation ? QStringLiteral("Créer ma clé de chiffrement")
@@ -468,17 +478,17 @@ void AccesChiffrement::construire()
     s.loading = occupe_ && !biometrieOfferte_;
     auto *principal = new BrivoButton(s, [this]() { soumettre(); });
     principal->setObjectName(QStringLiteral("principal"));
-    principal->setEnabled(!occupe_);
+    actifSi(principal, !occupe_);
     col->addWidget(principal);
     if (o_.auDemarrage) {
         auto *rang = new QHBoxLayout;
         auto *tard = bouton(QStringLiteral("Plus tard"), BrivoButtonVariant::Secondary,
                             [this]() { plusTard(); });
-        tard->setEnabled(!occupe_);
+        actifSi(tard, !occupe_);
         auto *jamais = boutonTexte(QStringLiteral("Ne plus me le proposer au démarrage"),
                                    [this]() { nePlusProposer(); });
         jamais->setObjectName(QStringLiteral("ne-plus-proposer"));
-        jamais->setEnabled(!occupe_);
+        actifSi(jamais, !occupe_);
         rang->addWidget(jamais);
         rang->addStretch(1);
         rang->addWidget(tard);
@@ -748,7 +758,7 @@ void AccesChiffrement::cocherEnLieuSur(bool coche)
 {
     enLieuSur_ = coche;
     if (terminer_)
-        terminer_->setEnabled(coche);
+        actifSi(terminer_, coche, [this]() { finir(); });
 }
 
 void AccesChiffrement::copier()
