@@ -4,6 +4,7 @@
 #include "features/home/couches_shell.h"
 #include "features/home/creations_rapides.h"
 
+#include "core/erreurs/launch.h"
 #include "core/services/clock.h"
 #include "core/session/app_session.h"
 #include "design/components/brivo_page.h"
@@ -201,6 +202,12 @@ HomeShell::HomeShell(QObject *coque, QWidget *parent)
     connect(chercher, &QShortcut::activated, this, [this]() {
         if (ServicesCoque::instance().recherche)
             ServicesCoque::instance().recherche(this);
+    });
+    // ⇧⌘J: the agent the current page declared, when it declared one.
+    auto *agent = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+J")), this);
+    connect(agent, &QShortcut::activated, this, [this]() {
+        if (const std::optional<QString> cle = CoucheAgents::agentDeLaPage().value())
+            launch(this, NavigationApp::push(QStringLiteral("/agent/") + *cle));
     });
     auto *retour = new QShortcut(QKeySequence(QStringLiteral("Alt+Left")), this);
     connect(retour, &QShortcut::activated, this, []() { NavigationApp::pop(); });

@@ -830,7 +830,13 @@ E2eeLockedOverlay::E2eeLockedOverlay(QString message, std::function<void()> acti
     r->setObjectName(QStringLiteral("retour"));
     retour_ = r;
     col->addWidget(r, 0, Qt::AlignHCenter);
-    ext->addWidget(bloc, 0, Qt::AlignHCenter);
+    // Between stretches rather than aligned: the block then gets the height its wrapped texts
+    // need at the width it really has.
+    auto *rang = new QHBoxLayout;
+    rang->addStretch(1);
+    rang->addWidget(bloc, 100);
+    rang->addStretch(1);
+    ext->addLayout(rang);
     ext->addStretch(1);
     r->setVisible(false);
     QTimer::singleShot(0, this, [this]() { retour_->setVisible(retourVisible()); });
