@@ -577,16 +577,23 @@ QCoro::Task<void> AccesChiffrement::preparerBiometrie()
 {
     QPointer<AccesChiffrement> garde(this);
     const std::optional<QString> libelle = co_await CleBiometrique::biometrie();
-    if (!garde || !libelle)
+    if (!garde)
         co_return;
+    if (!libelle) {
+        // The label of the owner authentication names the biometry in the texts.
+        const VaultAvailability a = co_await VaultService::checkAvailability();
+        if (garde)
+            libelleBiometrie_ = VaultService::biometricLabel(a);
+        co_return;
+    }
     biometrieDisponible_ = true;
+    libelleBiometrie_ = *libelle;
     const auto serveur = serveurActif();
     if (!serveur || o_.creation)
         co_return;
     const bool stocke = co_await VaultStorage::hasE2eePassword(*serveur, o_.user.id);
     if (!garde || !stocke)
         co_return;
-    libelleBiometrie_ = *libelle;
     biometrieOfferte_ = true;
     construire();
     // Offered: the biometric prompt comes without a tap.

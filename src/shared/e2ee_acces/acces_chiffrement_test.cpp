@@ -3,9 +3,16 @@
 
 #include "shared/e2ee_acces/acces_chiffrement.h"
 
+#include "core/bureau/canal_mac_app.h"
+#include "core/channels/binary_messenger.h"
+#include "core/channels/fake_method_handler.h"
 #include "core/crypto/recovery_phrase.h"
+#include "core/vault/cle_biometrique.h"
+#include "core/vault/vault_storage.h"
 #include "design/components/brivo_button.h"
+#include "design/components/brivo_confirm.h"
 #include "design/components/brivo_field.h"
+#include "design/kit/brivo_plateforme.h"
 #include "shared/e2ee_acces/chiffrement_stand_in_test_support.h"
 
 #include <QCheckBox>
@@ -269,6 +276,159 @@ TEST_F(AccesChiffrementTest, TheLockedPanelShowsABackLinkOnlyWhereTheScreenCanGo
     EXPECT_FALSE(panneau.retourVisible());
     EXPECT_TRUE(panneau.findChild<QWidget *>(QStringLiteral("retour"))->isHidden());
     test::saveScreenshot(&panneau, QStringLiteral("e2ee_verrou"));
+}
+
+// The Mac side of the biometric key and of the native alert, scripted.
+class AccesBiometrieTest : public AccesChiffrementTest {
+protected:
+    LocalMessengerPair paire;
+    std::unique_ptr<FakeMethodHandler> bio, mac;
+    void SetUp() override
+    {
+        AccesChiffrementTest::SetUp();
+        CanalMac::setMessagerie(&paire.appEnd());
+        BrivoPlateforme::setMessenger(&paire.appEnd());
+        AlerteMac::setSilencieux(false);
+        natifs();
+    }
+    // Fresh scripts (a handler's last answer for a method sticks).
+    void natifs()
+    {
+        bio.reset();
+        mac.reset();
+        etats_ = 0;
+        bio = std::make_unique<FakeMethodHandler>(&paire.runnerEnd(), CleBiometrique::kCanal);
+        mac = std::make_unique<FakeMethodHandler>(&paire.runnerEnd(), QStringLiteral("brivo/mac"));
+        bio->answer(QStringLiteral("etat"),
+                    ChannelValue::map({{"disponible", true}, {"biometrie", "touchID"}}));
+        // "Plus tard" unless a test says otherwise.
+        mac->answer(QStringLiteral("alerte"), ChannelValue(qint64(1)));
+    }
+    void TearDown() override
+    {
+        bio.reset();
+        mac.reset();
+        AlerteMac::setSilencieux(std::nullopt);
+        BrivoPlateforme::setMessenger(nullptr);
+        CanalMac::setMessagerie(nullptr);
+        AccesChiffrementTest::TearDown();
+    }
+    QString refus() const
+    {
+        return QStringLiteral("e2ee_bio_refus_") + serverId + QStringLiteral("_1");
+    }
+    // Opens the unlock sheet and lets it prepare biometrics.
+    std::unique_ptr<AccesChiffrement> deverrouillage(bool recuperer = false)
+    {
+        auto w = feuille(false, recuperer);
+        test::waitUntil([&]() { return bio->callsOf(QStringLiteral("etat")).size() > etats_; });
+        etats_ = bio->callsOf(QStringLiteral("etat")).size();
+        test::pumpEvents(10);
+        return w;
+    }
+    std::size_t etats_ = 0;
+};
+
+TEST_F(AccesBiometrieTest, TheOfferIsDeclinedOnceForGoodAndAcceptingStoresThePassword)
+{
+    // The creation asks, and "Plus tard" declines.
+    creerCle();
+    const std::size_t alertes = mac->callsOf(QStringLiteral("alerte")).size();
+    ASSERT_EQ(alertes, 1u);
+    EXPECT_EQ(mac->callsOf(QStringLiteral("alerte")).back().arguments["titre"],
+              ChannelValue(QStringLiteral("Utiliser Touch ID la prochaine fois ?")));
+    EXPECT_EQ(PreferencesStore::instance().boolean(refus()), true);
+    // Declined: not asked again for this server and user.
+    E2eeKeyService::lock();
+    bio->answer(QStringLiteral("existe"), ChannelValue(false));
+    {
+        auto w = deverrouillage();
+        EXPECT_FALSE(w->biometrieOfferte());
+        QSignalSpy fin(w.get(), &AccesChiffrement::termine);
+        saisir(w->champMotDePasse(), kMotDePasse);
+        w->soumettre();
+        EXPECT_EQ(attendre(*w, fin), true);
+    }
+    EXPECT_EQ(mac->callsOf(QStringLiteral("alerte")).size(), alertes);
+    EXPECT_TRUE(bio->callsOf(QStringLiteral("ranger")).empty());
+
+    // Accepted: the password goes behind Touch ID and the flag is set.
+    PreferencesStore::instance().remove(refus());
+    natifs();
+    mac.reset();
+    mac = std::make_unique<FakeMethodHandler>(&paire.runnerEnd(), QStringLiteral("brivo/mac"));
+    mac->answer(QStringLiteral("alerte"), ChannelValue(qint64(0)));
+    bio->answer(QStringLiteral("existe"), ChannelValue(false))
+        .answer(QStringLiteral("ranger"), ChannelValue(true));
+    E2eeKeyService::lock();
+    {
+        auto w = deverrouillage();
+        QSignalSpy fin(w.get(), &AccesChiffrement::termine);
+        saisir(w->champMotDePasse(), kMotDePasse);
+        w->soumettre();
+        EXPECT_EQ(attendre(*w, fin), true);
+    }
+    const auto ranges = bio->callsOf(QStringLiteral("ranger"));
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].arguments["cle"], ChannelValue(QStringLiteral("e2ee:") + serverId + ":1"));
+    EXPECT_EQ(ranges[0].arguments["valeur"], ChannelValue(kMotDePasse));
+    EXPECT_TRUE(runTask(VaultStorage::isEnabled()));
+}
+
+TEST_F(AccesBiometrieTest, AStoredPasswordOpensAtOnceAndAChangedBiometryAsksForThePassword)
+{
+    creerCle();
+    E2eeKeyService::lock();
+    natifs();
+    // Stored: offered, and tried as soon as the sheet shows, without a tap.
+    bio->answer(QStringLiteral("existe"), ChannelValue(true))
+        .answer(QStringLiteral("lire"), ChannelValue(kMotDePasse));
+    {
+        auto w = feuille(false);
+        QSignalSpy fin(w.get(), &AccesChiffrement::termine);
+        ASSERT_TRUE(test::waitUntil([&]() { return !fin.isEmpty(); }, 60000));
+        EXPECT_TRUE(fin.first().first().toBool());
+        EXPECT_TRUE(w->biometrieOfferte());
+    }
+    EXPECT_TRUE(E2eeKeyService::isUnlocked());
+    EXPECT_EQ(bio->callsOf(QStringLiteral("lire")).front().arguments["raison"],
+              ChannelValue(QStringLiteral("Déverrouiller ta clé de chiffrement")));
+    EXPECT_TRUE(mac->callsOf(QStringLiteral("alerte")).empty()) << "no offer after Touch ID";
+
+    // The enrolled fingers changed: the item can no longer be read and is gone.
+    E2eeKeyService::lock();
+    natifs();
+    bio->answer(QStringLiteral("existe"), ChannelValue(true))
+        .answer(QStringLiteral("existe"), ChannelValue(false))
+        .fail(QStringLiteral("lire"), QStringLiteral("absent"));
+    auto w = feuille(false);
+    ASSERT_TRUE(test::waitUntil([&]() { return w->erreur().has_value(); }, 60000));
+    EXPECT_EQ(w->erreur(), QStringLiteral("Touch ID a changé sur cet appareil : tape ton mot de "
+                                          "passe de chiffrement une fois."));
+    EXPECT_FALSE(w->biometrieOfferte());
+    EXPECT_FALSE(E2eeKeyService::isUnlocked());
+}
+
+TEST_F(AccesBiometrieTest, ARecoveryRemovesThePasswordStoredBeforeIt)
+{
+    const QStringList sequence = creerCle();
+    E2eeKeyService::lock();
+    natifs();
+    bio->answer(QStringLiteral("existe"), ChannelValue(false))
+        .answer(QStringLiteral("effacer"), ChannelValue());
+    PreferencesStore::instance().remove(refus());
+    auto w = deverrouillage(true);
+    ASSERT_EQ(w->mode(), AccesChiffrement::Mode::recuperer);
+    QSignalSpy fin(w.get(), &AccesChiffrement::termine);
+    const QString nouveau = QStringLiteral("nouveau secret 2027");
+    saisir(w->champCode(), sequenceLisible(sequence));
+    saisir(w->champMotDePasse(), nouveau);
+    saisir(w->champConfirmation(), nouveau);
+    w->rouvrir();
+    EXPECT_EQ(attendre(*w, fin), true);
+    const auto effaces = bio->callsOf(QStringLiteral("effacer"));
+    ASSERT_EQ(effaces.size(), 1u);
+    EXPECT_EQ(effaces[0].arguments["cle"], ChannelValue(QStringLiteral("e2ee:") + serverId + ":1"));
 }
 
 }  // namespace
