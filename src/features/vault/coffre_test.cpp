@@ -12,8 +12,10 @@
 #include "features/vault/apercu_piece_jointe.h"
 #include "shared/e2ee_acces/chiffrement_stand_in_test_support.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 namespace brivo::vault {
@@ -267,6 +269,21 @@ TEST_F(CoffreStandInTest, FoldersAndEntriesGoRoundTripSharedReadOnlyAndOpenInANo
     }
     EXPECT_EQ(puts, 1);
     photo(dossier, QStringLiteral("coffre_dossier"));
+    {
+        // The entry's sheet body: secret fields masked until revealed; a copy takes the value.
+        const VaultEntry &login = dossier.entries()[0];
+        EntryBody corps(login, dossier.contents().at(login.id), {});
+        corps.resize(460, corps.sizeHint().height());
+        const auto champs = corps.findChildren<RevealField *>();
+        ASSERT_EQ(champs.size(), 2) << "no URL given: no URL row";
+        RevealField *mdp = champs[1];
+        EXPECT_EQ(mdp->shown(), QStringLiteral("••••••••"));
+        mdp->copy();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("p@ss"));
+        mdp->toggle();
+        EXPECT_EQ(mdp->shown(), QStringLiteral("p@ss"));
+        photo(corps, QStringLiteral("coffre_entree"));
+    }
 
     // Shared with Julien, who has keys; Sophie has none and is not offered, nor am I.
     const std::vector<VaultUser> gens = runTask(dossier.destinataires());
