@@ -2,8 +2,10 @@
 
 #include "design/theme/brivo_theme.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 namespace brivo::vault {
 
@@ -35,6 +37,31 @@ void LignesCoffre::paint(QPainter &p, const BrivoPaintedRowState &state,
 QString LignesCoffre::accessibleText(int row) const
 {
     return lignes_[std::size_t(row)].accessibleText();
+}
+
+void viderCoffre(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+}
+
+QWidget *corpsCoffre(const std::vector<QWidget *> &widgets)
+{
+    auto *corps = new QWidget;
+    auto *centre = new QHBoxLayout(corps);
+    centre->setContentsMargins(24, 8, 24, 0);
+    auto *colonne = new QWidget;
+    colonne->setMaximumWidth(720);
+    centre->addWidget(colonne);
+    auto *col = new QVBoxLayout(colonne);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    for (std::size_t i = 0; i < widgets.size(); ++i)
+        col->addWidget(widgets[i], i + 1 == widgets.size() ? 1 : 0);
+    return corps;
 }
 
 BrivoPaintedList *listeCoffre(LignesCoffre *modele, QWidget *parent)

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class QLayout;
+
 namespace brivo::vault {
 
 class LignesCoffre final : public BrivoPaintedListModel {
@@ -32,6 +34,11 @@ private:
 [[nodiscard]] QWidget *squelettesCoffre(int n);
 // A line of small muted text after a padlock.
 [[nodiscard]] QWidget *ligneCadenas(const QString &texte);
+
+// Empties a screen's layout (the widgets go after the current event).
+void viderCoffre(QLayout *layout);
+// A page body whose column of widgets is centred at most 720 wide.
+[[nodiscard]] QWidget *corpsCoffre(const std::vector<QWidget *> &widgets);
 
 // The list of rows on a card, the way the vault's screens show them.
 [[nodiscard]] BrivoPaintedList *listeCoffre(LignesCoffre *modele, QWidget *parent = nullptr);

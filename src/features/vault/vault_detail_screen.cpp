@@ -622,11 +622,7 @@ QCoro::Task<void> VaultDetailScreen::partagerAvec(VaultUser colleague)
 void VaultDetailScreen::reconstruire()
 {
     QLayout *l = layout();
-    while (QLayoutItem *item = l->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    viderCoffre(l);
     modele_ = nullptr;
     BrivoPage::Options o;
     o.title = titre_;
@@ -639,17 +635,7 @@ void VaultDetailScreen::reconstruire()
             BrivoPageAction{glyphes_chiffrement::ajouter().path, QStringLiteral("Nouvelle entrée"),
                             [this]() { launch(this, _addEntry()); }, QString()};
     o.onRefresh = [this]() { launch(this, _load()); };
-    auto *corps = new QWidget;
-    auto *centre = new QHBoxLayout(corps);
-    centre->setContentsMargins(24, 8, 24, 0);
-    auto *colonne = new QWidget;
-    colonne->setMaximumWidth(720);
-    centre->addWidget(colonne);
-    auto *col = new QVBoxLayout(colonne);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
-    col->addWidget(construireCorps(), 1);
-    o.body = corps;
+    o.body = corpsCoffre({construireCorps()});
     page_ = new BrivoPage(std::move(o));
     l->addWidget(page_);
 }

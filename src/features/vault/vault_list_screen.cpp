@@ -243,11 +243,7 @@ QCoro::Task<void> VaultListScreen::ouvrir(VaultSummary summary)
 void VaultListScreen::reconstruire()
 {
     QLayout *l = layout();
-    while (QLayoutItem *item = l->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    viderCoffre(l);
     modele_ = nullptr;
     BrivoPage::Options o;
     o.title = QStringLiteral("Coffre-fort");
@@ -263,15 +259,6 @@ void VaultListScreen::reconstruire()
             glyphes_chiffrement::ajouter().path, QStringLiteral("Nouveau dossier"),
             [this]() { launch(this, _createVault()); }, QStringLiteral("coffre-nouveau")};
     o.onRefresh = [this]() { launch(this, _load()); };
-    auto *corps = new QWidget;
-    auto *centre = new QHBoxLayout(corps);
-    centre->setContentsMargins(24, 8, 24, 0);
-    auto *colonne = new QWidget;
-    colonne->setMaximumWidth(720);
-    centre->addWidget(colonne);
-    auto *col = new QVBoxLayout(colonne);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
     BrivoSegmentedTabs::Options to;
     to.tabs = {{QStringLiteral("Mes dossiers"), chargement_ ? 0 : int(owned_.size())},
                {QStringLiteral("Partagés"), chargement_ ? 0 : int(shared_.size())}};
@@ -281,11 +268,10 @@ void VaultListScreen::reconstruire()
     };
     auto *onglets = new BrivoSegmentedTabs(std::move(to));
     onglets->setObjectName(QStringLiteral("onglets"));
-    col->addWidget(onglets);
-    col->addWidget(ligneCadenas(QStringLiteral(
-        "Chiffré sur ton appareil : le serveur ne voit jamais ce que tu ranges ici.")));
-    col->addWidget(construireCorps(), 1);
-    o.body = corps;
+    o.body = corpsCoffre({onglets,
+                          ligneCadenas(QStringLiteral("Chiffré sur ton appareil : le serveur ne "
+                                                      "voit jamais ce que tu ranges ici.")),
+                          construireCorps()});
     page_ = new BrivoPage(std::move(o));
     l->addWidget(page_);
 }
