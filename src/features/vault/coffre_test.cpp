@@ -145,6 +145,78 @@ TEST(CoffreModeleTest, FilterMatchesEveryWordWithoutCaseOrAccents)
         EXPECT_EQ(filtrer(entries, contents, c.query), c.rows) << c.query.toStdString();
 }
 
+TEST(CoffreClesTest, FolderKeysAndFilesOpenOnlyWhenEverythingMatches)
+{
+    E2eeKeyService::lock();
+    EXPECT_THROW((void)E2eeKeyService::createVaultBundle(QStringLiteral("x")), E2eeError);
+    const SecretBytes moi = E2eeHelper::randomSecret(32);
+    const SecretBytes autre = E2eeHelper::randomSecret(32);
+    const QString pubAutre = E2eeHelper::toBase64(E2eeHelper::x25519PublicKey(autre.view()));
+    E2eeKeyService::chargerEnMemoire(moi);
+    const Json bundle = E2eeKeyService::createVaultBundle(QStringLiteral("Banque « pro »"));
+    const Json cle = {{"type", "owner"},
+                      {"encrypted_key", bundle["owner_encrypted_key"]},
+                      {"key_nonce", bundle["owner_key_nonce"]}};
+    const auto ouverte = E2eeKeyService::unlockVaultKey(cle);
+    ASSERT_TRUE(ouverte);
+    EXPECT_EQ(ouverte->size(), 32u);
+    EXPECT_EQ(E2eeKeyService::decryptVaultName({{"type", "owner"},
+                                                {"encrypted_name", bundle["encrypted_name"]},
+                                                {"name_nonce", bundle["name_nonce"]}}),
+              QStringLiteral("Banque « pro »"));
+    Json abimee = cle;
+    abimee["encrypted_key"] = ss(E2eeHelper::toBase64(QByteArray(48, 'x')));
+    struct Cas {
+        const char *nom;
+        Json blob;
+    };
+    const Cas illisibles[] = {
+        {"pas un objet", Json::array()},
+        {"sans nonce", {{"type", "owner"}, {"encrypted_key", bundle["owner_encrypted_key"]}}},
+        {"pas du base64", {{"type", "owner"}, {"encrypted_key", "%%%"}, {"key_nonce", "%%%"}}},
+        {"collègue sans clé du propriétaire",
+         {{"type", "recipient"}, {"encrypted_key", "AAAA"}, {"key_nonce", "AAAA"}}},
+        {"altérée", abimee},
+    };
+    for (const Cas &c : illisibles) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_FALSE(E2eeKeyService::unlockVaultKey(c.blob));
+    }
+    EXPECT_FALSE(E2eeKeyService::decryptVaultName({{"type", "owner"}, {"encrypted_name", ""}}));
+    // A colleague's copy opens with the colleague's key and the owner's public key only.
+    const auto partage =
+        E2eeKeyService::shareVaultKey(pubAutre, *ouverte, QStringLiteral("Banque"));
+    ASSERT_TRUE(partage);
+    EXPECT_FALSE(E2eeKeyService::shareVaultKey(QStringLiteral("AAAA"), *ouverte, {}));
+    const QString pubMoi = E2eeHelper::toBase64(E2eeKeyService::publicKey());
+    E2eeKeyService::chargerEnMemoire(autre);
+    const Json copie = {{"type", "recipient"},
+                        {"encrypted_key", (*partage)["encrypted_key"]},
+                        {"key_nonce", (*partage)["key_nonce"]},
+                        {"owner_pubkey", ss(pubMoi)}};
+    const auto recue = E2eeKeyService::unlockVaultKey(copie);
+    ASSERT_TRUE(recue);
+    EXPECT_TRUE(recue->equals(ouverte->view()));
+    E2eeKeyService::lock();
+    EXPECT_FALSE(E2eeKeyService::unlockVaultKey(copie)) << "nothing while locked";
+    EXPECT_FALSE(E2eeKeyService::shareVaultKey(pubAutre, *ouverte, {}));
+
+    // Attached files: the tag after the cipher, a 12-byte IV.
+    const QByteArray iv(12, '\x07');
+    QByteArray tag;
+    const QByteArray chiffre =
+        E2eeHelper::aesGcmEncrypt(ouverte->view(), iv, QByteArray("contrat signé"), {}, &tag);
+    const QByteArray fichier = chiffre + tag;
+    const auto clair = E2eeHelper::decryptFile(fichier, ouverte->view(), iv);
+    ASSERT_TRUE(clair);
+    EXPECT_EQ(clair->view(), QByteArrayView("contrat signé"));
+    QByteArray altere = fichier;
+    altere[altere.size() - 1] = char(altere[altere.size() - 1] ^ 1);
+    EXPECT_FALSE(E2eeHelper::decryptFile(altere, ouverte->view(), iv));
+    EXPECT_FALSE(E2eeHelper::decryptFile(fichier, ouverte->view(), QByteArray(16, '\x07')));
+    EXPECT_FALSE(E2eeHelper::decryptFile(tag.left(8), ouverte->view(), iv));
+}
+
 const QString kMotDePasse = QStringLiteral("chiffrement du coffre");
 
 class CoffreStandInTest : public test::ChiffrementStandInFixture {
