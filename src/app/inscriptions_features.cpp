@@ -96,6 +96,9 @@ void inscrireApp(RegistreApp &registre)
     k.shell.entrerDansLApp = AppRouter::entrerDansLApp;
     k.premierLancement.choisirStyle = [](QWidget *c) { return PremierLancement::choisirStyle(c); };
     k.premierLancement.styleDejaChoisi = PremierLancement::styleDejaChoisi;
+    k.shell.premierLancement = [](QWidget *context, const UserModel &user) {
+        launch(context, PremierLancement::deroulerPremierLancement(context, user));
+    };
 }
 
 }  // namespace

@@ -229,6 +229,8 @@ struct NavigationShell {
     std::function<QWidget *()> rootContext;
     // After a sign-in: the home tab, then a pending link replayed.
     std::function<void()> entrerDansLApp;
+    // The first-launch offers (encryption, welcome, notifications), run by the home shell.
+    std::function<void(QWidget *context, const UserModel &user)> premierLancement;
 };
 
 // Every hook slot of the app, in one place.

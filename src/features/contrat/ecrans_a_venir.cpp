@@ -186,7 +186,6 @@ constexpr std::array kAVenir{
     ecrans::SurveillanceDevScreen,
     ecrans::TeamScreen,
     ecrans::TestModeScreen,
-    ecrans::VaultListScreen,
     ecrans::VisioGuestJoinScreen,
     ecrans::VisioMeetingsScreen,
     ecrans::VisioPreJoinScreen,
