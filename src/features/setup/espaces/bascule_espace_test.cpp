@@ -18,7 +18,10 @@
 #include "design/kit/brivo_haptique.h"
 #include "design/kit/pending_result.h"
 #include "design/kit/window_root.h"
+#include "features/contrat/crochets_app.h"
+#include "features/contrat/registre_app.h"
 #include "features/setup/connexion_test_support.h"
+#include "features/setup/inscription_setup.h"
 
 #include <QApplication>
 
@@ -271,6 +274,120 @@ TEST_F(EspacesTest, SwitchingToASpaceWithASessionReopensTheAppThere)
     EXPECT_EQ(pousses, QStringList{QStringLiteral("/")});
     EXPECT_FALSE(AppSession::instance().user().has_value());
     EXPECT_TRUE(feuilles().isEmpty());
+}
+
+// A call, a meeting and unsaved input each ask before the app leaves the space; a refusal
+// keeps everything, an acceptance ends the call or the meeting first.
+TEST_F(EspacesTest, SwitchingAsksAboutACallAMeetingAndUnsavedInput)
+{
+    jetons(a);
+    jetons(b);
+    WindowRoot ecran;
+    ecran.resize(900, 700);
+    ecran.show();
+    const QString appel = QStringLiteral(
+        "Tu es en appel avec Léa Martin. Changer d’espace "
+        "raccrochera.");
+    const QString reunion =
+        QStringLiteral("Tu es en réunion. Changer d’espace te fera quitter la réunion.");
+    const struct {
+        const char *nom;
+        bool enAppel, enReunion, saisie;
+        QString titre, message, reponse;
+        bool bascule;
+    } cas[] = {
+        {"appel, rester", true, false, false, BasculeEspace::kChangerEspace, appel,
+         BasculeEspace::kRester, false},
+        {"appel, changer", true, false, false, BasculeEspace::kChangerEspace, appel,
+         BasculeEspace::kChangerQuandMeme, true},
+        {"réunion, rester", false, true, false, BasculeEspace::kChangerEspace, reunion,
+         BasculeEspace::kRester, false},
+        {"réunion, changer", false, true, false, BasculeEspace::kChangerEspace, reunion,
+         BasculeEspace::kChangerQuandMeme, true},
+        {"saisie, continuer", false, false, true, BasculeEspace::kQuitterSansEnregistrer,
+         BasculeEspace::kSaisiePerdue, QStringLiteral("Continuer la saisie"), false},
+        {"saisie, quitter", false, false, true, BasculeEspace::kQuitterSansEnregistrer,
+         BasculeEspace::kSaisiePerdue, QStringLiteral("Quitter"), true},
+    };
+    const int garde = 0;
+    for (const auto &r : cas) {
+        SCOPED_TRACE(r.nom);
+        connecter(a);
+        pousses.clear();
+        bool raccroche = false, quittee = false;
+        CrochetsBascule &h = CrochetsApp::instance().bascule;
+        h.appelEnCours = [&]() -> std::optional<QString> {
+            if (r.enAppel && !raccroche)
+                return QStringLiteral("Léa Martin");
+            return std::nullopt;
+        };
+        h.raccrocher = [&]() -> QCoro::Task<void> {
+            raccroche = true;
+            co_return;
+        };
+        h.reunionOuverte = [&]() { return r.enReunion && !quittee; };
+        h.quitterReunion = [&]() -> QCoro::Task<void> {
+            quittee = true;
+            co_return;
+        };
+        if (r.saisie)
+            BrivoGardeSaisie::poser(&garde, []() { return true; });
+        auto bascule = BasculeEspace::basculer(&ecran, b);
+        BrivoButton *bouton = nullptr;
+        QStringList vus;
+        ASSERT_TRUE(test::waitUntil([&]() {
+            vus.clear();
+            for (auto *t : ecran.findChildren<BrivoTextLabel *>())
+                if (t->isVisible())
+                    vus << t->text();
+            for (auto *btn : ecran.findChildren<BrivoButton *>())
+                if (btn->isVisible() && btn->state().label == r.reponse)
+                    bouton = btn;
+            return bouton != nullptr;
+        }));
+        EXPECT_TRUE(vus.contains(r.titre)) << vus.join(u'|').toStdString();
+        EXPECT_TRUE(vus.contains(r.message)) << vus.join(u'|').toStdString();
+        test::click(bouton);
+        test::runTask(std::move(bascule));
+        BrivoGardeSaisie::retirer(&garde);
+        // The question is gone before the next one is asked.
+        ASSERT_TRUE(test::waitUntil([&]() {
+            for (auto *btn : ecran.findChildren<BrivoButton *>())
+                if (btn->isVisible() && btn->state().label == r.reponse)
+                    return false;
+            return true;
+        }));
+        EXPECT_EQ(ActiveServerState::instance().activeServerId(), r.bascule ? b.id : a.id);
+        EXPECT_EQ(pousses, r.bascule ? QStringList{QStringLiteral("/")} : QStringList{});
+        EXPECT_EQ(AppSession::instance().user().has_value(), !r.bascule);
+        // Only an accepted question ends the call or the meeting.
+        EXPECT_EQ(raccroche, r.enAppel && r.bascule);
+        EXPECT_EQ(quittee, r.enReunion && r.bascule);
+        EXPECT_FALSE(BasculeEspace::enCours());
+    }
+    CrochetsApp::instance().bascule = {};
+}
+
+// The space menu's entries: another saved space switches to it, the list of spaces opens.
+TEST_F(EspacesTest, SpaceMenuCommandsSwitchAndOpenTheList)
+{
+    jetons(a);
+    jetons(b);
+    connecter(a);
+    WindowRoot ecran;
+    CrochetsApp::instance().shell.rootContext = [&ecran]() -> QWidget * { return &ecran; };
+    RegistreApp registre;
+    inscrire(registre);
+    const auto &commandes = registre.commandesMenu();
+    for (const char *c : {"serveur", "relierEspace", "gererEspaces"})
+        EXPECT_TRUE(commandes.contains(QString::fromLatin1(c))) << c;
+    commandes.value(QStringLiteral("gererEspaces"))(QString());
+    commandes.value(QStringLiteral("serveur"))(QStringLiteral("inconnu"));
+    commandes.value(QStringLiteral("serveur"))(b.id);
+    ASSERT_TRUE(
+        test::waitUntil([&]() { return ActiveServerState::instance().activeServerId() == b.id; }));
+    EXPECT_EQ(pousses, (QStringList{QStringLiteral("/instances"), QStringLiteral("/")}));
+    CrochetsApp::instance().shell.rootContext = nullptr;
 }
 
 TEST_F(EspacesTest, LinkingSheetAndTheOfferAfterLinking)
