@@ -109,6 +109,14 @@ protected:
                 return test::click(l->findChild<BrivoPressable *>());
         ADD_FAILURE() << "aucun choix " << libelle.toStdString();
     }
+    // The visible button of that label under a widget, or none.
+    static BrivoButton *bouton(QWidget *sous, const QString &libelle)
+    {
+        for (auto *b : sous->findChildren<BrivoButton *>())
+            if (b->isVisible() && b->state().label == libelle)
+                return b;
+        return nullptr;
+    }
     QStringList ordre() const
     {
         QStringList l;
@@ -333,30 +341,23 @@ TEST_F(EspacesTest, SwitchingAsksAboutACallAMeetingAndUnsavedInput)
         if (r.saisie)
             BrivoGardeSaisie::poser(&garde, []() { return true; });
         auto bascule = BasculeEspace::basculer(&ecran, b);
-        BrivoButton *bouton = nullptr;
+        BrivoButton *choix = nullptr;
         QStringList vus;
         ASSERT_TRUE(test::waitUntil([&]() {
             vus.clear();
             for (auto *t : ecran.findChildren<BrivoTextLabel *>())
                 if (t->isVisible())
                     vus << t->text();
-            for (auto *btn : ecran.findChildren<BrivoButton *>())
-                if (btn->isVisible() && btn->state().label == r.reponse)
-                    bouton = btn;
-            return bouton != nullptr;
+            choix = bouton(&ecran, r.reponse);
+            return choix != nullptr;
         }));
         EXPECT_TRUE(vus.contains(r.titre)) << vus.join(u'|').toStdString();
         EXPECT_TRUE(vus.contains(r.message)) << vus.join(u'|').toStdString();
-        test::click(bouton);
+        test::click(choix);
         test::runTask(std::move(bascule));
         BrivoGardeSaisie::retirer(&garde);
         // The question is gone before the next one is asked.
-        ASSERT_TRUE(test::waitUntil([&]() {
-            for (auto *btn : ecran.findChildren<BrivoButton *>())
-                if (btn->isVisible() && btn->state().label == r.reponse)
-                    return false;
-            return true;
-        }));
+        ASSERT_TRUE(test::waitUntil([&]() { return !bouton(&ecran, r.reponse); }));
         EXPECT_EQ(ActiveServerState::instance().activeServerId(), r.bascule ? b.id : a.id);
         EXPECT_EQ(pousses, r.bascule ? QStringList{QStringLiteral("/")} : QStringList{});
         EXPECT_EQ(AppSession::instance().user().has_value(), !r.bascule);
@@ -429,6 +430,31 @@ TEST_F(EspacesTest, LinkingSheetAndTheOfferAfterLinking)
     choisir(s, QStringLiteral("Plus tard, rester dans Groupe Durand"));
     test::pumpEvents();
     EXPECT_EQ(ActiveServerState::instance().activeServerId(), a.id);
+}
+
+TEST_F(EspacesTest, RemovingTheLastSpaceShowsTheEmptyState)
+{
+    AppPreferences::saveServers({a});
+    WindowRoot ecran;
+    ecran.resize(900, 700);
+    auto *e = new ApiPickerScreen(&ecran);
+    e->resize(900, 700);
+    ecran.show();
+    ASSERT_TRUE(test::waitUntil([&]() { return !e->chargement(); }));
+    EXPECT_EQ(e->cartes().size(), 1);
+    auto retrait = e->retirer(a);
+    BrivoButton *retirer = nullptr;
+    ASSERT_TRUE(test::waitUntil([&]() {
+        retirer = bouton(&ecran, QStringLiteral("Retirer"));
+        return retirer != nullptr;
+    }));
+    test::click(retirer);
+    test::runTask(std::move(retrait));
+    EXPECT_TRUE(AppPreferences::getServers().isEmpty());
+    EXPECT_TRUE(e->cartes().isEmpty());
+    ASSERT_NE(e->etatVide(), nullptr);
+    test::pumpEvents();
+    EXPECT_TRUE(e->etatVide()->isVisible());
 }
 
 TEST_F(EspacesTest, SignOutAndRemovalForgetTheSpaceKeys)
