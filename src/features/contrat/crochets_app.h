@@ -166,6 +166,16 @@ struct CrochetsGestes {
     std::function<void(const QString &)> avertir;
 };
 
+// What a space switch asks the calls and meetings before leaving; unset: nothing under way.
+struct CrochetsBascule {
+    // The display name of the call under way, or none; and hanging it up.
+    std::function<std::optional<QString>()> appelEnCours;
+    std::function<QCoro::Task<void>()> raccrocher;
+    // Whether a meeting is open; and leaving it.
+    std::function<bool()> reunionOuverte;
+    std::function<QCoro::Task<void>()> quitterReunion;
+};
+
 // The offers of other subsystems walked through on first launch, and the system's facilities.
 struct CrochetsPremierLancement {
     std::function<QCoro::Task<void>(QWidget *, UserModel)> proposerChiffrement;
@@ -242,6 +252,7 @@ struct CrochetsApp final {
     SourcesDemarrage demarrage;
     CrochetsFinSession finSession;
     CrochetsGestes gestes;
+    CrochetsBascule bascule;
     CrochetsPremierLancement premierLancement;
     CrochetsDecouverte decouverte;
     CrochetsVerrou verrou;

@@ -21,6 +21,7 @@
 #include "design/theme/brivo_type.h"
 #include "features/contrat/navigation_app.h"
 #include "features/setup/arrivee/adoption_commune.h"
+#include "features/setup/espaces/bascule_espace.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -331,6 +332,18 @@ void LiaisonScreen::quitter(std::optional<QString> resultat)
         NavigationApp::goTab(QStringLiteral("/accueil"));
 }
 
+void LiaisonScreen::ouvrirAjoute()
+{
+    const std::optional<SavedServer> ajoute = ajoute_;
+    // The switch runs from the root, which outlives this screen.
+    QPointer<QWidget> racine = NavigationApp::rootContext();
+    if (!racine)
+        racine = window();
+    quitter();
+    if (ajoute && racine)
+        launch(racine, BasculeEspace::basculer(racine, *ajoute));
+}
+
 // --- views ---
 
 void LiaisonScreen::construire(QVBoxLayout *c)
@@ -408,7 +421,7 @@ void LiaisonScreen::construire(QVBoxLayout *c)
         if (note_)
             alerte(c, *note_, BrivoTone::Neutral);
         bouton(c, QStringLiteral("Ouvrir ") + nom + QStringLiteral(" maintenant"),
-               BrivoButtonVariant::Primary, [this]() { quitter(); });
+               BrivoButtonVariant::Primary, [this]() { ouvrirAjoute(); });
         bouton(c,
                actif ? QStringLiteral("Plus tard, rester dans ") + actif->name
                      : QStringLiteral("Plus tard"),

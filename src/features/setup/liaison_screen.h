@@ -48,6 +48,8 @@ public:
     }
     void recommencer();
     // Leaves the screen with an optional result (the code screen reads it).
+    // Leaves this screen, then switches to the space just added.
+    void ouvrirAjoute();
     void quitter(std::optional<QString> resultat = std::nullopt);
 
     static inline const QString kNonStaff = QStringLiteral(

@@ -11,6 +11,7 @@
 #include "core/notifications/notification_service.h"
 #include "core/session/app_session.h"
 #include "core/storage/secure_storage.h"
+#include "design/components/brivo_button.h"
 #include "design/kit/brivo_haptique.h"
 #include "design/kit/brivo_motion.h"
 #include "features/contrat/crochets_app.h"
@@ -219,6 +220,18 @@ TEST_F(LiaisonScreenTest, ASecondSpaceIsAddedBesideTheActiveOne)
         inscrit = inscrit || r["path"] == "/notifications/device-token/";
     EXPECT_TRUE(inscrit);
     EXPECT_EQ(EspacesAppareil::instance().espaces().size(), AppPreferences::getServers().size());
+    // "Ouvrir … maintenant" leaves the screen, then the app switches to the added space.
+    const QString ouvrir =
+        QStringLiteral("Ouvrir ") + e.ajoute()->name + QStringLiteral(" maintenant");
+    BrivoButton *bouton = nullptr;
+    for (auto *b : e.findChildren<BrivoButton *>())
+        if (b->isVisible() && b->state().label == ouvrir)
+            bouton = b;
+    ASSERT_NE(bouton, nullptr);
+    test::click(bouton);
+    ASSERT_TRUE(test::waitUntil([&]() { return allees.contains(QStringLiteral("/")); }));
+    EXPECT_EQ(AppPreferences::getActiveServerId(), id);
+    EXPECT_FALSE(AppSession::instance().user().has_value());
     NotificationService::instance().reinitialiser();
 }
 

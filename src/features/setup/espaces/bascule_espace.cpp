@@ -133,20 +133,54 @@ QCoro::Task<std::optional<UserModel>> lireUtilisateur(SavedServer serveur)
     throw AReconnecter{};
 }
 
-// Unsaved input is the only interruption this computer can have to ask about.
-QCoro::Task<bool> gardes(QPointer<QWidget> context)
+// A destructive confirmation; a refusal or a dismissal answers no.
+QCoro::Task<bool> confirmer(QPointer<QWidget> context, QString titre, QString message, QString oui,
+                            QString non)
 {
-    if (!BrivoGardeSaisie::modifiee())
-        co_return true;
     if (!context)
         co_return false;
     BrivoConfirmOptions o;
-    o.title = BasculeEspace::kQuitterSansEnregistrer;
-    o.confirmLabel = QStringLiteral("Quitter");
-    o.cancelLabel = QStringLiteral("Continuer la saisie");
+    o.title = std::move(titre);
+    o.confirmLabel = std::move(oui);
+    o.cancelLabel = std::move(non);
     o.danger = true;
-    const bool ok = co_await brivoConfirm(context, BasculeEspace::kSaisiePerdue, o);
+    const bool ok = co_await brivoConfirm(context, std::move(message), o);
     co_return ok &&context;
+}
+
+// The call, the meeting and unsaved input, each asked in turn; an accepted call is hung up
+// and an accepted meeting left before the next question.
+QCoro::Task<bool> gardes(QPointer<QWidget> context)
+{
+    const CrochetsBascule &c = CrochetsApp::instance().bascule;
+    if (const std::optional<QString> appel = c.appelEnCours ? c.appelEnCours() : std::nullopt) {
+        if (!co_await confirmer(context, BasculeEspace::kChangerEspace,
+                                QStringLiteral("Tu es en appel avec ") + *appel
+                                    + QStringLiteral(". Changer d’espace raccrochera."),
+                                BasculeEspace::kChangerQuandMeme, BasculeEspace::kRester))
+            co_return false;
+        if (const auto raccrocher = CrochetsApp::instance().bascule.raccrocher)
+            co_await raccrocher();
+    }
+    if (!context)
+        co_return false;
+    if (c.reunionOuverte && c.reunionOuverte()) {
+        if (!co_await confirmer(
+                context, BasculeEspace::kChangerEspace,
+                QStringLiteral("Tu es en réunion. Changer d’espace te fera quitter la réunion."),
+                BasculeEspace::kChangerQuandMeme, BasculeEspace::kRester))
+            co_return false;
+        if (const auto quitter = CrochetsApp::instance().bascule.quitterReunion)
+            co_await quitter();
+    }
+    if (!context)
+        co_return false;
+    if (BrivoGardeSaisie::modifiee()
+        && !co_await confirmer(context, BasculeEspace::kQuitterSansEnregistrer,
+                               BasculeEspace::kSaisiePerdue, QStringLiteral("Quitter"),
+                               QStringLiteral("Continuer la saisie")))
+        co_return false;
+    co_return true;
 }
 
 // The app leaves the old space and opens the new one from the start route, which reads its

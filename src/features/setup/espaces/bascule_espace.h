@@ -29,15 +29,17 @@ public:
     BasculeEspace() = delete;
 
     static inline const QString kChangerEspace = QStringLiteral("Changer d’espace ?");
+    static inline const QString kChangerQuandMeme = QStringLiteral("Changer quand même");
+    static inline const QString kRester = QStringLiteral("Rester");
     static inline const QString kQuitterSansEnregistrer =
         QStringLiteral("Quitter sans enregistrer ?");
     static inline const QString kSaisiePerdue =
         QStringLiteral("Ce que tu as saisi n’est pas enregistré et sera perdu.");
 
-    // Within the active space only the project changes. Another space: after the unsaved-input
-    // guard, a space without a usable sign-in opens the reconnection sheet; otherwise its
-    // project is remembered and the app reopens on it from the start route. A second call
-    // while one prepares is ignored.
+    // Within the active space only the project changes. Another space: after the guards (a
+    // call under way, an open meeting, unsaved input: each a confirmation), a space without a
+    // usable sign-in opens the reconnection sheet; otherwise its project is remembered and the app
+    // reopens on it from the start route. A second call while one prepares is ignored.
     static QCoro::Task<void> basculer(QPointer<QWidget> context, SavedServer serveur,
                                       std::optional<ChoixProjet> projet = std::nullopt);
     // "Reconnecter " + name: the browser, a code, or e-mail and password on that address.

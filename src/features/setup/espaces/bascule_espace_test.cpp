@@ -18,7 +18,10 @@
 #include "design/kit/brivo_haptique.h"
 #include "design/kit/pending_result.h"
 #include "design/kit/window_root.h"
+#include "features/contrat/crochets_app.h"
+#include "features/contrat/registre_app.h"
 #include "features/setup/connexion_test_support.h"
+#include "features/setup/inscription_setup.h"
 
 #include <QApplication>
 
@@ -105,6 +108,14 @@ protected:
             if (l->titleLabel() && l->titleLabel()->text() == libelle)
                 return test::click(l->findChild<BrivoPressable *>());
         ADD_FAILURE() << "aucun choix " << libelle.toStdString();
+    }
+    // The visible button of that label under a widget, or none.
+    static BrivoButton *bouton(QWidget *sous, const QString &libelle)
+    {
+        for (auto *b : sous->findChildren<BrivoButton *>())
+            if (b->isVisible() && b->state().label == libelle)
+                return b;
+        return nullptr;
     }
     QStringList ordre() const
     {
@@ -273,6 +284,113 @@ TEST_F(EspacesTest, SwitchingToASpaceWithASessionReopensTheAppThere)
     EXPECT_TRUE(feuilles().isEmpty());
 }
 
+// A call, a meeting and unsaved input each ask before the app leaves the space; a refusal
+// keeps everything, an acceptance ends the call or the meeting first.
+TEST_F(EspacesTest, SwitchingAsksAboutACallAMeetingAndUnsavedInput)
+{
+    jetons(a);
+    jetons(b);
+    WindowRoot ecran;
+    ecran.resize(900, 700);
+    ecran.show();
+    const QString appel = QStringLiteral(
+        "Tu es en appel avec Léa Martin. Changer d’espace "
+        "raccrochera.");
+    const QString reunion =
+        QStringLiteral("Tu es en réunion. Changer d’espace te fera quitter la réunion.");
+    const struct {
+        const char *nom;
+        bool enAppel, enReunion, saisie;
+        QString titre, message, reponse;
+        bool bascule;
+    } cas[] = {
+        {"appel, rester", true, false, false, BasculeEspace::kChangerEspace, appel,
+         BasculeEspace::kRester, false},
+        {"appel, changer", true, false, false, BasculeEspace::kChangerEspace, appel,
+         BasculeEspace::kChangerQuandMeme, true},
+        {"réunion, rester", false, true, false, BasculeEspace::kChangerEspace, reunion,
+         BasculeEspace::kRester, false},
+        {"réunion, changer", false, true, false, BasculeEspace::kChangerEspace, reunion,
+         BasculeEspace::kChangerQuandMeme, true},
+        {"saisie, continuer", false, false, true, BasculeEspace::kQuitterSansEnregistrer,
+         BasculeEspace::kSaisiePerdue, QStringLiteral("Continuer la saisie"), false},
+        {"saisie, quitter", false, false, true, BasculeEspace::kQuitterSansEnregistrer,
+         BasculeEspace::kSaisiePerdue, QStringLiteral("Quitter"), true},
+    };
+    const int garde = 0;
+    for (const auto &r : cas) {
+        SCOPED_TRACE(r.nom);
+        connecter(a);
+        pousses.clear();
+        bool raccroche = false, quittee = false;
+        CrochetsBascule &h = CrochetsApp::instance().bascule;
+        h.appelEnCours = [&]() -> std::optional<QString> {
+            if (r.enAppel && !raccroche)
+                return QStringLiteral("Léa Martin");
+            return std::nullopt;
+        };
+        h.raccrocher = [&]() -> QCoro::Task<void> {
+            raccroche = true;
+            co_return;
+        };
+        h.reunionOuverte = [&]() { return r.enReunion && !quittee; };
+        h.quitterReunion = [&]() -> QCoro::Task<void> {
+            quittee = true;
+            co_return;
+        };
+        if (r.saisie)
+            BrivoGardeSaisie::poser(&garde, []() { return true; });
+        auto bascule = BasculeEspace::basculer(&ecran, b);
+        BrivoButton *choix = nullptr;
+        QStringList vus;
+        ASSERT_TRUE(test::waitUntil([&]() {
+            vus.clear();
+            for (auto *t : ecran.findChildren<BrivoTextLabel *>())
+                if (t->isVisible())
+                    vus << t->text();
+            choix = bouton(&ecran, r.reponse);
+            return choix != nullptr;
+        }));
+        EXPECT_TRUE(vus.contains(r.titre)) << vus.join(u'|').toStdString();
+        EXPECT_TRUE(vus.contains(r.message)) << vus.join(u'|').toStdString();
+        test::click(choix);
+        test::runTask(std::move(bascule));
+        BrivoGardeSaisie::retirer(&garde);
+        // The question is gone before the next one is asked.
+        ASSERT_TRUE(test::waitUntil([&]() { return !bouton(&ecran, r.reponse); }));
+        EXPECT_EQ(ActiveServerState::instance().activeServerId(), r.bascule ? b.id : a.id);
+        EXPECT_EQ(pousses, r.bascule ? QStringList{QStringLiteral("/")} : QStringList{});
+        EXPECT_EQ(AppSession::instance().user().has_value(), !r.bascule);
+        // Only an accepted question ends the call or the meeting.
+        EXPECT_EQ(raccroche, r.enAppel && r.bascule);
+        EXPECT_EQ(quittee, r.enReunion && r.bascule);
+        EXPECT_FALSE(BasculeEspace::enCours());
+    }
+    CrochetsApp::instance().bascule = {};
+}
+
+// The space menu's entries: another saved space switches to it, the list of spaces opens.
+TEST_F(EspacesTest, SpaceMenuCommandsSwitchAndOpenTheList)
+{
+    jetons(a);
+    jetons(b);
+    connecter(a);
+    WindowRoot ecran;
+    CrochetsApp::instance().shell.rootContext = [&ecran]() -> QWidget * { return &ecran; };
+    RegistreApp registre;
+    inscrire(registre);
+    const auto &commandes = registre.commandesMenu();
+    for (const char *c : {"serveur", "relierEspace", "gererEspaces"})
+        EXPECT_TRUE(commandes.contains(QString::fromLatin1(c))) << c;
+    commandes.value(QStringLiteral("gererEspaces"))(QString());
+    commandes.value(QStringLiteral("serveur"))(QStringLiteral("inconnu"));
+    commandes.value(QStringLiteral("serveur"))(b.id);
+    ASSERT_TRUE(
+        test::waitUntil([&]() { return ActiveServerState::instance().activeServerId() == b.id; }));
+    EXPECT_EQ(pousses, (QStringList{QStringLiteral("/instances"), QStringLiteral("/")}));
+    CrochetsApp::instance().shell.rootContext = nullptr;
+}
+
 TEST_F(EspacesTest, LinkingSheetAndTheOfferAfterLinking)
 {
     jetons(a);
@@ -312,6 +430,31 @@ TEST_F(EspacesTest, LinkingSheetAndTheOfferAfterLinking)
     choisir(s, QStringLiteral("Plus tard, rester dans Groupe Durand"));
     test::pumpEvents();
     EXPECT_EQ(ActiveServerState::instance().activeServerId(), a.id);
+}
+
+TEST_F(EspacesTest, RemovingTheLastSpaceShowsTheEmptyState)
+{
+    AppPreferences::saveServers({a});
+    WindowRoot ecran;
+    ecran.resize(900, 700);
+    auto *e = new ApiPickerScreen(&ecran);
+    e->resize(900, 700);
+    ecran.show();
+    ASSERT_TRUE(test::waitUntil([&]() { return !e->chargement(); }));
+    EXPECT_EQ(e->cartes().size(), 1);
+    auto retrait = e->retirer(a);
+    BrivoButton *retirer = nullptr;
+    ASSERT_TRUE(test::waitUntil([&]() {
+        retirer = bouton(&ecran, QStringLiteral("Retirer"));
+        return retirer != nullptr;
+    }));
+    test::click(retirer);
+    test::runTask(std::move(retrait));
+    EXPECT_TRUE(AppPreferences::getServers().isEmpty());
+    EXPECT_TRUE(e->cartes().isEmpty());
+    ASSERT_NE(e->etatVide(), nullptr);
+    test::pumpEvents();
+    EXPECT_TRUE(e->etatVide()->isVisible());
 }
 
 TEST_F(EspacesTest, SignOutAndRemovalForgetTheSpaceKeys)
