@@ -1,0 +1,160 @@
+#include "features/chat/conversation/timeline.h"
+
+#include "design/theme/brivo_theme.h"
+
+#include <gtest/gtest.h>
+
+namespace brivo::conversation {
+namespace {
+
+using namespace chat;
+
+const QDateTime kBase(QDate(2026, 3, 10), QTime(10, 0));  // local time
+
+MsgPtr msg(std::int64_t id, std::int64_t sender, QDateTime at, QString kind = "user")
+{
+    auto m =
+        std::make_shared<Msg>(ConvKey::group(1), id, sender, ChatTime::fromDateTime(at),
+                              std::nullopt, std::make_shared<TextContent>(QStringLiteral("x")));
+    m->kind = kind;
+    return m;
+}
+
+QString shape(const std::vector<Entree> &e)
+{
+    QStringList out;
+    for (const Entree &x : e) {
+        switch (x.kind) {
+        case Entree::date: out << QStringLiteral("D"); break;
+        case Entree::nonLus: out << QStringLiteral("N") + QString::number(x.count); break;
+        case Entree::message:
+            out << QString::number(x.msg->id) + (x.debutGroupe ? "[" : "")
+                       + (x.finGroupe ? "]" : "");
+            break;
+        }
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+TEST(Timeline, EntriesGroupsAndSeparators)
+{
+    struct Row {
+        const char *name;
+        std::vector<MsgPtr> messages;
+        std::optional<std::int64_t> unread;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {"single", {msg(1, 2, kBase)}, {}, "D 1[]"},
+        {"5:59 groups", {msg(1, 2, kBase), msg(2, 2, kBase.addSecs(359))}, {}, "D 1[ 2]"},
+        {"6:00 splits", {msg(1, 2, kBase), msg(2, 2, kBase.addSecs(360))}, {}, "D 1[] 2[]"},
+        {"59 min, no separator",
+         {msg(1, 2, kBase), msg(2, 3, kBase.addSecs(59 * 60))},
+         {},
+         "D 1[] 2[]"},
+        {"60 min separator", {msg(1, 2, kBase), msg(2, 2, kBase.addSecs(3600))}, {}, "D 1[] D 2[]"},
+        {"across midnight",
+         {msg(1, 2, QDateTime(QDate(2026, 3, 10), QTime(23, 59))),
+          msg(2, 2, QDateTime(QDate(2026, 3, 11), QTime(0, 1)))},
+         {},
+         "D 1[] D 2[]"},
+        {"system breaks a group",
+         {msg(1, 2, kBase), msg(2, 2, kBase.addSecs(10), "system"), msg(3, 2, kBase.addSecs(20))},
+         {},
+         "D 1[] 2[] 3[]"},
+        {"unread band before the first unread",
+         {msg(1, 2, kBase), msg(2, 3, kBase.addSecs(10)), msg(3, 3, kBase.addSecs(20))},
+         2,
+         "D 1[] N2 2[ 3]"},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(shape(construireEntrees(r.messages, r.unread, 2)),
+                  QString::fromLatin1(r.expected))
+            << r.name;
+}
+
+TEST(Timeline, AgentAnswersStandApart)
+{
+    auto mine = msg(1, 7, kBase);
+    auto agent = std::make_shared<Msg>(
+        ConvKey::group(1), 2, 7, ChatTime::fromDateTime(kBase.addSecs(5)), std::nullopt,
+        std::make_shared<TextContent>(
+            QStringLiteral("réponse"), std::nullopt,
+            AgentSignature{QStringLiteral("compta"), QStringLiteral("Léa"),
+                           QStringLiteral("Marc")}));
+    EXPECT_FALSE(sameGroup(*mine, *agent));
+    EXPECT_EQ(dernierAMoi({mine, agent}, 7), mine);
+}
+
+TEST(Timeline, DayLabelsCountCalendarDays)
+{
+    const QDate today(2026, 3, 30);  // the day after the spring change in Paris
+    EXPECT_TRUE(dateChipLabel(QDateTime(today, QTime(0, 5)), today).startsWith("Aujourd’hui"));
+    EXPECT_TRUE(
+        dateChipLabel(QDateTime(today.addDays(-1), QTime(23, 59)), today).startsWith("Hier"));
+    EXPECT_TRUE(
+        dateChipLabel(QDateTime(today.addDays(-1), QTime(0, 30)), today).startsWith("Hier"));
+    EXPECT_TRUE(dateChipLabel(QDateTime(today, QTime(14, 5)), today).endsWith(" 14:05"));
+    EXPECT_EQ(unreadDividerText(1), QStringLiteral("1 message non lu"));
+    EXPECT_EQ(unreadDividerText(4), QStringLiteral("4 messages non lus"));
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
+    EXPECT_EQ(quand(QDateTime(QDate(2026, 3, 9), QTime(23, 59)), now),
+              QStringLiteral("hier à 23:59"));
+    EXPECT_TRUE(quand(now.addDays(-7), now).startsWith(QStringLiteral("le ")));
+    EXPECT_FALSE(quand(now.addDays(-6), now).startsWith(QStringLiteral("le ")));
+}
+
+TEST(Timeline, BubbleRules)
+{
+    EXPECT_EQ(tailleSelonAspect(0.4, 300), QSize(150, 300));
+    EXPECT_EQ(tailleSelonAspect(3, 300), QSize(250, 125));
+    EXPECT_EQ(tailleSelonAspect(std::nullopt, 200), QSize(200, 200));
+    EXPECT_EQ(tailleSelonAspect(0.4, 120).width(), 150);
+    EXPECT_EQ(senderColor(-3), QColor(0x8E, 0x24, 0xAA));
+    EXPECT_EQ(cornerRadii(false, true, true), (Radii{20, 20, 20, 20}));
+    EXPECT_EQ(cornerRadii(false, false, false), (Radii{5, 20, 20, 5}));
+    EXPECT_EQ(cornerRadii(true, true, false), (Radii{20, 20, 5, 20}));
+    const BrivoTokens t = BrivoTokens::fallback(Brightness::Light);
+    // Luminance exactly 0.5 or below: white ink; above: near-black.
+    EXPECT_EQ(bubbleColors(t, true, 0xFFFFFFFF).text, QColor(0x11, 0x11, 0x11));
+    EXPECT_EQ(bubbleColors(t, true, 0xFF000000).text, QColor(Qt::white));
+
+    auto m = msg(-5, 7, kBase);
+    EXPECT_EQ(cochesLibelle(*m), QStringLiteral("en cours d’envoi"));
+    m->id = 5;
+    m->status = QStringLiteral("read");
+    EXPECT_EQ(cochesLibelle(*m), QStringLiteral("lu"));
+    EXPECT_TRUE(detailsEtat(*m, true, true));
+    EXPECT_FALSE(detailsVisible(*m, true, false));
+    m->starred = true;
+    EXPECT_TRUE(detailsVisible(*m, true, false));
+    m->local = LocalState::failed;
+    EXPECT_EQ(detailsEtatTexte(*m), QStringLiteral("Échec de l’envoi"));
+}
+
+TEST(Timeline, HeaderLine)
+{
+    const NameOf name = [](std::int64_t id) {
+        return id == 2 ? QStringLiteral("Marc") : QStringLiteral("Léa");
+    };
+    auto m = msg(3, 2, kBase);
+    m->replyToId = 1;
+    m->replyTo = Json{{"sender_id", 7}};
+    EXPECT_EQ(enTete(*m, false, true, true, 7, name).text, QStringLiteral("Marc t’a répondu"));
+    m->replyTo = Json{{"sender_id", 2}};
+    EXPECT_EQ(enTete(*m, false, true, true, 7, name).text,
+              QStringLiteral("Marc a répondu à son message"));
+    m->replyTo = Json{{"text", "no sender"}};
+    EXPECT_EQ(enTete(*m, false, true, true, 7, name).text, QStringLiteral("Marc a répondu à Léa"));
+    auto f =
+        std::make_shared<Msg>(ConvKey::group(1), 4, 7, ChatTime::fromDateTime(kBase), std::nullopt,
+                              std::make_shared<TextContent>(QStringLiteral("x"), std::nullopt,
+                                                            std::nullopt, QStringLiteral("Marc")));
+    EXPECT_EQ(enTete(*f, true, true, true, 7, name).text,
+              QStringLiteral("Tu as transféré un message de Marc"));
+    EXPECT_TRUE(enTete(*msg(5, 2, kBase), false, true, true, 7, name).senderName);
+    EXPECT_TRUE(enTete(*msg(5, 2, kBase), false, false, true, 7, name).text.isEmpty());
+}
+
+}  // namespace
+}  // namespace brivo::conversation
