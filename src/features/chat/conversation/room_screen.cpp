@@ -152,6 +152,16 @@ RoomScreen::RoomScreen(ConvKey key, bool focusComposer, std::optional<std::int64
     connect(room_.get(), &ChatRoom::loadingChanged, this, [this]() { reconstruire(); });
     connect(room_.get(), &ChatRoom::pinnedChanged, this, [this]() { majEnTete(); });
     connect(summary_.get(), &ConvSummary::changed, this, [this]() { majEnTete(); });
+    // The list's refresh may hand the conversation a new summary: follow it.
+    connect(&store, &ChatStore::listVersionChanged, this, [this]() {
+        const auto now = room_->summary();
+        if (now == summary_)
+            return;
+        disconnect(summary_.get(), nullptr, this, nullptr);
+        summary_ = now;
+        connect(summary_.get(), &ConvSummary::changed, this, [this]() { majEnTete(); });
+        majEnTete();
+    });
     connect(&store, &ChatStore::onlineChanged, this, [this]() { majEnTete(); });
     connect(&store, &ChatStore::errors, this,
             [this](const QString &text) { BrivoToast::error(this, text); });

@@ -3,12 +3,14 @@
 #include "design/components/brivo_painted_list.h"
 #include "design/kit/screen_task.h"
 #include "design/theme/brivo_theme.h"
+#include "features/chat/conversation/media_viewer.h"
 #include "features/chat/conversation/message_list_model.h"
 #include "features/chat/conversation/message_menu.h"
 #include "features/chat/core/chat_engine_test_support.h"
 #include "testing/brivo_test.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QPlainTextEdit>
@@ -176,6 +178,167 @@ TEST_F(RoomScreenTest, ConversationLiveSendReactReplyMenuAndDelete)
     shoot(screen, QStringLiteral("conversation_selection"));
     QTest::keyClick(&screen, Qt::Key_Escape);
     EXPECT_TRUE(screen.selection().isEmpty());
+}
+
+// Every kind of body in one conversation, drawn at three widths in both themes.
+TEST_F(RoomScreenTest, EveryBodyKindAtThreeWidthsInBothThemes)
+{
+    startEngine();
+    ChatStore &store = ChatStore::instance();
+    auto room = store.room(ConvKey::group(77));
+    std::shared_ptr<ConvSummary> s = room->summary();
+    s->title = QStringLiteral("Chantier Villeurbanne");
+    s->memberCount = 3;
+    Member julien;
+    julien.userId = 2;
+    julien.name = QStringLiteral("Julien Moreau");
+    Member lea;
+    lea.userId = 3;
+    lea.name = QStringLiteral("Léa Martin");
+    s->members = {julien, lea};
+    const QDateTime t0 = QDateTime::currentDateTime().addSecs(-3 * 3600);
+    std::int64_t id = 1000;
+    int minute = 0;
+    auto add = [&](std::int64_t sender, ContentPtr c) {
+        auto m = std::make_shared<Msg>(ConvKey::group(77), ++id, sender,
+                                       ChatTime::fromDateTime(t0.addSecs(60 * (minute += 7))),
+                                       std::nullopt, std::move(c));
+        room->upsert(m);
+        return m;
+    };
+    MediaItem img;
+    img.kind = MediaKind::image;
+    img.width = 1600;
+    img.height = 1000;
+    QImage pic(64, 40, QImage::Format_RGB32);
+    pic.fill(QColor(0x5B, 0x8D, 0xEF));
+    QByteArray jpg;
+    QBuffer buf(&jpg);
+    buf.open(QIODevice::WriteOnly);
+    pic.save(&buf, "JPG");
+    img.thumb = jpg;
+    img.inlineBytes = jpg;
+    MediaItem vid = img;
+    vid.kind = MediaKind::video;
+    vid.durationMs = 42000;
+    MediaItem voice;
+    voice.kind = MediaKind::voice;
+    voice.durationMs = 17000;
+    for (int i = 0; i < 40; ++i)
+        voice.waveform.push_back((i * 53) % 255);
+    MediaItem file;
+    file.kind = MediaKind::file;
+    file.name = QStringLiteral("Devis-2026-118.pdf");
+    file.size = 248000;
+
+    add(2, std::make_shared<TextContent>(
+               QStringLiteral("Bonjour @[1] ! *Urgent* : le devis est sur https://brivo.fr/d "
+                              "et `v2` est _presque_ prêt, ~pas~ fini.")));
+    auto mine = add(1, std::make_shared<TextContent>(QStringLiteral("Merci Julien, je regarde.")));
+    mine->reactions.push_back({QStringLiteral("👍"), {2, 3}, false});
+    auto reply = add(3, std::make_shared<TextContent>(QStringLiteral("Je valide aussi.")));
+    reply->replyToId = mine->id;
+    reply->replyTo = Json{{"sender_id", 1}};
+    reply->quotedContent = mine->content;
+    add(2, std::make_shared<TextContent>(QStringLiteral("👍")));
+    add(2, std::make_shared<AlbumContent>(std::vector<MediaItem>{img, img, vid, img, img},
+                                          QStringLiteral("Photos du chantier")));
+    add(1, std::make_shared<MediaContent>(vid, std::nullopt));
+    add(2, std::make_shared<MediaContent>(voice, std::nullopt));
+    add(1, std::make_shared<MediaContent>(file, std::nullopt));
+    add(3, std::make_shared<PollContent>(QStringLiteral("Réunion jeudi ?"),
+                                         QStringList{QStringLiteral("9 h"), QStringLiteral("14 h")},
+                                         false));
+    add(2, std::make_shared<LocationContent>(45.7676, 4.8799, QStringLiteral("Médiathèque"),
+                                             QStringLiteral("12 rue Michel-Servet, Villeurbanne")));
+    add(3, std::make_shared<ContactContent>(QStringLiteral("Paul Girard"),
+                                            QStringList{QStringLiteral("+33 6 12 34 56 78")},
+                                            QStringList{QStringLiteral("paul@brivo.fr")}, 4));
+    add(2, std::make_shared<KanbanCardContent>(Json{
+               {"t", "kanban"}, {"title", "Poser les menuiseries"}, {"url", "/admin/kanban/3/"}}));
+    auto call = std::make_shared<CallContent>();
+    call->duration = 754;
+    add(1, call);
+    auto drive = std::make_shared<DriveFileContent>();
+    drive->fileId = 9;
+    drive->name = QStringLiteral("Plan-niveau-1.dwg");
+    drive->size = 3400000;
+    add(3, drive);
+    LinkPreview lp;
+    lp.url = QStringLiteral("https://brivo.fr/blog");
+    lp.title = QStringLiteral("Rénover sans stress");
+    lp.site = QStringLiteral("brivo.fr");
+    lp.description = QStringLiteral("Nos conseils pour un chantier serein.");
+    add(2, std::make_shared<TextContent>(QStringLiteral("À lire : https://brivo.fr/blog"), lp));
+    auto sys = add(2, std::make_shared<SystemContent>(QStringLiteral("Léa a rejoint le groupe")));
+    sys->kind = QStringLiteral("system");
+    auto del = add(1, DeletedContent::constant());
+    del->deletedAt = ChatTime::now();
+    add(2, ErrorContent::constant());
+    auto last = add(1, std::make_shared<TextContent>(QStringLiteral("À demain sur place.")));
+    last->status = QStringLiteral("read");
+
+    for (const Brightness b : {Brightness::Light, Brightness::Dark}) {
+        BrivoTheme::instance().setTokens(BrivoTokens::fallback(b));
+        for (const int width : {600, 900, 1300}) {
+            RoomScreen screen(ConvKey::group(77));
+            screen.resize(width, 1800);
+            screen.show();
+            ASSERT_TRUE(waitUntil([&]() { return screen.room()->opened; }));
+            screen.list()->scrollBy(-(1 << 20));
+            QApplication::processEvents();
+            const QString name = QStringLiteral("conversation_corps_%1_%2")
+                                     .arg(width)
+                                     .arg(b == Brightness::Dark ? "sombre" : "clair");
+            shoot(screen, name);
+            screen.versLeBas();
+            QApplication::processEvents();
+            shoot(screen, name + QStringLiteral("_bas"));
+            // Nothing is drawn past the right edge: every bubble fits the row.
+            for (int row = 0; row < screen.model()->count(); ++row)
+                EXPECT_LE(screen.model()->bulle(row, width)->bulleRect.right(), width) << row;
+        }
+    }
+    BrivoTheme::instance().setTokens(BrivoTokens::fallback(Brightness::Light));
+
+    // The viewer over the album, opened from its second picture.
+    RoomScreen screen(ConvKey::group(77));
+    screen.resize(900, 700);
+    screen.show();
+    QApplication::processEvents();
+    MsgPtr album;
+    for (const MsgPtr &m : room->messages)
+        if (m->content && m->content->as<AlbumContent>())
+            album = m;
+    ASSERT_TRUE(album);
+    const int row = screen.model()->indexOf(album.get());
+    screen.list()->scrollToRow(row);
+    QApplication::processEvents();
+    clickZone(screen, row, Zone::media, 1);
+    MediaViewer *viewer = nullptr;
+    ASSERT_TRUE(waitUntil([&]() {
+        viewer = screen.window()->findChild<MediaViewer *>();
+        return viewer && viewer->isVisible();
+    }));
+    EXPECT_EQ(viewer->index(), 1);
+    EXPECT_EQ(viewer->count(), 6);  // five album items and the video
+    QTest::keyClick(viewer, Qt::Key_Right);
+    EXPECT_EQ(viewer->index(), 2);
+    shoot(*screen.window(), QStringLiteral("conversation_visionneuse"));
+    QTest::keyClick(viewer, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&]() { return !screen.window()->findChild<MediaViewer *>(); }));
+
+    // The menu on my own message offers edit, pin and delete for everybody.
+    bool done = false;
+    launch(&screen, menuPuis(&screen, last, &done));
+    MenuMessage *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&]() {
+        menu = screen.window()->findChild<MenuMessage *>();
+        return menu && menu->isVisible();
+    }));
+    shoot(*screen.window(), QStringLiteral("conversation_menu_mien"));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&]() { return done; }));
 }
 
 TEST_F(RoomScreenTest, EmptyConversationAndJumpToMissingMessage)
