@@ -1,5 +1,10 @@
 #include "features/chat/conversation/rich_text.h"
 
+#include "core/json/brivo_json.h"
+#include "testing/brivo_test.h"
+
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace brivo::conversation {
@@ -146,6 +151,87 @@ TEST(RichText, OnlySafeLinksOpen)
             EXPECT_EQ(got, std::optional<QString>(QString::fromUtf8(r.expected))) << r.text;
         else
             EXPECT_EQ(got, std::nullopt) << r.text;
+    }
+}
+
+}  // namespace
+}  // namespace brivo::conversation
+
+namespace brivo::conversation {
+namespace {
+
+// The same texts through the ECMAScript patterns and Intl.Segmenter of Node: our translation of
+// the patterns to QRegularExpression and our grapheme count must agree with them.
+TEST(RichText, AgreesWithNodeOnAHundredTexts)
+{
+    const QStringList base = {
+        QStringLiteral("bonjour"),
+        QStringLiteral("voir https://brivo.fr/a?b=1."),
+        QStringLiteral("(www.brivo.fr/x), ensuite"),
+        QStringLiteral("écris à jean.dupont@brivo.fr!"),
+        QStringLiteral("appelle le +33 6 12 34 56 78 vite"),
+        QStringLiteral("12345678 et 123456789"),
+        QStringLiteral("salut @[12] et @[7]!"),
+        QStringLiteral("@Léa fais le point"),
+        QStringLiteral("hey @compta, @inconnu et @tous"),
+        QStringLiteral("mail@Léa.fr"),
+        QStringLiteral("https://x https://xy"),
+        QStringLiteral("a\u00a0https://b.fr\u202f@lea"),
+        QStringLiteral("voir *ceci* et _cela_"),
+        QStringLiteral("snake_case_name 2*3*4 a~b~"),
+        QStringLiteral("x`code`y ```bloc\nsur deux``` fin"),
+        QStringLiteral("~barré~ *gras\nnon*"),
+        QStringLiteral("👍"),
+        QStringLiteral("👍 👍"),
+        QStringLiteral("❤️🔥"),
+        QStringLiteral("👨‍👩‍👧 🇫🇷 👍🏽"),
+        QStringLiteral("ok 👍"),
+        QStringLiteral("😀😀😀😀😀😀😀😀😀"),
+        QStringLiteral("https://brivo.fr/@[3]"),
+        QStringLiteral("@[3]https://brivo.fr"),
+        QStringLiteral("tel 06.12.34.56.78 ou 06-12-34-56-78"),
+        QStringLiteral("🎉 bravo @[1] pour https://brivo.fr/devis/118 !"),
+    };
+    QStringList texts;
+    for (const QString &t : base) {
+        texts << t << t + QStringLiteral(" ") + t << QStringLiteral("  ") + t + QStringLiteral("\n")
+              << t.toUpper();
+    }
+    ASSERT_GE(texts.size(), 100);
+    Json in = Json::array();
+    for (const QString &t : texts)
+        in.push_back(t.toStdString());
+    const QByteArray out =
+        test::runNodePeer(QStringLiteral(BRIVO_CONVERSATION_DIR "/rich_text_peer.js"),
+                          QByteArray::fromStdString(in.dump()), QStringLiteral(BRIVO_PEERS_DIR));
+    const auto theirs = parseJson(out);
+    ASSERT_TRUE(theirs && theirs->is_array() && theirs->size() == std::size_t(texts.size()));
+    const AgentLookup agents = [](const QString &w) -> std::optional<QString> {
+        QString f = w.normalized(QString::NormalizationForm_D);
+        f.remove(QRegularExpression(QStringLiteral("\\p{Mn}")));
+        f = f.toLower();
+        if (f == QLatin1String("lea") || f == QLatin1String("compta"))
+            return QStringLiteral("compta");
+        return std::nullopt;
+    };
+    const MentionName names = [](std::int64_t id) -> std::optional<QString> {
+        return QStringLiteral("U") + QString::number(id);
+    };
+    static const char *kinds[] = {"plain", "url", "email", "phone", "mention", "agent"};
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString &t = texts[i];
+        const Json &r = (*theirs)[std::size_t(i)];
+        Json segs = Json::array();
+        for (const Segment &s : segments(t, agents))
+            segs.push_back(Json::array({kinds[int(s.kind)], s.text.toStdString()}));
+        EXPECT_EQ(segs, r["segments"]) << t.toStdString();
+        EXPECT_EQ(plainPreview(t, names).toStdString(), r["preview"].get<std::string>())
+            << t.toStdString();
+        Json ids = Json::array();
+        for (std::int64_t id : mentionIds(t))
+            ids.push_back(id);
+        EXPECT_EQ(ids, r["mentions"]) << t.toStdString();
+        EXPECT_EQ(emojiOnlyCount(t), r["emoji"].get<int>()) << t.toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "features/chat/conversation/room_screen.h"
 
+#include "core/crypto/e2ee_key_service.h"
 #include "core/notifications/notification_focus.h"
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_menu.h"
@@ -51,6 +52,7 @@ constexpr std::int64_t kSurligneMs = 1400;
 constexpr std::int64_t kAppuiLongMs = 500;
 constexpr int kEnBas = 120;
 constexpr int kPlusAnciens = 900;
+constexpr std::size_t kImagesGardees = 300;
 
 QString apercuDe(const Msg &m, const MentionName &names)
 {
@@ -276,6 +278,11 @@ void RoomScreen::setupLayout()
     champ_->setTabChangesFocus(true);
     champ_->setFixedHeight(40);
     champ_->installEventFilter(this);
+    connect(champ_, &QPlainTextEdit::textChanged, this, [this]() {
+        // The engine throttles the typing frames.
+        room_->typing(champ_->toPlainText().isEmpty() ? QStringLiteral("stop")
+                                                      : QStringLiteral("typing"));
+    });
     BrivoButton::State envoi;
     envoi.label = QStringLiteral("Envoyer");
     envoyer_ = new BrivoButton(
@@ -346,6 +353,8 @@ const QImage *RoomScreen::imageDe(const MediaItem &item)
     auto it = images_.find(k);
     if (it != images_.end())
         return it->second.isNull() ? nullptr : &it->second;
+    if (images_.size() > kImagesGardees)
+        images_.clear();  // the pictures in view load again from the blob cache
     QImage thumb;
     if (item.thumb)
         thumb = QImage::fromData(*item.thumb);
@@ -1008,12 +1017,63 @@ QCoro::Task<void> RoomScreen::ouvrirZone(MsgPtr m, Zone z)
             co_await guard(
                 NavigationApp::push(QStringLiteral("/discussion/") + QString::number(z.id)));
         break;
-    case Zone::cle:
-        BrivoToast::show(this, QStringLiteral("Message illisible sur cet appareil"));
-        break;
+    case Zone::cle: co_await guard(cleIndisponible()); break;
     case Zone::bulle:
     case Zone::appel: break;
     }
+}
+
+QCoro::Task<void> RoomScreen::cleIndisponible()
+{
+    if (!E2eeKeyService::isUnlocked()) {
+        // The key is not open on this device: nothing here can explain more.
+        BrivoToast::error(this, chat_texts::kCleChiffrement);
+        co_return;
+    }
+    const QString texte =
+        key_.isGroup()
+            ? QStringLiteral(
+                "Ta clé de chiffrement est bien ouverte, mais la clé de CETTE version du groupe "
+                "n’est pas sur cet appareil. C’est le cas si tu as rejoint le groupe après ce "
+                "message, ou si la clé du groupe a changé depuis (un membre est parti).\n\nUn "
+                "administrateur du groupe peut te la transmettre de nouveau ; les messages "
+                "envoyés depuis ton arrivée restent lisibles.")
+            : QStringLiteral(
+                "Ta clé de chiffrement est bien ouverte, mais elle n’ouvre pas ce message : il "
+                "a sans doute été chiffré pour une clé plus ancienne, avant que tu ne recrées "
+                "la tienne.\n\nLe serveur ne garde que du texte chiffré : personne, pas même "
+                "l’administrateur, ne peut le rouvrir.");
+    BrivoSheetOptions options;
+    options.title = QStringLiteral("Message illisible sur cet appareil");
+    options.bare = true;
+    co_await showBrivoSheet(
+        this,
+        [texte](BrivoSheet &sheet) -> QWidget * {
+            auto *w = new QWidget;
+            auto *col = new QVBoxLayout(w);
+            col->setContentsMargins(16, 8, 16, 16);
+            col->setSpacing(16);
+            auto *label = new QLabel(texte, w);
+            label->setWordWrap(true);
+            QPalette pal = label->palette();
+            pal.setColor(QPalette::WindowText, BrivoTokens::of(w).text2);
+            label->setPalette(pal);
+            col->addWidget(label);
+            QPointer<BrivoSheet> feuille(&sheet);
+            BrivoButton::State compris;
+            compris.label = QStringLiteral("Compris");
+            compris.variant = BrivoButtonVariant::Secondary;
+            compris.expand = true;
+            col->addWidget(new BrivoButton(
+                compris,
+                [feuille]() {
+                    if (feuille)
+                        feuille->close();
+                },
+                w));
+            return w;
+        },
+        options);
 }
 
 QCoro::Task<void> RoomScreen::ouvrirMedia(MsgPtr m, int index)

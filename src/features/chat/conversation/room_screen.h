@@ -115,6 +115,7 @@ private:
     void placerBouton();
     void sauterVersNonLus();
     QCoro::Task<void> ouvrirMedia(chat::MsgPtr m, int index);
+    QCoro::Task<void> cleIndisponible();
     QCoro::Task<void> ouvrirZone(chat::MsgPtr m, Zone zone);
     void chercher(const QString &query);
     [[nodiscard]] chat::MsgPtr msgPtr(const chat::Msg *m) const;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace brivo::conversation {
 
@@ -17,14 +18,35 @@ namespace {
 constexpr std::int64_t kHourUs = 3'600'000'000;
 constexpr std::int64_t kGroupUs = 360'000'000;
 
-QString author(const Msg &m)
+// The author of a message: its sender, or the agent of an answer posted for an agent.
+bool memeAuteur(const Msg &a, const Msg &b)
 {
-    if (const AgentSignature *a = agentDe(m))
-        return QStringLiteral("ag:") + a->cle + QLatin1Char(':') + a->prenom;
-    return QString::number(m.senderId);
+    const AgentSignature *ga = agentDe(a);
+    const AgentSignature *gb = agentDe(b);
+    if (!ga && !gb)
+        return a.senderId == b.senderId;
+    return ga && gb && ga->cle == gb->cle && ga->prenom == gb->prenom;
 }
 
 bool systeme(const Msg &m) { return m.kind == QLatin1String("system"); }
+
+// The local calendar day of a time, as a day number. The zone's offset is looked up once per
+// UTC hour (offsets change on the hour at most), so a long timeline costs a few conversions.
+std::int64_t jourLocal(const ChatTime &t)
+{
+    static std::unordered_map<std::int64_t, std::int64_t> offsets;
+    const std::int64_t seconds = t.us >= 0 ? t.us / 1'000'000 : -((-t.us + 999'999) / 1'000'000);
+    const std::int64_t hour = seconds >= 0 ? seconds / 3600 : -((-seconds + 3599) / 3600);
+    auto it = offsets.find(hour);
+    if (it == offsets.end()) {
+        if (offsets.size() > 100'000)
+            offsets.clear();
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(hour * 3600, Qt::LocalTime);
+        it = offsets.emplace(hour, at.offsetFromUtc()).first;
+    }
+    const std::int64_t local = seconds + it->second;
+    return local >= 0 ? local / 86400 : -((-local + 86399) / 86400);
+}
 
 QString premierMot(const QString &name) { return name.section(QLatin1Char(' '), 0, 0); }
 
@@ -55,9 +77,8 @@ const AgentSignature *agentDe(const Msg &m)
 
 bool sameGroup(const Msg &a, const Msg &b)
 {
-    return author(a) == author(b) && !systeme(a) && !systeme(b)
-           && a.timestamp.local().date() == b.timestamp.local().date()
-           && std::llabs(b.timestamp.us - a.timestamp.us) < kGroupUs;
+    return !systeme(a) && !systeme(b) && jourLocal(a.timestamp) == jourLocal(b.timestamp)
+           && memeAuteur(a, b) && std::llabs(b.timestamp.us - a.timestamp.us) < kGroupUs;
 }
 
 std::vector<Entree> construireEntrees(const std::vector<MsgPtr> &m,
@@ -67,10 +88,10 @@ std::vector<Entree> construireEntrees(const std::vector<MsgPtr> &m,
     std::vector<Entree> out;
     out.reserve(m.size() + m.size() / 8 + 2);
     const std::size_t n = m.size();
-    QDate previousDay;
+    std::int64_t previousDay = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Msg &cur = *m[i];
-        const QDate day = cur.timestamp.local().date();
+        const std::int64_t day = jourLocal(cur.timestamp);
         if (i == 0 || previousDay != day || cur.timestamp.us - m[i - 1]->timestamp.us >= kHourUs)
             out.push_back({Entree::date, nullptr, false, false, cur.timestamp, 0});
         if (unreadSeparatorId && *unreadSeparatorId == cur.id)
