@@ -101,7 +101,7 @@ void MediaViewer::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.fillRect(rect(), QColor(0, 0, 0, 240));
+    p.fillRect(rect(), QColor(Qt::black));
     if (entries_.empty())
         return;
     const ViewerEntry &e = entries_[std::size_t(index_)];

@@ -13,6 +13,7 @@
 #include "features/chat/conversation/media_viewer.h"
 #include "features/chat/conversation/message_list_model.h"
 #include "features/chat/conversation/message_menu.h"
+#include "features/chat/conversation/recherche_salle.h"
 #include "features/chat/conversation/room_parts.h"
 #include "features/chat/conversation/transfert.h"
 #include "features/chat/conversation/voice_player.h"
@@ -217,28 +218,6 @@ void RoomScreen::setupLayout()
     epingles_->hide();
     col->addWidget(epingles_);
 
-    barreRecherche_ = new QWidget(this);
-    auto *rech = new QHBoxLayout(barreRecherche_);
-    rech->setContentsMargins(12, 6, 12, 6);
-    champRecherche_ = new QLineEdit(barreRecherche_);
-    champRecherche_->setPlaceholderText(textes::kRechercher);
-    champRecherche_->setClearButtonEnabled(true);
-    resultatsRecherche_ = new QLabel(barreRecherche_);
-    rech->addWidget(champRecherche_, 1);
-    rech->addWidget(resultatsRecherche_);
-    barreRecherche_->hide();
-    connect(champRecherche_, &QLineEdit::textChanged, this,
-            [this](const QString &q) { chercher(q); });
-    connect(champRecherche_, &QLineEdit::returnPressed, this, [this]() {
-        if (resultats_.empty())
-            return;
-        resultat_ = (resultat_ + 1) % int(resultats_.size());
-        launch(this, sauter(resultats_[std::size_t(resultat_)]->id));
-        resultatsRecherche_->setText(
-            QStringLiteral("%1/%2").arg(resultat_ + 1).arg(resultats_.size()));
-    });
-    col->addWidget(barreRecherche_);
-
     list_ = new BrivoPaintedList(this);
     model_ = new MessageListModel(this);
     list_->setModel(model_);
@@ -337,7 +316,6 @@ void RoomScreen::ctxChanged()
         c.bubblePref = std::uint32_t(*prefs.bubble);
     c.scale = prefs.scale;
     c.selectionMode = !selection_.isEmpty();
-    c.recherche = barreRecherche_->isVisible() ? champRecherche_->text().trimmed() : QString();
     model_->setCtx(std::move(c));
     model_->paintCtx.selected = [this](const Msg &m) { return selection_.contains(&m); };
     model_->paintCtx.surligne = surligne_;
@@ -551,8 +529,7 @@ void RoomScreen::majEnTete()
     entete_->setState(s);
     if (selection_.isEmpty()) {
         entete_->setBoutons({
-            {Glyphe::loupe, QStringLiteral("Rechercher"),
-             [this]() { rechercher(!barreRecherche_->isVisible()); }},
+            {Glyphe::loupe, QStringLiteral("Rechercher"), [this]() { rechercher(true); }},
         });
     }
     // Typing line (groups only).
@@ -877,36 +854,16 @@ void RoomScreen::viderSelection()
 
 void RoomScreen::rechercher(bool on)
 {
-    barreRecherche_->setVisible(on);
-    if (on) {
-        champRecherche_->setFocus();
-        champRecherche_->selectAll();
-    } else {
-        champRecherche_->clear();
-        resultats_.clear();
-    }
-    ctxChanged();
+    if (on)
+        launch(this, ouvrirRecherche());
 }
 
-void RoomScreen::chercher(const QString &query)
+QCoro::Task<void> RoomScreen::ouvrirRecherche()
 {
-    resultats_.clear();
-    resultat_ = -1;
-    const QString q = query.trimmed().toLower();
-    if (q.size() >= 2) {
-        // Newest first.
-        for (auto it = room_->messages.rbegin(); it != room_->messages.rend(); ++it)
-            if ((*it)->content && !(*it)->deletedAt
-                && searchableText(*(*it)->content).toLower().contains(q))
-                resultats_.push_back(*it);
-        resultatsRecherche_->setText(resultats_.empty()
-                                         ? textes::kAucunResultat
-                                         : QStringLiteral("0/%1").arg(resultats_.size()));
-    } else {
-        resultatsRecherche_->setText(QString::number(room_->messages.size())
-                                     + QStringLiteral(" messages cherchables"));
-    }
-    ctxChanged();
+    ScreenGuard guard(this);
+    const std::optional<std::int64_t> id = co_await guard(searchInConversation(this, room_));
+    if (id)
+        co_await guard(sauter(*id));
 }
 
 // ---- clicks ----------------------------------------------------------------------------------
@@ -1203,10 +1160,6 @@ void RoomScreen::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape) {
         if (!selection_.isEmpty()) {
             viderSelection();
-            return;
-        }
-        if (barreRecherche_->isVisible()) {
-            rechercher(false);
             return;
         }
     }

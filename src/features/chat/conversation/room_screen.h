@@ -94,6 +94,7 @@ public:
     void basculerSelection(const chat::MsgPtr &m);
     void viderSelection();
     void rechercher(bool on);
+    QCoro::Task<void> ouvrirRecherche();
 
     // What the click on a row landed on (tests and the list's events).
     void cliquer(int row, const QPointF &rowPos, Qt::MouseButton button, bool doubleClick);
@@ -117,7 +118,6 @@ private:
     QCoro::Task<void> ouvrirMedia(chat::MsgPtr m, int index);
     QCoro::Task<void> cleIndisponible();
     QCoro::Task<void> ouvrirZone(chat::MsgPtr m, Zone zone);
-    void chercher(const QString &query);
     [[nodiscard]] chat::MsgPtr msgPtr(const chat::Msg *m) const;
     [[nodiscard]] bool confirme(const chat::Msg &m) const;
     [[nodiscard]] QString nom(std::int64_t id) const;
@@ -133,9 +133,6 @@ private:
 
     EnTeteSalle *entete_ = nullptr;
     BandeauEpingles *epingles_ = nullptr;
-    QWidget *barreRecherche_ = nullptr;
-    QLineEdit *champRecherche_ = nullptr;
-    QLabel *resultatsRecherche_ = nullptr;
     BrivoPaintedList *list_ = nullptr;
     MessageListModel *model_ = nullptr;
     EtatVide *etatVide_ = nullptr;
@@ -153,8 +150,6 @@ private:
     int nouveaux_ = 0;
     std::size_t nbMessages_ = 0;
     chat::MsgPtr dernierAMoi_;
-    std::vector<chat::MsgPtr> resultats_;
-    int resultat_ = -1;
     Timer purge_;
     Timer surligneTimer_;
     Timer appui_;

@@ -6,6 +6,7 @@
 #include "features/chat/conversation/media_viewer.h"
 #include "features/chat/conversation/message_list_model.h"
 #include "features/chat/conversation/message_menu.h"
+#include "features/chat/conversation/recherche_salle.h"
 #include "features/chat/core/chat_engine_test_support.h"
 #include "testing/brivo_test.h"
 
@@ -168,6 +169,20 @@ TEST_F(RoomScreenTest, ConversationLiveSendReactReplyMenuAndDelete)
         return r >= 0 && screen.model()->entrees()[std::size_t(r)].msg->replyToId == reponse->id;
     }));
     EXPECT_FALSE(screen.reponse());
+
+    // Search: the page finds the messages holding the query, newest first, and the chosen one
+    // is jumped to and highlighted.
+    screen.rechercher(true);
+    RechercheSalle *page = nullptr;
+    ASSERT_TRUE(waitUntil([&]() {
+        page = screen.findChild<RechercheSalle *>();
+        return page && page->isVisible();
+    }));
+    QTest::keyClicks(page->champ(), QStringLiteral("salut"));
+    EXPECT_EQ(page->hits(), 2);  // "Salut Julien" and "Reçu : Salut Julien"
+    shoot(screen, QStringLiteral("conversation_recherche"));
+    page->choisir(1);
+    ASSERT_TRUE(waitUntil([&]() { return screen.surligne() == sent->id; }));
 
     // Selection: one selected message enables reply; the copy of two texts joins them.
     screen.basculerSelection(sent);

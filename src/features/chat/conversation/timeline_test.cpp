@@ -1,6 +1,7 @@
 #include "features/chat/conversation/timeline.h"
 
 #include "design/theme/brivo_theme.h"
+#include "features/chat/conversation/recherche_salle.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,26 @@ TEST(Timeline, HeaderLine)
               QStringLiteral("Tu as transféré un message de Marc"));
     EXPECT_TRUE(enTete(*msg(5, 2, kBase), false, true, true, 7, name).senderName);
     EXPECT_TRUE(enTete(*msg(5, 2, kBase), false, false, true, 7, name).text.isEmpty());
+}
+
+TEST(Timeline, SearchExcerptsAndHits)
+{
+    EXPECT_EQ(extrait(QStringLiteral("court devis"), QStringLiteral("devis")),
+              QStringLiteral("court devis"));
+    const QString longText = QString(40, QLatin1Char('a')) + QStringLiteral("\nDevis ici");
+    EXPECT_EQ(extrait(longText, QStringLiteral("devis")),
+              QStringLiteral("…") + QString(29, QLatin1Char('a')) + QStringLiteral(" Devis ici"));
+    EXPECT_EQ(extrait(QStringLiteral("rien"), QStringLiteral("zz")), QStringLiteral("rien"));
+    auto a = msg(1, 2, kBase);
+    auto b = msg(2, 2, kBase.addSecs(5));
+    b->content = std::make_shared<TextContent>(QStringLiteral("Le Devis"));
+    auto gone = msg(3, 2, kBase.addSecs(9));
+    gone->deletedAt = ChatTime::now();
+    const auto entries = entreesRecherche({a, b, gone});
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries.front().msg, b);  // newest first
+    EXPECT_EQ(filtrer(entries, QStringLiteral(" DEV ")).size(), 1u);
+    EXPECT_TRUE(filtrer(entries, QStringLiteral("d")).empty());  // under two characters
 }
 
 }  // namespace
