@@ -42,6 +42,8 @@ QFont police(double size, int weight = 400)
 QString plier(const QString &text)
 {
     QString d = text.normalized(QString::NormalizationForm_D).toLower();
+    d.replace(QStringLiteral("œ"), QStringLiteral("oe"))
+        .replace(QStringLiteral("æ"), QStringLiteral("ae"));
     QString out;
     for (QChar c : d)
         if (c.category() != QChar::Mark_NonSpacing)

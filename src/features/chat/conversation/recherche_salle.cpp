@@ -185,6 +185,11 @@ void RechercheSalle::filtrerMaintenant()
 
 int RechercheSalle::hits() const { return modele_->count(); }
 
+std::int64_t RechercheSalle::hitId(int row) const
+{
+    return row >= 0 && row < modele_->count() ? modele_->hits[std::size_t(row)]->msg->id : 0;
+}
+
 void RechercheSalle::choisir(int row)
 {
     if (row >= 0 && row < modele_->count())

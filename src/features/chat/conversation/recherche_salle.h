@@ -46,6 +46,7 @@ public:
     [[nodiscard]] QLineEdit *champ() const { return champ_; }
     [[nodiscard]] BrivoPaintedList *liste() const { return liste_; }
     [[nodiscard]] int hits() const;
+    [[nodiscard]] std::int64_t hitId(int row) const;
     void choisir(int row);
     void fermer(std::optional<std::int64_t> id);
     QCoro::Task<void> rapatrier();

@@ -7,6 +7,7 @@
 #include "features/chat/conversation/message_list_model.h"
 #include "features/chat/conversation/message_menu.h"
 #include "features/chat/conversation/recherche_salle.h"
+#include "features/chat/conversation/transfert.h"
 #include "features/chat/core/chat_engine_test_support.h"
 #include "testing/brivo_test.h"
 
@@ -14,6 +15,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -181,8 +183,27 @@ TEST_F(RoomScreenTest, ConversationLiveSendReactReplyMenuAndDelete)
     QTest::keyClicks(page->champ(), QStringLiteral("salut"));
     EXPECT_EQ(page->hits(), 2);  // "Salut Julien" and "Reçu : Salut Julien"
     shoot(screen, QStringLiteral("conversation_recherche"));
+    EXPECT_GE(page->hitId(0), page->hitId(1));  // newest first
+    const std::int64_t chosen = page->hitId(1);
     page->choisir(1);
-    ASSERT_TRUE(waitUntil([&]() { return screen.surligne() == sent->id; }));
+    ASSERT_TRUE(waitUntil([&]() { return screen.surligne() == chosen; }));
+
+    // Forwarding: a new payload marked as forwarded, sealed again for the target, reaches the
+    // peer; here it is drawn under "Tu as transféré un message".
+    EXPECT_EQ(runTask(forwardMessages({sent}, {ConvKey::dm(2)})), 1);
+    ASSERT_TRUE(waitUntil([&]() {
+        for (const QString &t : peer->texts("got"))
+            if (t != QStringLiteral("Salut Julien") && t.contains(QStringLiteral("Salut Julien"))
+                && t.contains(QStringLiteral("fwd")))
+                return true;
+        return false;
+    }));
+    ASSERT_TRUE(waitUntil([&]() {
+        const auto &e = screen.model()->entrees();
+        return std::any_of(e.begin(), e.end(), [&](const Entree &x) {
+            return x.msg && x.msg != sent && x.msg->content && x.msg->content->forwardedFrom();
+        });
+    }));
 
     // Selection: one selected message enables reply; the copy of two texts joins them.
     screen.basculerSelection(sent);
@@ -368,6 +389,34 @@ TEST_F(RoomScreenTest, EmptyConversationAndJumpToMissingMessage)
     // A jump to a message that does not exist leaves the list where it was.
     runTask(screen.sauter(987654));
     EXPECT_FALSE(screen.surligne());
+}
+
+TEST(EmojiPicker, FindsByFoldedFrenchNamesAndAnswersTheChoice)
+{
+    const auto rocket = chercherEmoji(QStringLiteral("FUSEE"));
+    ASSERT_EQ(rocket.size(), 1u);
+    EXPECT_EQ(QString::fromUtf8(rocket.front()->emoji), QStringLiteral("🚀"));
+    EXPECT_EQ(chercherEmoji(QStringLiteral("coeur rouge")).size(), 1u);
+    EXPECT_EQ(chercherEmoji({}).size(), emojiTable().size());
+
+    QWidget window;
+    window.resize(600, 600);
+    window.show();
+    std::optional<QString> chosen;
+    bool done = false;
+    launch(&window, [](QWidget *w, std::optional<QString> *out, bool *fini) -> QCoro::Task<void> {
+        *out = co_await choisirEmoji(w);
+        *fini = true;
+    }(&window, &chosen, &done));
+    QLineEdit *field = nullptr;
+    ASSERT_TRUE(waitUntil([&]() {
+        field = window.findChild<QLineEdit *>();
+        return field && field->isVisible();
+    }));
+    field->setText(QStringLiteral("fusée"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&]() { return done; }));
+    EXPECT_EQ(chosen, std::optional<QString>(QStringLiteral("🚀")));
 }
 
 }  // namespace
