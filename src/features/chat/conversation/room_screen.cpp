@@ -10,6 +10,7 @@
 #include "design/kit/screen_task.h"
 #include "design/theme/brivo_theme.h"
 #include "design/theme/brivo_type.h"
+#include "features/chat/conversation/agents_messagerie.h"
 #include "features/chat/conversation/media_viewer.h"
 #include "features/chat/conversation/message_list_model.h"
 #include "features/chat/conversation/message_menu.h"
@@ -174,6 +175,8 @@ RoomScreen::RoomScreen(ConvKey key, bool focusComposer, std::optional<std::int64
         list_->viewport()->update();
         update();
     });
+    connect(&AgentsMessagerie::instance(), &AgentsMessagerie::agentsChanged, this,
+            [this]() { ctxChanged(); });
     connect(&VoicePlayer::instance(), &VoicePlayer::changed, this,
             [this]() { list_->viewport()->update(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -315,6 +318,10 @@ void RoomScreen::ctxChanged()
     if (prefs.bubble)
         c.bubblePref = std::uint32_t(*prefs.bubble);
     c.scale = prefs.scale;
+    c.agents = [](const QString &word) -> std::optional<QString> {
+        const AgentLigne *a = AgentsMessagerie::instance().agentDuMot(word);
+        return a ? std::optional<QString>(a->cle) : std::nullopt;
+    };
     c.selectionMode = !selection_.isEmpty();
     model_->setCtx(std::move(c));
     model_->paintCtx.selected = [this](const Msg &m) { return selection_.contains(&m); };
@@ -447,6 +454,8 @@ QCoro::Task<void> RoomScreen::demarrer()
 {
     ScreenGuard guard(this);
     co_await guard(ChatStore::instance().start());
+    AgentsMessagerie &agents = AgentsMessagerie::instance();
+    launch(&agents, agents.demarrer());
     co_await guard(room_->open());
     ouvert_ = true;
     reconstruire();
@@ -833,6 +842,8 @@ QCoro::Task<void> RoomScreen::envoyer()
     versLeBas();
     co_await guard(room_->sendText(text, mentions, std::nullopt, replyTo));
     versLeBas();
+    if (const auto toast = co_await guard(AgentsMessagerie::instance().surEnvoi(room_, text)))
+        BrivoToast::show(this, *toast);
 }
 
 void RoomScreen::basculerSelection(const MsgPtr &m)

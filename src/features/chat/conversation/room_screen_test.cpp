@@ -3,6 +3,7 @@
 #include "design/components/brivo_painted_list.h"
 #include "design/kit/screen_task.h"
 #include "design/theme/brivo_theme.h"
+#include "features/chat/conversation/agents_messagerie.h"
 #include "features/chat/conversation/media_viewer.h"
 #include "features/chat/conversation/message_list_model.h"
 #include "features/chat/conversation/message_menu.h"
@@ -205,6 +206,45 @@ TEST_F(RoomScreenTest, ConversationLiveSendReactReplyMenuAndDelete)
         });
     }));
 
+    // An agent named with "@" gets the request; its answer comes back through this app, sealed
+    // and marked as the agent's, and is drawn on the other side with the agent's name.
+    ASSERT_TRUE(waitUntil([]() { return !AgentsMessagerie::instance().agents().empty(); }));
+    champ->setPlainText(QStringLiteral("@Léa fais le point sur la facture"));
+    QTest::keyClick(champ, Qt::Key_Return);
+    MsgPtr agentAnswer;
+    ASSERT_TRUE(waitUntil([&]() {
+        for (const MsgPtr &m : screen.room()->messages)
+            if (agentDe(*m) && agentDe(*m)->cle == QLatin1String("compta"))
+                agentAnswer = m;
+        return agentAnswer && agentAnswer->id > 0;
+    }));
+    EXPECT_EQ(agentDe(*agentAnswer)->prenom, QStringLiteral("Léa"));
+    const int agentRow = screen.model()->indexOf(agentAnswer.get());
+    ASSERT_GE(agentRow, 0);
+    EXPECT_FALSE(screen.model()->bulle(agentRow, 900)->mine);
+    // The mention itself reads as an agent mention in my bubble.
+    const int mentionRow = rowOf(screen, QStringLiteral("@Léa fais le point sur la facture"));
+    ASSERT_GE(mentionRow, 0);
+    // An answer for a conversation this engine does not know is released, not posted.
+    service->control("POST", QStringLiteral("agents_reponse"),
+                     Json{{"user", 1},
+                          {"ident", 4242},
+                          {"genre", "group"},
+                          {"texte", "Intrus"},
+                          {"agent", "compta"},
+                          {"prenom", "Léa"},
+                          {"pour", ""}});
+    ASSERT_TRUE(waitUntil([&]() {
+        const auto r = as(mine, "GET", QStringLiteral("/chat/agents/mentions/"));
+        return r.status == 200 && r.body.contains("\"id\"");
+    }));
+    EXPECT_EQ(runTask(AgentsMessagerie::instance().posterReponses()), 0);
+    EXPECT_FALSE(ChatStore::instance().roomIfOpen(ConvKey::group(4242)));
+    // Back to waiting for another device.
+    EXPECT_TRUE(waitUntil([&]() {
+        return as(mine, "GET", QStringLiteral("/chat/agents/mentions/")).body.contains("\"id\"");
+    }));
+
     // Selection: one selected message enables reply; the copy of two texts joins them.
     screen.basculerSelection(sent);
     EXPECT_EQ(screen.selection().size(), 1);
@@ -214,6 +254,7 @@ TEST_F(RoomScreenTest, ConversationLiveSendReactReplyMenuAndDelete)
     shoot(screen, QStringLiteral("conversation_selection"));
     QTest::keyClick(&screen, Qt::Key_Escape);
     EXPECT_TRUE(screen.selection().isEmpty());
+    AgentsMessagerie::instance().arreter();
 }
 
 // Every kind of body in one conversation, drawn at three widths in both themes.
