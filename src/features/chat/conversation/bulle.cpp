@@ -83,6 +83,10 @@ struct Mesureur {
     using E = Bulle::Element;
 
     void add(E e) { b.elements_.push_back(std::move(e)); }
+    [[nodiscard]] QString nom(std::int64_t id) const
+    {
+        return ctx.nomPourId ? ctx.nomPourId(id) : QString();
+    }
     void fond(const QRectF &r, const QColor &col, double radius,
               std::optional<Radii> radii = std::nullopt)
     {
@@ -504,7 +508,7 @@ struct Mesureur {
     Corps corpsLieu(const LocationContent &lc)
     {
         const double w = std::min(maxW - 2 * kPadH, 240.0);
-        const QString nom = lc.name.value_or(QStringLiteral("Position"));
+        const QString lieu = lc.name.value_or(QStringLiteral("Position"));
         const QString adr = lc.address.value_or(
             QStringLiteral("%1, %2").arg(lc.lat, 0, 'f', 4).arg(lc.lng, 0, 'f', 4));
         return {QSizeF(w, 130 + 42), [=, this](const QPointF &o) {
@@ -514,7 +518,7 @@ struct Mesureur {
                     map.text =
                         QStringLiteral("%1, %2").arg(lc.lat, 0, 'f', 4).arg(lc.lng, 0, 'f', 4);
                     add(map);
-                    texte(QRectF(o.x(), o.y() + 130, w, 20), elide(petitGras, nom, w), petitGras,
+                    texte(QRectF(o.x(), o.y() + 130, w, 20), elide(petitGras, lieu, w), petitGras,
                           c.text);
                     QColor sec = c.text;
                     sec.setAlphaF(0.7);
@@ -686,7 +690,8 @@ struct Mesureur {
         auto xFor = [&](double w) { return mine ? colRight - w : colLeft; };
 
         // Header line.
-        const EnTete head = enTete(m, mine, e.debutGroupe, ctx.estGroupe, ctx.monId, ctx.nomPourId);
+        const EnTete head = enTete(m, mine, e.debutGroupe, ctx.estGroupe, ctx.monId,
+                                   [this](std::int64_t id) { return nom(id); });
         if (!head.text.isEmpty()) {
             if (!e.debutGroupe && !head.senderName)
                 y += 6;
@@ -708,12 +713,12 @@ struct Mesureur {
 
         // Reply quote.
         if (m.replyTo && m.replyToId) {
-            QString nom, apercu;
+            QString auteur, apercu;
             std::int64_t rs = 0;
             if (m.replyTo->is_object() && m.replyTo->contains("sender_id")
                 && (*m.replyTo)["sender_id"].is_number_integer())
                 rs = (*m.replyTo)["sender_id"].get<std::int64_t>();
-            nom = rs == ctx.monId ? QStringLiteral("Toi") : ctx.nomPourId(rs);
+            auteur = rs == ctx.monId ? QStringLiteral("Toi") : nom(rs);
             if (m.quotedContent) {
                 if (const auto *tc = m.quotedContent->as<TextContent>())
                     apercu = plainPreview(tc->text, ctx.nomMention);
@@ -724,14 +729,14 @@ struct Mesureur {
             }
             const double w = std::min(
                 maxW,
-                std::max(120.0, std::max(largeur(petitGras, nom), largeur(petit, apercu)) + 24));
+                std::max(120.0, std::max(largeur(petitGras, auteur), largeur(petit, apercu)) + 24));
             const QRectF r(xFor(w), y, w, 44);
             QColor bg = t.fill2;
             fond(r, bg, 14);
             E bar{E::barre, QRectF(r.left() + 8, r.top() + 8, 3, r.height() - 16)};
             bar.colour = senderColor(rs);
             add(bar);
-            texte(QRectF(r.left() + 18, r.top() + 5, w - 26, 17), elide(petitGras, nom, w - 26),
+            texte(QRectF(r.left() + 18, r.top() + 5, w - 26, 17), elide(petitGras, auteur, w - 26),
                   petitGras, senderColor(rs));
             texte(QRectF(r.left() + 18, r.top() + 22, w - 26, 17), elide(petit, apercu, w - 26),
                   petit, t.text2);
@@ -853,7 +858,7 @@ struct Mesureur {
             const double bottomInset = (m.reactions.empty() ? 0 : 17) + (details ? 18 : 0);
             const QRectF r(left0, y - bottomInset - kAvatar - (details ? 0 : 0), kAvatar, kAvatar);
             E av{E::avatar, r};
-            av.text = ag ? ag->prenom : ctx.nomPourId(m.senderId);
+            av.text = ag ? ag->prenom : nom(m.senderId);
             av.index = ag ? 1 : 0;
             av.colour = ag ? QColor(t.brand) : senderColor(m.senderId);
             add(av);
@@ -866,7 +871,7 @@ struct Mesureur {
         b.height = int(std::ceil(y + (m.reactions.empty() ? 0 : 2)));
 
         // What assistive technologies read.
-        QString who = mine ? QStringLiteral("Toi") : ctx.nomPourId(m.senderId);
+        QString who = mine ? QStringLiteral("Toi") : nom(m.senderId);
         const QDateTime l = m.timestamp.local();
         QString label = who + QStringLiteral(", ") + QString::number(l.time().hour())
                         + QStringLiteral(" h ")

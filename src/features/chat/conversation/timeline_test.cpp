@@ -1,6 +1,7 @@
 #include "features/chat/conversation/timeline.h"
 
 #include "design/theme/brivo_theme.h"
+#include "features/chat/conversation/message_list_model.h"
 #include "features/chat/conversation/recherche_salle.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,54 @@ TEST(Timeline, SearchExcerptsAndHits)
     EXPECT_EQ(entries.front().msg, b);  // newest first
     EXPECT_EQ(filtrer(entries, QStringLiteral(" DEV ")).size(), 1u);
     EXPECT_TRUE(filtrer(entries, QStringLiteral("d")).empty());  // under two characters
+}
+
+// The list is told exactly what moved: appends and older pages insert rows, a receipt or a
+// reaction changes its own row, so the other rows keep their measures and their place.
+TEST(Timeline, ModelAnnouncesOnlyWhatChanged)
+{
+    std::vector<MsgPtr> m;
+    for (int i = 0; i < 6; ++i)
+        m.push_back(msg(10 + i, 2 + i % 2, kBase.addSecs(600 * i)));
+    MessageListModel model;
+    std::vector<QString> log;
+    QObject::connect(&model, &BrivoPaintedListModel::rowsInserted,
+                     [&](int f, int n) { log.push_back(QStringLiteral("+%1,%2").arg(f).arg(n)); });
+    QObject::connect(&model, &BrivoPaintedListModel::rowsRemoved,
+                     [&](int f, int n) { log.push_back(QStringLiteral("-%1,%2").arg(f).arg(n)); });
+    QObject::connect(&model, &BrivoPaintedListModel::rowsChanged,
+                     [&](int f, int n) { log.push_back(QStringLiteral("~%1,%2").arg(f).arg(n)); });
+    QObject::connect(&model, &BrivoPaintedListModel::modelReset,
+                     [&]() { log.push_back(QStringLiteral("reset")); });
+    model.setEntrees(construireEntrees(m, std::nullopt, 0));
+    const int first = model.count();
+    EXPECT_EQ(log, std::vector<QString>{QStringLiteral("+0,%1").arg(first)});
+
+    // A new message at the end: one row inserted after the others.
+    log.clear();
+    m.push_back(msg(16, 3, kBase.addSecs(3000 + 20)));
+    model.setEntrees(construireEntrees(m, std::nullopt, 0));
+    // The row before it no longer ends its group: measured again, in place.
+    EXPECT_EQ(log, (std::vector<QString>{QStringLiteral("+%1,1").arg(first),
+                                         QStringLiteral("~%1,1").arg(first - 1)}));
+
+    // An older page: rows inserted at the top, nothing reset.
+    log.clear();
+    std::vector<MsgPtr> older{msg(1, 4, kBase.addDays(-1)),
+                              msg(2, 4, kBase.addDays(-1).addSecs(5))};
+    m.insert(m.begin(), older.begin(), older.end());
+    model.setEntrees(construireEntrees(m, std::nullopt, 0));
+    ASSERT_FALSE(log.empty());
+    for (const QString &l : log)
+        EXPECT_FALSE(l == QStringLiteral("reset")) << l.toStdString();
+    EXPECT_TRUE(log.front().startsWith(QStringLiteral("+0,")));
+
+    // A receipt on one message: only its row is measured again.
+    model.bulle(model.indexOf(m[4].get()), 600);
+    log.clear();
+    m[4]->status = QStringLiteral("read");
+    m[4]->notify();
+    EXPECT_EQ(log, std::vector<QString>{QStringLiteral("~%1,1").arg(model.indexOf(m[4].get()))});
 }
 
 }  // namespace
