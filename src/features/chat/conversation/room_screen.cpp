@@ -554,12 +554,12 @@ void RoomScreen::majEnTete()
     const auto &pinned = room_->pinned;
     epingles_->setVisible(!pinned.empty());
     if (!pinned.empty()) {
-        static int position = 0;
-        const int i = std::clamp(position, 0, int(pinned.size()) - 1);
+        const int i = epingle_ % int(pinned.size());
         const MsgPtr m = pinned[std::size_t(i)];
         epingles_->setState({apercuDe(*m, model_->ctx().nomMention), i + 1, int(pinned.size())});
         epingles_->onTap = [this, m]() {
-            ++position;
+            // Each tap jumps to this pinned message and moves on to the next one.
+            ++epingle_;
             launch(this, sauter(m->id));
             majEnTete();
         };

@@ -148,6 +148,7 @@ private:
     std::optional<std::int64_t> surligne_;
     bool enBas_ = true;
     int nouveaux_ = 0;
+    int epingle_ = 0;  // the pinned message the bar shows
     std::size_t nbMessages_ = 0;
     chat::MsgPtr dernierAMoi_;
     Timer purge_;

@@ -8,6 +8,7 @@
 #include "features/chat/conversation/message_list_model.h"
 #include "features/chat/conversation/message_menu.h"
 #include "features/chat/conversation/recherche_salle.h"
+#include "features/chat/conversation/room_parts.h"
 #include "features/chat/conversation/transfert.h"
 #include "features/chat/core/chat_engine_test_support.h"
 #include "testing/brivo_test.h"
@@ -244,6 +245,15 @@ TEST_F(RoomScreenTest, ConversationLiveSendReactReplyMenuAndDelete)
     EXPECT_TRUE(waitUntil([&]() {
         return as(mine, "GET", QStringLiteral("/chat/agents/mentions/")).body.contains("\"id\"");
     }));
+
+    // Pinning shows the pinned bar; a tap on it jumps to the pinned message.
+    runTask(screen.room()->togglePin(sent));
+    auto *bar = screen.findChild<BandeauEpingles *>();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(waitUntil([&]() { return bar->isVisible(); }));
+    QTest::mouseClick(bar, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&]() { return screen.surligne() == sent->id; }));
+    shoot(screen, QStringLiteral("conversation_epingle"));
 
     // Selection: one selected message enables reply; the copy of two texts joins them.
     screen.basculerSelection(sent);
