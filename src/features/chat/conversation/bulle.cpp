@@ -719,17 +719,20 @@ struct Mesureur {
                 && (*m.replyTo)["sender_id"].is_number_integer())
                 rs = (*m.replyTo)["sender_id"].get<std::int64_t>();
             auteur = rs == ctx.monId ? QStringLiteral("Toi") : nom(rs);
-            if (m.quotedContent) {
-                if (const auto *tc = m.quotedContent->as<TextContent>())
+            const ContentPtr cite = m.quotedContent
+                                        ? m.quotedContent
+                                        : (ctx.contenuDe ? ctx.contenuDe(*m.replyToId) : nullptr);
+            if (cite) {
+                if (const auto *tc = cite->as<TextContent>())
                     apercu = plainPreview(tc->text, ctx.nomMention);
                 else
-                    apercu = previewOfContent(*m.quotedContent).value_or(QString());
+                    apercu = previewOfContent(*cite).value_or(QString());
             } else {
                 apercu = QStringLiteral("Message");
             }
             const double w = std::min(
                 maxW,
-                std::max(120.0, std::max(largeur(petitGras, auteur), largeur(petit, apercu)) + 24));
+                std::max(120.0, std::max(largeur(petitGras, auteur), largeur(petit, apercu)) + 30));
             const QRectF r(xFor(w), y, w, 44);
             QColor bg = t.fill2;
             fond(r, bg, 14);

@@ -31,6 +31,8 @@ struct TileCtx {
     bool selectionMode = false;
     QString recherche;  // highlighted search query
     AgentLookup agents;
+    // The content of a loaded message, for the quote of a reply the engine gave none.
+    std::function<chat::ContentPtr(std::int64_t id)> contenuDe;
 };
 
 // What a paint needs that changes without a new measure.

@@ -318,6 +318,10 @@ void RoomScreen::ctxChanged()
     if (prefs.bubble)
         c.bubblePref = std::uint32_t(*prefs.bubble);
     c.scale = prefs.scale;
+    c.contenuDe = [this](std::int64_t id) -> ContentPtr {
+        const MsgPtr m = room_->byId(id);
+        return m ? m->content : nullptr;
+    };
     c.agents = [](const QString &word) -> std::optional<QString> {
         const AgentLigne *a = AgentsMessagerie::instance().agentDuMot(word);
         return a ? std::optional<QString>(a->cle) : std::nullopt;
