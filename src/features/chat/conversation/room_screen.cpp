@@ -753,6 +753,19 @@ QCoro::Task<void> RoomScreen::menu(MsgPtr m)
     list_->viewport()->update();
 }
 
+QCoro::Task<void> RoomScreen::menuContextuel(MsgPtr m)
+{
+    std::vector<BrivoMenuAction> items;
+    for (Action &a : actions(m)) {
+        BrivoMenuAction item;
+        item.label = a.label;
+        item.onTap = a.run;
+        item.destructive = a.destructive;
+        items.push_back(std::move(item));
+    }
+    co_await ouvrirMenuContextuel(std::move(items), this);
+}
+
 void RoomScreen::repondre(const MsgPtr &m)
 {
     edition_.reset();
@@ -898,7 +911,9 @@ void RoomScreen::cliquer(int row, const QPointF &pos, Qt::MouseButton button, bo
     const Zone *z = b ? b->zoneAt(pos) : nullptr;
     const bool ok = confirme(*m) && !m->deletedAt;
     if (button == Qt::RightButton) {
-        launch(this, menu(m));
+        // A secondary click opens the ordinary context menu, for confirmed messages.
+        if (ok)
+            launch(this, menuContextuel(m));
         return;
     }
     if (doubleClick) {

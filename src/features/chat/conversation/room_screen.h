@@ -86,6 +86,7 @@ public:
     };
     [[nodiscard]] std::vector<Action> actions(const chat::MsgPtr &m);
     QCoro::Task<void> menu(chat::MsgPtr m);
+    QCoro::Task<void> menuContextuel(chat::MsgPtr m);
     void repondre(const chat::MsgPtr &m);
     void reagir(const chat::MsgPtr &m, const QString &emoji);
     QCoro::Task<void> supprimer(std::vector<chat::MsgPtr> messages);

@@ -1,5 +1,6 @@
 #include "features/chat/conversation/room_screen.h"
 
+#include "design/components/brivo_menu.h"
 #include "design/components/brivo_painted_list.h"
 #include "design/kit/screen_task.h"
 #include "design/theme/brivo_theme.h"
@@ -124,6 +125,26 @@ TEST_F(RoomScreenTest, ConversationLiveSendReactReplyMenuAndDelete)
     }));
     clickZone(screen, rowOf(screen, QStringLiteral("Reçu : Salut Julien")), Zone::bulle, 0, true);
     ASSERT_TRUE(waitUntil([&]() { return reponse->reactions.empty(); }));
+
+    // A right click opens the ordinary context menu with the same actions.
+    {
+        const int r = rowOf(screen, QStringLiteral("Reçu : Salut Julien"));
+        screen.list()->scrollToRow(r);
+        QApplication::processEvents();
+        const QRect rr = screen.list()->rowRect(r);
+        const QPoint at =
+            rr.topLeft() + screen.model()->bulle(r, rr.width())->bulleRect.center().toPoint();
+        QTest::mouseClick(screen.list()->viewport(), Qt::RightButton, {}, at);
+        BrivoMenu *popup = nullptr;
+        ASSERT_TRUE(waitUntil([&]() {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *b = qobject_cast<BrivoMenu *>(w); b && b->isVisible())
+                    popup = b;
+            return popup != nullptr;
+        }));
+        QTest::keyClick(popup, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&]() { return !popup->isVisible(); }));
+    }
 
     // The context menu: the peer's message offers reply but no edit; choosing "Répondre" closes
     // the menu, then sets the reply banner.
