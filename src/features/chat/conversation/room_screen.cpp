@@ -857,7 +857,15 @@ QCoro::Task<void> RoomScreen::envoyer()
     if (reponse)
         replyTo = reponse->id;
     versLeBas();
-    co_await guard(room_->sendText(text, mentions, std::nullopt, replyTo));
+    const MsgPtr sent = co_await guard(room_->sendText(text, mentions, std::nullopt, replyTo));
+    if (!sent) {
+        // Refused (no key, no right): the text comes back to the field, nothing is lost.
+        if (champ_->toPlainText().isEmpty())
+            champ_->setPlainText(text);
+        reponse_ = reponse;
+        majComposer();
+        co_return;
+    }
     versLeBas();
     if (const auto toast = co_await guard(AgentsMessagerie::instance().surEnvoi(room_, text)))
         BrivoToast::show(this, *toast);

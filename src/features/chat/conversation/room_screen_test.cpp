@@ -458,6 +458,17 @@ TEST_F(RoomScreenTest, EmptyConversationAndJumpToMissingMessage)
     ASSERT_TRUE(waitUntil([&]() { return !screen.room()->loading && screen.room()->opened; }));
     EXPECT_TRUE(screen.model()->entrees().empty());
     shoot(screen, QStringLiteral("conversation_vide_600"));
+    // A text the engine refuses (a group whose key this device lacks) comes back to the field.
+    RoomScreen group(ConvKey::group(31337));
+    group.show();
+    ASSERT_TRUE(waitUntil([&]() { return group.room()->opened; }));
+    auto *field = group.findChild<QPlainTextEdit *>();
+    field->setPlainText(QStringLiteral("Bonjour tout le monde"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil(
+        [&]() { return field->toPlainText() == QStringLiteral("Bonjour tout le monde"); }));
+    EXPECT_TRUE(group.room()->messages.empty());
+
     // A jump to a message that does not exist leaves the list where it was.
     runTask(screen.sauter(987654));
     EXPECT_FALSE(screen.surligne());
