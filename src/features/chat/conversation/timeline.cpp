@@ -5,6 +5,8 @@
 #include "features/chat/core/chat_store.h"
 #include "features/chat/core/conv_summary.h"
 
+#include <QTimeZone>
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -32,9 +34,26 @@ bool systeme(const Msg &m) { return m.kind == QLatin1String("system"); }
 
 // The local calendar day of a time, as a day number. The zone's offset is looked up once per
 // UTC hour (offsets change on the hour at most), so a long timeline costs a few conversions.
+std::unordered_map<std::int64_t, std::int64_t> &offsets()
+{
+    static std::unordered_map<std::int64_t, std::int64_t> o;
+    return o;
+}
+
+// The offsets kept are the system zone's: a new zone starts them again.
+void suivreFuseau()
+{
+    static QByteArray fuseau;
+    const QByteArray id = QTimeZone::systemTimeZoneId();
+    if (id != fuseau) {
+        offsets().clear();
+        fuseau = id;
+    }
+}
+
 std::int64_t jourLocal(const ChatTime &t)
 {
-    static std::unordered_map<std::int64_t, std::int64_t> offsets;
+    auto &offsets = conversation::offsets();
     const std::int64_t seconds = t.us >= 0 ? t.us / 1'000'000 : -((-t.us + 999'999) / 1'000'000);
     const std::int64_t hour = seconds >= 0 ? seconds / 3600 : -((-seconds + 3599) / 3600);
     auto it = offsets.find(hour);
@@ -85,6 +104,7 @@ std::vector<Entree> construireEntrees(const std::vector<MsgPtr> &m,
                                       std::optional<std::int64_t> unreadSeparatorId,
                                       std::int64_t unreadAtOpen)
 {
+    suivreFuseau();
     std::vector<Entree> out;
     out.reserve(m.size() + m.size() / 8 + 2);
     const std::size_t n = m.size();

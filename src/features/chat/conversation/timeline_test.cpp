@@ -4,6 +4,8 @@
 #include "features/chat/conversation/message_list_model.h"
 #include "features/chat/conversation/recherche_salle.h"
 
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 namespace brivo::conversation {
@@ -224,6 +226,34 @@ TEST(Timeline, ModelAnnouncesOnlyWhatChanged)
     m[4]->status = QStringLiteral("read");
     m[4]->notify();
     EXPECT_EQ(log, std::vector<QString>{QStringLiteral("~%1,1").arg(model.indexOf(m[4].get()))});
+}
+
+// Across the spring change in Paris, a day has 23 hours: labels and separators still count
+// calendar days.
+TEST(Timeline, CalendarDaysAcrossADaylightSavingChange)
+{
+    const QByteArray old = qgetenv("TZ");
+    qputenv("TZ", "Europe/Paris");
+    tzset();
+    const QDate today(2026, 3, 30);
+    // 23 hours and 30 minutes before a morning of the 30th, yet the day before: "Hier".
+    const QDateTime lateSaturday(QDate(2026, 3, 28), QTime(23, 45));
+    const QDateTime earlySunday(QDate(2026, 3, 29), QTime(0, 30));
+    EXPECT_TRUE(dateChipLabel(earlySunday, today).startsWith(QStringLiteral("Hier")));
+    EXPECT_FALSE(dateChipLabel(lateSaturday, today).startsWith(QStringLiteral("Hier")));
+    // Two messages 45 minutes apart across midnight of the short day: a separator between.
+    const auto a = msg(1, 2, lateSaturday);
+    const auto b = msg(2, 2, earlySunday);
+    EXPECT_EQ(shape(construireEntrees({a, b}, std::nullopt, 0)), QStringLiteral("D 1[] D 2[]"));
+    // Two on the morning of the short day, 5 minutes apart, on both sides of 2:00 → 3:00.
+    const auto c = msg(3, 2, QDateTime(QDate(2026, 3, 29), QTime(1, 58)));
+    const auto d = msg(4, 2, QDateTime(QDate(2026, 3, 29), QTime(3, 1)));
+    EXPECT_EQ(shape(construireEntrees({c, d}, std::nullopt, 0)), QStringLiteral("D 3[ 4]"));
+    if (old.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", old);
+    tzset();
 }
 
 }  // namespace
