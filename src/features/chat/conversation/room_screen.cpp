@@ -227,6 +227,7 @@ void RoomScreen::setupLayout()
     list_->setStickToEnd(true);
     list_->setMargins(QMargins(0, 8, 0, 8));
     list_->viewport()->installEventFilter(this);
+    list_->installEventFilter(this);
     list_->viewport()->setMouseTracking(true);
     connect(list_, &BrivoPaintedList::scrolled, this, [this]() { auDefilement(); });
     col->addWidget(list_, 1);
@@ -1129,6 +1130,17 @@ bool RoomScreen::eventFilter(QObject *watched, QEvent *event)
         }
         if (k->key() == Qt::Key_Escape && (reponse_ || edition_)) {
             bandeau_->onClose();
+            return true;
+        }
+        return false;
+    }
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        // The menu key (or Shift+F10) opens the message menu of the row under the cursor.
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Menu
+            || (k->key() == Qt::Key_F10 && (k->modifiers() & Qt::ShiftModifier))) {
+            if (const MsgPtr m = msgPtr(model_->messageAt(list_->currentRow())))
+                launch(this, menu(m));
             return true;
         }
         return false;

@@ -126,6 +126,19 @@ TEST_F(RoomScreenTest, ConversationLiveSendReactReplyMenuAndDelete)
     clickZone(screen, rowOf(screen, QStringLiteral("Reçu : Salut Julien")), Zone::bulle, 0, true);
     ASSERT_TRUE(waitUntil([&]() { return reponse->reactions.empty(); }));
 
+    // From the keyboard: the menu key opens the message menu of the current row.
+    screen.list()->setCurrentRow(rowOf(screen, QStringLiteral("Reçu : Salut Julien")));
+    QTest::keyClick(screen.list(), Qt::Key_Menu);
+    {
+        MenuMessage *keyMenu = nullptr;
+        ASSERT_TRUE(waitUntil([&]() {
+            keyMenu = screen.window()->findChild<MenuMessage *>();
+            return keyMenu && keyMenu->isVisible();
+        }));
+        QTest::keyClick(keyMenu, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&]() { return !screen.window()->findChild<MenuMessage *>(); }));
+    }
+
     // A right click opens the ordinary context menu with the same actions.
     {
         const int r = rowOf(screen, QStringLiteral("Reçu : Salut Julien"));
