@@ -1179,8 +1179,15 @@ void Bulle::paint(QPainter &p, const QPointF &origin, const PaintCtx &pc,
             p.setPen(QPen(sel ? QColor(t.brand) : QColor(t.line2), 1.6));
             p.setBrush(sel ? QBrush(QColor(t.brand)) : QBrush(Qt::NoBrush));
             p.drawEllipse(e.rect);
-            if (sel)
-                dessinerGlyphe(p, e.rect.adjusted(3, 3, -3, -3), Glyphe::selection, t.onBrand);
+            if (sel) {
+                QPen pen(QColor(t.onBrand), 2);
+                pen.setCapStyle(Qt::RoundCap);
+                pen.setJoinStyle(Qt::RoundJoin);
+                p.setPen(pen);
+                p.drawPolyline(QPolygonF({e.rect.topLeft() + QPointF(6, 11.5),
+                                          e.rect.topLeft() + QPointF(9.5, 15),
+                                          e.rect.topLeft() + QPointF(16, 8)}));
+            }
             break;
         }
         case Element::avatar: {

@@ -85,6 +85,8 @@ TEST_F(RoomScreenTest, ConversationLiveSendReactReplyMenuAndDelete)
     screen.resize(900, 700);
     screen.show();
     ASSERT_TRUE(waitUntil([&]() { return rowOf(screen, QStringLiteral("Tu es là ?")) >= 0; }));
+    // The room has finished opening (its catch-up included) before anything is sent.
+    ASSERT_TRUE(waitUntil([&]() { return screen.room()->opened && !screen.room()->loading; }));
     // A day separator opens the list; the link of the first message is a zone.
     EXPECT_EQ(screen.model()->entrees().front().kind, Entree::date);
     const int first =
