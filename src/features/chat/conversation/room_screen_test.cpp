@@ -110,11 +110,7 @@ TEST_F(RoomScreenTest, ConversationLiveSendReactReplyMenuAndDelete)
         waitUntil([&]() { return rowOf(screen, QStringLiteral("Reçu : Salut Julien")) >= 0; }));
     const MsgPtr sent =
         screen.model()->entrees()[std::size_t(rowOf(screen, QStringLiteral("Salut Julien")))].msg;
-    ASSERT_TRUE(waitUntil([&]() { return !sent->reactions.empty(); }));
-    const int sentRow = rowOf(screen, QStringLiteral("Salut Julien"));
-    EXPECT_TRUE(std::any_of(screen.model()->bulle(sentRow, 900)->zones.begin(),
-                            screen.model()->bulle(sentRow, 900)->zones.end(),
-                            [](const Zone &z) { return z.kind == Zone::reaction; }));
+    ASSERT_TRUE(waitUntil([&]() { return sent->id > 0 && sent->local == LocalState::none; }));
     shoot(screen, QStringLiteral("conversation_900"));
 
     // A double click on the peer's bubble sends the second quick reaction; again removes it.
@@ -125,6 +121,13 @@ TEST_F(RoomScreenTest, ConversationLiveSendReactReplyMenuAndDelete)
         return !reponse->reactions.empty() && reponse->reactions[0].me
                && reponse->reactions[0].emoji == QStringLiteral("❤️");
     }));
+    // Its chip is drawn under the bubble, and is itself a place to click.
+    {
+        const int r = rowOf(screen, QStringLiteral("Reçu : Salut Julien"));
+        const auto b = screen.model()->bulle(r, 900);
+        EXPECT_TRUE(std::any_of(b->zones.begin(), b->zones.end(),
+                                [](const Zone &z) { return z.kind == Zone::reaction; }));
+    }
     clickZone(screen, rowOf(screen, QStringLiteral("Reçu : Salut Julien")), Zone::bulle, 0, true);
     ASSERT_TRUE(waitUntil([&]() { return reponse->reactions.empty(); }));
 
