@@ -23,6 +23,7 @@
 #include "core/notifications/staff_notification_socket.h"
 #include "core/session/app_session.h"
 #include "features/auth/inscription_auth.h"
+#include "features/chat/conversation/inscription_conversation.h"
 #include "features/chat/inscription_chat.h"
 #include "features/editors/inscription_editors.h"
 #include "features/home/home_shell.h"
@@ -125,6 +126,7 @@ void inscrireFeatures(RegistreApp &registre)
     onboarding::inscrire(registre);
     registre.commencer(QStringLiteral("chat"));
     chat::inscrire(registre);
+    conversation::inscrire(registre);
 }
 
 void installerRegistre(const RegistreApp &registre)

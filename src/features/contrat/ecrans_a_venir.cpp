@@ -161,7 +161,6 @@ constexpr std::array kAVenir{
     ecrans::ReseauxScreen,
     ecrans::RoleEditorScreen,
     ecrans::RolesScreen,
-    ecrans::RoomScreen,
     ecrans::RubriqueReglagesPage,
     ecrans::RunnerChantierScreen,
     ecrans::RunnerScreen,
