@@ -241,6 +241,79 @@ TEST_F(YDocTest, DeepValuesAndDocumentsAnswerAClearError)
     EXPECT_EQ(doc.lireValeur("meta", "k"), nestedArrays(200));
 }
 
+// A list written while other work runs: the work always runs, a refusal is thrown after it and
+// emits nothing, and a failing work is passed on after the list was written and announced.
+TEST_F(YDocTest, MapWriteListsLetOtherWorkRunMeanwhile)
+{
+    YEcrituresMap ecritures;
+    ecritures.poser("a", 1);
+    YDoc doc, refuse, echoue;
+    refuse.transact({Json{
+        {"op", "array_insert"}, {"root", "cells"}, {"index", 0}, {"values", Json::array({1})}}});
+    Journal journal(doc), journalRefus(refuse), journalEchec(echoue);
+    int travaux = 0;
+    doc.ecrireMap("cells", ecritures, [&]() { ++travaux; });
+    EXPECT_THROW(refuse.ecrireMap("cells", ecritures, [&]() { ++travaux; }), CrdtEngineError);
+    EXPECT_THROW(echoue.ecrireMap("cells", ecritures, []() { throw std::runtime_error("x"); }),
+                 std::runtime_error);
+    EXPECT_EQ(travaux, 2);
+    EXPECT_EQ(doc.lireValeur("cells", "a"), 1);
+    EXPECT_EQ(echoue.lireValeur("cells", "a"), 1);
+    EXPECT_EQ(journal.origines, (std::vector{YOrigine::locale}));
+    EXPECT_TRUE(journalRefus.origines.empty());
+    EXPECT_EQ(journalEchec.origines, (std::vector{YOrigine::locale}));
+}
+
+// Numbers in a list of entries carry the bytes lib0 writes for the same JSON value, across its
+// boundaries (varint within 31 bits, float32 when exact, else float64).
+TEST_F(YDocTest, MapWriteListsWriteNumbersAsYjs)
+{
+    const double nombres[] = {0,
+                              -0.0,
+                              -1,
+                              64,
+                              2147483647,
+                              -2147483647,
+                              2147483648,
+                              -2147483648,
+                              4294967296,
+                              9007199254740991,
+                              9007199254740992,
+                              0.5,
+                              0.1,
+                              -1e300,
+                              std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity()};
+    QProcess node;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("NODE_PATH", BRIVO_PEERS_DIR);
+    node.setProcessEnvironment(env);
+    node.start("node", {"-e", R"(const e = require('lib0/encoding'); let s = '';
+process.stdin.on('data', (c) => { s += c });
+process.stdin.on('end', () => process.stdout.write(JSON.stringify(JSON.parse(s).map((v) => {
+  const x = e.createEncoder(); e.writeAny(x, v); return Buffer.from(e.toUint8Array(x)).toString('hex') }))))
+)"});
+    ASSERT_TRUE(node.waitForStarted()) << "node is required for this test";
+    Json liste = Json::array();
+    for (double x : nombres)
+        liste.push_back(x);
+    node.write(QByteArray::fromStdString(liste.dump()));
+    node.closeWriteChannel();
+    ASSERT_TRUE(node.waitForFinished(60000));
+    ASSERT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
+    const auto leurs = parseJson(node.readAllStandardOutput());
+    ASSERT_TRUE(leurs.has_value() && leurs->size() == std::size(nombres));
+    for (std::size_t i = 0; i < std::size(nombres); ++i) {
+        YEcrituresMap ecritures;
+        ecritures.poser("k", nombres[i]);
+        // The count, the key "k" and the mark of a value come before it.
+        const std::vector<std::uint8_t> octets = ecritures.encoder();
+        const QByteArray valeur(reinterpret_cast<const char *>(octets.data()) + 4,
+                                qsizetype(octets.size()) - 4);
+        EXPECT_EQ(valeur.toHex().toStdString(), (*leurs)[i].get<std::string>()) << liste[i].dump();
+    }
+}
+
 // Entries written as one list read as the same entries written by map_set operations, with
 // one change for the whole list; values that cannot be written are refused one by one.
 TEST_F(YDocTest, MapWriteListsReadAsTheirOperations)

@@ -103,19 +103,23 @@ const CelluleGrille *Grille::at(int feuille, int ligne, int col) const
     return it == cells.end() ? nullptr : &it->second;
 }
 
-void Grille::placer(int feuille, int ligne, int col, CelluleGrille c)
+CelluleGrille &Grille::placer(int feuille, int ligne, int col, CelluleGrille c,
+                              std::optional<CelluleGrille> *remplacee,
+                              const Cellules::iterator *trouvee)
 {
     Feuille &f = feuilles_[feuille];
     couperCumuls(feuille, ligne, col);
     c.ordre = ordre_++;
-    const auto it = f.cellules.find(positionCellule(ligne, col));
+    const auto it = trouvee ? *trouvee : f.cellules.find(positionCellule(ligne, col));
     CelluleGrille *posee = nullptr;
     if (it != f.cellules.end()) {
         const CelluleGrille &ancienne = it->second;
         if (c.aFormule && ancienne.aFormule && c.formule == ancienne.formule) {
-            // Same formula text (a result written back): same tree, same reads.
+            // Same formula text (a result written back): same tree, same reads. The tree is
+            // moved: the cell replaced is dropped, or given back without it (remettre takes it
+            // back).
             if (!c.arbreLu) {
-                c.arbre = ancienne.arbre;
+                c.arbre = std::move(ancienne.arbre);
                 c.arbreLu = ancienne.arbreLu;
             }
             c.indexee = ancienne.indexee;
@@ -125,6 +129,8 @@ void Grille::placer(int feuille, int ligne, int col, CelluleGrille c)
         if (ancienne.formuleEgal != c.formuleEgal)
             f.indexSale = true;
         nbFormules_ = nbFormules_ + (c.aFormule ? 1 : 0) - (ancienne.aFormule ? 1 : 0);
+        if (remplacee)
+            *remplacee = std::move(it->second);
         it->second = std::move(c);
         posee = &it->second;
     } else {
@@ -147,6 +153,7 @@ void Grille::placer(int feuille, int ligne, int col, CelluleGrille c)
     f.maxCol = std::max(f.maxCol, col);
     if (index_.pret && posee->aFormule && !posee->indexee)
         indexer(cle(feuille, ligne, col), *posee);
+    return *posee;
 }
 
 void Grille::poser(int feuille, int ligne, int col, const Json &cellule)
@@ -167,6 +174,44 @@ void Grille::poser(int feuille, int ligne, int col, Json &&cellule)
     }
     placer(feuille, ligne, col,
            depuisJson(std::make_shared<const Json>(std::move(cellule)), at(feuille, ligne, col)));
+}
+
+std::optional<CelluleGrille> Grille::remplacer(int feuille, int ligne, int col, const Json &cellule)
+{
+    std::optional<CelluleGrille> ancienne;
+    if (cellule.is_null() || (cellule.is_object() && cellule.empty())) {
+        if (const CelluleGrille *c = at(feuille, ligne, col))
+            ancienne = *c;
+        retirer(feuille, ligne, col);
+        return ancienne;
+    }
+    Cellules &cellules = feuilles_[feuille].cellules;
+    const auto trouvee = cellules.find(positionCellule(ligne, col));
+    placer(feuille, ligne, col,
+           depuisJson(std::make_shared<const Json>(cellule),
+                      trouvee == cellules.end() ? nullptr : &trouvee->second),
+           &ancienne, &trouvee);
+    return ancienne;
+}
+
+void Grille::remettre(int feuille, int ligne, int col, std::optional<CelluleGrille> ancienne)
+{
+    if (!ancienne) {
+        retirer(feuille, ligne, col);
+        return;
+    }
+    if (const CelluleGrille *actuelle = at(feuille, ligne, col);
+        actuelle && ancienne->aFormule && actuelle->aFormule
+        && ancienne->formule == actuelle->formule) {
+        // Same formula: the tree placer moved out of the cell comes back with it.
+        if (ancienne->arbreLu && !ancienne->arbre)
+            ancienne->arbre = actuelle->arbre;
+    } else {
+        // Its reads were forgotten when it was replaced.
+        ancienne->indexee = 0;
+    }
+    const std::uint64_t ordre = ancienne->ordre;
+    placer(feuille, ligne, col, std::move(*ancienne)).ordre = ordre;
 }
 
 void Grille::poserValeur(int feuille, int ligne, int col, Valeur v)

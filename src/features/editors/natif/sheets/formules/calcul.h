@@ -152,6 +152,11 @@ public:
     // A non-empty cell map replaces the cell; null or an empty map removes it.
     void poser(int feuille, int ligne, int col, const Json &cellule);
     void poser(int feuille, int ligne, int col, Json &&cellule);
+    // As poser, giving back the cell replaced (nothing when there was none), which remettre
+    // puts back as it was.
+    [[nodiscard]] std::optional<CelluleGrille> remplacer(int feuille, int ligne, int col,
+                                                         const Json &cellule);
+    void remettre(int feuille, int ligne, int col, std::optional<CelluleGrille> ancienne);
     // Fast paths for a cell holding a plain value or a formula (no cell map kept).
     void poserValeur(int feuille, int ligne, int col, Valeur v);
     void poserFormule(int feuille, int ligne, int col, const QString &formule);
@@ -186,10 +191,11 @@ public:
     void couperCumuls(int feuille, int ligne, int col) const;
 
 private:
+    using Cellules = std::unordered_map<std::uint64_t, CelluleGrille, HashPosition>;
     struct Feuille {
         QString id;
         QString nom;
-        std::unordered_map<std::uint64_t, CelluleGrille, HashPosition> cellules;
+        Cellules cellules;
         mutable int maxLigne = -1, maxCol = -1;
         mutable bool etendueSale = false;
         mutable bool indexSale = true;
@@ -197,7 +203,11 @@ private:
         mutable std::map<int, std::vector<int>> lignes;
         mutable bool lignesPretes = false;
     };
-    void placer(int feuille, int ligne, int col, CelluleGrille c);
+    // Places `c`; the cell it replaces goes to `remplacee` when given, else is dropped.
+    // `trouvee`, when given, is where the cell was looked up.
+    CelluleGrille &placer(int feuille, int ligne, int col, CelluleGrille c,
+                          std::optional<CelluleGrille> *remplacee = nullptr,
+                          const Cellules::iterator *trouvee = nullptr);
     void oublierLectures(const CelluleGrille &c);
     void indexer(CleCellule k, const CelluleGrille &c) const;
     void construireIndex() const;
