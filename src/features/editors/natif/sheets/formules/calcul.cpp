@@ -580,10 +580,14 @@ bool Calcul::aCalculer(CleCellule k, const CelluleGrille &c) const
 
 Valeur Calcul::valeur(int feuille, int ligne, int col)
 {
-    const CelluleGrille *c = grille_.at(feuille, ligne, col);
+    const CleCellule k = cle(feuille, ligne, col);
+    const CelluleGrille *c = nullptr;
+    if (const Vue &vue = vues_[caseVue(k)]; enCalcul_ > 0 && vue.cle == k)
+        c = vue.cellule;
+    else
+        c = grille_.at(feuille, ligne, col);
     if (!c)
         return {};
-    const CleCellule k = cle(feuille, ligne, col);
     if (aCalculer(k, *c))
         return calculerCellule(k, c);
     return c->stockee;
@@ -735,6 +739,19 @@ Valeur Calcul::calculerCellule(CleCellule k, const CelluleGrille *racine)
         const CelluleGrille *cellule;
         std::size_t debut, suivant, fin;  // what it reads: deps[debut, fin), next at suivant
     };
+    // The cells looked up below stay valid for the evaluations until the outermost
+    // computation ends.
+    struct EnCalcul {
+        Calcul &calcul;
+        explicit EnCalcul(Calcul &c) : calcul(c) { ++calcul.enCalcul_; }
+        ~EnCalcul()
+        {
+            if (--calcul.enCalcul_ == 0)
+                calcul.vues_.fill(Vue{});
+        }
+        EnCalcul(const EnCalcul &) = delete;
+        EnCalcul &operator=(const EnCalcul &) = delete;
+    } enCalcul(*this);
     std::vector<Cadre> pile;
     std::vector<CleCellule> deps;  // reads of every frame, stacked
     auto empiler = [&](CleCellule c, const CelluleGrille *cel) {
@@ -756,6 +773,7 @@ Valeur Calcul::calculerCellule(CleCellule k, const CelluleGrille *racine)
         if (haut.suivant < haut.fin) {
             const CleCellule d = deps[haut.suivant++];
             const CelluleGrille *c = grille_.at(feuilleDeCle(d), ligneDeCle(d), colDeCle(d));
+            vues_[caseVue(d)] = Vue{d, c};
             if (c && c->calcul != numero_ && aCalculer(d, *c))
                 empiler(d, c);
             continue;

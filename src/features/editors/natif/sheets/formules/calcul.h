@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -308,6 +309,18 @@ private:
     // more from this computation.
     mutable std::unordered_map<std::uint64_t, std::size_t> faites_;
     bool aIndexe_ = false;  // reads of computed cells went into the grid's index
+    // Cells the computation under way looked up for what a formula reads, which its evaluation
+    // reads next: a few, by key, valid while a computation runs (cells do not move then).
+    struct Vue {
+        CleCellule cle = ~CleCellule{0};
+        const CelluleGrille *cellule = nullptr;
+    };
+    std::array<Vue, 16> vues_{};
+    int enCalcul_ = 0;
+    [[nodiscard]] static std::size_t caseVue(CleCellule k)
+    {
+        return (k * 0x9E3779B97F4A7C15ULL) >> 60;
+    }
 };
 
 }  // namespace brivo::editors::sheets
