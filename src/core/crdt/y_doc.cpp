@@ -4,8 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -461,51 +459,13 @@ void YDoc::transact(const std::vector<Json> &operations)
 
 void YDoc::ecrireMap(const QString &root, const YEcrituresMap &ecritures)
 {
-    ecrireMap(root, ecritures, {});
-}
-
-void YDoc::ecrireMap(const QString &root, const YEcrituresMap &ecritures,
-                     const std::function<void()> &pendant)
-{
-    if (ecritures.estVide()) {
-        if (pendant)
-            pendant();
+    if (ecritures.estVide())
         return;
-    }
     FfiWriter args = avecDocument();
     args.writeText(ss(root));
-    std::exception_ptr refus;
-    auto ecrire = [&]() {
-        try {
-            args.writeBytes(ecritures.encoder());
-            expectNothing(appeler(CrdtFunction::TransactMap, std::move(args)));
-        } catch (...) {
-            refus = std::current_exception();
-        }
-    };
-    std::exception_ptr echec;
-    if (!pendant) {
-        ecrire();
-    } else {
-        std::optional<std::thread> moteur;
-        try {
-            moteur.emplace(ecrire);
-        } catch (const std::system_error &) {
-            ecrire();  // no thread to be had: this one writes first
-        }
-        try {
-            pendant();
-        } catch (...) {
-            echec = std::current_exception();
-        }
-        if (moteur)
-            moteur->join();
-    }
-    if (refus)
-        std::rethrow_exception(refus);
+    args.writeBytes(ecritures.encoder());
+    expectNothing(appeler(CrdtFunction::TransactMap, std::move(args)));
     emettre(YOrigine::locale);
-    if (echec)
-        std::rethrow_exception(echec);
 }
 
 void YDoc::appliquerDistante(const QByteArray &update)

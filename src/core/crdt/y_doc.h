@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -89,12 +88,6 @@ public:
     // The entries in one local transaction on the map root `root`, then `locale`; an empty
     // list does nothing; a refusal throws CrdtEngineError, changes nothing and emits nothing.
     void ecrireMap(const QString &root, const YEcrituresMap &ecritures);
-    // The same, the engine writing on a thread of its own while `pendant` runs on this one;
-    // `locale` is emitted once both are done. A refusal of the engine is thrown once `pendant`
-    // has returned, and then nothing is emitted; what `pendant` throws is passed on after the
-    // engine has finished.
-    void ecrireMap(const QString &root, const YEcrituresMap &ecritures,
-                   const std::function<void()> &pendant);
     // One update from a peer, then `distante`; a refusal throws and emits nothing.
     void appliquerDistante(const QByteArray &update);
     // Applies what it can in order, skipping refused updates; emits `distante` once and

@@ -241,29 +241,6 @@ TEST_F(YDocTest, DeepValuesAndDocumentsAnswerAClearError)
     EXPECT_EQ(doc.lireValeur("meta", "k"), nestedArrays(200));
 }
 
-// A list written while other work runs: the work always runs, a refusal is thrown after it and
-// emits nothing, and a failing work is passed on after the list was written and announced.
-TEST_F(YDocTest, MapWriteListsLetOtherWorkRunMeanwhile)
-{
-    YEcrituresMap ecritures;
-    ecritures.poser("a", 1);
-    YDoc doc, refuse, echoue;
-    refuse.transact({Json{
-        {"op", "array_insert"}, {"root", "cells"}, {"index", 0}, {"values", Json::array({1})}}});
-    Journal journal(doc), journalRefus(refuse), journalEchec(echoue);
-    int travaux = 0;
-    doc.ecrireMap("cells", ecritures, [&]() { ++travaux; });
-    EXPECT_THROW(refuse.ecrireMap("cells", ecritures, [&]() { ++travaux; }), CrdtEngineError);
-    EXPECT_THROW(echoue.ecrireMap("cells", ecritures, []() { throw std::runtime_error("x"); }),
-                 std::runtime_error);
-    EXPECT_EQ(travaux, 2);
-    EXPECT_EQ(doc.lireValeur("cells", "a"), 1);
-    EXPECT_EQ(echoue.lireValeur("cells", "a"), 1);
-    EXPECT_EQ(journal.origines, (std::vector{YOrigine::locale}));
-    EXPECT_TRUE(journalRefus.origines.empty());
-    EXPECT_EQ(journalEchec.origines, (std::vector{YOrigine::locale}));
-}
-
 // Numbers in a list of entries carry the bytes lib0 writes for the same JSON value, across its
 // boundaries (varint within 31 bits, float32 when exact, else float64).
 TEST_F(YDocTest, MapWriteListsWriteNumbersAsYjs)

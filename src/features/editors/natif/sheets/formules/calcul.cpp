@@ -103,9 +103,8 @@ const CelluleGrille *Grille::at(int feuille, int ligne, int col) const
     return it == cells.end() ? nullptr : &it->second;
 }
 
-CelluleGrille &Grille::placer(int feuille, int ligne, int col, CelluleGrille c,
-                              std::optional<CelluleGrille> *remplacee,
-                              const Cellules::iterator *trouvee)
+void Grille::placer(int feuille, int ligne, int col, CelluleGrille c,
+                    const Cellules::iterator *trouvee)
 {
     Feuille &f = feuilles_[feuille];
     couperCumuls(feuille, ligne, col);
@@ -116,8 +115,7 @@ CelluleGrille &Grille::placer(int feuille, int ligne, int col, CelluleGrille c,
         const CelluleGrille &ancienne = it->second;
         if (c.aFormule && ancienne.aFormule && c.formule == ancienne.formule) {
             // Same formula text (a result written back): same tree, same reads. The tree is
-            // moved: the cell replaced is dropped, or given back without it (remettre takes it
-            // back).
+            // moved, the cell replaced being dropped.
             if (!c.arbreLu) {
                 c.arbre = std::move(ancienne.arbre);
                 c.arbreLu = ancienne.arbreLu;
@@ -129,8 +127,6 @@ CelluleGrille &Grille::placer(int feuille, int ligne, int col, CelluleGrille c,
         if (ancienne.formuleEgal != c.formuleEgal)
             f.indexSale = true;
         nbFormules_ = nbFormules_ + (c.aFormule ? 1 : 0) - (ancienne.aFormule ? 1 : 0);
-        if (remplacee)
-            *remplacee = std::move(it->second);
         it->second = std::move(c);
         posee = &it->second;
     } else {
@@ -153,8 +149,49 @@ CelluleGrille &Grille::placer(int feuille, int ligne, int col, CelluleGrille c,
     f.maxCol = std::max(f.maxCol, col);
     if (index_.pret && posee->aFormule && !posee->indexee)
         indexer(cle(feuille, ligne, col), *posee);
-    return *posee;
 }
+
+namespace {
+
+// True when `dest` can be made equal to `src` in its own memory (recopier): objects with the
+// same keys in the same order, texts, numbers and other plain values.
+bool memeForme(const Json &dest, const Json &src)
+{
+    if (dest.is_object() != src.is_object() || dest.is_array() || src.is_array())
+        return false;
+    if (!dest.is_object())
+        return (dest.is_string() == src.is_string())
+               && (dest.is_string() || (!dest.is_structured() && !src.is_structured()));
+    if (dest.size() != src.size())
+        return false;
+    for (auto d = dest.begin(), s = src.begin(); d != dest.end(); ++d, ++s)
+        if (d.key() != s.key() || !memeForme(d.value(), s.value()))
+            return false;
+    return true;
+}
+
+// Makes `dest` equal to `src` where memeForme holds: a cell map rewritten with new results
+// allocates nothing.
+void recopier(Json &dest, const Json &src)
+{
+    if (dest.is_object()) {
+        auto s = src.begin();
+        for (auto d = dest.begin(); d != dest.end(); ++d, ++s)
+            recopier(d.value(), s.value());
+    } else if (dest.is_string()) {
+        dest.get_ref<std::string &>() = src.get_ref<const std::string &>();
+    } else if (dest.type() != src.type() || dest != src) {
+        dest = src;
+    }
+}
+
+bool memeFormule(const Json &a, const Json &b)
+{
+    const auto f = a.find("f"), g = b.find("f");
+    return f == a.end() ? g == b.end() : g != b.end() && *f == *g;
+}
+
+}  // namespace
 
 void Grille::poser(int feuille, int ligne, int col, const Json &cellule)
 {
@@ -162,8 +199,21 @@ void Grille::poser(int feuille, int ligne, int col, const Json &cellule)
         retirer(feuille, ligne, col);
         return;
     }
-    placer(feuille, ligne, col,
-           depuisJson(std::make_shared<const Json>(cellule), at(feuille, ligne, col)));
+    // One lookup of the cell for its old formula and its place.
+    Cellules &cellules = feuilles_[feuille].cellules;
+    const auto trouvee = cellules.find(positionCellule(ligne, col));
+    const CelluleGrille *ancienne = trouvee == cellules.end() ? nullptr : &trouvee->second;
+    std::shared_ptr<const Json> json;
+    if (ancienne && ancienne->json && ancienne->json.use_count() == 1
+        && memeFormule(*ancienne->json, cellule) && memeForme(*ancienne->json, cellule)) {
+        // The cell's own map, seen by no one else and made writable (poser makes every map),
+        // takes the new values where it stands.
+        json = ancienne->json;
+        recopier(const_cast<Json &>(*json), cellule);
+    } else {
+        json = std::make_shared<Json>(cellule);
+    }
+    placer(feuille, ligne, col, depuisJson(std::move(json), ancienne), &trouvee);
 }
 
 void Grille::poser(int feuille, int ligne, int col, Json &&cellule)
@@ -173,45 +223,7 @@ void Grille::poser(int feuille, int ligne, int col, Json &&cellule)
         return;
     }
     placer(feuille, ligne, col,
-           depuisJson(std::make_shared<const Json>(std::move(cellule)), at(feuille, ligne, col)));
-}
-
-std::optional<CelluleGrille> Grille::remplacer(int feuille, int ligne, int col, const Json &cellule)
-{
-    std::optional<CelluleGrille> ancienne;
-    if (cellule.is_null() || (cellule.is_object() && cellule.empty())) {
-        if (const CelluleGrille *c = at(feuille, ligne, col))
-            ancienne = *c;
-        retirer(feuille, ligne, col);
-        return ancienne;
-    }
-    Cellules &cellules = feuilles_[feuille].cellules;
-    const auto trouvee = cellules.find(positionCellule(ligne, col));
-    placer(feuille, ligne, col,
-           depuisJson(std::make_shared<const Json>(cellule),
-                      trouvee == cellules.end() ? nullptr : &trouvee->second),
-           &ancienne, &trouvee);
-    return ancienne;
-}
-
-void Grille::remettre(int feuille, int ligne, int col, std::optional<CelluleGrille> ancienne)
-{
-    if (!ancienne) {
-        retirer(feuille, ligne, col);
-        return;
-    }
-    if (const CelluleGrille *actuelle = at(feuille, ligne, col);
-        actuelle && ancienne->aFormule && actuelle->aFormule
-        && ancienne->formule == actuelle->formule) {
-        // Same formula: the tree placer moved out of the cell comes back with it.
-        if (ancienne->arbreLu && !ancienne->arbre)
-            ancienne->arbre = actuelle->arbre;
-    } else {
-        // Its reads were forgotten when it was replaced.
-        ancienne->indexee = 0;
-    }
-    const std::uint64_t ordre = ancienne->ordre;
-    placer(feuille, ligne, col, std::move(*ancienne)).ordre = ordre;
+           depuisJson(std::make_shared<Json>(std::move(cellule)), at(feuille, ligne, col)));
 }
 
 void Grille::poserValeur(int feuille, int ligne, int col, Valeur v)

@@ -153,11 +153,6 @@ public:
     // A non-empty cell map replaces the cell; null or an empty map removes it.
     void poser(int feuille, int ligne, int col, const Json &cellule);
     void poser(int feuille, int ligne, int col, Json &&cellule);
-    // As poser, giving back the cell replaced (nothing when there was none), which remettre
-    // puts back as it was.
-    [[nodiscard]] std::optional<CelluleGrille> remplacer(int feuille, int ligne, int col,
-                                                         const Json &cellule);
-    void remettre(int feuille, int ligne, int col, std::optional<CelluleGrille> ancienne);
     // Fast paths for a cell holding a plain value or a formula (no cell map kept).
     void poserValeur(int feuille, int ligne, int col, Valeur v);
     void poserFormule(int feuille, int ligne, int col, const QString &formule);
@@ -204,11 +199,10 @@ private:
         mutable std::map<int, std::vector<int>> lignes;
         mutable bool lignesPretes = false;
     };
-    // Places `c`; the cell it replaces goes to `remplacee` when given, else is dropped.
-    // `trouvee`, when given, is where the cell was looked up.
-    CelluleGrille &placer(int feuille, int ligne, int col, CelluleGrille c,
-                          std::optional<CelluleGrille> *remplacee = nullptr,
-                          const Cellules::iterator *trouvee = nullptr);
+    // Places `c`, dropping the cell it replaces; `trouvee`, when given, is where the cell was
+    // looked up.
+    void placer(int feuille, int ligne, int col, CelluleGrille c,
+                const Cellules::iterator *trouvee = nullptr);
     void oublierLectures(const CelluleGrille &c);
     void indexer(CleCellule k, const CelluleGrille &c) const;
     void construireIndex() const;

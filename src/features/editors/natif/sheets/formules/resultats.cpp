@@ -179,25 +179,13 @@ void ecrireResultats(YDoc &document, Grille &grille, const std::vector<ResultatE
             ecritures.ajouter(std::move(tranche));
     }
 
-    // The grid takes the results while the document writes them; the cells they replace are
-    // kept until the document has taken them, and put back if it refuses. Copied, not moved:
-    // the grid's cells stay in this thread's memory, where the next computation allocates
-    // (cells made on other threads made the next edit up to twice as slow).
-    std::vector<std::optional<CelluleGrille>> remplacees;
-    remplacees.reserve(resultats.size());
-    try {
-        document.ecrireMap(QStringLiteral("cells"), ecritures, [&]() {
-            for (const ResultatEcrit &r : resultats)
-                remplacees.push_back(grille.remplacer(feuilleDeCle(r.cle), ligneDeCle(r.cle),
-                                                      colDeCle(r.cle), r.cellule));
-        });
-    } catch (...) {
-        for (std::size_t i = remplacees.size(); i-- > 0;) {
-            const CleCellule k = resultats[i].cle;
-            grille.remettre(feuilleDeCle(k), ligneDeCle(k), colDeCle(k), std::move(remplacees[i]));
-        }
-        throw;
-    }
+    document.ecrireMap(QStringLiteral("cells"), ecritures);
+    // Copied, not moved: the grid's cells stay in this thread's memory, where the next
+    // computation allocates (cells made on other threads made the next edit up to twice as
+    // slow), and each copy reuses what the cell it replaces frees (a grid holding both the old
+    // and the new cells until the end made the next edits twice as slow as well).
+    for (const ResultatEcrit &r : resultats)
+        grille.poser(feuilleDeCle(r.cle), ligneDeCle(r.cle), colDeCle(r.cle), r.cellule);
 }
 
 }  // namespace brivo::editors::sheets

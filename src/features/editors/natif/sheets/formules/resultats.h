@@ -24,8 +24,8 @@ struct ResultatEcrit {
     const std::unordered_set<CleCellule, HashCle> &inconnues);
 
 // One transaction of "map_set" on the "cells" root holding the written cells (already in the
-// grid) and the results, the results going into the grid meanwhile. Nothing changes when the
-// document refuses the transaction.
+// grid) and the results, then the results in the grid. Nothing changes when the document
+// refuses the transaction.
 void ecrireResultats(YDoc &document, Grille &grille, const std::vector<ResultatEcrit> &ecrites,
                      const std::vector<ResultatEcrit> &resultats);
 
