@@ -28,8 +28,8 @@ using AnyArray = std::vector<Any>;
 // Entries in the order they were written (the wire order).
 using AnyMap = std::vector<std::pair<std::string, Any>>;
 
-// A plain value of the Yjs model. Integers are kept apart from floats so that a value
-// re-encodes with the tag it arrived with.
+// A plain value of the Yjs model. Integers are kept apart from floats, as JSON reads show them;
+// both are written as lib0 writes a JavaScript number of that value.
 struct Any {
     struct Undefined {
         bool operator==(const Undefined &) const = default;
