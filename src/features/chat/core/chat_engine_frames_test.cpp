@@ -252,27 +252,27 @@ TEST_F(ChatFramesTest, KillDuringSendsLosesNothing)
     queued = lastQueued(out);
     ASSERT_GE(queued, 20);
 
-    // Every message the child had queued is in its outbox, and the file is whole.
+    // Every message the child had queued is in its outbox, and the file is whole. The child
+    // may also have stored one more message before the kill: it goes too, after the others.
     startEngine();
     ChatStore &store = ChatStore::instance();
-    ASSERT_TRUE(waitUntil(
-        [&]() { return peer->find("got", QStringLiteral("k%1").arg(queued)) != nullptr; }));
-    const auto got = peer->texts("got");
-    ASSERT_GE(int(got.size()), queued + 1);
-    for (int i = 0; i <= queued; ++i)
-        EXPECT_EQ(got[i], QStringLiteral("k%1").arg(i));
     ASSERT_TRUE(waitUntil([&]() { return runTask(store.db->outboxAll()).empty(); }));
     QProcess check;
     check.start(QStringLiteral("sqlite3"),
                 {store.db->path(), QStringLiteral("PRAGMA integrity_check")});
     check.waitForFinished(30000);
     EXPECT_EQ(check.readAllStandardOutput().trimmed(), "ok");
-    // Each message reached the service once.
+    // Each message reached the service once, and the peer got them all in order.
     const auto history = as(mine, "GET", QStringLiteral("/chat/history/2/?limit=200"));
     int fromMe = 0;
     for (const Json &m : history.json["messages"])
         fromMe += m["sender_id"] == 1 ? 1 : 0;
-    EXPECT_EQ(fromMe, int(got.size()));
+    ASSERT_GE(fromMe, queued + 1);
+    ASSERT_TRUE(waitUntil([&]() { return int(peer->texts("got").size()) >= fromMe; }));
+    const auto got = peer->texts("got");
+    ASSERT_EQ(int(got.size()), fromMe);
+    for (int i = 0; i < fromMe; ++i)
+        EXPECT_EQ(got[i], QStringLiteral("k%1").arg(i));
 }
 
 }  // namespace
