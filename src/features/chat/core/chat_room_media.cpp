@@ -69,9 +69,8 @@ QCoro::Task<void> televerserPuisEnvoyer(QPointer<ChatRoom> room, MsgPtr m,
             // Named before the wait: a temporary inside the awaited call would be destroyed
             // twice by this compiler.
             std::function<void(double)> progres = [m, done, size, total](double fraction) {
-                m->setProgress(total == 0 ? 1.0
-                                          : (double(done) + fraction * double(size))
-                                                / double(total));
+                m->setProgress(
+                    total == 0 ? 1.0 : (double(done) + fraction * double(size)) / double(total));
             };
             const BlobRef ref =
                 co_await BlobStore::instance().upload(key, o.bytes, std::move(progres));

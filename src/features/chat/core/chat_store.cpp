@@ -1,5 +1,7 @@
 #include "features/chat/core/chat_store.h"
 
+#include "core/storage/active_server_state.h"
+
 #include "core/api/api_client.h"
 #include "core/api/api_endpoints.h"
 #include "core/api/shared_pending.h"
@@ -111,14 +113,28 @@ QCoro::Task<void> ChatStore::start()
             startQuietly(_auDeverrouillage());
     }));
     connectedHook_ = RealtimeHub::instance().onConnected([this]() { _onConnected(); });
+    workspaceSub_ = connect(&ActiveServerState::instance(), &ActiveServerState::workspaceChanged,
+                            this, [this]() { startQuietly(_auChangementDeProjet()); });
     startQuietly(RealtimeHub::instance().start());
     startQuietly(refreshList());
     startQuietly(_chargerConfidentialite());
 }
 
+QCoro::Task<void> ChatStore::_auChangementDeProjet()
+{
+    if (!started_)
+        co_return;
+    // After the reload in flight, so that the list always follows the new workspace.
+    if (auto pending = refreshing_)
+        co_await pending->wait();
+    if (started_)
+        co_await refreshList();
+}
+
 QCoro::Task<void> ChatStore::stop()
 {
     unlockListener_.reset();
+    disconnect(workspaceSub_);
     disconnect(eventsSub_);
     if (connectedHook_) {
         auto hook = std::move(connectedHook_);

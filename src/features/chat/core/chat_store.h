@@ -76,6 +76,12 @@ public:
     QCoro::Task<void> wipe();
     [[nodiscard]] std::int64_t myId() const;
     [[nodiscard]] bool started() const { return started_; }
+    // "server id:user id" of the engine's run; empty while stopped.
+    [[nodiscard]] QString portee() const
+    {
+        return started_ ? serverId_.value_or(QString()) + u':' + QString::number(myId_.value_or(0))
+                        : QString();
+    }
 
     // --- list ---
     QCoro::Task<void> refreshList();
@@ -157,6 +163,7 @@ private:
     QCoro::Task<void> _apresClesGeneral(std::int64_t groupId, std::int64_t previous,
                                         bool toujours = false);
     QCoro::Task<void> _auDeverrouillage();
+    QCoro::Task<void> _auChangementDeProjet();
     void _onConnected();
     QCoro::Task<void> _apresConnexion();
     QCoro::Task<void> _rejouerFile();
@@ -198,6 +205,7 @@ private:
     Clock::TimerId namesTimer_ = 0;
     std::map<QString, Clock::TimerId> typingTimers_;
     QMetaObject::Connection eventsSub_;
+    QMetaObject::Connection workspaceSub_;
     std::function<void()> connectedHook_;
     std::optional<QPropertyNotifier> unlockListener_;
     bool started_ = false;

@@ -72,14 +72,13 @@ Sortie lancer(const QString &program, const QStringList &args, int deadlineMs, q
 
 std::optional<MediaInfo> sonde(const QString &source)
 {
-    const Sortie s = lancer(QStringLiteral("ffprobe"),
-                            {QStringLiteral("-v"), QStringLiteral("error"),
-                             QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                             QStringLiteral("-show_entries"),
-                             QStringLiteral("stream=width,height:format=duration"),
-                             QStringLiteral("-of"), QStringLiteral("json"), QStringLiteral("--"),
-                             source},
-                            30000, 1 << 20);
+    const Sortie s =
+        lancer(QStringLiteral("ffprobe"),
+               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                QStringLiteral("stream=width,height:format=duration"), QStringLiteral("-of"),
+                QStringLiteral("json"), QStringLiteral("--"), source},
+               30000, 1 << 20);
     if (!s.ok)
         return std::nullopt;
     const auto json = parseJson(s.out);
@@ -94,9 +93,9 @@ std::optional<MediaInfo> sonde(const QString &source)
         if (v.contains("height") && v["height"].is_number_integer())
             info.height = v["height"].get<int>();
     }
-    if (const auto format = json->find("format");
-        format != json->end() && format->is_object() && format->contains("duration")
-        && (*format)["duration"].is_string()) {
+    if (const auto format = json->find("format"); format != json->end() && format->is_object()
+                                                  && format->contains("duration")
+                                                  && (*format)["duration"].is_string()) {
         bool ok = false;
         const double seconds = qs((*format)["duration"].get<std::string>()).toDouble(&ok);
         if (ok && std::isfinite(seconds) && seconds >= 0)
@@ -163,17 +162,33 @@ QCoro::Task<std::optional<MediaInfo>> CompresseurFfmpeg::compresser(QString sour
 {
     auto future = QtConcurrent::run([source, target]() -> std::optional<MediaInfo> {
         // Metadata (place, device) is left out of the copy.
-        const Sortie s = lancer(
-            QStringLiteral("ffmpeg"),
-            {QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-v"),
-             QStringLiteral("error"), QStringLiteral("-i"), source, QStringLiteral("-map_metadata"),
-             QStringLiteral("-1"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-             QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-crf"),
-             QStringLiteral("28"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-             QStringLiteral("-vf"), QStringLiteral("scale=trunc(iw/2)*2:trunc(ih/2)*2"),
-             QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-movflags"),
-             QStringLiteral("+faststart"), QStringLiteral("-f"), QStringLiteral("mp4"), target},
-            30 * 60 * 1000, 1 << 20);
+        const Sortie s = lancer(QStringLiteral("ffmpeg"),
+                                {QStringLiteral("-nostdin"),
+                                 QStringLiteral("-y"),
+                                 QStringLiteral("-v"),
+                                 QStringLiteral("error"),
+                                 QStringLiteral("-i"),
+                                 source,
+                                 QStringLiteral("-map_metadata"),
+                                 QStringLiteral("-1"),
+                                 QStringLiteral("-c:v"),
+                                 QStringLiteral("libx264"),
+                                 QStringLiteral("-preset"),
+                                 QStringLiteral("veryfast"),
+                                 QStringLiteral("-crf"),
+                                 QStringLiteral("28"),
+                                 QStringLiteral("-pix_fmt"),
+                                 QStringLiteral("yuv420p"),
+                                 QStringLiteral("-vf"),
+                                 QStringLiteral("scale=trunc(iw/2)*2:trunc(ih/2)*2"),
+                                 QStringLiteral("-c:a"),
+                                 QStringLiteral("aac"),
+                                 QStringLiteral("-movflags"),
+                                 QStringLiteral("+faststart"),
+                                 QStringLiteral("-f"),
+                                 QStringLiteral("mp4"),
+                                 target},
+                                30 * 60 * 1000, 1 << 20);
         if (!s.ok || !QFileInfo(target).isFile()) {
             QFile::remove(target);
             return std::nullopt;
@@ -188,15 +203,15 @@ QCoro::Task<std::optional<QByteArray>> CompresseurFfmpeg::image(QString source,
                                                                 int quality)
 {
     auto future = QtConcurrent::run([source, positionMs, quality]() -> std::optional<QByteArray> {
-        const Sortie s = lancer(
-            QStringLiteral("ffmpeg"),
-            {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-             QStringLiteral("-ss"), QString::number(double(positionMs) / 1000.0, 'f', 3),
-             QStringLiteral("-i"), source, QStringLiteral("-frames:v"), QStringLiteral("1"),
-             QStringLiteral("-map_metadata"), QStringLiteral("-1"), QStringLiteral("-c:v"),
-             QStringLiteral("png"), QStringLiteral("-f"), QStringLiteral("image2pipe"),
-             QStringLiteral("-")},
-            60000, 256 << 20);
+        const Sortie s =
+            lancer(QStringLiteral("ffmpeg"),
+                   {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                    QStringLiteral("-ss"), QString::number(double(positionMs) / 1000.0, 'f', 3),
+                    QStringLiteral("-i"), source, QStringLiteral("-frames:v"), QStringLiteral("1"),
+                    QStringLiteral("-map_metadata"), QStringLiteral("-1"), QStringLiteral("-c:v"),
+                    QStringLiteral("png"), QStringLiteral("-f"), QStringLiteral("image2pipe"),
+                    QStringLiteral("-")},
+                   60000, 256 << 20);
         if (!s.ok || s.out.isEmpty())
             return std::nullopt;
         QImage frame;
@@ -264,8 +279,8 @@ std::optional<QByteArray> MediaPrep::jpeg(const QByteArray &image, int minWidth,
     QImage picture = reader.read();
     if (picture.isNull())
         return std::nullopt;
-    const double scale = std::max(double(minWidth) / picture.width(),
-                                  double(minHeight) / picture.height());
+    const double scale =
+        std::max(double(minWidth) / picture.width(), double(minHeight) / picture.height());
     if (scale < 1.0)
         picture = picture.scaled(std::max(1, int(std::lround(picture.width() * scale))),
                                  std::max(1, int(std::lround(picture.height() * scale))),
@@ -433,8 +448,8 @@ QCoro::Task<Outgoing> MediaPrep::video(QString path)
     if (size > kMaxBlob) {
         const AfficheDrive a = co_await afficheDrive(used, info);
         co_return Outgoing::viaDrive(used, MediaKind::video,
-                                     mimeByExtension(used, QStringLiteral("video/mp4")), name,
-                                     size, a.durationMs, a.height, a.thumb, a.width);
+                                     mimeByExtension(used, QStringLiteral("video/mp4")), name, size,
+                                     a.durationMs, a.height, a.thumb, a.width);
     }
     auto future = QtConcurrent::run([used]() { return lireTout(used); });
     const std::optional<QByteArray> bytes = co_await future;

@@ -34,8 +34,8 @@ struct Outgoing {
 
     [[nodiscard]] MediaItem preview() const;
     [[nodiscard]] QString drivePayload(std::int64_t fileId) const;
-    [[nodiscard]] static Outgoing viaDrive(QString path, MediaKind kind, QString mime,
-                                           QString name, std::int64_t size,
+    [[nodiscard]] static Outgoing viaDrive(QString path, MediaKind kind, QString mime, QString name,
+                                           std::int64_t size,
                                            std::optional<std::int64_t> durationMs = {},
                                            std::optional<int> height = {},
                                            std::optional<QByteArray> thumb = {},
@@ -79,7 +79,7 @@ struct AfficheDrive {
 
 class MediaPrep final {
 public:
-    static constexpr qint64 kMaxBlob = 26214400;         // 25 MiB: larger goes through the drive
+    static constexpr qint64 kMaxBlob = 26214400;          // 25 MiB: larger goes through the drive
     static constexpr qint64 kMaxCompression = 524288000;  // 500 MiB: larger is sent as it is
     static constexpr int kMaxThumb = 8192;
     static constexpr int kMaxPoster = 28672;
@@ -89,7 +89,7 @@ public:
     static QCoro::Task<Outgoing> image(QString path);
     static QCoro::Task<Outgoing> video(QString path);
     static QCoro::Task<Outgoing> voice(QString path, std::int64_t durationMs,
-                                      std::vector<int> waveform);
+                                       std::vector<int> waveform);
     static QCoro::Task<Outgoing> file(QString path, std::optional<QString> name = std::nullopt);
     static QCoro::Task<std::optional<QByteArray>> thumbOf(QByteArray image);
     static QCoro::Task<QByteArray> posterOf(QByteArray image);

@@ -61,8 +61,8 @@ TEST_F(MediaPrepTest, PicturesAreTurnedScaledAndLoseTheirMetadata)
     ASSERT_TRUE(run(QStringLiteral("exiftool"), {QStringLiteral("-GPSLatitude"), source})
                     .contains(QStringLiteral("48")));
     const QString png = at(QStringLiteral("capture.png"));
-    run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("640x480"),
-                                    QStringLiteral("xc:red"), png});
+    run(QStringLiteral("convert"),
+        {QStringLiteral("-size"), QStringLiteral("640x480"), QStringLiteral("xc:red"), png});
 
     struct Row {
         QString path;
@@ -78,12 +78,13 @@ TEST_F(MediaPrepTest, PicturesAreTurnedScaledAndLoseTheirMetadata)
         EXPECT_EQ(o.mime, QStringLiteral("image/jpeg"));
         EXPECT_FALSE(o.path);
         const QString out = write(at(QStringLiteral("out.jpg")), o.bytes);
-        EXPECT_EQ(run(QStringLiteral("identify"), {QStringLiteral("-format"),
-                                                   QStringLiteral("%m %wx%h"), out}),
+        EXPECT_EQ(run(QStringLiteral("identify"),
+                      {QStringLiteral("-format"), QStringLiteral("%m %wx%h"), out}),
                   QStringLiteral("JPEG ") + r.size);
         EXPECT_EQ(QStringLiteral("%1x%2").arg(*o.width).arg(*o.height), r.size);
-        EXPECT_EQ(run(QStringLiteral("file"), {QStringLiteral("-b"), QStringLiteral("--mime-type"), out}),
-                  QStringLiteral("image/jpeg"));
+        EXPECT_EQ(
+            run(QStringLiteral("file"), {QStringLiteral("-b"), QStringLiteral("--mime-type"), out}),
+            QStringLiteral("image/jpeg"));
         const QString tags =
             run(QStringLiteral("exiftool"), {QStringLiteral("-GPS:all"), QStringLiteral("-Model"),
                                              QStringLiteral("-Orientation"), out});
@@ -92,7 +93,8 @@ TEST_F(MediaPrepTest, PicturesAreTurnedScaledAndLoseTheirMetadata)
         EXPECT_LE(o.thumb->size(), MediaPrep::kMaxThumb);
     }
     // Bytes that are no picture travel unchanged.
-    const Outgoing raw = runTask(MediaPrep::image(write(at(QStringLiteral("x.jpg")), "pas une image")));
+    const Outgoing raw =
+        runTask(MediaPrep::image(write(at(QStringLiteral("x.jpg")), "pas une image")));
     EXPECT_EQ(raw.bytes, QByteArray("pas une image"));
     EXPECT_FALSE(raw.width);
     EXPECT_FALSE(raw.thumb);
@@ -105,8 +107,8 @@ TEST_F(MediaPrepTest, VideosBecomeMp4WithPosterMeasuresAndNoMetadata)
         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
          QStringLiteral("lavfi"), QStringLiteral("-i"),
          QStringLiteral("testsrc=duration=2:size=320x240:rate=25"), QStringLiteral("-metadata"),
-         QStringLiteral("location=+48.85+002.35/"), QStringLiteral("-c:v"),
-         QStringLiteral("mpeg4"), source});
+         QStringLiteral("location=+48.85+002.35/"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+         source});
     ASSERT_TRUE(QFileInfo::exists(source));
     const Outgoing o = runTask(MediaPrep::video(source));
     EXPECT_EQ(o.kind, MediaKind::video);
@@ -127,13 +129,13 @@ TEST_F(MediaPrepTest, VideosBecomeMp4WithPosterMeasuresAndNoMetadata)
     EXPECT_FALSE(run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
                                                  QStringLiteral("-show_format"), out})
                      .contains(QStringLiteral("location")));
-    EXPECT_EQ(run(QStringLiteral("file"), {QStringLiteral("-b"), QStringLiteral("--mime-type"), out}),
-              QStringLiteral("video/mp4"));
+    EXPECT_EQ(
+        run(QStringLiteral("file"), {QStringLiteral("-b"), QStringLiteral("--mime-type"), out}),
+        QStringLiteral("video/mp4"));
     ASSERT_TRUE(o.thumb);
     EXPECT_LE(o.thumb->size(), MediaPrep::kMaxPoster);
-    EXPECT_EQ(run(QStringLiteral("identify"),
-                  {QStringLiteral("-format"), QStringLiteral("%m"),
-                   write(at(QStringLiteral("poster.jpg")), *o.thumb)}),
+    EXPECT_EQ(run(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m"),
+                                               write(at(QStringLiteral("poster.jpg")), *o.thumb)}),
               QStringLiteral("JPEG"));
     // The compressed copy is gone once read.
     EXPECT_TRUE(QDir(CopieEnvoi::dossier()).entryList(QDir::Files).isEmpty());
@@ -166,10 +168,12 @@ TEST_F(MediaPrepTest, FilesGoAsBlobsUpToTwentyFiveMebibytesAndByContentType)
         if (r.drive)
             EXPECT_EQ(o.size, r.size);
     }
-    EXPECT_EQ(runTask(MediaPrep::file(sized(at(QStringLiteral("a")), 10), QStringLiteral("Devis final.pdf")))
+    EXPECT_EQ(runTask(MediaPrep::file(sized(at(QStringLiteral("a")), 10),
+                                      QStringLiteral("Devis final.pdf")))
                   .name,
               QStringLiteral("Devis final.pdf"));
-    const Outgoing voice = runTask(MediaPrep::voice(sized(at(QStringLiteral("v.m4a")), 100), 4200, {1, 5, 3}));
+    const Outgoing voice =
+        runTask(MediaPrep::voice(sized(at(QStringLiteral("v.m4a")), 100), 4200, {1, 5, 3}));
     EXPECT_EQ(voice.name, QStringLiteral("vocal.m4a"));
     EXPECT_EQ(voice.mime, QStringLiteral("audio/mp4"));
     EXPECT_EQ(voice.durationMs, 4200);
@@ -248,16 +252,14 @@ protected:
         QByteArray key(32, 0);
         if (box.size() != 32 + crypto_box_MACBYTES
             || crypto_box_open_easy(reinterpret_cast<unsigned char *>(key.data()),
-                                    reinterpret_cast<const unsigned char *>(box.data()),
-                                    box.size(),
+                                    reinterpret_cast<const unsigned char *>(box.data()), box.size(),
                                     reinterpret_cast<const unsigned char *>(nonce.data()),
                                     reinterpret_cast<const unsigned char *>(myPub.data()),
                                     reinterpret_cast<const unsigned char *>(peerPriv.data()))
                    != 0)
             return std::nullopt;
         const auto content = as(t, "GET", QStringLiteral("/drive/files/%1/content/").arg(fileId));
-        const QByteArray iv =
-            QByteArray::fromBase64(QByteArray::fromStdString(rec.json["iv"]));
+        const QByteArray iv = QByteArray::fromBase64(QByteArray::fromStdString(rec.json["iv"]));
         return ChatCrypto::decryptFileNow(content.body, key, iv);
     }
 };
@@ -281,7 +283,7 @@ TEST_F(MediaSendTest, AlbumsUploadThenSendAndLargeFilesGoThroughTheDrive)
         list.push_back(o);
     }
     const QString big = runTask(CopieEnvoi::garder(file(QStringLiteral("gros.pdf"), 30'000'000),
-                                                  QStringLiteral("gros.pdf")));
+                                                   QStringLiteral("gros.pdf")));
     list.push_back(runTask(MediaPrep::file(big, QStringLiteral("gros.pdf"))));
     ASSERT_TRUE(list.back().path);
     std::vector<double> progress;
@@ -306,11 +308,15 @@ TEST_F(MediaSendTest, AlbumsUploadThenSendAndLargeFilesGoThroughTheDrive)
     ASSERT_TRUE(waitUntil([&]() { return !payloadOf("album").is_null(); }, 60000));
     EXPECT_EQ(payloadOf("album").value("c", ""), "Les plans");
     EXPECT_NE(std::find(progress.begin(), progress.end(), 0.25), progress.end());
-    ASSERT_TRUE(waitUntil([&]() {
-        return std::count_if(room->messages.begin(), room->messages.end(), [](const MsgPtr &m) {
-                   return m->id > 0 && m->content->as<DriveFileContent>();
-               }) == 1;
-    }, 60000));
+    ASSERT_TRUE(waitUntil(
+        [&]() {
+            return std::count_if(room->messages.begin(), room->messages.end(),
+                                 [](const MsgPtr &m) {
+                                     return m->id > 0 && m->content->as<DriveFileContent>();
+                                 })
+                   == 1;
+        },
+        60000));
     MsgPtr album;
     MsgPtr drive;
     for (const MsgPtr &m : room->messages) {
@@ -357,14 +363,15 @@ TEST_F(MediaSendTest, DriveFailuresMarkTheMessageAndRetriesReuseTheUploadedFile)
     ASSERT_TRUE(waitUntil([&]() { return m->local == LocalState::failed; }));
     EXPECT_EQ(m->replyToId, reply);
     ASSERT_TRUE(m->localError);
-    EXPECT_TRUE(m->localError->startsWith(
-        QStringLiteral("Pas assez de place dans le stockage de ton espace pour « devis.pdf » (il manque 25 Mo)")))
+    EXPECT_TRUE(m->localError->startsWith(QStringLiteral(
+        "Pas assez de place dans le stockage de ton espace pour « devis.pdf » (il manque 25 Mo)")))
         << m->localError->toStdString();
     ASSERT_EQ(errors.size(), 1);
 
     // Room again, but the share fails once: failed; the retry shares the same file.
-    ASSERT_EQ(as(mine, "POST", QStringLiteral("/drive/quota/"), Json{{"bytes", 100'000'000}}).status,
-              200);
+    ASSERT_EQ(
+        as(mine, "POST", QStringLiteral("/drive/quota/"), Json{{"bytes", 100'000'000}}).status,
+        200);
     service->addFault({{"kind", "refusal"},
                        {"method", "POST"},
                        {"path_prefix", "/drive/files/1/share/"},
@@ -372,7 +379,8 @@ TEST_F(MediaSendTest, DriveFailuresMarkTheMessageAndRetriesReuseTheUploadedFile)
                        {"body", {{"detail", "Partage en panne."}}}});
     runTask(room->retry(m));
     ASSERT_TRUE(waitUntil([&]() { return m->local == LocalState::failed && errors.size() == 2; }));
-    EXPECT_TRUE(m->localError->startsWith(QStringLiteral("Envoi de « devis.pdf » vers le Drive impossible")));
+    EXPECT_TRUE(m->localError->startsWith(
+        QStringLiteral("Envoi de « devis.pdf » vers le Drive impossible")));
     runTask(room->retry(m));
     ASSERT_TRUE(waitUntil([&]() { return m->id > 0; }));
     EXPECT_EQ(m->content->as<DriveFileContent>()->fileId, 1);

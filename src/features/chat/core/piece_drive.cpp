@@ -172,9 +172,8 @@ QCoro::Task<void> DriveServiceChiffre::partagerFichier(DriveFile file, QString n
     if (!colleague.canReceive())
         echecDrive(QStringLiteral("sans_cle"),
                    QStringLiteral("Ce collaborateur n’a pas encore de clé de chiffrement."));
-    const auto key =
-        E2eeKeyService::reEncryptFileKeyForUser(file.encryptedKey, file.keyNonce,
-                                                colleague.publicKey);
+    const auto key = E2eeKeyService::reEncryptFileKeyForUser(file.encryptedKey, file.keyNonce,
+                                                             colleague.publicKey);
     const auto sealedName = E2eeKeyService::encryptNameForUser(name, colleague.publicKey);
     if (!key || !sealedName)
         echecDrive(QStringLiteral("illisible"),
@@ -253,8 +252,9 @@ QString PieceDrive::messageErreur(std::exception_ptr error, const QString &name)
         if (e.manque >= 1)
             text += QStringLiteral(" (il manque ") + _taille(e.manque) + u')';
         return text
-               + QStringLiteral(". Vide la corbeille du Drive ou demande plus de stockage au "
-                                "gérant.");
+               + QStringLiteral(
+                   ". Vide la corbeille du Drive ou demande plus de stockage au "
+                   "gérant.");
     } catch (...) {
         const BrivoApiError e = BrivoApiError::from(std::current_exception());
         if (e.code() == QLatin1String("annule"))

@@ -99,7 +99,8 @@ struct Depot {
 class PieceDrive final {
 public:
     PieceDrive() = delete;
-    static inline const QString kSansId = QStringLiteral("Le Drive n’a pas rendu le fichier envoyé.");
+    static inline const QString kSansId =
+        QStringLiteral("Le Drive n’a pas rendu le fichier envoyé.");
 
     static QCoro::Task<Depot> deposer(QString path, std::optional<std::int64_t> fileId,
                                       std::vector<std::int64_t> recipients, QString mime,
