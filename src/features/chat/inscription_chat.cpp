@@ -1,5 +1,6 @@
 #include "features/chat/inscription_chat.h"
 
+#include "features/chat/core/chat_prefs.h"
 #include "features/chat/core/chat_store.h"
 #include "features/contrat/registre_app.h"
 
@@ -7,6 +8,7 @@ namespace brivo::chat {
 
 void inscrire(RegistreApp &registre)
 {
+    ChatSounds::installer();
     CiblesActions &actions = registre.crochets().actions;
     actions.conversations = []() {
         std::vector<ConversationResume> out;

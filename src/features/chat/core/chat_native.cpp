@@ -72,10 +72,7 @@ std::optional<QString> ouvert(const Json &sealed)
     return ChatCrypto::open(dmk->view(), *ct, *nonce);
 }
 
-QString porteeCourante(const ChatStore &store)
-{
-    return store.portee();
-}
+QString porteeCourante(const ChatStore &store) { return store.portee(); }
 
 }  // namespace
 
@@ -257,7 +254,8 @@ QCoro::Task<std::optional<QByteArray>> MyStickers::liftSubject(QString path)
 {
     ChannelMap args;
     args.insert(QStringLiteral("path"), std::move(path));
-    const auto answer = co_await appeler(QStringLiteral("liftSubject"), ChannelValue(std::move(args)));
+    const auto answer =
+        co_await appeler(QStringLiteral("liftSubject"), ChannelValue(std::move(args)));
     if (!answer || !answer->isBytes())
         co_return std::nullopt;
     co_return answer->toBytes();
@@ -346,9 +344,9 @@ QCoro::Task<QString> VoiceTranscripts::transcribe(MsgPtr m, MediaItem item)
             throw ErreurTranscription(kSansVocal);
         if (!co_await ChatNative::wav16k(*source, wav))
             throw ErreurTranscription(kIllisible);
-        text = (co_await WhisperTranscriptionService::instance().transcribe(
-                    wav, QStringLiteral("fr")))
-                   .trimmed();
+        text =
+            (co_await WhisperTranscriptionService::instance().transcribe(wav, QStringLiteral("fr")))
+                .trimmed();
         texts_[key] = *text;
         ChatStore &store = ChatStore::instance();
         if (store.db)

@@ -1,5 +1,5 @@
-#include "features/chat/core/chat_engine_test_support.h"
 #include "features/chat/core/chat_native.h"
+#include "features/chat/core/chat_engine_test_support.h"
 
 #include "core/transcription/whisper_transcription_service.h"
 
@@ -67,7 +67,8 @@ TEST_F(ChatNativeTest, StickersAreSealedKeptToSixtyAndBelongToTheirUser)
 
     // Another user of the same server sees none of them.
     Json list = *stored;
-    const SealedText foreign = ChatCrypto::seal(ChatCrypto::randomBytes(32), QStringLiteral("AA=="));
+    const SealedText foreign =
+        ChatCrypto::seal(ChatCrypto::randomBytes(32), QStringLiteral("AA=="));
     list[0]["ct"] = ss(foreign.ct);
     list[0]["nonce"] = ss(foreign.nonce);
     runTask(store.db->set(MyStickers::kKey, QString::fromUtf8(toBytes(list))));

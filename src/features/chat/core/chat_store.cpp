@@ -13,6 +13,7 @@
 #include "core/storage/secure_storage.h"
 #include "features/chat/core/blob_store.h"
 #include "features/chat/core/chat_http.h"
+#include "features/chat/core/chat_native.h"
 #include "features/chat/core/chat_room.h"
 #include "features/chat/core/chat_store_json.h"
 #include "features/chat/core/system_text.h"
@@ -38,7 +39,14 @@ ChatStore &ChatStore::instance()
     return *store;
 }
 
-ChatStore::ChatStore() : crypto(ChatCrypto::instance()) {}
+ChatStore::ChatStore() : crypto(ChatCrypto::instance())
+{
+    // Group data keys go to the native host as they are learned.
+    crypto.setNativeHandoff(
+        [this](const QString &name, const QString &value, const std::optional<QString> &host) {
+            startQuietly(ChatNative::partager(name, value, host));
+        });
+}
 
 ChatStore::~ChatStore() = default;
 
@@ -161,6 +169,7 @@ QCoro::Task<void> ChatStore::stop()
 
 QCoro::Task<void> ChatStore::wipe()
 {
+    startQuietly(ChatNative::effacerPartage());
     co_await stop();
     co_await ChatDb::wipeAll();
     co_await BlobStore::instance().wipeAll();
@@ -169,8 +178,13 @@ QCoro::Task<void> ChatStore::wipe()
 
 void ChatStore::_partagerCle()
 {
-    // The native chat channel has no handler on this system: nothing is handed over, and the
-    // key never leaves memory here.
+    // Handed to the native host in memory (a host without the channel drops it); never logged.
+    const auto priv = E2eeKeyService::privateKey();
+    if (!priv)
+        return;
+    startQuietly(ChatNative::partager(
+        QStringLiteral("priv"),
+        QString::fromLatin1(QByteArray(priv->view().data(), priv->view().size()).toBase64())));
 }
 
 QCoro::Task<void> ChatStore::_auDeverrouillage()
@@ -376,11 +390,29 @@ QCoro::Task<void> ChatStore::refreshGroup(std::int64_t groupId)
 
 void ChatStore::_partagerNoms()
 {
-    // The names would go to the native notification extension, which this system lacks; the
-    // debounce is kept so that a later handler sees the same rhythm.
+    // The names go to the native notification extension, after 2 s of quiet.
     if (namesTimer_)
         Clock::instance().cancel(namesTimer_);
-    namesTimer_ = Clock::instance().schedule(kNamesDelayMs, [this]() { namesTimer_ = 0; });
+    namesTimer_ = Clock::instance().schedule(kNamesDelayMs, [this]() {
+        namesTimer_ = 0;
+        QMap<QString, QString> names;
+        if (const auto user = AppSession::instance().user()) {
+            QString name =
+                (user->firstName.value_or(QString()) + u' ' + user->lastName.value_or(QString()))
+                    .trimmed();
+            names.insert(QString::number(user->id), name.isEmpty() ? user->email : name);
+        }
+        for (const SummaryPtr &s : order_) {
+            if (!s->key.isGroup()) {
+                names.insert(QString::number(s->key.id), s->title);
+                continue;
+            }
+            for (const Member &m : s->members)
+                if (!names.contains(QString::number(m.userId)))
+                    names.insert(QString::number(m.userId), m.name);
+        }
+        startQuietly(ChatNative::partagerNoms(std::move(names)));
+    });
 }
 
 void ChatStore::_recompter()
