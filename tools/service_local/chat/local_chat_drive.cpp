@@ -72,10 +72,7 @@ std::int64_t usedBy(const Store &store, std::int64_t user)
     return used;
 }
 
-bool sealedText(const QByteArray &value)
-{
-    return !value.isEmpty() && value.size() <= kMaxSealed;
-}
+bool sealedText(const QByteArray &value) { return !value.isEmpty() && value.size() <= kMaxSealed; }
 
 }  // namespace
 
@@ -119,16 +116,16 @@ void addChatDriveRoutes(ModuleContext &context)
         const std::int64_t quota = quotaOf(ctx->store, user);
         const std::int64_t used = usedBy(ctx->store, user);
         if (used + data.size() > quota)
-            return HttpResponse::json(
-                507, {{"detail", "Espace de stockage insuffisant."},
-                      {"code", "stockage_insuffisant"},
-                      {"manque", used + data.size() - quota},
-                      {"libre", std::max<std::int64_t>(0, quota - used)},
-                      {"quota", quota},
-                      {"corbeille", 0}});
-        const std::int64_t id =
-            ctx->store.document(kCounters, QStringLiteral("file")).value_or(Json(0)).get<std::int64_t>()
-            + 1;
+            return HttpResponse::json(507, {{"detail", "Espace de stockage insuffisant."},
+                                            {"code", "stockage_insuffisant"},
+                                            {"manque", used + data.size() - quota},
+                                            {"libre", std::max<std::int64_t>(0, quota - used)},
+                                            {"quota", quota},
+                                            {"corbeille", 0}});
+        const std::int64_t id = ctx->store.document(kCounters, QStringLiteral("file"))
+                                    .value_or(Json(0))
+                                    .get<std::int64_t>()
+                                + 1;
         ctx->store.putDocument(kCounters, QStringLiteral("file"), id);
         Json f = {{"owner", user},
                   {"size", std::int64_t(data.size())},
@@ -149,10 +146,13 @@ void addChatDriveRoutes(ModuleContext &context)
         if (!f)
             return detailError(404, "Fichier introuvable.");
         const std::int64_t user = me(c);
-        Json out = {{"id", id}, {"mime_type", (*f)["mime_type"]}, {"size", (*f)["size"]},
+        Json out = {{"id", id},
+                    {"mime_type", (*f)["mime_type"]},
+                    {"size", (*f)["size"]},
                     {"iv", (*f)["iv"]}};
         if ((*f)["owner"] == user) {
-            for (const char *k : {"encrypted_name", "name_nonce", "encrypted_key", "file_key_nonce"})
+            for (const char *k :
+                 {"encrypted_name", "name_nonce", "encrypted_key", "file_key_nonce"})
                 out[k] = (*f)[k];
         } else if (const Json *share = member((*f)["shares"], std::to_string(user))) {
             for (auto it = share->begin(); it != share->end(); ++it)
@@ -164,14 +164,16 @@ void addChatDriveRoutes(ModuleContext &context)
         return HttpResponse::json(200, out);
     });
     r.add("GET", QStringLiteral("/drive/files/{id:int}/content/"), in, [ctx](const Call &c) {
-        const auto f = ctx->store.document(kFiles, QString::number(c.intParam(QStringLiteral("id"))));
+        const auto f =
+            ctx->store.document(kFiles, QString::number(c.intParam(QStringLiteral("id"))));
         const std::int64_t user = me(c);
         if (!f || ((*f)["owner"] != user && !member((*f)["shares"], std::to_string(user))))
             return detailError(404, "Fichier introuvable.");
         HttpResponse resp;
         resp.headers.append(
             qMakePair(QByteArray("Content-Type"), QByteArray("application/octet-stream")));
-        resp.body = QByteArray::fromBase64(QByteArray::fromStdString((*f)["data"].get<std::string>()));
+        resp.body =
+            QByteArray::fromBase64(QByteArray::fromStdString((*f)["data"].get<std::string>()));
         return resp;
     });
     r.add("POST", QStringLiteral("/drive/files/{id:int}/share/"), in, [ctx](const Call &c) {
