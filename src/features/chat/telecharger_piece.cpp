@@ -31,8 +31,8 @@ QCoro::Task<void> telechargerPieceMessagerie(QPointer<QWidget> context, QVariant
             BrivoToast::error(context, kDeverrouiller);
         co_return;
     }
-    const bool group = conversation.value(QStringLiteral("genre")).toString()
-                       == QLatin1String("group");
+    const bool group =
+        conversation.value(QStringLiteral("genre")).toString() == QLatin1String("group");
     const ConvKey key = group ? ConvKey::group(id) : ConvKey::dm(id);
     const QString recherche = parametres.value(QStringLiteral("recherche")).toString();
     const auto found = co_await retrouverPieceMessagerie(key, recherche);
@@ -54,8 +54,8 @@ QCoro::Task<void> telechargerPieceMessagerie(QPointer<QWidget> context, QVariant
                                    : QStringLiteral("« ") + recherche
                                          + QStringLiteral(" » est introuvable dans cette "
                                                           "conversation."));
-    const QString location = (group ? QStringLiteral("/groupe/") : QStringLiteral("/discussion/"))
-                             + QString::number(id);
+    const QString location =
+        (group ? QStringLiteral("/groupe/") : QStringLiteral("/discussion/")) + QString::number(id);
     launch(context, NavigationApp::push(location), [](const BrivoApiError &) {});
 }
 

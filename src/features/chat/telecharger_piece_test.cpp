@@ -85,7 +85,8 @@ TEST_F(TelechargerPieceTest, AFileFoundIsOpenedFromAPrivateCopyElseAToastSaysWhy
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(opened[0].first).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(opened[0].first).absolutePath()).constData(), &st), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(opened[0].first).absolutePath()).constData(), &st),
+              0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     // A space does not match an underscore; an empty search in a conversation without files.

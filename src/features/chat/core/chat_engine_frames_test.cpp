@@ -175,6 +175,38 @@ TEST_F(ChatFramesTest, NotificationRepliesAreSealedAndPostedOnce)
         2, false, {QStringLiteral("autre.example")}, QStringLiteral("x"))));
 }
 
+TEST_F(ChatFramesTest, ALiveChangeNewerThanACatchUpPageIsKept)
+{
+    auto peer = startPeer({QStringLiteral("Premier")});
+    startEngine();
+    ChatStore &store = ChatStore::instance();
+    auto room = store.room(ConvKey::dm(2));
+    runTask(room->open());
+    // "bye": the peer leaves without reacting, so the service holds no reaction.
+    const MsgPtr sent = runTask(room->sendText(QStringLiteral("bye")));
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(waitUntil([&]() { return sent->id > 0; }));
+    // The catch-up's page is made without the reaction and reaches the engine after it.
+    service->addFault({{"kind", "slow"}, {"method", "GET"}, {"path_prefix", "/chat/history/2/"}});
+    auto catchUp = room->rattraper();
+    service->pushFrame({{"type", "message_reaction"},
+                        {"message_id", sent->id},
+                        {"user_id", 2},
+                        {"emoji", "🎉"},
+                        {"action", "add"}});
+    ASSERT_TRUE(waitUntil([&]() { return !sent->reactions.empty(); }));
+    service->release();
+    runTask(std::move(catchUp));
+    EXPECT_EQ(sent->reactions.size(), 1u);
+    EXPECT_TRUE(logged("/chat/history/2/").size() >= 1);
+    ASSERT_TRUE(waitUntil([&]() {
+        for (const Json &row : runTask(store.db->all(ConvKey::dm(2))))
+            if (row.value("id", 0) == sent->id)
+                return row.dump().find("\"reactions\":[{") != std::string::npos;
+        return false;
+    }));
+}
+
 // --- kill -9 during sends ---
 
 // The child: an engine offline that queues messages until it is killed.

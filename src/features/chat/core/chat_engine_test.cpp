@@ -165,7 +165,15 @@ TEST_F(ChatEngineTest, SynchronisationStopsAfterTwentyPages)
     QStringList texts;
     for (int i = 0; i < 25; ++i)
         texts << QStringLiteral("m%1").arg(i);
+    // The hub stays connected while the engine is stopped: the peer's messages reach it then
+    // and go unheard, so only the synchronisation brings them.
+    int heard = 0;
+    const auto counter = QObject::connect(
+        &RealtimeHub::instance(), &RealtimeHub::evenement,
+        [&heard](const Json &f) { heard += f.value("type", "") == "message" ? 1 : 0; });
     auto peer = startPeer(texts);
+    ASSERT_TRUE(waitUntil([&]() { return heard >= 25; }));
+    QObject::disconnect(counter);
     service->reset();  // empties the request log
     ASSERT_EQ(as(mine, "POST", QStringLiteral("/chat/sync/page-size/"), Json{{"size", 1}}).status,
               200);

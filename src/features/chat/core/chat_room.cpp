@@ -126,13 +126,26 @@ void ChatRoom::_ajouter(const std::vector<MsgPtr> &list)
         refreshPinned();
 }
 
-QCoro::Task<void> ChatRoom::_integrer(std::vector<Json> objects)
+QCoro::Task<void> ChatRoom::_integrer(std::vector<Json> objects,
+                                      std::optional<std::uint64_t> depuis)
 {
     if (objects.empty())
         co_return;
     QPointer<ChatRoom> self(this);
-    if (store.db)
-        co_await store.db->upsertMessages(key, objects);
+    // A live change (reaction, edit, pin, receipt…) that came after the page was asked for is
+    // newer than the page: it is kept, in memory and in the database.
+    const std::uint64_t since = depuis.value_or(store.liveSeq());
+    const auto plusRecent = [this, since](const Json &o) {
+        const auto id = objectId(o);
+        const MsgPtr existing = id ? byId(*id) : nullptr;
+        return existing && existing->liveSeq > since;
+    };
+    std::vector<Json> toStore;
+    for (const Json &o : objects)
+        if (!plusRecent(o))
+            toStore.push_back(o);
+    if (store.db && !toStore.empty())
+        co_await store.db->upsertMessages(key, toStore);
     if (!self)
         co_return;
     std::vector<MsgPtr> changed;
@@ -140,6 +153,10 @@ QCoro::Task<void> ChatRoom::_integrer(std::vector<Json> objects)
     for (const Json &o : objects) {
         const auto id = objectId(o);
         MsgPtr existing = id ? byId(*id) : nullptr;
+        if (existing && existing->liveSeq > since) {
+            store.storeJson(existing);
+            continue;
+        }
         if (existing) {
             if (existing->applyServer(o))
                 changed.push_back(existing);
@@ -314,11 +331,12 @@ QCoro::Task<void> ChatRoom::_rattraperUneFois()
         ChatQuery query;
         query.append({QStringLiteral("limit"), QString::number(kFirstRemotePage)});
         query.append({QStringLiteral("mark_read"), QStringLiteral("0")});
+        const std::uint64_t since = store.liveSeq();
         const Json answer = co_await chatGet(historyPath(), query);
         if (!self)
             co_return;
         const auto page = messagesOf(answer);
-        co_await _integrer(page);
+        co_await _integrer(page, since);
         if (!self)
             co_return;
         if (!newest) {
@@ -334,11 +352,12 @@ QCoro::Task<void> ChatRoom::_rattraperUneFois()
             query.append({QStringLiteral("after_id"), QString::number(after)});
             query.append({QStringLiteral("limit"), QString::number(kCatchUpPage)});
             query.append({QStringLiteral("mark_read"), QStringLiteral("0")});
+            const std::uint64_t since = store.liveSeq();
             const Json answer = co_await chatGet(historyPath(), query);
             if (!self)
                 co_return;
             const auto page = messagesOf(answer);
-            co_await _integrer(page);
+            co_await _integrer(page, since);
             if (!self)
                 co_return;
             const auto high = _idMax(page);
@@ -395,10 +414,11 @@ QCoro::Task<void> ChatRoom::loadOlder()
             ChatQuery query;
             query.append({QStringLiteral("before_id"), QString::number(oldest)});
             query.append({QStringLiteral("limit"), QString::number(kOlderPage)});
+            const std::uint64_t since = store.liveSeq();
             const Json answer = co_await chatGet(historyPath(), query);
             if (!self)
                 co_return;
-            co_await _integrer(messagesOf(answer));
+            co_await _integrer(messagesOf(answer), since);
             if (!self)
                 co_return;
             hasMoreRemote = hasMore(answer);

@@ -113,7 +113,9 @@ public:
 
     // Internal, shared with media sending.
     void _ajouter(const std::vector<MsgPtr> &messages);
-    QCoro::Task<void> _integrer(std::vector<Json> objects);
+    // Merges server objects; `depuis` is the store's live sequence when they were asked for.
+    QCoro::Task<void> _integrer(std::vector<Json> objects,
+                                std::optional<std::uint64_t> depuis = std::nullopt);
     [[nodiscard]] static bool _ordre(const MsgPtr &a, const MsgPtr &b);
     [[nodiscard]] static std::optional<std::int64_t> _idMax(const std::vector<Json> &objects);
     QCoro::Task<std::optional<QByteArray>> _cle();

@@ -919,6 +919,7 @@ void ChatStore::applyReaction(Msg &m, std::int64_t userId, const QString &emoji,
 
 void ChatStore::storeJson(const MsgPtr &m)
 {
+    m->liveSeq = ++liveSeq_;
     if (db && m->id > 0)
         startQuietly(db->upsertMessages(m->conversation, {m->toServerJson()}));
 }

@@ -76,6 +76,8 @@ public:
     QCoro::Task<void> wipe();
     [[nodiscard]] std::int64_t myId() const;
     [[nodiscard]] bool started() const { return started_; }
+    // Raised by each live change of a stored message.
+    [[nodiscard]] std::uint64_t liveSeq() const { return liveSeq_; }
     // "server id:user id" of the engine's run; empty while stopped.
     [[nodiscard]] QString portee() const
     {
@@ -210,6 +212,7 @@ private:
     std::optional<QPropertyNotifier> unlockListener_;
     bool started_ = false;
     int syncGeneration_ = 0;
+    std::uint64_t liveSeq_ = 0;
     std::shared_ptr<SharedPending<bool>> refreshing_;
     std::optional<std::int64_t> myId_;
     std::optional<QString> serverId_;
