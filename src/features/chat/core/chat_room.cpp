@@ -328,6 +328,8 @@ QCoro::Task<void> ChatRoom::_rattraperUneFois()
         std::optional<std::int64_t> newest;
         if (db)
             newest = co_await db->maxId(key);
+        if (!self)
+            co_return;
         ChatQuery query;
         query.append({QStringLiteral("limit"), QString::number(kFirstRemotePage)});
         query.append({QStringLiteral("mark_read"), QStringLiteral("0")});

@@ -39,6 +39,13 @@ std::optional<QByteArray> lireTout(const QString &path)
     return f.readAll();
 }
 
+// A local file as ffmpeg reads it: never taken for another protocol ("http:", "concat:"…) or
+// an option.
+QString fichierLocal(const QString &path)
+{
+    return QStringLiteral("file:") + QFileInfo(path).absoluteFilePath();
+}
+
 // A program run to its end on a worker, with a deadline and a cap on what it writes.
 struct Sortie {
     bool ok = false;
@@ -77,7 +84,7 @@ std::optional<MediaInfo> sonde(const QString &source)
                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
                 QStringLiteral("v:0"), QStringLiteral("-show_entries"),
                 QStringLiteral("stream=width,height:format=duration"), QStringLiteral("-of"),
-                QStringLiteral("json"), QStringLiteral("--"), source},
+                QStringLiteral("json"), fichierLocal(source)},
                30000, 1 << 20);
     if (!s.ok)
         return std::nullopt;
@@ -168,7 +175,7 @@ QCoro::Task<std::optional<MediaInfo>> CompresseurFfmpeg::compresser(QString sour
                                  QStringLiteral("-v"),
                                  QStringLiteral("error"),
                                  QStringLiteral("-i"),
-                                 source,
+                                 fichierLocal(source),
                                  QStringLiteral("-map_metadata"),
                                  QStringLiteral("-1"),
                                  QStringLiteral("-c:v"),
@@ -187,7 +194,7 @@ QCoro::Task<std::optional<MediaInfo>> CompresseurFfmpeg::compresser(QString sour
                                  QStringLiteral("+faststart"),
                                  QStringLiteral("-f"),
                                  QStringLiteral("mp4"),
-                                 target},
+                                 fichierLocal(target)},
                                 30 * 60 * 1000, 1 << 20);
         if (!s.ok || !QFileInfo(target).isFile()) {
             QFile::remove(target);
@@ -207,10 +214,10 @@ QCoro::Task<std::optional<QByteArray>> CompresseurFfmpeg::image(QString source,
             lancer(QStringLiteral("ffmpeg"),
                    {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
                     QStringLiteral("-ss"), QString::number(double(positionMs) / 1000.0, 'f', 3),
-                    QStringLiteral("-i"), source, QStringLiteral("-frames:v"), QStringLiteral("1"),
-                    QStringLiteral("-map_metadata"), QStringLiteral("-1"), QStringLiteral("-c:v"),
-                    QStringLiteral("png"), QStringLiteral("-f"), QStringLiteral("image2pipe"),
-                    QStringLiteral("-")},
+                    QStringLiteral("-i"), fichierLocal(source), QStringLiteral("-frames:v"),
+                    QStringLiteral("1"), QStringLiteral("-map_metadata"), QStringLiteral("-1"),
+                    QStringLiteral("-c:v"), QStringLiteral("png"), QStringLiteral("-f"),
+                    QStringLiteral("image2pipe"), QStringLiteral("-")},
                    60000, 256 << 20);
         if (!s.ok || s.out.isEmpty())
             return std::nullopt;
@@ -435,7 +442,10 @@ QCoro::Task<Outgoing> MediaPrep::video(QString path)
     std::optional<MediaInfo> info;
     std::optional<QString> compressed;
     if (sourceSize <= kMaxCompression) {
-        const QString target = CopieEnvoi::nouveauChemin(_nom(path, QStringLiteral("mp4")));
+        // The compressed copy is an MP4 whatever the source was.
+        const QString target = CopieEnvoi::nouveauChemin(
+            QFileInfo(_nom(path, QStringLiteral("mp4"))).completeBaseName()
+            + QStringLiteral(".mp4"));
         if (!target.isEmpty()) {
             info = co_await compresseur().compresser(path, target);
             if (info)

@@ -46,6 +46,8 @@ class MediaPrepTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString at(const QString &name) const { return dir.path() + u'/' + name; }
+    void SetUp() override { ChatDb::setRacine(dir.path()); }
+    void TearDown() override { ChatDb::setRacine(QString()); }
 };
 
 TEST_F(MediaPrepTest, PicturesAreTurnedScaledAndLoseTheirMetadata)
@@ -139,11 +141,19 @@ TEST_F(MediaPrepTest, VideosBecomeMp4WithPosterMeasuresAndNoMetadata)
               QStringLiteral("JPEG"));
     // The compressed copy is gone once read.
     EXPECT_TRUE(QDir(CopieEnvoi::dossier()).entryList(QDir::Files).isEmpty());
+
+    // Above 500 MiB nothing is compressed: the file itself goes through the drive.
+    const QString film = sized(at(QStringLiteral("film.mp4")), 600'000'000);
+    const Outgoing big = runTask(MediaPrep::video(film));
+    EXPECT_EQ(big.path, film);
+    EXPECT_EQ(big.size, 600'000'000);
+    EXPECT_EQ(big.mime, QStringLiteral("video/mp4"));
+    EXPECT_TRUE(big.bytes.isEmpty());
+    EXPECT_TRUE(QDir(CopieEnvoi::dossier()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(MediaPrepTest, FilesGoAsBlobsUpToTwentyFiveMebibytesAndByContentType)
 {
-    ChatDb::setRacine(dir.path());
     struct Row {
         const char *name;
         qint64 size;
@@ -177,7 +187,6 @@ TEST_F(MediaPrepTest, FilesGoAsBlobsUpToTwentyFiveMebibytesAndByContentType)
     EXPECT_EQ(voice.name, QStringLiteral("vocal.m4a"));
     EXPECT_EQ(voice.mime, QStringLiteral("audio/mp4"));
     EXPECT_EQ(voice.durationMs, 4200);
-    ChatDb::setRacine(QString());
 }
 
 TEST(PieceDriveTest, SizesErrorTextsAndSendCopies)
