@@ -1,5 +1,7 @@
 #include "features/chat/core/chat_engine_test_support.h"
 
+#include "core/storage/active_server_state.h"
+
 #include <gtest/gtest.h>
 
 namespace brivo::chat {
@@ -206,6 +208,22 @@ TEST_F(ChatEngineTest, SynchronisationStopsAfterTwentyPages)
     EXPECT_EQ(runTask(store.db->all(ConvKey::dm(2))).size(), 20u);
     const auto summary = store.summary(ConvKey::dm(2));
     EXPECT_EQ(summary->unreadCount, 25);  // the list counts what the service holds
+}
+
+TEST_F(ChatEngineTest, TheListIsReloadedWhenTheWorkspaceChanges)
+{
+    startEngine();
+    ChatStore &store = ChatStore::instance();
+    runTask(store.refreshList());
+    const auto lists = [&]() { return logged("/chat/users/").size(); };
+    const std::size_t before = lists();
+    ActiveServerState::instance().setWorkspace(QStringLiteral("7"));
+    EXPECT_TRUE(waitUntil([&]() { return lists() == before + 1; }));
+    // Stopped, the engine no longer follows.
+    runTask(store.stop());
+    ActiveServerState::instance().setWorkspace(std::nullopt);
+    test::pumpEvents();
+    EXPECT_EQ(lists(), before + 1);
 }
 
 }  // namespace
