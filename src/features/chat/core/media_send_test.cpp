@@ -246,30 +246,43 @@ protected:
     {
         return sized(files.path() + u'/' + name, size);
     }
-    // The drive file as user 2 reads it, its key opened with their private key.
-    std::optional<QByteArray> openedByPeer(std::int64_t fileId, const test::ServiceTokens &t,
-                                           const QByteArray &peerPriv)
+    // The drive file as user 2 reads it in Node (tweetnacl opens the key and the name sealed for
+    // them, Node's crypto the file): its name and content, none when something does not open.
+    std::optional<std::pair<QString, QByteArray>> openedByPeer(std::int64_t fileId,
+                                                               const test::ServiceTokens &t,
+                                                               const QByteArray &peerPriv)
     {
         const auto rec = as(t, "GET", QStringLiteral("/drive/files/%1/").arg(fileId));
         if (rec.status != 200)
             return std::nullopt;
-        const QByteArray myPub = E2eeHelper::x25519PublicKey(myPriv);
-        const QByteArray box =
-            QByteArray::fromBase64(QByteArray::fromStdString(rec.json["encrypted_key"]));
-        const QByteArray nonce =
-            QByteArray::fromBase64(QByteArray::fromStdString(rec.json["key_nonce"]));
-        QByteArray key(32, 0);
-        if (box.size() != 32 + crypto_box_MACBYTES
-            || crypto_box_open_easy(reinterpret_cast<unsigned char *>(key.data()),
-                                    reinterpret_cast<const unsigned char *>(box.data()), box.size(),
-                                    reinterpret_cast<const unsigned char *>(nonce.data()),
-                                    reinterpret_cast<const unsigned char *>(myPub.data()),
-                                    reinterpret_cast<const unsigned char *>(peerPriv.data()))
-                   != 0)
+        const std::string myPub = E2eeHelper::x25519PublicKey(myPriv).toBase64().toStdString();
+        const std::string priv = peerPriv.toBase64().toStdString();
+        const auto node = [](const Json &ops) {
+            return *parseJson(
+                test::runNodePeer(test_support::kScripts + QStringLiteral("/chat_interop_peer.js"),
+                                  toBytes(ops), test_support::kPeers));
+        };
+        const Json keys = node(Json::array({{{"op", "openEnvelope"},
+                                             {"encrypted_group_key", rec.json["encrypted_key"]},
+                                             {"nonce", rec.json["key_nonce"]},
+                                             {"pub", myPub},
+                                             {"priv", priv}},
+                                            {{"op", "openEnvelope"},
+                                             {"encrypted_group_key", rec.json["encrypted_name"]},
+                                             {"nonce", rec.json["name_nonce"]},
+                                             {"pub", myPub},
+                                             {"priv", priv}}}));
+        if (!keys[0].is_string() || !keys[1].is_string())
             return std::nullopt;
         const auto content = as(t, "GET", QStringLiteral("/drive/files/%1/content/").arg(fileId));
-        const QByteArray iv = QByteArray::fromBase64(QByteArray::fromStdString(rec.json["iv"]));
-        return ChatCrypto::decryptFileNow(content.body, key, iv);
+        const Json plain = node(Json::array({{{"op", "aesDecrypt"},
+                                              {"data", content.body.toBase64().toStdString()},
+                                              {"key", keys[0]},
+                                              {"iv", rec.json["iv"]}}}));
+        return std::pair{QString::fromUtf8(QByteArray::fromBase64(
+                             QByteArray::fromStdString(keys[1].get<std::string>()))),
+                         QByteArray::fromBase64(
+                             QByteArray::fromStdString(plain[0]["plain"].get<std::string>()))};
     }
 };
 
@@ -347,7 +360,9 @@ TEST_F(MediaSendTest, AlbumsUploadThenSendAndLargeFilesGoThroughTheDrive)
     const test::ServiceTokens peerTokens = service->mintTokens(2);
     const auto opened = openedByPeer(d->fileId, peerTokens, peer->privateKey);
     ASSERT_TRUE(opened);
-    EXPECT_EQ(opened->size(), 30'000'000);
+    EXPECT_EQ(opened->first, QStringLiteral("gros.pdf"));
+    EXPECT_EQ(opened->second.size(), 30'000'000);
+    EXPECT_TRUE(opened->second.startsWith("%PDF"));
     EXPECT_FALSE(QFileInfo::exists(big));
     EXPECT_EQ(errors.size(), 0);
 }
@@ -430,7 +445,9 @@ TEST_F(MediaSendTest, GroupMembersWithoutKeysGetTheFileAndAWarning)
     EXPECT_EQ(errors[0][0].toString(),
               QStringLiteral("« plan.pdf » est envoyé, mais un destinataire n’a pas encore de clé "
                              "de chiffrement : il ne peut pas l’ouvrir."));
-    EXPECT_TRUE(openedByPeer(*id, service->mintTokens(2), peer->privateKey));
+    const auto opened = openedByPeer(*id, service->mintTokens(2), peer->privateKey);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->first, QStringLiteral("plan.pdf"));
 }
 
 }  // namespace
