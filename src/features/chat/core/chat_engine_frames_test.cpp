@@ -175,6 +175,45 @@ TEST_F(ChatFramesTest, NotificationRepliesAreSealedAndPostedOnce)
         2, false, {QStringLiteral("autre.example")}, QStringLiteral("x"))));
 }
 
+TEST_F(ChatFramesTest, AFrameAboutAMessageStillBeingReceivedReachesIt)
+{
+    auto peer = startPeer();
+    startEngine();
+    ChatStore &store = ChatStore::instance();
+    auto room = store.room(ConvKey::dm(2));
+    runTask(room->open());
+    const auto key = runTask(store.crypto.sharedKey(2));
+    ASSERT_TRUE(key);
+    const SealedText sealed = ChatCrypto::seal(*key, buildTextPayload(QStringLiteral("Coucou")));
+    // The reaction comes right behind the message, while the message is still being stored.
+    auto receiving = store._onEvent({{"type", "message"},
+                                     {"id", 9001},
+                                     {"sender_id", 2},
+                                     {"recipient_id", 1},
+                                     {"kind", "user"},
+                                     {"encrypted_content", ss(sealed.ct)},
+                                     {"nonce", ss(sealed.nonce)},
+                                     {"key_version", 1},
+                                     {"timestamp", "2026-12-18T00:00:00.000000Z"},
+                                     {"reactions", Json::array()}});
+    runTask(store._onEvent({{"type", "message_reaction"},
+                            {"message_id", 9001},
+                            {"user_id", 2},
+                            {"emoji", "🎉"},
+                            {"action", "add"}}));
+    runTask(std::move(receiving));
+    ASSERT_TRUE(waitUntil([&]() { return room->byId(9001) != nullptr; }));
+    const MsgPtr m = room->byId(9001);
+    EXPECT_EQ(textOf(m), QStringLiteral("Coucou"));
+    ASSERT_TRUE(waitUntil([&]() { return !m->reactions.empty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&]() {
+        for (const Json &row : runTask(store.db->all(ConvKey::dm(2))))
+            if (row.value("id", 0) == 9001)
+                return row.dump().find("\"reactions\":[{") != std::string::npos;
+        return false;
+    }));
+}
+
 TEST_F(ChatFramesTest, ALiveChangeNewerThanACatchUpPageIsKept)
 {
     auto peer = startPeer({QStringLiteral("Premier")});

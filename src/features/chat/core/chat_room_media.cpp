@@ -159,6 +159,28 @@ void relancer(ChatRoom *room, QCoro::Task<void> task)
     launch(room, std::move(task), [](const BrivoApiError &) {});
 }
 
+using Etape = std::function<QCoro::Task<void>(QPointer<ChatRoom>, MsgPtr)>;
+
+// The local entry of a send that uploads first: shown at once as the conversation's last
+// message, `uploading`, with its step kept as the retry action.
+MsgPtr entreeLocale(ChatRoom *room, const QString &payload, std::optional<std::int64_t> replyTo,
+                    bool viewOnce, bool viewReplay, Etape etape)
+{
+    MsgPtr m = room->_optimiste(payload, replyTo);
+    m->local = LocalState::uploading;
+    m->viewOnce = viewOnce;
+    m->viewReplay = viewOnce && viewReplay;
+    room->_ajouter({m});
+    room->_commeDernier(m);
+    QPointer<ChatRoom> self(room);
+    std::weak_ptr<Msg> weak = m;
+    m->retryAction = [self, weak, etape = std::move(etape)]() {
+        if (auto msg = weak.lock(); msg && self)
+            relancer(self, etape(self, msg));
+    };
+    return m;
+}
+
 }  // namespace
 
 void ChatRoom::_commeDernier(const MsgPtr &m)
@@ -203,18 +225,10 @@ QCoro::Task<void> ChatRoom::sendMedia(std::vector<Outgoing> list, std::optional<
         previews.push_back(o.preview());
     const QString payload = previews.size() == 1 ? buildMediaPayload(previews.front(), caption)
                                                  : buildAlbumPayload(previews, caption);
-    MsgPtr m = _optimiste(payload, replyTo);
-    m->local = LocalState::uploading;
-    m->viewOnce = viewOnce;
-    m->viewReplay = viewOnce && viewReplay;
-    _ajouter({m});
-    _commeDernier(m);
+    MsgPtr m = entreeLocale(
+        this, payload, replyTo, viewOnce, viewReplay,
+        [e](QPointer<ChatRoom> room, MsgPtr msg) { return televerserPuisEnvoyer(room, msg, e); });
     QPointer<ChatRoom> self(this);
-    std::weak_ptr<Msg> weak = m;
-    m->retryAction = [self, weak, e]() {
-        if (auto msg = weak.lock(); msg && self)
-            relancer(self, televerserPuisEnvoyer(self, msg, e));
-    };
     co_await televerserPuisEnvoyer(self, m, e);
 }
 
@@ -227,16 +241,10 @@ QCoro::Task<void> ChatRoom::_envoyerViaDrive(Outgoing item, std::optional<std::i
     e->replyTo = replyTo;
     e->dejaEnvoye = QStringLiteral("est dans ton Drive");
     e->payload = [item](std::int64_t id) { return item.drivePayload(id); };
-    MsgPtr m = _optimiste(item.drivePayload(0), replyTo);
-    m->local = LocalState::uploading;
-    _ajouter({m});
-    _commeDernier(m);
+    MsgPtr m = entreeLocale(
+        this, item.drivePayload(0), replyTo, false, false,
+        [e](QPointer<ChatRoom> room, MsgPtr msg) { return deposerPuisEnvoyer(room, msg, e); });
     QPointer<ChatRoom> self(this);
-    std::weak_ptr<Msg> weak = m;
-    m->retryAction = [self, weak, e]() {
-        if (auto msg = weak.lock(); msg && self)
-            relancer(self, deposerPuisEnvoyer(self, msg, e));
-    };
     co_await deposerPuisEnvoyer(self, m, e);
 }
 
@@ -253,16 +261,10 @@ QCoro::Task<void> ChatRoom::envoyerDepuisDrive(DriveFile file, QString name,
     e->payload = [name, mime = e->mime, size = file.size](std::int64_t id) {
         return buildDrivePayload(id, name, mime, size);
     };
-    MsgPtr m = _optimiste(buildDrivePayload(0, name, e->mime, file.size), replyTo);
-    m->local = LocalState::uploading;
-    _ajouter({m});
-    _commeDernier(m);
+    MsgPtr m = entreeLocale(
+        this, buildDrivePayload(0, name, e->mime, file.size), replyTo, false, false,
+        [e](QPointer<ChatRoom> room, MsgPtr msg) { return deposerPuisEnvoyer(room, msg, e); });
     QPointer<ChatRoom> self(this);
-    std::weak_ptr<Msg> weak = m;
-    m->retryAction = [self, weak, e]() {
-        if (auto msg = weak.lock(); msg && self)
-            relancer(self, deposerPuisEnvoyer(self, msg, e));
-    };
     co_await deposerPuisEnvoyer(self, m, e);
 }
 

@@ -196,6 +196,7 @@ private:
     std::vector<SummaryPtr> order_;
     std::vector<std::pair<ConvKey, std::shared_ptr<ChatRoom>>> rooms_;
     std::map<QString, MsgPtr> outbox_;
+    std::map<std::int64_t, MsgPtr> arrivants_;  // messages being received, by id
     int listVersion_ = 0;
     int unreadTotal_ = 0;
     std::optional<QSet<std::int64_t>> onlineIds_;
