@@ -227,7 +227,9 @@ TEST_F(ChatFramesTest, ALiveChangeNewerThanACatchUpPageIsKept)
     ASSERT_TRUE(waitUntil([&]() { return sent->id > 0; }));
     // The catch-up's page is made without the reaction and reaches the engine after it.
     service->addFault({{"kind", "slow"}, {"method", "GET"}, {"path_prefix", "/chat/history/2/"}});
+    const std::size_t asked = logged("/chat/history/2/").size();
     auto catchUp = room->rattraper();
+    ASSERT_TRUE(waitUntil([&]() { return logged("/chat/history/2/").size() > asked; }));
     service->pushFrame({{"type", "message_reaction"},
                         {"message_id", sent->id},
                         {"user_id", 2},
@@ -237,7 +239,6 @@ TEST_F(ChatFramesTest, ALiveChangeNewerThanACatchUpPageIsKept)
     service->release();
     runTask(std::move(catchUp));
     EXPECT_EQ(sent->reactions.size(), 1u);
-    EXPECT_TRUE(logged("/chat/history/2/").size() >= 1);
     ASSERT_TRUE(waitUntil([&]() {
         for (const Json &row : runTask(store.db->all(ConvKey::dm(2))))
             if (row.value("id", 0) == sent->id)
