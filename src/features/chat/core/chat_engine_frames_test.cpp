@@ -335,10 +335,22 @@ TEST_F(ChatFramesTest, KillDuringSendsLosesNothing)
     check.waitForFinished(30000);
     EXPECT_EQ(check.readAllStandardOutput().trimmed(), "ok");
     // Each message reached the service once, and the peer got them all in order.
-    const auto history = as(mine, "GET", QStringLiteral("/chat/history/2/?limit=200"));
+    // (The peer answers each message: the history is read page by page.)
     int fromMe = 0;
-    for (const Json &m : history.json["messages"])
-        fromMe += m["sender_id"] == 1 ? 1 : 0;
+    std::optional<std::int64_t> before;
+    for (int page = 0; page < 50; ++page) {
+        const QString path = QStringLiteral("/chat/history/2/?limit=200")
+                             + (before ? QStringLiteral("&before_id=%1").arg(*before) : QString());
+        const auto history = as(mine, "GET", path);
+        const Json &messages = history.json["messages"];
+        if (!messages.is_array() || messages.empty())
+            break;
+        for (const Json &m : messages) {
+            fromMe += m["sender_id"] == 1 ? 1 : 0;
+            const std::int64_t id = m["id"].get<std::int64_t>();
+            before = before ? std::min(*before, id) : id;
+        }
+    }
     ASSERT_GE(fromMe, queued + 1);
     ASSERT_TRUE(waitUntil([&]() { return int(peer->texts("got").size()) >= fromMe; }));
     const auto got = peer->texts("got");

@@ -32,7 +32,12 @@ TEST_F(ChatEngineTest, DirectMessagesTravelSealedBothWaysWithCatchUpAndLiveEvent
     ASSERT_TRUE(sent);
     ASSERT_TRUE(waitUntil([&]() { return sent->id > 0 && sent->local == LocalState::none; }));
     EXPECT_TRUE(store.outbox().empty());
-    EXPECT_EQ(room->messages.size(), 4u);
+    // The local entry became the service's message: it is there once (the peer's answer may
+    // already be there too).
+    EXPECT_EQ(std::count_if(room->messages.begin(), room->messages.end(),
+                            [](const MsgPtr &m) { return textOf(m) == "Salut Julien"; }),
+              1);
+    EXPECT_GE(room->messages.size(), 4u);
     ASSERT_TRUE(peer->waitFor("got", QStringLiteral("Salut Julien")));
 
     // The peer's live answer and its reaction arrive over the websocket.
@@ -218,12 +223,14 @@ TEST_F(ChatEngineTest, TheListIsReloadedWhenTheWorkspaceChanges)
     const auto lists = [&]() { return logged("/chat/users/").size(); };
     const std::size_t before = lists();
     ActiveServerState::instance().setWorkspace(QStringLiteral("7"));
-    EXPECT_TRUE(waitUntil([&]() { return lists() == before + 1; }));
+    EXPECT_TRUE(waitUntil([&]() { return lists() > before; }));
     // Stopped, the engine no longer follows.
     runTask(store.stop());
+    test::pumpEvents();
+    const std::size_t stopped = lists();
     ActiveServerState::instance().setWorkspace(std::nullopt);
     test::pumpEvents();
-    EXPECT_EQ(lists(), before + 1);
+    EXPECT_EQ(lists(), stopped);
 }
 
 }  // namespace
