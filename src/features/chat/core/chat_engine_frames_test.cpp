@@ -175,37 +175,45 @@ TEST_F(ChatFramesTest, NotificationRepliesAreSealedAndPostedOnce)
         2, false, {QStringLiteral("autre.example")}, QStringLiteral("x"))));
 }
 
-TEST_F(ChatFramesTest, AFrameAboutAMessageStillBeingReceivedReachesIt)
+TEST_F(ChatFramesTest, AMessageStillBeingReceivedIsFoundByFramesAndPages)
 {
     auto peer = startPeer();
     startEngine();
     ChatStore &store = ChatStore::instance();
     auto room = store.room(ConvKey::dm(2));
     runTask(room->open());
-    const auto key = runTask(store.crypto.sharedKey(2));
-    ASSERT_TRUE(key);
-    const SealedText sealed = ChatCrypto::seal(*key, buildTextPayload(QStringLiteral("Coucou")));
-    // The reaction comes right behind the message, while the message is still being stored.
-    auto receiving = store._onEvent({{"type", "message"},
-                                     {"id", 9001},
-                                     {"sender_id", 2},
-                                     {"recipient_id", 1},
-                                     {"kind", "user"},
-                                     {"encrypted_content", ss(sealed.ct)},
-                                     {"nonce", ss(sealed.nonce)},
-                                     {"key_version", 1},
-                                     {"timestamp", "2026-12-18T00:00:00.000000Z"},
-                                     {"reactions", Json::array()}});
+    runTask(RealtimeHub::instance().stop());
+    const MsgPtr sent = runTask(room->sendText(QStringLiteral("Salut")));
+    ASSERT_TRUE(sent && sent->clientId);
+    // Its echo, a catch-up page holding it and a reaction to it all come while the echo is
+    // still being stored: one message, the local entry, with the reaction.
+    const Json object = {{"id", 9001},
+                         {"client_id", ss(*sent->clientId)},
+                         {"sender_id", 1},
+                         {"recipient_id", 2},
+                         {"kind", "user"},
+                         {"encrypted_content", ss(sent->encryptedContent)},
+                         {"nonce", ss(sent->nonce)},
+                         {"key_version", 1},
+                         {"timestamp", "2026-12-18T00:00:00.000000Z"},
+                         {"reactions", Json::array()}};
+    Json echo = object;
+    echo["type"] = "message";
+    auto page = room->_integrer({object}, store.liveSeq());
+    auto receiving = store._onEvent(echo);
     runTask(store._onEvent({{"type", "message_reaction"},
                             {"message_id", 9001},
                             {"user_id", 2},
                             {"emoji", "🎉"},
                             {"action", "add"}}));
+    runTask(std::move(page));
     runTask(std::move(receiving));
-    ASSERT_TRUE(waitUntil([&]() { return room->byId(9001) != nullptr; }));
-    const MsgPtr m = room->byId(9001);
-    EXPECT_EQ(textOf(m), QStringLiteral("Coucou"));
-    ASSERT_TRUE(waitUntil([&]() { return !m->reactions.empty(); }, 5000));
+    EXPECT_EQ(std::count_if(room->messages.begin(), room->messages.end(),
+                            [](const MsgPtr &m) { return m->id == 9001; }),
+              1);
+    EXPECT_EQ(room->byId(9001), sent);
+    EXPECT_EQ(textOf(sent), QStringLiteral("Salut"));
+    EXPECT_EQ(sent->reactions.size(), 1u);
     ASSERT_TRUE(waitUntil([&]() {
         for (const Json &row : runTask(store.db->all(ConvKey::dm(2))))
             if (row.value("id", 0) == 9001)

@@ -135,9 +135,25 @@ QCoro::Task<void> ChatRoom::_integrer(std::vector<Json> objects,
     // A live change (reaction, edit, pin, receipt…) that came after the page was asked for is
     // newer than the page: it is kept, in memory and in the database.
     const std::uint64_t since = depuis.value_or(store.liveSeq());
-    const auto plusRecent = [this, since](const Json &o) {
+    // A message being received by another way (its echo, a live frame) is the same message.
+    // My own message still waiting for its echo is the local entry of its client id.
+    const auto connu = [this](const Json &o) -> MsgPtr {
         const auto id = objectId(o);
-        const MsgPtr existing = id ? byId(*id) : nullptr;
+        if (!id)
+            return nullptr;
+        if (MsgPtr m = byId(*id))
+            return m;
+        if (MsgPtr m = store._enReception(key, *id))
+            return m;
+        const Json *client = o.is_object() && o.contains("client_id") ? &o["client_id"] : nullptr;
+        if (client && client->is_string())
+            if (const auto it = store.outbox_.find(qs(client->get<std::string>()));
+                it != store.outbox_.end() && it->second->conversation == key)
+                return it->second;
+        return nullptr;
+    };
+    const auto plusRecent = [&connu, since](const Json &o) {
+        const MsgPtr existing = connu(o);
         return existing && existing->liveSeq > since;
     };
     std::vector<Json> toStore;
@@ -151,15 +167,24 @@ QCoro::Task<void> ChatRoom::_integrer(std::vector<Json> objects,
     std::vector<MsgPtr> changed;
     std::vector<MsgPtr> fresh;
     for (const Json &o : objects) {
-        const auto id = objectId(o);
-        MsgPtr existing = id ? byId(*id) : nullptr;
+        MsgPtr existing = connu(o);
         if (existing && existing->liveSeq > since) {
             store.storeJson(existing);
             continue;
         }
         if (existing) {
+            const bool waiting = existing->id < 0;
             if (existing->applyServer(o))
                 changed.push_back(existing);
+            if (waiting) {
+                // Confirmed by the page before its echo: no longer in the outbox.
+                if (existing->clientId) {
+                    store.outbox_.erase(*existing->clientId);
+                    if (store.db)
+                        store.startQuietly(store.db->outboxRemove(*existing->clientId));
+                }
+                upsert(existing);
+            }
             existing->notify();
         } else {
             fresh.push_back(Msg::fromServer(key, o));

@@ -173,6 +173,8 @@ private:
     QCoro::Task<void> _recevoir(ConvKey key, Json object, bool live);
     void _programmerAccuses();
     [[nodiscard]] MsgPtr _trouver(std::optional<ConvKey> key, std::int64_t id) const;
+    // The message of that conversation being received right now, if any.
+    [[nodiscard]] MsgPtr _enReception(ConvKey key, std::int64_t id) const;
     [[nodiscard]] ConvKey _dmDe(const Json &frame) const;
     void _echec(std::optional<QString> clientId, QString text);
     void _accuse(ConvKey key, const Json &frame);

@@ -195,6 +195,9 @@ QCoro::Task<void> ChatStore::_recevoir(ConvKey key, Json object, bool live)
     bool fresh = false;
     if (auto r = roomIfOpen(key); r && id > 0)
         m = r->byId(id);
+    // The same message arriving by another way (echo, synchronisation) is the same object.
+    if (!m && id > 0)
+        m = _enReception(key, id);
     if (!m && clientId) {
         if (const auto it = outbox_.find(*clientId); it != outbox_.end()) {
             m = it->second;
@@ -284,6 +287,12 @@ void ChatStore::_programmerAccuses()
     });
 }
 
+MsgPtr ChatStore::_enReception(ConvKey key, std::int64_t id) const
+{
+    const auto it = arrivants_.find(id);
+    return it != arrivants_.end() && it->second->conversation == key ? it->second : nullptr;
+}
+
 MsgPtr ChatStore::_trouver(std::optional<ConvKey> key, std::int64_t id) const
 {
     if (key) {
@@ -293,10 +302,7 @@ MsgPtr ChatStore::_trouver(std::optional<ConvKey> key, std::int64_t id) const
         if (SummaryPtr s = conversations_.value(*key);
             s && s->lastMessage && s->lastMessage->id == id)
             return s->lastMessage;
-        if (const auto it = arrivants_.find(id);
-            it != arrivants_.end() && it->second->conversation == *key)
-            return it->second;
-        return nullptr;
+        return _enReception(*key, id);
     }
     for (const auto &entry : rooms_)
         if (MsgPtr m = entry.second->byId(id))
