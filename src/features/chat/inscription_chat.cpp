@@ -1,6 +1,7 @@
 #include "features/chat/inscription_chat.h"
 
 #include "core/notifications/actions_notification.h"
+#include "features/chat/core/chat_prefs.h"
 #include "features/chat/core/chat_store.h"
 #include "features/chat/core/notification_reply.h"
 #include "features/contrat/registre_app.h"
@@ -9,6 +10,7 @@ namespace brivo::chat {
 
 void inscrire(RegistreApp &registre)
 {
+    ChatSounds::installer();
     CiblesActions &actions = registre.crochets().actions;
     actions.conversations = []() {
         std::vector<ConversationResume> out;
