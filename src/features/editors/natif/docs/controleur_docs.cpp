@@ -255,8 +255,7 @@ std::optional<PosDoc> ControleurDocs::_resoudre(const Json &c) const
     if (chemin.size() > 1) {
         const Chemin parent = chemin.mid(0, chemin.size() - 1);
         if (const Noeud *n = modele_.noeud(parent); n && n->estTexte())
-            return PosDoc{parent,
-                          std::clamp(somme(n, chemin.last()) + index, 0, n->longueur())};
+            return PosDoc{parent, std::clamp(somme(n, chemin.last()) + index, 0, n->longueur())};
     }
     const std::vector<const Noeud *> enfants = modele_.enfantsDe(chemin);
     if (enfants.empty()) {
@@ -281,8 +280,8 @@ void ControleurDocs::_memoriserSelection()
         return;
     }
     ancreCollante_ = collante(selection_->ancre);
-    teteCollante_ = selection_->tete == selection_->ancre ? ancreCollante_
-                                                          : collante(selection_->tete);
+    teteCollante_ =
+        selection_->tete == selection_->ancre ? ancreCollante_ : collante(selection_->tete);
 }
 
 void ControleurDocs::_resoudreCurseurs()
@@ -452,8 +451,8 @@ bool ControleurDocs::jouer(const Geste &geste, bool garderMarques)
         doc_->transact(geste.ops);
     } catch (const std::exception &e) {
         opsEnCours_ = nullptr;
-        qCDebug(lcDocs).noquote() << QStringLiteral("Docs : geste refusé (") + QString::fromUtf8(e.what())
-                                         + QLatin1Char(')');
+        qCDebug(lcDocs).noquote() << QStringLiteral("Docs : geste refusé (")
+                                         + QString::fromUtf8(e.what()) + QLatin1Char(')');
         return false;
     }
     opsEnCours_ = nullptr;
@@ -609,10 +608,10 @@ void ControleurDocs::_verifierSlash()
     if (selection_ && selection_->vide() && selection_->tete.chemin == ancreSlash_->chemin
         && selection_->tete.offset > ancreSlash_->offset) {
         if (const Noeud *n = modele_.noeud(ancreSlash_->chemin)) {
-            const QString q = n->texte().mid(ancreSlash_->offset,
-                                             selection_->tete.offset - ancreSlash_->offset);
-            garde = q.startsWith(QLatin1Char('/')) && !q.contains(QLatin1Char(' '))
-                    && q.size() <= 30;
+            const QString q =
+                n->texte().mid(ancreSlash_->offset, selection_->tete.offset - ancreSlash_->offset);
+            garde =
+                q.startsWith(QLatin1Char('/')) && !q.contains(QLatin1Char(' ')) && q.size() <= 30;
         }
     }
     if (!garde)

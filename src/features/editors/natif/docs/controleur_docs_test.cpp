@@ -50,7 +50,8 @@ protected:
 
 TEST_F(ControleurDocsTest, TypingPatchesTheModelAsAFullReadWouldGiveIt)
 {
-    ouvrir(Json::array({p("ab"), el("bulletList", Json::array({el("listItem", Json::array({p("cd")}))}))}));
+    ouvrir(Json::array(
+        {p("ab"), el("bulletList", Json::array({el("listItem", Json::array({p("cd")}))}))}));
     const int lectures = c->relectures();
     c->selectionner(caret({1, 0, 0}, 2));
     for (const char *t : {"e", "f", "g"})
@@ -61,7 +62,8 @@ TEST_F(ControleurDocsTest, TypingPatchesTheModelAsAFullReadWouldGiveIt)
     // Text operations in one block patch the model; nothing was read again.
     EXPECT_EQ(c->relectures(), lectures);
     EXPECT_EQ(resume(c->modele()), relu());
-    EXPECT_EQ(resume(c->modele()), QStringLiteral("paragraph:ab|bulletList(listItem(paragraph:{bold:cd}ef))"));
+    EXPECT_EQ(resume(c->modele()),
+              QStringLiteral("paragraph:ab|bulletList(listItem(paragraph:{bold:cd}ef))"));
     // The patched tree keeps its links: parents, paths and blocks.
     const Noeud *b = c->modele().noeud({1, 0, 0});
     ASSERT_TRUE(b && b->parent && b->parent->parent);
@@ -112,7 +114,8 @@ TEST_F(ControleurDocsTest, SlashQueryOpensAndCloses)
 
 TEST_F(ControleurDocsTest, PendingMarksAtACaret)
 {
-    ouvrir(Json::array({el("paragraph", Json::array({runs({{"a", nullptr}, {"b", {{"bold", Json::object()}}}})}))}));
+    ouvrir(Json::array({el(
+        "paragraph", Json::array({runs({{"a", nullptr}, {"b", {{"bold", Json::object()}}}})}))}));
     // Twice outside bold: off again.
     c->selectionner(caret({0}, 1));
     c->basculerMarque(QStringLiteral("bold"));

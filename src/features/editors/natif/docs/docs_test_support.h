@@ -59,7 +59,9 @@ inline QString resume(const Noeud &n)
     QString t = n.tag;
     if (n.tag == QLatin1String("taskItem"))
         t += n.attrs.value("checked", false) ? QStringLiteral("[x]") : QStringLiteral("[ ]");
-    return enfants.isEmpty() ? t : t + QLatin1Char('(') + enfants.join(QLatin1Char(',')) + QLatin1Char(')');
+    return enfants.isEmpty()
+               ? t
+               : t + QLatin1Char('(') + enfants.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 inline QString resume(const DocModele &m)

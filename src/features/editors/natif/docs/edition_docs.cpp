@@ -42,7 +42,10 @@ Json opFormat(const Piece &p, Json attrs)
     return op;
 }
 
-SelectionDoc caret(const Chemin &chemin, int offset) { return {{chemin, offset}, {chemin, offset}}; }
+SelectionDoc caret(const Chemin &chemin, int offset)
+{
+    return {{chemin, offset}, {chemin, offset}};
+}
 
 void ajouter(std::vector<Json> &a, std::vector<Json> b)
 {
@@ -265,9 +268,9 @@ std::vector<Json> EditionDocs::_scinder(const Noeud &bloc, int p) const
     const bool titreFini = bloc.tag == kTitre && p >= bloc.longueur();
     const QString tag = titreFini ? kParagraphe : bloc.tag;
     const Json attrs = titreFini ? _attrsTexte(bloc) : bloc.attrs;
-    std::vector<Json> ops = {YOp::xmlInsert(
-        bloc.cheminParent(), bloc.index() + 1,
-        Json::array({nouveauNoeud(tag, attrs, {}, queue)->versY()}))};
+    std::vector<Json> ops = {
+        YOp::xmlInsert(bloc.cheminParent(), bloc.index() + 1,
+                       Json::array({nouveauNoeud(tag, attrs, {}, queue)->versY()}))};
     ajouter(ops, opsSupprimerTexte(bloc, p, bloc.longueur()));
     return ops;
 }
@@ -373,8 +376,8 @@ NoeudPtr EditionDocs::blocApresSuppression(const SelectionDoc &sel) const
     const auto [debut, fin] = sel.ordonnee();
     const Noeud *s = modele_.noeud(debut.chemin);
     const Noeud *e = modele_.noeud(fin.chemin);
-    std::vector<Segment> segs =
-        _fusionner(concat(s->segmentsEntre(0, debut.offset), e->segmentsEntre(fin.offset, e->longueur())));
+    std::vector<Segment> segs = _fusionner(
+        concat(s->segmentsEntre(0, debut.offset), e->segmentsEntre(fin.offset, e->longueur())));
     int total = 0;
     for (const Segment &x : segs)
         total += int(x.texte.size());
@@ -509,8 +512,9 @@ Geste EditionDocs::entree(const SelectionDoc &sel) const
     if (b->longueur() == 0 && item->enfants.size() == 1)
         return sortirDeListe(sel);
     const Json attrs = item->tag == kTaskItem ? Json{{"checked", false}} : Json::object();
-    NoeudPtr nouveau = nouveauNoeud(
-        item->tag, attrs, {paragraphe(b->segmentsEntre(pos.offset, b->longueur()), _attrsTexte(*b))});
+    NoeudPtr nouveau =
+        nouveauNoeud(item->tag, attrs,
+                     {paragraphe(b->segmentsEntre(pos.offset, b->longueur()), _attrsTexte(*b))});
     Geste g;
     g.ops.push_back(
         YOp::xmlInsert(item->cheminParent(), item->index() + 1, Json::array({nouveau->versY()})));
@@ -543,9 +547,9 @@ Geste EditionDocs::sortirDeListe(const SelectionDoc &sel) const
     Geste g;
     g.ops.push_back(YOp::xmlRemove(l->cheminParent(), l->index(), 1));
     g.ops.push_back(YOp::xmlInsert(l->cheminParent(), l->index(), noeudsJson(remplacement)));
-    g.selection = caret(l->cheminParent()
-                            + Chemin{l->index() + (avant.empty() ? 0 : 1) + b->index()},
-                        sel.tete.offset);
+    g.selection =
+        caret(l->cheminParent() + Chemin{l->index() + (avant.empty() ? 0 : 1) + b->index()},
+              sel.tete.offset);
     return g;
 }
 
@@ -600,8 +604,8 @@ Geste EditionDocs::basculerListe(const SelectionDoc &sel, const QString &tagList
         for (const NoeudPtr &item : l->enfants) {
             Json attrs = Json::object();
             if (tagItem == kTaskItem) {
-                const bool coche = item->attrs.contains("checked")
-                                   && item->attrs.at("checked") == Json(true);
+                const bool coche =
+                    item->attrs.contains("checked") && item->attrs.at("checked") == Json(true);
                 attrs = {{"checked", coche}};
             }
             std::vector<NoeudPtr> enfants;
@@ -609,10 +613,11 @@ Geste EditionDocs::basculerListe(const SelectionDoc &sel, const QString &tagList
                 enfants.push_back(copie(*e));
             items.push_back(nouveauNoeud(tagItem, attrs, enfants));
         }
-        return {{YOp::xmlRemove(l->cheminParent(), l->index(), 1),
-                 YOp::xmlInsert(l->cheminParent(), l->index(),
-                                Json::array({nouveauNoeud(tagListe, Json::object(), items)->versY()}))},
-                caret(sel.tete.chemin, sel.tete.offset)};
+        return {
+            {YOp::xmlRemove(l->cheminParent(), l->index(), 1),
+             YOp::xmlInsert(l->cheminParent(), l->index(),
+                            Json::array({nouveauNoeud(tagListe, Json::object(), items)->versY()}))},
+            caret(sel.tete.chemin, sel.tete.offset)};
     }
     const Noeud *tete = modele_.noeud(sel.tete.chemin);
     if (!tete)
@@ -674,8 +679,8 @@ Geste EditionDocs::indenter(const SelectionDoc &sel) const
     g.ops.push_back(YOp::xmlRemove(l->chemin, i->index(), 1));
     Chemin place;
     if (n && n == p->enfants.back().get()) {
-        g.ops.push_back(YOp::xmlInsert(n->chemin, int(n->enfants.size()),
-                                       Json::array({i->versY()})));
+        g.ops.push_back(
+            YOp::xmlInsert(n->chemin, int(n->enfants.size()), Json::array({i->versY()})));
         place = n->chemin + Chemin{int(n->enfants.size())};
     } else {
         g.ops.push_back(YOp::xmlInsert(
@@ -704,16 +709,16 @@ Geste EditionDocs::desindenter(const SelectionDoc &sel) const
     if (!suivants.empty())
         enfants.push_back(nouveauNoeud(l->tag, Json::object(), suivants));
     Geste g;
-    g.ops.push_back(YOp::xmlInsert(o->cheminParent(), o->index() + 1,
-                                   Json::array({nouveauNoeud(i->tag, i->attrs, enfants)->versY()})));
+    g.ops.push_back(
+        YOp::xmlInsert(o->cheminParent(), o->index() + 1,
+                       Json::array({nouveauNoeud(i->tag, i->attrs, enfants)->versY()})));
     if (i->index() != 0)
-        g.ops.push_back(
-            YOp::xmlRemove(l->chemin, i->index(), int(l->enfants.size()) - i->index()));
+        g.ops.push_back(YOp::xmlRemove(l->chemin, i->index(), int(l->enfants.size()) - i->index()));
     else
         g.ops.push_back(YOp::xmlRemove(o->chemin, l->index(), 1));
-    g.selection = caret(o->cheminParent() + Chemin{o->index() + 1}
-                            + sel.tete.chemin.mid(i->chemin.size()),
-                        sel.tete.offset);
+    g.selection =
+        caret(o->cheminParent() + Chemin{o->index() + 1} + sel.tete.chemin.mid(i->chemin.size()),
+              sel.tete.offset);
     return g;
 }
 
@@ -723,8 +728,7 @@ std::optional<Cellule> EditionDocs::celluleDe(const PosDoc &pos) const
 {
     for (const Noeud *n = modele_.noeud(pos.chemin); n; n = n->parent) {
         if ((n->tag == QLatin1String("tableCell") || n->tag == QLatin1String("tableHeader"))
-            && n->parent && n->parent->parent
-            && n->parent->parent->tag == QLatin1String("table"))
+            && n->parent && n->parent->parent && n->parent->parent->tag == QLatin1String("table"))
             return Cellule{n->parent->parent, n->parent, n};
     }
     return std::nullopt;
@@ -736,9 +740,9 @@ NoeudPtr EditionDocs::nouveauTableau(int lignes, int colonnes)
     for (int r = 0; r < lignes; ++r) {
         std::vector<NoeudPtr> cellules;
         for (int c = 0; c < colonnes; ++c)
-            cellules.push_back(nouveauNoeud(r == 0 ? QStringLiteral("tableHeader")
-                                                   : QStringLiteral("tableCell"),
-                                            Json::object(), {paragraphe()}));
+            cellules.push_back(
+                nouveauNoeud(r == 0 ? QStringLiteral("tableHeader") : QStringLiteral("tableCell"),
+                             Json::object(), {paragraphe()}));
         rangs.push_back(nouveauNoeud(QStringLiteral("tableRow"), Json::object(), cellules));
     }
     return nouveauNoeud(QStringLiteral("table"), Json::object(), rangs);
@@ -797,9 +801,8 @@ Geste EditionDocs::supprimerColonne(const SelectionDoc &sel) const
     const std::optional<Cellule> c = celluleDe(sel.tete);
     if (!c)
         return {};
-    const bool etroite =
-        std::all_of(c->table->enfants.begin(), c->table->enfants.end(),
-                    [](const NoeudPtr &r) { return r->enfants.size() < 2; });
+    const bool etroite = std::all_of(c->table->enfants.begin(), c->table->enfants.end(),
+                                     [](const NoeudPtr &r) { return r->enfants.size() < 2; });
     if (etroite)
         return supprimerNoeud(*c->table);
     Geste g;
@@ -1011,8 +1014,9 @@ Geste EditionDocs::insererBlocs(const SelectionDoc &sel, const std::vector<Noeud
 Geste EditionDocs::supprimerNoeud(const Noeud &noeud) const
 {
     const Noeud *p = noeud.parent;
-    static const QStringList kVidables = {QStringLiteral("tableCell"), QStringLiteral("tableHeader"),
-                                          kListItem, kTaskItem, QStringLiteral("blockquote")};
+    static const QStringList kVidables = {QStringLiteral("tableCell"),
+                                          QStringLiteral("tableHeader"), kListItem, kTaskItem,
+                                          QStringLiteral("blockquote")};
     if (p && p->enfants.size() == 1 && kVidables.contains(p->tag)) {
         return {{YOp::xmlRemove(noeud.cheminParent(), noeud.index(), 1),
                  YOp::xmlInsert(noeud.cheminParent(), 0, Json::array({paragraphe()->versY()}))},

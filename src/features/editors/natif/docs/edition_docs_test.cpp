@@ -120,8 +120,9 @@ TEST_F(EditionDocsTest, WorkedExamplesGiveTheseExactOperations)
                        {"index", 0},
                        {"nodes", Json::array({runs({{"x", nullptr}})})}}}),
          caret({0}, 1)},
-        {"typing before bold text", Json::array({el("paragraph", Json::array({runs({{"ab", kGras}})}))}),
-         caret({0}, 0), [](const EditionDocs &e, const SelectionDoc &s) { return e.taper(s, "x"); },
+        {"typing before bold text",
+         Json::array({el("paragraph", Json::array({runs({{"ab", kGras}})}))}), caret({0}, 0),
+         [](const EditionDocs &e, const SelectionDoc &s) { return e.taper(s, "x"); },
          Json::array({{{"op", "text_insert"},
                        {"root", "default"},
                        {"path", {0, 0}},
@@ -169,12 +170,14 @@ TEST_F(EditionDocsTest, GesturesGiveTheTreeAndCaretAndYjsReadsTheSame)
         {"backspace into a code block", Json::array({bloc("codeBlock", "x"), p("b")}),
          caret({1}, 0), [](auto &e, auto &s) { return e.retourArriere(s); },
          "codeBlock:x|paragraph:b", std::nullopt},
-        {"backspace out of a quote", Json::array({p("ab"), el("blockquote", Json::array({p("cd")}))}),
-         caret({1, 0}, 0), [](auto &e, auto &s) { return e.retourArriere(s); }, "paragraph:abcd",
-         caret({0}, 2)},
+        {"backspace out of a quote",
+         Json::array({p("ab"), el("blockquote", Json::array({p("cd")}))}), caret({1, 0}, 0),
+         [](auto &e, auto &s) { return e.retourArriere(s); }, "paragraph:abcd", caret({0}, 2)},
         {"backspace in the first cell",
-         Json::array({p("ab"), el("table", Json::array({el("tableRow", Json::array({el(
-                                                            "tableCell", Json::array({p("cd")}))}))}))}),
+         Json::array(
+             {p("ab"), el("table", Json::array({el(
+                                       "tableRow",
+                                       Json::array({el("tableCell", Json::array({p("cd")}))}))}))}),
          caret({1, 0, 0, 0}, 0), [](auto &e, auto &s) { return e.retourArriere(s); },
          "paragraph:abcd", caret({0}, 2)},
         {"backspace at the start of a list item",
@@ -183,26 +186,31 @@ TEST_F(EditionDocsTest, GesturesGiveTheTreeAndCaretAndYjsReadsTheSame)
          caret({0, 1, 0}, 0), [](auto &e, auto &s) { return e.retourArriere(s); },
          "bulletList(listItem(paragraph:a))|paragraph:b", caret({1}, 0)},
         {"delete across a list",
-         Json::array({p("abcd"),
-                      liste("bulletList",
-                            Json::array({item(Json::array({p("x")})), item(Json::array({el(
-                                                                          "paragraph",
-                                                                          Json::array({runs(
-                                                                              {{"y", nullptr},
-                                                                               {"z", kGras}})}))})),
-                                         item(Json::array({p("w")}))}))}),
-         {{{0}, 2}, {{1, 1, 0}, 1}}, [](auto &e, auto &s) { return e.supprimer(s); },
-         "paragraph:ab{bold:z}|bulletList(listItem(paragraph:w))", caret({0}, 2)},
-        {"typing over a range across blocks", Json::array({p("abc"), p("def")}),
-         {{{0}, 1}, {{1}, 2}}, [](auto &e, auto &s) { return e.taper(s, "X"); },
-         "paragraph:aXf", caret({0}, 2)},
+         Json::array(
+             {p("abcd"),
+              liste("bulletList",
+                    Json::array(
+                        {item(Json::array({p("x")})),
+                         item(Json::array({el(
+                             "paragraph", Json::array({runs({{"y", nullptr}, {"z", kGras}})}))})),
+                         item(Json::array({p("w")}))}))}),
+         {{{0}, 2}, {{1, 1, 0}, 1}},
+         [](auto &e, auto &s) { return e.supprimer(s); },
+         "paragraph:ab{bold:z}|bulletList(listItem(paragraph:w))",
+         caret({0}, 2)},
+        {"typing over a range across blocks",
+         Json::array({p("abc"), p("def")}),
+         {{{0}, 1}, {{1}, 2}},
+         [](auto &e, auto &s) { return e.taper(s, "X"); },
+         "paragraph:aXf",
+         caret({0}, 2)},
         {"delete at the end before an image", Json::array({p("a"), image}), caret({0}, 1),
          [](auto &e, auto &s) { return e.supprimerAvant(s); }, "paragraph:a", std::nullopt},
         {"delete joins the next block", Json::array({p("a"), p("b")}), caret({0}, 1),
          [](auto &e, auto &s) { return e.supprimerAvant(s); }, "paragraph:ab", caret({0}, 1)},
         {"enter in the middle of a heading", Json::array({bloc("heading", "abcd", {{"level", 2}})}),
-         caret({0}, 2), [](auto &e, auto &s) { return e.entree(s); },
-         "heading:ab|heading:cd", caret({1}, 0)},
+         caret({0}, 2), [](auto &e, auto &s) { return e.entree(s); }, "heading:ab|heading:cd",
+         caret({1}, 0)},
         {"enter at the end of a heading", Json::array({bloc("heading", "ab")}), caret({0}, 2),
          [](auto &e, auto &s) { return e.entree(s); }, "heading:ab|paragraph:", caret({1}, 0)},
         {"enter in a task item",
@@ -210,7 +218,9 @@ TEST_F(EditionDocsTest, GesturesGiveTheTreeAndCaretAndYjsReadsTheSame)
                                                         {{"checked", true}})}))}),
          caret({0, 0, 0}, 1), [](auto &e, auto &s) { return e.entree(s); },
          "taskList(taskItem[x](paragraph:a),taskItem[ ](paragraph:b))", caret({0, 1, 0}, 0)},
-        {"enter on an empty item", Json::array({liste("bulletList", Json::array({item(Json::array({p("a")})), item(Json::array({p("")}))}))}),
+        {"enter on an empty item",
+         Json::array({liste("bulletList", Json::array({item(Json::array({p("a")})),
+                                                       item(Json::array({p("")}))}))}),
          caret({0, 1, 0}, 0), [](auto &e, auto &s) { return e.entree(s); },
          "bulletList(listItem(paragraph:a))|paragraph:", caret({1}, 0)},
         {"enter in a code block", Json::array({bloc("codeBlock", "ab")}), caret({0}, 1),
@@ -227,27 +237,37 @@ TEST_F(EditionDocsTest, GesturesGiveTheTreeAndCaretAndYjsReadsTheSame)
          Json::array({el("paragraph", Json::array({runs({{"ab", kGras}})}))}), caret({0}, 1),
          [](auto &e, auto &s) { return e.changerType(s, "codeBlock"); }, "codeBlock:ab",
          caret({0}, 1)},
-        {"three paragraphs into a bullet list", Json::array({p("a"), p("b"), p("c")}),
-         {{{0}, 0}, {{2}, 1}}, [](auto &e, auto &s) { return e.basculerListe(s, "bulletList"); },
+        {"three paragraphs into a bullet list",
+         Json::array({p("a"), p("b"), p("c")}),
+         {{{0}, 0}, {{2}, 1}},
+         [](auto &e, auto &s) { return e.basculerListe(s, "bulletList"); },
          "bulletList(listItem(paragraph:a),listItem(paragraph:b),listItem(paragraph:c))",
          caret({0, 2, 0}, 1)},
-        {"paragraphs around an image into a list", Json::array({p("a"), image, p("b")}),
-         {{{0}, 0}, {{2}, 1}}, [](auto &e, auto &s) { return e.basculerListe(s, "bulletList"); },
-         "bulletList(listItem(paragraph:a),listItem(paragraph:b))|image", caret({0, 1, 0}, 1)},
+        {"paragraphs around an image into a list",
+         Json::array({p("a"), image, p("b")}),
+         {{{0}, 0}, {{2}, 1}},
+         [](auto &e, auto &s) { return e.basculerListe(s, "bulletList"); },
+         "bulletList(listItem(paragraph:a),listItem(paragraph:b))|image",
+         caret({0, 1, 0}, 1)},
         {"bullet list into a task list",
          Json::array({liste("bulletList", Json::array({item(Json::array({p("a")}))}))}),
          caret({0, 0, 0}, 0), [](auto &e, auto &s) { return e.basculerListe(s, "taskList"); },
          "taskList(taskItem[ ](paragraph:a))", caret({0, 0, 0}, 0)},
-        {"tab on the first item", Json::array({liste("bulletList", Json::array({item(Json::array({p("a")}))}))}),
+        {"tab on the first item",
+         Json::array({liste("bulletList", Json::array({item(Json::array({p("a")}))}))}),
          caret({0, 0, 0}, 0), [](auto &e, auto &s) { return e.indenter(s); },
          "bulletList(listItem(paragraph:a))", std::nullopt},
         {"tab joins the nested list before",
-         Json::array({liste("bulletList",
-                            Json::array({item(Json::array({p("a")})),
-                                         item(Json::array({p("b"), liste("orderedList", Json::array({item(Json::array({p("n")}))}))})),
-                                         item(Json::array({p("c")}))}))}),
+         Json::array({liste(
+             "bulletList",
+             Json::array(
+                 {item(Json::array({p("a")})),
+                  item(Json::array(
+                      {p("b"), liste("orderedList", Json::array({item(Json::array({p("n")}))}))})),
+                  item(Json::array({p("c")}))}))}),
          caret({0, 2, 0}, 1), [](auto &e, auto &s) { return e.indenter(s); },
-         "bulletList(listItem(paragraph:a),listItem(paragraph:b,orderedList(listItem(paragraph:n),listItem(paragraph:c))))",
+         "bulletList(listItem(paragraph:a),listItem(paragraph:b,orderedList(listItem(paragraph:n),"
+         "listItem(paragraph:c))))",
          caret({0, 1, 1, 1, 0}, 1)},
         {"tab makes a nested list",
          Json::array({liste("bulletList", Json::array({item(Json::array({p("a")})),
@@ -256,53 +276,76 @@ TEST_F(EditionDocsTest, GesturesGiveTheTreeAndCaretAndYjsReadsTheSame)
          "bulletList(listItem(paragraph:a,bulletList(listItem(paragraph:b))))",
          caret({0, 0, 1, 0, 0}, 0)},
         {"shift-tab on the second of three nested items",
-         Json::array({liste("bulletList",
-                            Json::array({item(Json::array(
-                                {p("a"), liste("bulletList",
-                                               Json::array({item(Json::array({p("x")})),
-                                                            item(Json::array({p("y")})),
-                                                            item(Json::array({p("z")}))}))}))}))}),
+         Json::array({liste(
+             "bulletList",
+             Json::array({item(Json::array(
+                 {p("a"), liste("bulletList", Json::array({item(Json::array({p("x")})),
+                                                           item(Json::array({p("y")})),
+                                                           item(Json::array({p("z")}))}))}))}))}),
          caret({0, 0, 1, 1, 0}, 0), [](auto &e, auto &s) { return e.desindenter(s); },
-         "bulletList(listItem(paragraph:a,bulletList(listItem(paragraph:x))),listItem(paragraph:y,bulletList(listItem(paragraph:z))))",
+         "bulletList(listItem(paragraph:a,bulletList(listItem(paragraph:x))),listItem(paragraph:y,"
+         "bulletList(listItem(paragraph:z))))",
          caret({0, 1, 0}, 0)},
         {"a column in a table with a header row",
-         Json::array({el("table", Json::array({rangee("tableHeader", 1), rangee("tableCell", 1)}))}),
+         Json::array(
+             {el("table", Json::array({rangee("tableHeader", 1), rangee("tableCell", 1)}))}),
          caret({0, 1, 0, 0}, 0), [](auto &e, auto &s) { return e.ajouterColonne(s); },
-         "table(tableRow(tableHeader(paragraph:),tableHeader(paragraph:)),tableRow(tableCell(paragraph:),tableCell(paragraph:)))",
+         "table(tableRow(tableHeader(paragraph:),tableHeader(paragraph:)),tableRow(tableCell("
+         "paragraph:),tableCell(paragraph:)))",
          std::nullopt},
         {"a row after the header row",
          Json::array({el("table", Json::array({rangee("tableHeader", 2)}))}),
          caret({0, 0, 1, 0}, 0), [](auto &e, auto &s) { return e.ajouterLigne(s); },
-         "table(tableRow(tableHeader(paragraph:),tableHeader(paragraph:)),tableRow(tableCell(paragraph:),tableCell(paragraph:)))",
+         "table(tableRow(tableHeader(paragraph:),tableHeader(paragraph:)),tableRow(tableCell("
+         "paragraph:),tableCell(paragraph:)))",
          caret({0, 1, 0, 0}, 0)},
         {"deleting the only row of the only node",
          Json::array({el("table", Json::array({rangee("tableCell", 2)}))}), caret({0, 0, 0, 0}, 0),
          [](auto &e, auto &s) { return e.supprimerLigne(s); }, "paragraph:", caret({0}, 0)},
         {"deleting a column of one-cell rows in a quote",
-         Json::array({el("blockquote", Json::array({el("table", Json::array({rangee("tableCell", 1)}))}))}),
+         Json::array(
+             {el("blockquote", Json::array({el("table", Json::array({rangee("tableCell", 1)}))}))}),
          caret({0, 0, 0, 0, 0}, 0), [](auto &e, auto &s) { return e.supprimerColonne(s); },
          "blockquote(paragraph:)", caret({0, 0}, 0)},
         {"bold over partly bold text",
          Json::array({el("paragraph", Json::array({runs({{"ab", kGras}, {"cd", nullptr}})}))}),
-         {{{0}, 0}, {{0}, 4}}, [](auto &e, auto &s) { return e.basculerMarque(s, "bold"); },
-         "paragraph:{bold:abcd}", std::nullopt},
-        {"bold over bold text", Json::array({el("paragraph", Json::array({runs({{"ab", kGras}})}))}),
-         {{{0}, 0}, {{0}, 2}}, [](auto &e, auto &s) { return e.basculerMarque(s, "bold"); },
-         "paragraph:ab", std::nullopt},
-        {"bold across a code block", Json::array({p("ab"), bloc("codeBlock", "cd"), p("ef")}),
-         {{{0}, 0}, {{2}, 2}}, [](auto &e, auto &s) { return e.basculerMarque(s, "bold"); },
-         "paragraph:{bold:ab}|codeBlock:cd|paragraph:{bold:ef}", std::nullopt},
-        {"removing the only text style value",
-         Json::array({el("paragraph", Json::array({runs({{"ab", {{"textStyle", {{"fontSize", "12px"}}}}},
-                                                         {"cd", {{"textStyle", {{"fontSize", "12px"}, {"color", "#f00"}}}}}})}))}),
          {{{0}, 0}, {{0}, 4}},
-         [](auto &e, auto &s) { return e.styleTexte(s, {{"fontSize", nullptr}}); },
-         "paragraph:ab{textStyle:cd}", std::nullopt},
+         [](auto &e, auto &s) { return e.basculerMarque(s, "bold"); },
+         "paragraph:{bold:abcd}",
+         std::nullopt},
+        {"bold over bold text",
+         Json::array({el("paragraph", Json::array({runs({{"ab", kGras}})}))}),
+         {{{0}, 0}, {{0}, 2}},
+         [](auto &e, auto &s) { return e.basculerMarque(s, "bold"); },
+         "paragraph:ab",
+         std::nullopt},
+        {"bold across a code block",
+         Json::array({p("ab"), bloc("codeBlock", "cd"), p("ef")}),
+         {{{0}, 0}, {{2}, 2}},
+         [](auto &e, auto &s) { return e.basculerMarque(s, "bold"); },
+         "paragraph:{bold:ab}|codeBlock:cd|paragraph:{bold:ef}",
+         std::nullopt},
+        {"removing the only text style value",
+         Json::array({el(
+             "paragraph",
+             Json::array(
+                 {runs({{"ab", {{"textStyle", {{"fontSize", "12px"}}}}},
+                        {"cd", {{"textStyle", {{"fontSize", "12px"}, {"color", "#f00"}}}}}})}))}),
+         {{{0}, 0}, {{0}, 4}},
+         [](auto &e, auto &s) {
+             return e.styleTexte(s, {{"fontSize", nullptr}});
+         },
+         "paragraph:ab{textStyle:cd}",
+         std::nullopt},
         {"clearing formats keeps comments",
-         Json::array({el("paragraph",
-                         Json::array({runs({{"ab", {{"bold", Json::object()}, {"italic--x", Json::object()}, {"comment", {{"id", "c1"}}}}}})}))}),
-         {{{0}, 0}, {{0}, 2}}, [](auto &e, auto &s) { return e.effacerFormat(s); },
-         "paragraph:{comment:ab}", std::nullopt},
+         Json::array({el("paragraph", Json::array({runs({{"ab",
+                                                          {{"bold", Json::object()},
+                                                           {"italic--x", Json::object()},
+                                                           {"comment", {{"id", "c1"}}}}}})}))}),
+         {{{0}, 0}, {{0}, 2}},
+         [](auto &e, auto &s) { return e.effacerFormat(s); },
+         "paragraph:{comment:ab}",
+         std::nullopt},
         {"an image after the last paragraph", Json::array({p("ab")}), caret({0}, 2),
          [](auto &e, auto &s) {
              return e.insererBlocs(s, {nouveauNoeud("image", {{"src", "i.png"}})});
@@ -310,15 +353,18 @@ TEST_F(EditionDocsTest, GesturesGiveTheTreeAndCaretAndYjsReadsTheSame)
          "paragraph:ab|image|paragraph:", caret({2}, 0)},
         {"a table in the middle of a paragraph", Json::array({p("abcd")}), caret({0}, 2),
          [](auto &e, auto &s) { return e.insererBlocs(s, {EditionDocs::nouveauTableau(2, 1)}); },
-         "paragraph:ab|table(tableRow(tableHeader(paragraph:)),tableRow(tableCell(paragraph:)))|paragraph:cd",
+         "paragraph:ab|table(tableRow(tableHeader(paragraph:)),tableRow(tableCell(paragraph:)))|"
+         "paragraph:cd",
          caret({1, 0, 0, 0}, 0)},
         {"a rule replaces an empty paragraph", Json::array({p("a"), p(""), p("b")}), caret({1}, 0),
          [](auto &e, auto &s) { return e.insererBlocs(s, {nouveauNoeud("horizontalRule")}); },
          "paragraph:a|horizontalRule|paragraph:b", caret({1}, 0)},
-        {"alignment on paragraphs only", Json::array({p("a"), bloc("codeBlock", "b")}),
+        {"alignment on paragraphs only",
+         Json::array({p("a"), bloc("codeBlock", "b")}),
          {{{0}, 0}, {{1}, 1}},
          [](auto &e, auto &s) { return e.attrBlocs(s, "textAlign", QStringLiteral("center")); },
-         "paragraph:a|codeBlock:b", std::nullopt},
+         "paragraph:a|codeBlock:b",
+         std::nullopt},
     };
     for (const Cas &c : cas) {
         Geste g;
@@ -341,13 +387,13 @@ TEST_F(EditionDocsTest, MarksTypedTextTakes)
         Json attendu;
     };
     const Row rows[] = {
-        {{{0}, 1}, lien},               // inside a link: extended
-        {{{0}, 2}, Json::object()},     // right after it: not
-        {{{0}, 3}, Json::object()},     // a comment is never extended
-        {{{0}, 5}, kGras},              // after the last character
-        {{{0}, 0}, Json::object()},     // at the start
-        {{{1}, 1}, Json::object()},     // code
-        {{{9}, 1}, Json::object()},     // no block
+        {{{0}, 1}, lien},            // inside a link: extended
+        {{{0}, 2}, Json::object()},  // right after it: not
+        {{{0}, 3}, Json::object()},  // a comment is never extended
+        {{{0}, 5}, kGras},           // after the last character
+        {{{0}, 0}, Json::object()},  // at the start
+        {{{1}, 1}, Json::object()},  // code
+        {{{9}, 1}, Json::object()},  // no block
     };
     for (const Row &r : rows)
         EXPECT_EQ(e.marquesHeritees(r.pos), r.attendu) << r.pos.texte().toStdString();
@@ -361,9 +407,9 @@ TEST_F(EditionDocsTest, GraphemesMatchIntlSegmenter)
 {
     editors::test::EditorsPeer peer;
     const QStringList textes = {
-        QStringLiteral("a\U0001F1EB\U0001F1F7b"), QStringLiteral("e\u0301te\u0301"),
+        QStringLiteral("a\U0001F1EB\U0001F1F7b"),      QStringLiteral("e\u0301te\u0301"),
         QStringLiteral("\U0001F469\u200D\U0001F4BB!"), QStringLiteral("\r\nx"),
-        QStringLiteral("\U0001F44D\U0001F3FD"), QString()};
+        QStringLiteral("\U0001F44D\U0001F3FD"),        QString()};
     for (const QString &t : textes) {
         const Json longueurs = peer.call({{"cmd", "graphemes"}, {"texte", ss(t)}});
         std::vector<int> frontieres = {0};
