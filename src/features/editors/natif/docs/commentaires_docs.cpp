@@ -90,8 +90,8 @@ bool CommentairesDocs::commenter(const QString &texte)
     QString citation = controleur_->texteSelectionne();
     if (citation.size() > kCitationMax)
         citation = citation.left(kCitationMax) + QStringLiteral("…");
-    Geste g = controleur_->edition().poserMarque(*sel, QStringLiteral("comment"),
-                                                 Json{{"id", ss(id)}});
+    Geste g =
+        controleur_->edition().poserMarque(*sel, QStringLiteral("comment"), Json{{"id", ss(id)}});
     const Json *email = member(utilisateur_, "email");
     g.ops.push_back(YOp::mapSet(kRacine, id,
                                 {{"id", ss(id)},
@@ -146,8 +146,8 @@ void CommentairesDocs::repondre(const QString &id, const QString &texte)
     const QString propre = texte.trimmed();
     if (!r || propre.isEmpty())
         return;
-    Json reponses = r->contains("replies") && r->at("replies").is_array() ? r->at("replies")
-                                                                           : Json::array();
+    Json reponses =
+        r->contains("replies") && r->at("replies").is_array() ? r->at("replies") : Json::array();
     reponses.push_back({{"author", ss(_nom())}, {"text", ss(propre)}, {"created", maintenant()}});
     (*r)["replies"] = std::move(reponses);
     controleur_->jouer({{YOp::mapSet(kRacine, id, *r)}, std::nullopt});

@@ -44,19 +44,25 @@ TEST(StyleDocsTest, ValuesReadFromMarks)
         Json valeur;
         double px;
     };
-    for (const Taille &t : {Taille{"12px", 12}, Taille{"12", 12}, Taille{"12pt", 16},
-                            Taille{"grand", base.taille}})
+    for (const Taille &t :
+         {Taille{"12px", 12}, Taille{"12", 12}, Taille{"12pt", 16}, Taille{"grand", base.taille}})
         EXPECT_NEAR(s.marques(base, {{"textStyle", {{"fontSize", t.valeur}}}}).taille, t.px, 1e-3)
             << t.valeur.dump();
     const StyleTexte famille =
         s.marques(base, {{"textStyle", {{"fontFamily", "'Open Sans', sans-serif"}}}});
     EXPECT_EQ(famille.famille, QStringLiteral("Open Sans"));
-    for (const auto &[v, g] : std::vector<std::pair<Json, std::optional<int>>>{
-             {"bold", 700}, {"normal", 400}, {"650", 700}, {"30", 100}, {"1200", 900}, {"gras", std::nullopt}})
+    for (const auto &[v, g] :
+         std::vector<std::pair<Json, std::optional<int>>>{{"bold", 700},
+                                                          {"normal", 400},
+                                                          {"650", 700},
+                                                          {"30", 100},
+                                                          {"1200", 900},
+                                                          {"gras", std::nullopt}})
         EXPECT_EQ(StyleDocs::_graisse(v), g) << v.dump();
 
     // A link struck through: blue, both decorations in blue.
-    const StyleTexte lien = s.marques(base, {{"link", {{"href", "x"}}}, {"strike--a", Json::object()}});
+    const StyleTexte lien =
+        s.marques(base, {{"link", {{"href", "x"}}}, {"strike--a", Json::object()}});
     EXPECT_EQ(lien.couleur, QColor(0x1A, 0x73, 0xE8));
     EXPECT_TRUE(lien.souligne && lien.barre);
     EXPECT_EQ(lien.couleurDecoration, lien.couleur);
@@ -76,20 +82,21 @@ TEST(StyleDocsTest, BlocksSpacingAndPageNumbers)
         Json valeur;
         double attendu;
     };
-    for (const Interligne &i : {Interligne{"1.5", 1.5}, Interligne{"150%", 150},
-                                Interligne{"normal", 1.6}})
+    for (const Interligne &i :
+         {Interligne{"1.5", 1.5}, Interligne{"150%", 150}, Interligne{"normal", 1.6}})
         EXPECT_EQ(s.base(*lire(bloc("paragraph", "x", {{"lineHeight", i.valeur}}))).interligne,
                   i.attendu);
     // A code mark in a level-2 heading.
-    const StyleTexte code = s.marques(s.base(*lire(bloc("heading", "T", {{"level", 2}}))),
-                                      {{"code", Json::object()}});
+    const StyleTexte code =
+        s.marques(s.base(*lire(bloc("heading", "T", {{"level", 2}}))), {{"code", Json::object()}});
     EXPECT_EQ(code.famille, QStringLiteral("Menlo"));
     EXPECT_NEAR(code.taille, 21.333 * 0.86, 1e-3);
     EXPECT_EQ(code.police().family(), QStringLiteral("DejaVu Sans Mono"));
 
-    const DocModele m = DocModele::depuisY(Json::array(
-        {bloc("heading", "a", {{"level", 3}}), el("bulletList", Json::array({el("listItem", Json::array({p("b")}))})),
-         p("c"), el("table")}));
+    const DocModele m = DocModele::depuisY(
+        Json::array({bloc("heading", "a", {{"level", 3}}),
+                     el("bulletList", Json::array({el("listItem", Json::array({p("b")}))})), p("c"),
+                     el("table")}));
     EXPECT_NEAR(s.margeAvant(*m.noeud({0})), 13.867, 1e-3);
     EXPECT_NEAR(s.margeApres(*m.noeud({0})), 8.533, 1e-3);
     EXPECT_NEAR(s.margeApres(*m.noeud({1, 0, 0})), 2.933, 1e-3);
@@ -111,7 +118,8 @@ TEST(StyleDocsTest, CodeSpansFallBackToPlainCode)
     struct Surligneur final : SurligneurCode {
         int pertinence = 0;
         bool fausser = false;
-        std::optional<Resultat> surligner(const QString &code, const std::optional<QString> &) override
+        std::optional<Resultat> surligner(const QString &code,
+                                          const std::optional<QString> &) override
         {
             Resultat r;
             r.pertinence = pertinence;
@@ -123,7 +131,8 @@ TEST(StyleDocsTest, CodeSpansFallBackToPlainCode)
     const auto surligneur = std::make_shared<Surligneur>();
     const StyleDocs s(1.0);
     const StyleTexte base = s.base(*lire(bloc("codeBlock", "x")));
-    EXPECT_EQ(s.spansCode(QStringLiteral("let x"), QStringLiteral("js"), base).size(), 1u);  // none set
+    EXPECT_EQ(s.spansCode(QStringLiteral("let x"), QStringLiteral("js"), base).size(),
+              1u);  // none set
     StyleDocs::setSurligneur(surligneur);
     const auto spans = s.spansCode(QStringLiteral("let x"), QStringLiteral("js"), base);
     ASSERT_EQ(spans.size(), 2u);
@@ -173,7 +182,8 @@ TEST_F(CommentairesDocsTest, ThreadsLiveInTheMapAndTheMarks)
     ASSERT_EQ(com->fils().size(), 1u);
     const Json r = com->fils()[0];
     const QString id = qs(r["id"].get<std::string>());
-    EXPECT_TRUE(id.startsWith(QStringLiteral("c") + QString::number(horloge.now().toMSecsSinceEpoch(), 36)));
+    EXPECT_TRUE(id.startsWith(QStringLiteral("c")
+                              + QString::number(horloge.now().toMSecsSinceEpoch(), 36)));
     EXPECT_EQ(id.size(), 1 + QString::number(horloge.now().toMSecsSinceEpoch(), 36).size() + 5);
     EXPECT_EQ(r["quote"], "bc\nco\nde");
     EXPECT_EQ(r["text"], "À revoir");
@@ -203,7 +213,8 @@ TEST_F(CommentairesDocsTest, ThreadsLiveInTheMapAndTheMarks)
     com->resoudre(id);
     EXPECT_EQ(com->ouverts(), 1);
     EXPECT_EQ(com->fils()[0]["resolvedBy"], "Camille");
-    EXPECT_EQ(resume(c->modele()), QStringLiteral("paragraph:a{comment:b}c|codeBlock:co|paragraph:def"));
+    EXPECT_EQ(resume(c->modele()),
+              QStringLiteral("paragraph:a{comment:b}c|codeBlock:co|paragraph:def"));
 
     // Deleting, then one undo brings record and highlight back.
     doc->couperAnnulation();
@@ -212,7 +223,8 @@ TEST_F(CommentairesDocsTest, ThreadsLiveInTheMapAndTheMarks)
     EXPECT_EQ(resume(c->modele()), QStringLiteral("paragraph:abc|codeBlock:co|paragraph:def"));
     ASSERT_TRUE(doc->annuler());
     EXPECT_EQ(com->fils().size(), 2u);
-    EXPECT_EQ(resume(c->modele()), QStringLiteral("paragraph:a{comment:b}c|codeBlock:co|paragraph:def"));
+    EXPECT_EQ(resume(c->modele()),
+              QStringLiteral("paragraph:a{comment:b}c|codeBlock:co|paragraph:def"));
 }
 
 TEST_F(CommentairesDocsTest, QuotesAreCutAndReadersWriteNothing)
@@ -221,7 +233,8 @@ TEST_F(CommentairesDocsTest, QuotesAreCutAndReadersWriteNothing)
     ouvrir(Json::array({p(long250.toUtf8().constData())}));
     c->selectionner(SelectionDoc{{{0}, 0}, {{0}, 250}});
     ASSERT_TRUE(com->commenter(QStringLiteral("long")));
-    EXPECT_EQ(qs(com->fils()[0]["quote"].get<std::string>()), QString(200, QLatin1Char('x')) + QStringLiteral("…"));
+    EXPECT_EQ(qs(com->fils()[0]["quote"].get<std::string>()),
+              QString(200, QLatin1Char('x')) + QStringLiteral("…"));
     c->selectionner(SelectionDoc{{{0}, 0}, {{0}, 200}});
     horloge.advance(5);
     ASSERT_TRUE(com->commenter(QStringLiteral("juste")));

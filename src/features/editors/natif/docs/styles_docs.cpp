@@ -131,16 +131,11 @@ void StyleDocs::setSurligneur(std::shared_ptr<SurligneurCode> surligneur)
 double StyleDocs::tailleTitre(int niveau) const
 {
     switch (niveau) {
-    case 1:
-        return 26.667 * echelle_;
-    case 2:
-        return 21.333 * echelle_;
-    case 3:
-        return 17.333 * echelle_;
-    case 4:
-        return 15.333 * echelle_;
-    default:
-        return kCorps * echelle_;
+    case 1: return 26.667 * echelle_;
+    case 2: return 21.333 * echelle_;
+    case 3: return 17.333 * echelle_;
+    case 4: return 15.333 * echelle_;
+    default: return kCorps * echelle_;
     }
 }
 
@@ -161,8 +156,8 @@ StyleTexte StyleDocs::base(const Noeud &noeud) const
         s.graisse = 700;
         s.couleur = niveau < 4 ? kTitre : kTitreClair;
         static const double kInterlignes[] = {1.2, 1.25, 1.3, 1.4};
-        s.interligne =
-            _interligne(noeud).value_or(niveau >= 1 && niveau <= 4 ? kInterlignes[niveau - 1] : 1.4);
+        s.interligne = _interligne(noeud).value_or(
+            niveau >= 1 && niveau <= 4 ? kInterlignes[niveau - 1] : 1.4);
         if (niveau == 1)
             s.espacement = -0.01 * s.taille;
         return s;
@@ -275,14 +270,10 @@ double StyleDocs::margeAvant(const Noeud &noeud) const
     if (noeud.tag != QLatin1String("heading"))
         return 0;
     switch (niveauDe(noeud)) {
-    case 1:
-        return 0.4 * 26.667 * echelle_;
-    case 2:
-        return 0.9 * 21.333 * echelle_;
-    case 3:
-        return 0.8 * 17.333 * echelle_;
-    default:
-        return 0.7 * 15.333 * echelle_;
+    case 1: return 0.4 * 26.667 * echelle_;
+    case 2: return 0.9 * 21.333 * echelle_;
+    case 3: return 0.8 * 17.333 * echelle_;
+    default: return 0.7 * 15.333 * echelle_;
     }
 }
 
@@ -333,9 +324,11 @@ std::optional<QColor> StyleDocs::couleur(const Json &valeur)
 
 QString StyleDocs::numeroDePage(int page, int total, const Json &reglages)
 {
-    if (reglages.is_object() && reglages.contains("numeros") && reglages.at("numeros") == Json(false))
+    if (reglages.is_object() && reglages.contains("numeros")
+        && reglages.at("numeros") == Json(false))
         return {};
-    const QString format = reglages.is_object() ? texteDe(reglages.value("formatNum", Json())) : QString();
+    const QString format =
+        reglages.is_object() ? texteDe(reglages.value("formatNum", Json())) : QString();
     if (format == QLatin1String("page"))
         return QStringLiteral("Page %1").arg(page);
     if (format == QLatin1String("page-sur"))
@@ -343,7 +336,8 @@ QString StyleDocs::numeroDePage(int page, int total, const Json &reglages)
     return QStringLiteral("%1 / %2").arg(page).arg(total);
 }
 
-std::vector<SpanCode> StyleDocs::spansCode(const QString &code, const std::optional<QString> &langage,
+std::vector<SpanCode> StyleDocs::spansCode(const QString &code,
+                                           const std::optional<QString> &langage,
                                            const StyleTexte &base) const
 {
     if (code.isEmpty())

@@ -19,7 +19,7 @@ namespace brivo::docs {
 
 struct StyleTexte {
     QString famille = QStringLiteral("Arial");
-    double taille = 0;  // pixels
+    double taille = 0;           // pixels
     std::optional<int> graisse;  // 100 … 900
     QColor couleur;
     std::optional<double> interligne;  // factor of the size
@@ -58,8 +58,8 @@ public:
         std::vector<NoeudSurlignage> arbre;
         int pertinence = 0;
     };
-    [[nodiscard]] virtual std::optional<Resultat> surligner(const QString &code,
-                                                            const std::optional<QString> &langage) = 0;
+    [[nodiscard]] virtual std::optional<Resultat> surligner(
+        const QString &code, const std::optional<QString> &langage) = 0;
 };
 
 class StyleDocs final {

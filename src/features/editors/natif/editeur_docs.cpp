@@ -1,0 +1,219 @@
+#include "features/editors/natif/editeur_docs.h"
+
+#include "core/crdt/y_doc.h"
+#include "core/erreurs/launch.h"
+#include "core/transcription/whisper_transcription_service.h"
+#include "design/components/brivo_button.h"
+#include "design/components/brivo_toast.h"
+#include "design/theme/brivo_theme.h"
+#include "features/editors/natif/docs/commentaires_docs.h"
+#include "features/editors/natif/docs/controleur_docs.h"
+#include "features/editors/natif/docs/dictee_docs.h"
+#include "features/editors/natif/docs/vue_docs.h"
+#include "features/editors/natif/session_collab.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+
+namespace brivo::editors {
+
+namespace {
+
+BrivoButton *boutonTexte(const QString &libelle, const QString &bulle, std::function<void()> f)
+{
+    return new BrivoButton({.label = libelle,
+                            .variant = BrivoButtonVariant::Ghost,
+                            .size = BrivoButtonSize::Sm,
+                            .tooltip = bulle},
+                           std::move(f));
+}
+
+}  // namespace
+
+EditeurDocs::EditeurDocs() = default;
+
+EditeurDocs::~EditeurDocs() { liberer(); }
+
+void EditeurDocs::assurer(ContexteEditeur &ctx)
+{
+    if (controleur_)
+        return;
+    docs::ControleurDocs::Liens liens;
+    QPointer<SessionCollab> session(ctx.session);
+    liens.publierPresence = [session]() {
+        if (session)
+            session->envoyerPresence();
+    };
+    liens.presences = [session]() {
+        std::vector<docs::PresenceDistante> out;
+        if (!session)
+            return out;
+        for (const auto &[cle, c] : session->collaborateurs())
+            out.push_back({c.etat, c.utilisateur, c.nom, c.email,
+                           couleurAvatar(c.email.isEmpty() ? c.nom : c.email)});
+        return out;
+    };
+    controleur_ = std::make_unique<docs::ControleurDocs>(ctx.doc, ctx.peutEcrire, liens);
+    commentaires_ = std::make_unique<docs::CommentairesDocs>(controleur_.get(), ctx.utilisateur);
+    QObject::connect(ctx.session, &SessionCollab::collaborateursChange, controleur_.get(),
+                     [this]() { controleur_->majPresents(); });
+    QObject::connect(controleur_.get(), &docs::ControleurDocs::change, controleur_.get(),
+                     [this]() { majBoutons(); });
+}
+
+QWidget *EditeurDocs::construire(QWidget *, ContexteEditeur &ctx)
+{
+    assurer(ctx);
+    auto *hote = new QWidget;
+    hote_ = hote;
+    auto *l = new QHBoxLayout(hote);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    auto *zone = new QScrollArea;
+    zone->setWidgetResizable(true);
+    zone->setFrameShape(QFrame::NoFrame);
+    vue_ = new docs::VueDocs(controleur_.get());
+    zone->setWidget(vue_);
+    zone->viewport()->setAutoFillBackground(false);
+    vue_->setAutoFillBackground(false);
+    l->addWidget(zone, 1);
+    auto *cote = new QScrollArea;
+    cote->setWidgetResizable(true);
+    cote->setFrameShape(QFrame::NoFrame);
+    cote->setFixedWidth(320);
+    panneau_ = new docs::PanneauCommentaires(commentaires_.get());
+    cote->setWidget(panneau_);
+    cote->setObjectName(QStringLiteral("panneauCommentaires"));
+    cote->hide();
+    l->addWidget(cote);
+    vue_->surCommentaire = [this](const QString &id) {
+        if (panneau_) {
+            panneau_->setFocusFil(id);
+            if (QWidget *c = panneau())
+                c->show();
+        }
+    };
+    if (controleur_->editable() && controleur_->modele().blocs().empty())
+        controleur_->assurerBloc();
+    vue_->setFocus();
+    return hote;
+}
+
+QWidget *EditeurDocs::panneau() const
+{
+    return hote_ ? hote_->findChild<QWidget *>(QStringLiteral("panneauCommentaires")) : nullptr;
+}
+
+void EditeurDocs::basculerPanneau()
+{
+    if (QWidget *c = panneau())
+        c->setVisible(!c->isVisible());
+}
+
+void EditeurDocs::basculerDictee()
+{
+    if (!controleur_)
+        return;
+    if (!dictee_) {
+        dictee_ = std::make_unique<docs::DicteeDocs>();
+        QObject::connect(dictee_.get(), &docs::DicteeDocs::etatChange, controleur_.get(),
+                         [this]() { majBoutons(); });
+    }
+    if (dictee_->etat() == QStringLiteral("transcription"))
+        return;
+    // Errors show in a toast with their message alone ("Autorise le micro …").
+    launch(controleur_.get(),
+           [](docs::DicteeDocs *d, QPointer<docs::ControleurDocs> c,
+              QPointer<QWidget> ancre) -> QCoro::Task<void> {
+               QString erreur;
+               try {
+                   if (d->etat() == QStringLiteral("ecoute")) {
+                       const QString texte = co_await d->terminer();
+                       if (c && !texte.isEmpty())
+                           c->taper(texte);
+                   } else {
+                       co_await d->demarrer();
+                   }
+               } catch (const ErreurTranscription &e) {
+                   erreur = e.message();
+               }
+               if (!erreur.isEmpty() && ancre)
+                   BrivoToast::error(ancre, erreur);
+           }(dictee_.get(), QPointer<docs::ControleurDocs>(controleur_.get()), hote_));
+}
+
+std::vector<QWidget *> EditeurDocs::barre(QWidget *, ContexteEditeur &ctx)
+{
+    assurer(ctx);
+    std::vector<QWidget *> out;
+    docs::ControleurDocs *c = controleur_.get();
+    if (ctx.peutEcrire) {
+        out.push_back(boutonTexte(QStringLiteral("G"), QStringLiteral("Gras (⌘B)"),
+                                  [c]() { c->basculerMarque(QStringLiteral("bold")); }));
+        out.push_back(boutonTexte(QStringLiteral("I"), QStringLiteral("Italique (⌘I)"),
+                                  [c]() { c->basculerMarque(QStringLiteral("italic")); }));
+        out.push_back(boutonTexte(QStringLiteral("S"), QStringLiteral("Souligné (⌘U)"),
+                                  [c]() { c->basculerMarque(QStringLiteral("underline")); }));
+        out.push_back(boutonTexte(QStringLiteral("T"), QStringLiteral("Titre 1"), [c]() {
+            if (c->selection())
+                c->jouer(c->edition().changerType(*c->selection(), QStringLiteral("heading"), 1));
+        }));
+        out.push_back(boutonTexte(QStringLiteral("•"), QStringLiteral("Liste à puces"), [c]() {
+            if (c->selection())
+                c->jouer(c->edition().basculerListe(*c->selection(), QStringLiteral("bulletList")));
+        }));
+        auto *dictee = boutonTexte(QStringLiteral("Dicter"), QStringLiteral("Dictée"),
+                                   [this]() { basculerDictee(); });
+        boutonDictee_ = dictee;
+        out.push_back(dictee);
+    }
+    auto *com = boutonTexte(QStringLiteral("Commentaires"), QStringLiteral("Commentaires"),
+                            [this]() { basculerPanneau(); });
+    boutonCommentaires_ = com;
+    out.push_back(com);
+    majBoutons();
+    return out;
+}
+
+void EditeurDocs::majBoutons()
+{
+    if (auto *b = qobject_cast<BrivoButton *>(boutonCommentaires_.data())) {
+        const int n = commentaires_ ? commentaires_->ouverts() : 0;
+        BrivoButton::State s = b->state();
+        s.label = n > 0 ? QStringLiteral("Commentaires (%1)").arg(n) : QStringLiteral("Commentaires");
+        if (s != b->state())
+            b->setState(s);
+    }
+    if (auto *b = qobject_cast<BrivoButton *>(boutonDictee_.data())) {
+        BrivoButton::State s = b->state();
+        const std::optional<QString> e = dictee_ ? dictee_->etat() : std::nullopt;
+        s.label = !e ? QStringLiteral("Dicter")
+                     : *e == QStringLiteral("ecoute") ? QStringLiteral("Terminer")
+                                                      : QStringLiteral("Transcription…");
+        s.loading = e == QStringLiteral("transcription");
+        if (s != b->state())
+            b->setState(s);
+    }
+}
+
+std::vector<ActionEditeur> EditeurDocs::actions(QWidget *, ContexteEditeur &)
+{
+    return {{QStringLiteral("Commentaires"), QString(), [this]() { basculerPanneau(); }}};
+}
+
+std::optional<Json> EditeurDocs::presence(ContexteEditeur &ctx)
+{
+    assurer(ctx);
+    const Json p = controleur_->presence(ctx.utilisateur);
+    return p.is_null() ? std::nullopt : std::optional<Json>(p);
+}
+
+void EditeurDocs::liberer()
+{
+    if (dictee_)
+        dictee_->liberer();
+    if (controleur_)
+        controleur_->dispose();
+}
+
+}  // namespace brivo::editors
