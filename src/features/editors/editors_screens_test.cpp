@@ -8,6 +8,7 @@
 #include "features/editors/natif/cadre_editeur.h"
 #include "features/editors/natif/editeur_docs_apercu.h"
 #include "features/editors/natif/session_collab.h"
+#include "features/editors/natif/surcouche_verrou.h"
 
 #include "core/crdt/y_doc.h"
 #include "core/crypto/e2ee_key_service.h"
@@ -18,6 +19,7 @@
 #include "design/components/brivo_sheet.h"
 #include "design/components/brivo_states.h"
 #include "design/components/brivo_tabs.h"
+#include "design/components/brivo_text_label.h"
 #include "design/kit/window_root_test_support.h"
 
 #include <gmock/gmock.h>
@@ -373,6 +375,15 @@ TEST_F(EditorsScreensTest, FrameReadOnlyLockedAndUnopenableKey)
     cadre.resize(720, 600);
     ASSERT_TRUE(waitUntil([&]() { return cadre.verrouille(); }));
     saveScreenshot(&cadre, QStringLiteral("editors_cadre_verrouille"));
+    // The overlay asks for the encryption password; once the keys are open, "Déverrouiller"
+    // runs the opening again.
+    auto *surcouche = cadre.findChild<SurcoucheVerrouCles *>();
+    ASSERT_TRUE(surcouche);
+    EXPECT_TRUE(surcouche->findChild<BrivoTextLabel *>());
+    E2eeKeyService::chargerEnMemoire(cleDemo(test::kCamille));
+    surcouche->essayer();
+    ASSERT_TRUE(waitUntil(
+        [&]() { return cadre.ligneEtat() == QStringLiteral("Lecture seule · chiffré"); }));
 }
 
 TEST(EditorsPresenceTest, SameEmailShowsOnceAndBlocksReadWithoutRecursion)

@@ -180,16 +180,17 @@ void EditeurDocs::majBoutons()
     if (auto *b = qobject_cast<BrivoButton *>(boutonCommentaires_.data())) {
         const int n = commentaires_ ? commentaires_->ouverts() : 0;
         BrivoButton::State s = b->state();
-        s.label = n > 0 ? QStringLiteral("Commentaires (%1)").arg(n) : QStringLiteral("Commentaires");
+        s.label =
+            n > 0 ? QStringLiteral("Commentaires (%1)").arg(n) : QStringLiteral("Commentaires");
         if (s != b->state())
             b->setState(s);
     }
     if (auto *b = qobject_cast<BrivoButton *>(boutonDictee_.data())) {
         BrivoButton::State s = b->state();
         const std::optional<QString> e = dictee_ ? dictee_->etat() : std::nullopt;
-        s.label = !e ? QStringLiteral("Dicter")
-                     : *e == QStringLiteral("ecoute") ? QStringLiteral("Terminer")
-                                                      : QStringLiteral("Transcription…");
+        s.label = !e                               ? QStringLiteral("Dicter")
+                  : *e == QStringLiteral("ecoute") ? QStringLiteral("Terminer")
+                                                   : QStringLiteral("Transcription…");
         s.loading = e == QStringLiteral("transcription");
         if (s != b->state())
             b->setState(s);

@@ -170,7 +170,10 @@ bool EcrivainWav::fermer()
     return ok;
 }
 
-std::unique_ptr<EnregistreurAudio> enregistreurSysteme() { return std::make_unique<EnregistreurQt>(); }
+std::unique_ptr<EnregistreurAudio> enregistreurSysteme()
+{
+    return std::make_unique<EnregistreurQt>();
+}
 
 QString DicteeDocs::dossierPrive()
 {
@@ -208,8 +211,8 @@ QCoro::Task<void> DicteeDocs::demarrer()
         throw ErreurTranscription(kMicroRefuse);
     // A folder only this user reads; a path planted there by someone else is refused.
     QDir().mkpath(dossier_);
-    QFile::setPermissions(dossier_, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                        | QFileDevice::ExeOwner);
+    QFile::setPermissions(dossier_,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QFileInfo info(dossier_);
     if (!info.isDir() || info.isSymLink() || info.ownerId() != getuid())
         throw ErreurTranscription(kDossierPeuSur);

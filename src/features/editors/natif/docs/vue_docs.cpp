@@ -103,7 +103,10 @@ QRectF VueDocs::rectPage() const
     return QRectF(x, 16, largeur, std::max(hauteur_, 1123 * echelle_));
 }
 
-QSize VueDocs::sizeHint() const { return QSize(int(kLargeurPage) + 32, heightForWidth(int(kLargeurPage) + 32)); }
+QSize VueDocs::sizeHint() const
+{
+    return QSize(int(kLargeurPage) + 32, heightForWidth(int(kLargeurPage) + 32));
+}
 
 int VueDocs::heightForWidth(int) const { return int(std::ceil(hauteur_ + 48)); }
 
@@ -204,10 +207,10 @@ void VueDocs::relayout()
             b.hauteur = std::max(layout->boundingRect().height(),
                                  style.base(n).taille * style.base(n).interligne.value_or(1.4));
             if (n.tag == QLatin1String("codeBlock"))
-                decors_.push_back({Decor::Type::image,
-                                   QRectF(marge + e.retrait - 8 * echelle_, y - 6 * echelle_,
-                                          largeur - e.retrait + 16 * echelle_,
-                                          b.hauteur + 12 * echelle_)});
+                decors_.push_back(
+                    {Decor::Type::image,
+                     QRectF(marge + e.retrait - 8 * echelle_, y - 6 * echelle_,
+                            largeur - e.retrait + 16 * echelle_, b.hauteur + 12 * echelle_)});
             blocs_.push_back(b);
             y += b.hauteur + style.margeApres(n);
             continue;
@@ -216,10 +219,9 @@ void VueDocs::relayout()
             const double h = n.tag == QLatin1String("image") || n.tag == QLatin1String("mermaid")
                                  ? 120 * echelle_
                                  : 16 * echelle_;
-            decors_.push_back({n.tag == QLatin1String("horizontalRule")
-                                   ? Decor::Type::regle
-                                   : n.tag == QLatin1String("pageBreak") ? Decor::Type::sautDePage
-                                                                         : Decor::Type::image,
+            decors_.push_back({n.tag == QLatin1String("horizontalRule") ? Decor::Type::regle
+                               : n.tag == QLatin1String("pageBreak")    ? Decor::Type::sautDePage
+                                                                        : Decor::Type::image,
                                QRectF(marge + e.retrait, y, largeur - e.retrait, h)});
             y += h + style.margeApres(n);
             continue;
@@ -229,7 +231,8 @@ void VueDocs::relayout()
         if (estConteneurListe(n.tag) || n.tag == QLatin1String("blockquote"))
             retrait += retraitListe;
         if (n.tag == QLatin1String("blockquote"))
-            decors_.push_back({Decor::Type::citation, QRectF(marge + e.retrait, y, 3 * echelle_, 0)});
+            decors_.push_back(
+                {Decor::Type::citation, QRectF(marge + e.retrait, y, 3 * echelle_, 0)});
         for (int i = int(n.enfants.size()) - 1; i >= 0; --i) {
             QString puce;
             const Noeud &enfant = *n.enfants[std::size_t(i)];
@@ -327,9 +330,7 @@ void VueDocs::paintEvent(QPaintEvent *)
             p.setPen(QPen(kBordCitation, 1, Qt::DashLine));
             p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
             break;
-        case Decor::Type::citation:
-            p.fillRect(r, kBordCitation);
-            break;
+        case Decor::Type::citation: p.fillRect(r, kBordCitation); break;
         case Decor::Type::image:
             p.setPen(Qt::NoPen);
             p.setBrush(kFondCode);
@@ -364,8 +365,8 @@ void VueDocs::paintEvent(QPaintEvent *)
             p.setPen(base.couleur);
             const QTextLine premiere = b.layout->lineCount() ? b.layout->lineAt(0) : QTextLine();
             const double h = premiere.isValid() ? premiere.height() : base.taille * 1.4;
-            p.drawText(QRectF(o.x() - 22 * echelle_, o.y() + (premiere.isValid() ? premiere.y() : 0),
-                              18 * echelle_, h),
+            p.drawText(QRectF(o.x() - 22 * echelle_,
+                              o.y() + (premiere.isValid() ? premiere.y() : 0), 18 * echelle_, h),
                        Qt::AlignRight | Qt::AlignVCenter, b.puce);
         }
     }
@@ -378,7 +379,8 @@ void VueDocs::paintEvent(QPaintEvent *)
         QFont f = font();
         f.setPixelSize(11);
         p.setFont(f);
-        const QRectF etiquette(r.left(), r.top() - 15, QFontMetricsF(f).horizontalAdvance(cd.nom) + 8, 14);
+        const QRectF etiquette(r.left(), r.top() - 15,
+                               QFontMetricsF(f).horizontalAdvance(cd.nom) + 8, 14);
         p.setPen(Qt::NoPen);
         p.setBrush(cd.couleur);
         p.drawRoundedRect(etiquette, 3, 3);
@@ -452,8 +454,7 @@ void VueDocs::keyPressEvent(QKeyEvent *event)
     case Qt::Key_End:
         if (const std::optional<SelectionDoc> s = c_->selection()) {
             const Noeud *b = c_->modele().noeud(s->tete.chemin);
-            const PosDoc t{s->tete.chemin,
-                           event->key() == Qt::Key_Home || !b ? 0 : b->longueur()};
+            const PosDoc t{s->tete.chemin, event->key() == Qt::Key_Home || !b ? 0 : b->longueur()};
             c_->selectionner(SelectionDoc{maj ? s->ancre : t, t});
         }
         return;
@@ -543,8 +544,9 @@ void VueDocs::mouseDoubleClickEvent(QMouseEvent *event)
 
 QString PanneauCommentaires::libelleResolus(int n)
 {
-    return QString::number(n) + QStringLiteral(" commentaire") + (n > 1 ? QStringLiteral("s") : QString())
-           + QStringLiteral(" résolu") + (n > 1 ? QStringLiteral("s") : QString());
+    return QString::number(n) + QStringLiteral(" commentaire")
+           + (n > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(" résolu")
+           + (n > 1 ? QStringLiteral("s") : QString());
 }
 
 PanneauCommentaires::PanneauCommentaires(CommentairesDocs *commentaires,
@@ -565,12 +567,11 @@ PanneauCommentaires::PanneauCommentaires(CommentairesDocs *commentaires,
                              .maxLines = 5,
                              .autofocus = !focus_.has_value()});
     nl->addWidget(champ_);
-    auto *bouton = new BrivoButton({.label = QStringLiteral("Commenter"),
-                                    .size = BrivoButtonSize::Sm},
-                                   [this]() {
-                                       if (com_->commenter(champ_->text()))
-                                           champ_->setText(QString());
-                                   });
+    auto *bouton = new BrivoButton(
+        {.label = QStringLiteral("Commenter"), .size = BrivoButtonSize::Sm}, [this]() {
+            if (com_->commenter(champ_->text()))
+                champ_->setText(QString());
+        });
     nl->addWidget(bouton, 0, Qt::AlignRight);
     l->addWidget(nouveau_);
     liste_ = new QVBoxLayout;
@@ -626,20 +627,21 @@ void PanneauCommentaires::reconstruire()
         w->setAutoFillBackground(false);
         const QString citation = qs(fil.value("quote", std::string()));
         if (!citation.isEmpty()) {
-            auto *q = new BrivoButton({.label = QStringLiteral("« ") + citation + QStringLiteral(" »"),
-                                       .variant = BrivoButtonVariant::Ghost,
-                                       .size = BrivoButtonSize::Sm,
-                                       .ink = t.text2},
-                                      [this, id]() { com_->allerA(id); });
+            auto *q =
+                new BrivoButton({.label = QStringLiteral("« ") + citation + QStringLiteral(" »"),
+                                 .variant = BrivoButtonVariant::Ghost,
+                                 .size = BrivoButtonSize::Sm,
+                                 .ink = t.text2},
+                                [this, id]() { com_->allerA(id); });
             l->addWidget(q, 0, Qt::AlignLeft);
         }
         const auto ligne = [&](const Json &r, double retrait) {
-            auto *auteur = new BrivoTextLabel(
-                qs(r.value("author", std::string())) + QStringLiteral(" · ")
-                    + CommentairesDocs::_quand(r.value("created", Json())),
-                type.body(t.text3, 0.8));
-            auto *texte = new BrivoTextLabel(qs(r.value("text", std::string())),
-                                             type.body(t.text, 0.95), 20);
+            auto *auteur =
+                new BrivoTextLabel(qs(r.value("author", std::string())) + QStringLiteral(" · ")
+                                       + CommentairesDocs::_quand(r.value("created", Json())),
+                                   type.body(t.text3, 0.8));
+            auto *texte =
+                new BrivoTextLabel(qs(r.value("text", std::string())), type.body(t.text, 0.95), 20);
             auteur->setContentsMargins(int(retrait), 0, 0, 0);
             texte->setContentsMargins(int(retrait), 0, 0, 0);
             l->addWidget(auteur);
@@ -685,7 +687,8 @@ void PanneauCommentaires::reconstruire()
                                               [this, id]() { com_->supprimer(id); }));
             l->addLayout(rangee);
         }
-        w->setObjectName(focus_ && *focus_ == id ? QStringLiteral("filFocus") : QStringLiteral("fil"));
+        w->setObjectName(focus_ && *focus_ == id ? QStringLiteral("filFocus")
+                                                 : QStringLiteral("fil"));
         w->setProperty("resolu", resolu);
         w->setAccessibleName(id);
         if (resolu) {
