@@ -4,6 +4,7 @@
 #include "core/erreurs/launch.h"
 #include "core/transcription/whisper_transcription_service.h"
 #include "design/components/brivo_button.h"
+#include "design/components/brivo_page.h"
 #include "design/components/brivo_toast.h"
 #include "design/theme/brivo_theme.h"
 #include "features/editors/natif/docs/commentaires_docs.h"
@@ -19,13 +20,28 @@ namespace brivo::editors {
 
 namespace {
 
-BrivoButton *boutonTexte(const QString &libelle, const QString &bulle, std::function<void()> f)
+// A microphone and a speech bubble on the 24-unit grid.
+const QString kGlypheMicro = QStringLiteral(
+    "M12 2a3 3 0 0 1 3 3v6a3 3 0 0 1-6 0V5a3 3 0 0 1 3-3zM5 11h2a5 5 0 0 0 10 0h2a7 7 0 0 1-6 "
+    "6.93V21h-2v-3.07A7 7 0 0 1 5 11z");
+const QString kGlypheBulle = QStringLiteral(
+    "M4 3h16a2 2 0 0 1 2 2v11a2 2 0 0 1-2 2H9.5L5 21.5V18H4a2 2 0 0 1-2-2V5a2 2 0 0 1 2-2z");
+
+// The page keeps the keyboard: the title bar's buttons act on it and give the focus back.
+BrivoButton *boutonTexte(const QString &libelle, const QString &bulle, std::function<void()> f,
+                         QPointer<docs::VueDocs> *vue)
 {
-    return new BrivoButton({.label = libelle,
-                            .variant = BrivoButtonVariant::Ghost,
-                            .size = BrivoButtonSize::Sm,
-                            .tooltip = bulle},
-                           std::move(f));
+    auto *b = new BrivoButton({.label = libelle,
+                               .variant = BrivoButtonVariant::Ghost,
+                               .size = BrivoButtonSize::Sm,
+                               .tooltip = bulle},
+                              [f = std::move(f), vue]() {
+                                  f();
+                                  if (*vue)
+                                      (*vue)->setFocus();
+                              });
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
 }
 
 }  // namespace
@@ -148,27 +164,40 @@ std::vector<QWidget *> EditeurDocs::barre(QWidget *, ContexteEditeur &ctx)
     std::vector<QWidget *> out;
     docs::ControleurDocs *c = controleur_.get();
     if (ctx.peutEcrire) {
-        out.push_back(boutonTexte(QStringLiteral("G"), QStringLiteral("Gras (⌘B)"),
-                                  [c]() { c->basculerMarque(QStringLiteral("bold")); }));
-        out.push_back(boutonTexte(QStringLiteral("I"), QStringLiteral("Italique (⌘I)"),
-                                  [c]() { c->basculerMarque(QStringLiteral("italic")); }));
-        out.push_back(boutonTexte(QStringLiteral("S"), QStringLiteral("Souligné (⌘U)"),
-                                  [c]() { c->basculerMarque(QStringLiteral("underline")); }));
-        out.push_back(boutonTexte(QStringLiteral("T"), QStringLiteral("Titre 1"), [c]() {
-            if (c->selection())
-                c->jouer(c->edition().changerType(*c->selection(), QStringLiteral("heading"), 1));
-        }));
-        out.push_back(boutonTexte(QStringLiteral("•"), QStringLiteral("Liste à puces"), [c]() {
-            if (c->selection())
-                c->jouer(c->edition().basculerListe(*c->selection(), QStringLiteral("bulletList")));
-        }));
-        auto *dictee = boutonTexte(QStringLiteral("Dicter"), QStringLiteral("Dictée"),
-                                   [this]() { basculerDictee(); });
+        out.push_back(boutonTexte(
+            QStringLiteral("G"), QStringLiteral("Gras (⌘B)"),
+            [c]() { c->basculerMarque(QStringLiteral("bold")); }, &vue_));
+        out.push_back(boutonTexte(
+            QStringLiteral("I"), QStringLiteral("Italique (⌘I)"),
+            [c]() { c->basculerMarque(QStringLiteral("italic")); }, &vue_));
+        out.push_back(boutonTexte(
+            QStringLiteral("S"), QStringLiteral("Souligné (⌘U)"),
+            [c]() { c->basculerMarque(QStringLiteral("underline")); }, &vue_));
+        out.push_back(boutonTexte(
+            QStringLiteral("T"), QStringLiteral("Titre 1"),
+            [c]() {
+                if (c->selection())
+                    c->jouer(
+                        c->edition().changerType(*c->selection(), QStringLiteral("heading"), 1));
+            },
+            &vue_));
+        out.push_back(boutonTexte(
+            QStringLiteral("•"), QStringLiteral("Liste à puces"),
+            [c]() {
+                if (c->selection())
+                    c->jouer(
+                        c->edition().basculerListe(*c->selection(), QStringLiteral("bulletList")));
+            },
+            &vue_));
+        auto *dictee = new BrivoBoutonBarre({.icon = kGlypheMicro,
+                                             .tooltip = QStringLiteral("Dicter"),
+                                             .onPressed = [this]() { basculerDictee(); }});
         boutonDictee_ = dictee;
         out.push_back(dictee);
     }
-    auto *com = boutonTexte(QStringLiteral("Commentaires"), QStringLiteral("Commentaires"),
-                            [this]() { basculerPanneau(); });
+    auto *com = new BrivoBoutonBarre({.icon = kGlypheBulle,
+                                      .tooltip = QStringLiteral("Commentaires"),
+                                      .onPressed = [this]() { basculerPanneau(); }});
     boutonCommentaires_ = com;
     out.push_back(com);
     majBoutons();
@@ -177,23 +206,22 @@ std::vector<QWidget *> EditeurDocs::barre(QWidget *, ContexteEditeur &ctx)
 
 void EditeurDocs::majBoutons()
 {
-    if (auto *b = qobject_cast<BrivoButton *>(boutonCommentaires_.data())) {
+    const BrivoTokens t = BrivoTheme::instance().tokens();
+    if (auto *b = qobject_cast<BrivoBoutonBarre *>(boutonCommentaires_.data())) {
+        // The count of open threads, and the brand colour while there are some.
         const int n = commentaires_ ? commentaires_->ouverts() : 0;
-        BrivoButton::State s = b->state();
-        s.label =
-            n > 0 ? QStringLiteral("Commentaires (%1)").arg(n) : QStringLiteral("Commentaires");
-        if (s != b->state())
-            b->setState(s);
+        b->setToolTip(n > 0 ? QStringLiteral("Commentaires (%1)").arg(n)
+                            : QStringLiteral("Commentaires"));
+        b->setAccessibleName(b->toolTip());
+        b->setColor(n > 0 ? std::optional<BrivoColor>(t.brandText) : std::nullopt);
     }
-    if (auto *b = qobject_cast<BrivoButton *>(boutonDictee_.data())) {
-        BrivoButton::State s = b->state();
+    if (auto *b = qobject_cast<BrivoBoutonBarre *>(boutonDictee_.data())) {
         const std::optional<QString> e = dictee_ ? dictee_->etat() : std::nullopt;
-        s.label = !e                               ? QStringLiteral("Dicter")
-                  : *e == QStringLiteral("ecoute") ? QStringLiteral("Terminer")
-                                                   : QStringLiteral("Transcription…");
-        s.loading = e == QStringLiteral("transcription");
-        if (s != b->state())
-            b->setState(s);
+        b->setToolTip(!e                               ? QStringLiteral("Dicter")
+                      : *e == QStringLiteral("ecoute") ? QStringLiteral("Terminer la dictée")
+                                                       : QStringLiteral("Transcription…"));
+        b->setAccessibleName(b->toolTip());
+        b->setColor(e ? std::optional<BrivoColor>(t.danger) : std::nullopt);
     }
 }
 

@@ -29,10 +29,20 @@ SurcoucheVerrouCles::SurcoucheVerrouCles(QString message, std::function<void()> 
 {
     const BrivoTokens t = BrivoTheme::instance().tokens();
     const BrivoType type(t);
-    setMaximumWidth(420);
-    auto *l = new QVBoxLayout(this);
+    // A column of its natural height, centred in whatever space the screen gives it.
+    auto *dehors = new QVBoxLayout(this);
+    dehors->setContentsMargins(24, 24, 24, 24);
+    auto *colonne = new QWidget;
+    colonne->setFixedWidth(400);
+    QSizePolicy politique(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    politique.setHeightForWidth(true);  // its wrapped message decides its height
+    colonne->setSizePolicy(politique);
+    dehors->addStretch(1);
+    dehors->addWidget(colonne, 0, Qt::AlignHCenter);
+    dehors->addStretch(2);
+    auto *l = new QVBoxLayout(colonne);
     l->setSpacing(12);
-    l->setContentsMargins(24, 24, 24, 24);
+    l->setContentsMargins(0, 0, 0, 0);
     auto *cadenas = new BrivoGlyphView(GlyphePath{kCadenas}, 36,
                                        [](const BrivoTokens &tk) { return tk.brand; });
     l->addWidget(cadenas, 0, Qt::AlignHCenter);
@@ -81,27 +91,28 @@ void SurcoucheVerrouCles::essayer()
     s.loading = true;
     bouton_->setState(s);
     const std::optional<UserModel> &u = AppSession::instance().user();
-    launch(this, [](QPointer<SurcoucheVerrouCles> self, QString mdp,
-                    std::int64_t id) -> QCoro::Task<void> {
-        bool ouvert = false;
-        try {
-            ouvert = co_await E2eeKeyService::unlockKeys(std::move(mdp), id);
-        } catch (const std::exception &) {
-            ouvert = false;
-        }
-        if (!self)
-            co_return;
-        self->enCours_ = false;
-        BrivoButton::State st = self->bouton_->state();
-        st.loading = false;
-        self->bouton_->setState(st);
-        if (!ouvert) {
-            self->champ_->setError(kMauvaisMotDePasse);
-            co_return;
-        }
-        self->champ_->setText(QString());
-        self->deverrouille_();
-    }(this, motDePasse, u ? u->id : 0));
+    launch(
+        this,
+        [](QPointer<SurcoucheVerrouCles> self, QString mdp, std::int64_t id) -> QCoro::Task<void> {
+            bool ouvert = false;
+            try {
+                ouvert = co_await E2eeKeyService::unlockKeys(std::move(mdp), id);
+            } catch (const std::exception &) {
+                ouvert = false;
+            }
+            if (!self)
+                co_return;
+            self->enCours_ = false;
+            BrivoButton::State st = self->bouton_->state();
+            st.loading = false;
+            self->bouton_->setState(st);
+            if (!ouvert) {
+                self->champ_->setError(kMauvaisMotDePasse);
+                co_return;
+            }
+            self->champ_->setText(QString());
+            self->deverrouille_();
+        }(this, motDePasse, u ? u->id : 0));
 }
 
 }  // namespace brivo::editors

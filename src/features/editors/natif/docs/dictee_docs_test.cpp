@@ -7,13 +7,13 @@
 #include "core/transcription/whisper_transcription_service.h"
 #include "testing/brivo_test.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -131,8 +131,7 @@ TEST_F(DicteeDocsTest, TwoDictationsTwoFilesBothGone)
         EXPECT_TRUE(lu.contains(QStringLiteral("Channels       : 1"))) << lu.toStdString();
         EXPECT_TRUE(lu.contains(QStringLiteral("Sample Rate    : 16000"))) << lu.toStdString();
         EXPECT_TRUE(lu.contains(QStringLiteral("Precision      : 16-bit"))) << lu.toStdString();
-        EXPECT_TRUE(lu.contains(QStringLiteral("00:00:01.00 = 16000 samples")))
-            << lu.toStdString();
+        EXPECT_TRUE(lu.contains(QStringLiteral("00:00:01.00 = 16000 samples"))) << lu.toStdString();
     }
     // The folder is this user's alone.
     EXPECT_EQ(QFileInfo(dossier.path() + QStringLiteral("/prive")).permissions()

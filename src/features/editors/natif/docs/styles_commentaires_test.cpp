@@ -3,9 +3,12 @@
 
 #include "features/editors/natif/docs/commentaires_docs.h"
 #include "features/editors/natif/docs/styles_docs.h"
+#include "features/editors/natif/docs/vue_docs.h"
 
 #include "core/crdt/y_doc.h"
 #include "core/services/clock.h"
+#include "design/components/brivo_button.h"
+#include "design/components/brivo_field.h"
 #include "features/editors/natif/docs/docs_test_support.h"
 #include "testing/brivo_test.h"
 
@@ -249,6 +252,54 @@ TEST_F(CommentairesDocsTest, QuotesAreCutAndReadersWriteNothing)
     c->selectionner(SelectionDoc{{{0}, 0}, {{0}, 2}});
     EXPECT_FALSE(com->commenter(QStringLiteral("lecteur")));
     EXPECT_TRUE(com->fils().empty());
+}
+
+}  // namespace
+}  // namespace brivo::docs
+
+namespace brivo::docs {
+namespace {
+
+TEST_F(CommentairesDocsTest, PanelShowsThreadsAndHidesEditingFromReaders)
+{
+    using namespace brivo::docs::test;
+    EXPECT_EQ(PanneauCommentaires::libelleResolus(1), QStringLiteral("1 commentaire résolu"));
+    EXPECT_EQ(PanneauCommentaires::libelleResolus(3), QStringLiteral("3 commentaires résolus"));
+    ouvrir(Json::array({p("abcdef")}));
+    c->selectionner(SelectionDoc{{{0}, 0}, {{0}, 3}});
+    ASSERT_TRUE(com->commenter(QStringLiteral("Un")));
+    c->selectionner(SelectionDoc{{{0}, 3}, {{0}, 6}});
+    ASSERT_TRUE(com->commenter(QStringLiteral("Deux")));
+    com->resoudre(qs(com->fils()[0]["id"].get<std::string>()));
+    {
+        PanneauCommentaires panneau(com.get());
+        panneau.resize(320, 600);
+        const auto boutons = [&]() {
+            QStringList out;
+            for (BrivoButton *b : panneau.findChildren<BrivoButton *>())
+                if (b->isVisibleTo(&panneau))
+                    out << b->state().label;
+            return out;
+        };
+        EXPECT_TRUE(boutons().contains(QStringLiteral("1 commentaire résolu")));
+        EXPECT_TRUE(boutons().contains(QStringLiteral("Résoudre")));
+        EXPECT_TRUE(boutons().contains(QStringLiteral("Commenter")));  // a range is selected
+        brivo::test::saveScreenshot(&panneau, QStringLiteral("docs_commentaires"));
+    }
+    // A reader: the threads, no field and no button but the resolved toggle.
+    auto lecteur = std::make_unique<ControleurDocs>(doc.get(), false);
+    CommentairesDocs lus(lecteur.get(), Json::object());
+    lecteur->selectionner(SelectionDoc{{{0}, 0}, {{0}, 2}});
+    PanneauCommentaires panneau(&lus);
+    EXPECT_TRUE(std::none_of(panneau.findChildren<BrivoField *>().begin(),
+                             panneau.findChildren<BrivoField *>().end(),
+                             [&](BrivoField *f) { return f->isVisibleTo(&panneau); }));
+    QStringList labels;
+    for (BrivoButton *b : panneau.findChildren<BrivoButton *>())
+        if (b->isVisibleTo(&panneau))
+            labels << b->state().label;
+    EXPECT_EQ(labels, QStringList{QStringLiteral("1 commentaire résolu")});
+    lecteur->dispose();
 }
 
 }  // namespace

@@ -55,6 +55,31 @@ Qt::Alignment alignementQt(Alignement a)
 
 bool estConteneurListe(const QString &tag) { return estListe(tag); }
 
+// The commented passage on a card: two lines at most, set off by a bar; a tap goes to it.
+class CitationFil final : public QWidget {
+public:
+    CitationFil(const QString &texte, std::function<void()> aller) : aller_(std::move(aller))
+    {
+        const BrivoTokens t = BrivoTheme::instance().tokens();
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(10, 0, 0, 0);
+        l->addWidget(new BrivoTextLabel(texte, BrivoType(t).body(t.text2, 0.9), 2));
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(texte);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(QRectF(0, 2, 3, height() - 4), QColor(BrivoTheme::instance().tokens().line2));
+    }
+    void mousePressEvent(QMouseEvent *) override { aller_(); }
+
+private:
+    std::function<void()> aller_;
+};
+
 // A thread's card: a rounded border, in the brand colour for the thread singled out.
 class CarteFil final : public QWidget {
 public:
@@ -566,6 +591,7 @@ PanneauCommentaires::PanneauCommentaires(CommentairesDocs *commentaires,
                              .minLines = 1,
                              .maxLines = 5,
                              .autofocus = !focus_.has_value()});
+    champ_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);  // grows with its text
     nl->addWidget(champ_);
     auto *bouton = new BrivoButton(
         {.label = QStringLiteral("Commenter"), .size = BrivoButtonSize::Sm}, [this]() {
@@ -627,13 +653,8 @@ void PanneauCommentaires::reconstruire()
         w->setAutoFillBackground(false);
         const QString citation = qs(fil.value("quote", std::string()));
         if (!citation.isEmpty()) {
-            auto *q =
-                new BrivoButton({.label = QStringLiteral("« ") + citation + QStringLiteral(" »"),
-                                 .variant = BrivoButtonVariant::Ghost,
-                                 .size = BrivoButtonSize::Sm,
-                                 .ink = t.text2},
-                                [this, id]() { com_->allerA(id); });
-            l->addWidget(q, 0, Qt::AlignLeft);
+            auto *q = new CitationFil(citation, [this, id]() { com_->allerA(id); });
+            l->addWidget(q);
         }
         const auto ligne = [&](const Json &r, double retrait) {
             auto *auteur =
@@ -664,6 +685,7 @@ void PanneauCommentaires::reconstruire()
                                             },
                                         .minLines = 1,
                                         .maxLines = 4});
+            champ->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
             l->addWidget(champ);
             auto *rangee = new QHBoxLayout;
             rangee->addWidget(new BrivoButton({.label = QStringLiteral("Envoyer"),
