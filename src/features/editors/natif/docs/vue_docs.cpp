@@ -146,10 +146,11 @@ void VueDocs::resizeEvent(QResizeEvent *event)
     }
 }
 
-std::shared_ptr<QTextLayout> VueDocs::layoutDe(const Noeud &n, double largeur)
+std::shared_ptr<QTextLayout> VueDocs::layoutDe(const NoeudPtr &ptr, double largeur)
 {
+    const Noeud &n = *ptr;
     if (auto it = cache_.find(&n); it != cache_.end() && largeur == largeurCache_)
-        return it->second;
+        return it->second.layout;
     const StyleDocs style(echelle_);
     const StyleTexte base = style.base(n);
     auto layout = std::make_shared<QTextLayout>(n.texte(), base.police());
@@ -185,7 +186,7 @@ std::shared_ptr<QTextLayout> VueDocs::layoutDe(const Noeud &n, double largeur)
         y += h;
     }
     layout->endLayout();
-    cache_[&n] = layout;
+    cache_[&n] = {ptr, layout};
     return layout;
 }
 
@@ -202,27 +203,27 @@ void VueDocs::relayout()
         cache_.clear();
     }
     // Layouts of nodes that left the model go.
-    std::map<const Noeud *, std::shared_ptr<QTextLayout>> garde;
+    std::map<const Noeud *, EnCache> garde;
     const StyleDocs style(echelle_);
     double y = marge;
     const double retraitListe = 24 * echelle_;
     struct Etape {
-        const Noeud *n;
+        NoeudPtr n;
         double retrait;
         QString puce;
     };
     std::vector<Etape> pile;
     const auto &racine = c_->modele().racine();
     for (auto it = racine.rbegin(); it != racine.rend(); ++it)
-        pile.push_back({it->get(), 0, {}});
+        pile.push_back({*it, 0, {}});
     while (!pile.empty()) {
         const Etape e = pile.back();
         pile.pop_back();
         const Noeud &n = *e.n;
         if (n.estTexte()) {
             y += style.margeAvant(n);
-            auto layout = layoutDe(n, largeur - e.retrait);
-            garde[&n] = layout;
+            auto layout = layoutDe(e.n, largeur - e.retrait);
+            garde[&n] = {e.n, layout};
             Bloc b;
             b.noeud = &n;
             b.layout = layout;
@@ -260,7 +261,8 @@ void VueDocs::relayout()
                 {Decor::Type::citation, QRectF(marge + e.retrait, y, 3 * echelle_, 0)});
         for (int i = int(n.enfants.size()) - 1; i >= 0; --i) {
             QString puce;
-            const Noeud &enfant = *n.enfants[std::size_t(i)];
+            const NoeudPtr &ptrEnfant = n.enfants[std::size_t(i)];
+            const Noeud &enfant = *ptrEnfant;
             if (n.tag == QLatin1String("bulletList"))
                 puce = QStringLiteral("•");
             else if (n.tag == QLatin1String("orderedList")) {
@@ -272,7 +274,7 @@ void VueDocs::relayout()
                 puce = coche && coche->is_boolean() && coche->get<bool>() ? QStringLiteral("☑")
                                                                           : QStringLiteral("☐");
             }
-            pile.push_back({&enfant, retrait, puce.isEmpty() ? e.puce : puce});
+            pile.push_back({ptrEnfant, retrait, puce.isEmpty() ? e.puce : puce});
             if (!puce.isEmpty() && i > 0)
                 pile.back().puce = puce;
         }

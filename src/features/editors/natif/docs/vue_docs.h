@@ -68,15 +68,20 @@ private:
         QRectF rect;
     };
     void relayout();
-    [[nodiscard]] std::shared_ptr<QTextLayout> layoutDe(const Noeud &n, double largeur);
+    [[nodiscard]] std::shared_ptr<QTextLayout> layoutDe(const NoeudPtr &n, double largeur);
     [[nodiscard]] const Bloc *blocDe(const Chemin &chemin) const;
     [[nodiscard]] QRectF rectPage() const;
 
     QPointer<ControleurDocs> c_;
     std::vector<Bloc> blocs_;
     std::vector<Decor> decors_;
-    // Layouts of the nodes still in the model (a patched model keeps its other nodes).
-    std::map<const Noeud *, std::shared_ptr<QTextLayout>> cache_;
+    // Layouts of the nodes still in the model (a patched model keeps its other nodes); each
+    // entry holds its node, so that no other node can take its address meanwhile.
+    struct EnCache {
+        NoeudPtr noeud;
+        std::shared_ptr<QTextLayout> layout;
+    };
+    std::map<const Noeud *, EnCache> cache_;
     double echelle_ = 1;
     double largeurCache_ = -1;
     double hauteur_ = 0;
