@@ -111,7 +111,14 @@ QWidget *EditeurDocs::construire(QWidget *, ContexteEditeur &ctx)
     };
     if (controleur_->editable() && controleur_->modele().blocs().empty())
         controleur_->assurerBloc();
-    vue_->setFocus();
+    // The page takes the keyboard once it is on screen.
+    QMetaObject::invokeMethod(
+        vue_.data(),
+        [v = vue_]() {
+            if (v)
+                v->setFocus();
+        },
+        Qt::QueuedConnection);
     return hote;
 }
 

@@ -8,8 +8,8 @@
 #include "features/editors/natif/docs/docs_test_support.h"
 #include "testing/brivo_test.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <memory>
 
@@ -83,15 +83,15 @@ TEST_F(VueDocsTest, PageShowsBlocksMarksListsAndCarets)
     const Json gras = {{"bold", Json::object()}};
     ouvrir(Json::array(
         {bloc("heading", "Compte rendu", {{"level", 1}}),
-         el("paragraph",
-            Json::array({runs({{"Une phrase avec ", nullptr},
-                               {"du gras", gras},
-                               {" et un ", nullptr},
-                               {"commentaire", {{"comment", {{"id", "c1"}}}}},
-                               {".", nullptr}})})),
+         el("paragraph", Json::array({runs({{"Une phrase avec ", nullptr},
+                                            {"du gras", gras},
+                                            {" et un ", nullptr},
+                                            {"commentaire", {{"comment", {{"id", "c1"}}}}},
+                                            {".", nullptr}})})),
          el("bulletList", Json::array({el("listItem", Json::array({p("premier")})),
                                        el("listItem", Json::array({p("second")}))})),
-         el("taskList", Json::array({el("taskItem", Json::array({p("fait")}), {{"checked", true}})})),
+         el("taskList",
+            Json::array({el("taskItem", Json::array({p("fait")}), {{"checked", true}})})),
          bloc("codeBlock", "let x = 1;"), el("horizontalRule"), p("Fin.")}));
     YDoc autre;
     autre.appliquerDistante(doc->etatComplet());
