@@ -14,6 +14,7 @@
 #include "features/editors/natif/session_collab.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QScrollArea>
 
 namespace brivo::editors {
@@ -43,6 +44,43 @@ BrivoButton *boutonTexte(const QString &libelle, const QString &bulle, std::func
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
+
+// The page and the comments panel: side by side when there is room for both, the panel
+// over the page's right side otherwise, so that the page keeps a readable scale.
+class HoteDocs final : public QWidget {
+public:
+    static constexpr int kLargeurCote = 1100;
+    QPointer<QWidget> cote;
+
+    void placer()
+    {
+        if (!cote)
+            return;
+        auto *l = static_cast<QHBoxLayout *>(layout());
+        const bool large = width() >= kLargeurCote;
+        const bool dedans = l->indexOf(cote) >= 0;
+        const bool visible = cote->isVisibleTo(this);
+        if (large && !dedans) {
+            l->addWidget(cote);
+        } else if (!large && dedans) {
+            l->removeWidget(cote);
+            cote->setParent(this);
+        }
+        cote->setVisible(visible);
+        cote->setAutoFillBackground(!large);
+        if (!large) {
+            cote->setGeometry(width() - cote->width(), 0, cote->width(), height());
+            cote->raise();
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        placer();
+    }
+};
 
 }  // namespace
 
@@ -80,7 +118,7 @@ void EditeurDocs::assurer(ContexteEditeur &ctx)
 QWidget *EditeurDocs::construire(QWidget *, ContexteEditeur &ctx)
 {
     assurer(ctx);
-    auto *hote = new QWidget;
+    auto *hote = new HoteDocs;
     hote_ = hote;
     auto *l = new QHBoxLayout(hote);
     l->setContentsMargins(0, 0, 0, 0);
@@ -102,11 +140,14 @@ QWidget *EditeurDocs::construire(QWidget *, ContexteEditeur &ctx)
     cote->setObjectName(QStringLiteral("panneauCommentaires"));
     cote->hide();
     l->addWidget(cote);
+    hote->cote = cote;
     vue_->surCommentaire = [this](const QString &id) {
         if (panneau_) {
             panneau_->setFocusFil(id);
-            if (QWidget *c = panneau())
+            if (QWidget *c = panneau()) {
                 c->show();
+                static_cast<HoteDocs *>(hote_.data())->placer();
+            }
         }
     };
     if (controleur_->editable() && controleur_->modele().blocs().empty())
@@ -129,8 +170,10 @@ QWidget *EditeurDocs::panneau() const
 
 void EditeurDocs::basculerPanneau()
 {
-    if (QWidget *c = panneau())
+    if (QWidget *c = panneau()) {
         c->setVisible(!c->isVisible());
+        static_cast<HoteDocs *>(hote_.data())->placer();
+    }
 }
 
 void EditeurDocs::basculerDictee()
