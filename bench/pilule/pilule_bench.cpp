@@ -25,6 +25,18 @@ void BM_OrbeFrame(benchmark::State &state)
 }
 BENCHMARK(BM_OrbeFrame)->Unit(benchmark::kMicrosecond);
 
+// The orb's blur alone (deviation 0.22 × the radius, as drawn).
+void BM_OrbeFlou(benchmark::State &state)
+{
+    QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(QColor(30, 144, 255, 200));
+        flouter(image, 0.22 * 40);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_OrbeFlou)->Unit(benchmark::kMicrosecond);
+
 void BM_PiluleFrame(benchmark::State &state)
 {
     PiluleIA pilule;

@@ -7,6 +7,7 @@
 #include "app/bureau/plateau_mac.h"
 #include "app/deep_links.h"
 #include "app/demarrage/gestes_notifications.h"
+#include "app/demarrage/premier_lancement.h"
 #include "app/description_menus.h"
 #include "app/ecrans_natifs.h"
 #include "app/modules/module_navigator.h"
@@ -16,11 +17,15 @@
 #include "app/routeur/app_nav.h"
 #include "app/routeur/app_router.h"
 #include "app/routeur/ecrans_routes.h"
+#include "app/systeme_apple.h"
+#include "core/erreurs/launch.h"
 #include "core/notifications/notification_service.h"
+#include "core/notifications/staff_notification_socket.h"
 #include "core/session/app_session.h"
 #include "features/auth/inscription_auth.h"
 #include "features/chat/inscription_chat.h"
 #include "features/editors/inscription_editors.h"
+#include "features/home/home_shell.h"
 #include "features/home/inscription_home.h"
 #include "features/notifications/inscription_notifications.h"
 #include "features/onboarding/inscription_onboarding.h"
@@ -58,6 +63,22 @@ void inscrireApp(RegistreApp &registre)
     k.shell.push = [](QString location) { return AppNav::push(std::move(location)); };
     k.shell.goTab = AppNav::goTab;
     k.shell.pop = [](QVariant valeur) { return AppRouter::pop(std::move(valeur)); };
+    // The session's end clears the home snapshot and the search entries of its host.
+    ServicesSession::instance().oublierSession = []() {
+        return SystemeApple::instance().oublierSession();
+    };
+    // The home shell registers the device and reads the counters once it shows a signed-in user
+    // (a sign-in starts the session's services before it publishes the user), and reads the
+    // unread counter on its timer.
+    registre.service(QStringLiteral("Services de session de la coque"), []() {
+        home::ServicesCoque &s = home::ServicesCoque::instance();
+        s.definir(QStringLiteral("notifications"),
+                  []() { launch(nullptr, reprendreNotificationsUtilisateur()); });
+        s.definir(QStringLiteral("non-lus"), []() {
+            NotificationService &n = NotificationService::instance();
+            launch(&n, n.refreshUnreadCount());
+        });
+    });
     k.shell.openAdminUrl = [](QString url, std::optional<QString> libelle) {
         return AppNav::openAdminUrl(std::move(url), std::move(libelle));
     };
@@ -73,6 +94,8 @@ void inscrireApp(RegistreApp &registre)
                                                                      std::move(titre));
     };
     k.shell.entrerDansLApp = AppRouter::entrerDansLApp;
+    k.premierLancement.choisirStyle = [](QWidget *c) { return PremierLancement::choisirStyle(c); };
+    k.premierLancement.styleDejaChoisi = PremierLancement::styleDejaChoisi;
 }
 
 }  // namespace

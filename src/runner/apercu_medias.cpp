@@ -4,14 +4,19 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfView>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
@@ -46,6 +51,18 @@ QSize tailleAffichage()
 }
 }  // namespace
 
+QSize tailleVideo(QSize naturelle, int rotation, QSize place)
+{
+    if (naturelle.isEmpty())
+        return {};
+    if (((rotation % 180) + 180) % 180 == 90)
+        naturelle.transpose();
+    const QSize cadre(int(place.width() * 0.8), int(place.height() * 0.8));
+    const double s = std::min({double(cadre.width()) / naturelle.width(),
+                               double(cadre.height()) / naturelle.height(), 1.0});
+    return (QSizeF(naturelle) * s).toSize();
+}
+
 FenetreApercu::FenetreApercu(QStringList chemins, int index, QWidget *parent)
     : QWidget(parent, Qt::Window), chemins_(std::move(chemins))
 {
@@ -56,9 +73,18 @@ FenetreApercu::FenetreApercu(QStringList chemins, int index, QWidget *parent)
     defilement_ = new QScrollArea;
     defilement_->setWidget(image_);
     defilement_->setWidgetResizable(true);
+    // A PDF shows all its pages, one under the other, each drawn when it scrolls into view.
+    document_ = new QPdfDocument(this);
+    pdf_ = new QPdfView;
+    pdf_->setPageMode(QPdfView::PageMode::MultiPage);
+    pdf_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    pdf_->setPageSpacing(12);
+    pdf_->hide();
+    pdf_->installEventFilter(this);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(defilement_);
+    col->addWidget(pdf_);
     resize(960, 640);
     montrerElement(std::clamp(index, 0, int(chemins_.size()) - 1));
 }
@@ -70,13 +96,18 @@ void FenetreApercu::montrerElement(int index)
     setWindowTitle(QFileInfo(chemin).fileName());
     const QSize cadre = tailleAffichage();
     QImage rendu;
+    pdf_->setDocument(nullptr);
+    document_->close();
+    pdf_->hide();
+    defilement_->show();
     if (chemin.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
-        QPdfDocument doc;
-        if (doc.load(chemin) == QPdfDocument::Error::None && doc.pageCount() > 0) {
-            const QSizeF page = doc.pagePointSize(0);
-            const double s = std::min(cadre.width() / page.width(), cadre.height() / page.height());
-            rendu = doc.render(0, (page * s).toSize());
+        if (document_->load(chemin) == QPdfDocument::Error::None && document_->pageCount() > 0) {
             genre_ = QStringLiteral("pdf");
+            pdf_->setDocument(document_);
+            pdf_->pageNavigator()->jump(0, {}, 0);
+            defilement_->hide();
+            pdf_->show();
+            return;
         }
     } else {
         QImageReader lecteur(chemin);
@@ -113,6 +144,20 @@ void FenetreApercu::keyPressEvent(QKeyEvent *event)
     }
 }
 
+bool FenetreApercu::eventFilter(QObject *objet, QEvent *event)
+{
+    // The pages scroll up and down; left and right still go to the other files.
+    if (objet == pdf_ && event->type() == QEvent::KeyPress) {
+        auto *touche = static_cast<QKeyEvent *>(event);
+        if (touche->key() == Qt::Key_Left || touche->key() == Qt::Key_Right
+            || touche->key() == Qt::Key_Escape || touche->key() == Qt::Key_Space) {
+            keyPressEvent(touche);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(objet, event);
+}
+
 void FenetreApercu::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
@@ -136,22 +181,96 @@ FenetreVideo::FenetreVideo(const QUrl &url, const QString &titre, QWidget *paren
     auto *vue = new QVideoWidget;
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(vue);
+    col->setSpacing(0);
+    col->addWidget(vue, 1);
+    // Play or pause, and picture in picture, under the picture.
+    auto *barre = new QWidget;
+    barre_ = barre;
+    auto *ligne = new QHBoxLayout(barre);
+    ligne->setContentsMargins(6, 2, 6, 2);
+    lecture_ = new QToolButton;
+    lecture_->setAutoRaise(true);
+    image_ = new QToolButton;
+    image_->setAutoRaise(true);
+    image_->setObjectName(QStringLiteral("image-dans-image"));
+    ligne->addWidget(lecture_);
+    ligne->addStretch(1);
+    ligne->addWidget(image_);
+    col->addWidget(barre);
     lecteur_ = new QMediaPlayer(this);
     lecteur_->setAudioOutput(new QAudioOutput(this));
     lecteur_->setVideoOutput(vue);
-    lecteur_->setSource(url);
+    connect(lecture_, &QToolButton::clicked, this, [this]() {
+        lecteur_->playbackState() == QMediaPlayer::PlayingState ? lecteur_->pause()
+                                                                : lecteur_->play();
+    });
+    connect(image_, &QToolButton::clicked, this, [this]() { basculerImageDansImage(); });
+    connect(lecteur_, &QMediaPlayer::playbackStateChanged, this, [this]() { majBoutons(); });
+    majBoutons();
     resize(960, 540);
-    // Once the size of the picture is known, the window takes it, within 80 % of the screen.
+    // Once the size of the picture is known, the window takes it, within 80 % of the screen. A
+    // backend may read it while the source is being set: the watch starts before. (The rotation
+    // applies where the backend reports one.)
     connect(lecteur_, &QMediaPlayer::metaDataChanged, this, [this]() {
         const QSize naturelle = lecteur_->metaData().value(QMediaMetaData::Resolution).toSize();
         if (naturelle.isEmpty())
             return;
-        const QSize cadre = tailleAffichage();
-        const double s = std::min({double(cadre.width()) / naturelle.width(),
-                                   double(cadre.height()) / naturelle.height(), 1.0});
-        resize((QSizeF(naturelle) * s).toSize());
+        const int rotation = lecteur_->metaData().value(QMediaMetaData::Orientation).toInt();
+        const QScreen *ecran = screen() ? screen() : QGuiApplication::primaryScreen();
+        const QSize taille =
+            tailleVideo(naturelle, rotation, ecran ? ecran->availableSize() : QSize(960, 540));
+        naturelle_ = taille;
+        if (pipActif_)
+            return;
+        // The picture at that size, the controls under it.
+        resize(taille.width(), taille.height() + barre_->sizeHint().height());
     });
+    lecteur_->setSource(url);
+}
+
+void FenetreVideo::majBoutons()
+{
+    const bool enLecture = lecteur_->playbackState() == QMediaPlayer::PlayingState;
+    lecture_->setIcon(
+        style()->standardIcon(enLecture ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    lecture_->setToolTip(enLecture ? QStringLiteral("Pause") : QStringLiteral("Lecture"));
+    lecture_->setAccessibleName(lecture_->toolTip());
+    image_->setIcon(style()->standardIcon(pipActif_ ? QStyle::SP_TitleBarMaxButton
+                                                    : QStyle::SP_TitleBarMinButton));
+    image_->setToolTip(pipActif_ ? QStringLiteral("Quitter l’image dans l’image")
+                                 : QStringLiteral("Image dans l’image"));
+    image_->setAccessibleName(image_->toolTip());
+}
+
+void FenetreVideo::basculerImageDansImage()
+{
+    const bool visible = isVisible();
+    if (!pipActif_) {
+        cadreNormal_ = geometry();
+        const QScreen *ecran = screen() ? screen() : QGuiApplication::primaryScreen();
+        const QRect dispo = ecran ? ecran->availableGeometry() : QRect(0, 0, 1280, 800);
+        const QSize image = naturelle_.isEmpty() ? QSize(16, 9) : naturelle_;
+        const int largeur = std::min(kLargeurImage, dispo.width() / 3);
+        const QSize taille(largeur,
+                           int(std::lround(double(largeur) * image.height() / image.width())));
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        pipActif_ = true;
+        setGeometry(QRect(dispo.right() - kMargeImage - taille.width() + 1,
+                          dispo.bottom() - kMargeImage - taille.height() + 1, taille.width(),
+                          taille.height()));
+    } else {
+        setWindowFlags(Qt::Window);
+        pipActif_ = false;
+        setGeometry(cadreNormal_);
+    }
+    majBoutons();
+    // Changing the flags hides the window: it comes back in front.
+    if (visible) {
+        show();
+        raise();
+        if (!pipActif_)
+            activateWindow();
+    }
 }
 
 void FenetreVideo::closeEvent(QCloseEvent *event)

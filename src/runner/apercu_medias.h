@@ -1,8 +1,9 @@
 #pragma once
 
 // The previews and the video window of "brivo/medias": local files shown one at a time (images,
-// PDF pages, other files by name), and a video played in a window of its own. Each answers its
-// call once, when it closes or when a newer call takes its place.
+// every page of a PDF, other files by name), and a video played in a window of its own, which
+// can shrink to a small frameless window kept above the others (picture in picture). Each
+// answers its call once, when it closes or when a newer call takes its place.
 
 #include <QPointer>
 #include <QStringList>
@@ -12,7 +13,10 @@
 
 class QLabel;
 class QMediaPlayer;
+class QPdfDocument;
+class QPdfView;
 class QScrollArea;
+class QToolButton;
 
 namespace brivo::runner {
 
@@ -24,6 +28,11 @@ public:
     [[nodiscard]] int index() const { return index_; }
     // What is shown: "image", "pdf" or "fichier".
     [[nodiscard]] QString genre() const { return genre_; }
+    // The pages of the PDF shown, one under the other; null for another kind.
+    [[nodiscard]] QPdfView *vuePdf() const
+    {
+        return genre_ == QLatin1String("pdf") ? pdf_ : nullptr;
+    }
 
 signals:
     void fermee();
@@ -31,6 +40,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *objet, QEvent *event) override;
 
 private:
     QStringList chemins_;
@@ -38,13 +48,27 @@ private:
     QString genre_;
     QLabel *image_ = nullptr;
     QScrollArea *defilement_ = nullptr;
+    QPdfDocument *document_ = nullptr;
+    QPdfView *pdf_ = nullptr;
 };
+
+// The size a video is shown at: its natural size turned by its rotation (degrees, clockwise),
+// never enlarged, and at most 80 % of the room in either direction.
+[[nodiscard]] QSize tailleVideo(QSize naturelle, int rotation, QSize place);
 
 class FenetreVideo final : public QWidget {
     Q_OBJECT
 public:
+    // The small window's width, and its margin to the screen's corner.
+    static constexpr int kLargeurImage = 360;
+    static constexpr int kMargeImage = 16;
+
     FenetreVideo(const QUrl &url, const QString &titre, QWidget *parent = nullptr);
     [[nodiscard]] QMediaPlayer *lecteur() const { return lecteur_; }
+    // Picture in picture: a small frameless window above the others, in the bottom-right
+    // corner of the screen; leaving it puts the window back where and as it was.
+    void basculerImageDansImage();
+    [[nodiscard]] bool imageDansImage() const { return pipActif_; }
 
 signals:
     void fermee();
@@ -53,7 +77,15 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void majBoutons();
+
     QMediaPlayer *lecteur_ = nullptr;
+    QToolButton *lecture_ = nullptr;
+    QToolButton *image_ = nullptr;
+    QWidget *barre_ = nullptr;
+    QSize naturelle_;
+    bool pipActif_ = false;
+    QRect cadreNormal_;
 };
 
 // The open preview and video, and the replies that wait for them.

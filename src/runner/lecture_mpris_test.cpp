@@ -1,7 +1,10 @@
 #include "runner/lecture_mpris.h"
 #include <QImage>
 #include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
 #include <QPdfWriter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include "core/erreurs/launch.h"
 #include "runner/apercu_medias.h"
@@ -117,7 +120,11 @@ TEST_F(MprisTest, PreviewsAndVideosAnswerWhenTheyClose)
     {
         QPdfWriter ecrivain(pdf);
         QPainter p(&ecrivain);
-        p.drawText(100, 100, QStringLiteral("Facture"));
+        for (int page = 1; page <= 3; ++page) {
+            if (page > 1)
+                ecrivain.newPage();
+            p.drawText(100, 100, QStringLiteral("Facture, page %1").arg(page));
+        }
     }
     EXPECT_EQ(appeler("peutApercevoir", ChannelValue::map({{"chemin", png}})), ChannelValue(true));
     EXPECT_EQ(appeler("peutApercevoir", ChannelValue::map({{"chemin", dir.path()}})),
@@ -143,8 +150,16 @@ TEST_F(MprisTest, PreviewsAndVideosAnswerWhenTheyClose)
            ChannelValue::map({{"chemins", ChannelValue::list({png, pdf})}, {"index", 1}}));
     ASSERT_TRUE(test::waitUntil([] { return MediasOuverts::apercuOuvert() != nullptr; }));
     EXPECT_EQ(MediasOuverts::apercuOuvert()->genre(), "pdf");
-    test::pressKey(MediasOuverts::apercuOuvert(), Qt::Key_Left);
+    QPdfView *pages = MediasOuverts::apercuOuvert()->vuePdf();
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->pageMode(), QPdfView::PageMode::MultiPage) << "every page, one under another";
+    EXPECT_EQ(pages->document()->pageCount(), 3);
+    MediasOuverts::apercuOuvert()->resize(700, 900);
+    test::pumpEvents(40);
+    test::saveScreenshot(MediasOuverts::apercuOuvert(), QStringLiteral("apercu_pdf"));
+    test::pressKey(pages, Qt::Key_Left);  // left and right still go from file to file
     EXPECT_EQ(MediasOuverts::apercuOuvert()->genre(), "image");
+    EXPECT_FALSE(MediasOuverts::apercuOuvert()->vuePdf());
     EXPECT_TRUE(reponses.empty()) << "the reply waits for the preview to close";
     lancer("apercu", ChannelValue::map({{"chemins", ChannelValue::list({png})}}));
     ASSERT_TRUE(test::waitUntil([&] { return reponses.size() == 1; }));
@@ -156,10 +171,73 @@ TEST_F(MprisTest, PreviewsAndVideosAnswerWhenTheyClose)
     lancer("video", ChannelValue::map(
                         {{"url", dir.filePath(QStringLiteral("absente.mp4"))}, {"titre", "Démo"}}));
     ASSERT_TRUE(test::waitUntil([] { return MediasOuverts::videoOuverte() != nullptr; }));
-    EXPECT_EQ(MediasOuverts::videoOuverte()->windowTitle(), "Démo");
-    MediasOuverts::videoOuverte()->close();
+    FenetreVideo *video = MediasOuverts::videoOuverte();
+    EXPECT_EQ(video->windowTitle(), "Démo");
+    // Picture in picture: small, frameless, above the others, in the screen's bottom-right
+    // corner; leaving it puts the window back as it was.
+    const QRect normal = video->geometry();
+    video->basculerImageDansImage();
+    EXPECT_TRUE(video->imageDansImage());
+    EXPECT_TRUE(video->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(video->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(video->isVisible());
+    const QRect dispo = video->screen()->availableGeometry();
+    EXPECT_LE(video->width(), FenetreVideo::kLargeurImage);
+    EXPECT_EQ(video->geometry().right(), dispo.right() - FenetreVideo::kMargeImage);
+    EXPECT_EQ(video->geometry().bottom(), dispo.bottom() - FenetreVideo::kMargeImage);
+    test::saveScreenshot(video, QStringLiteral("video_image_dans_image"));
+    video->basculerImageDansImage();
+    EXPECT_FALSE(video->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(video->geometry(), normal);
+    video->basculerImageDansImage();
+    EXPECT_TRUE(reponses.size() == 2) << "the reply waits while the picture floats";
+    video->close();
     ASSERT_TRUE(test::waitUntil([&] { return reponses.size() == 3; }));
     EXPECT_EQ(reponses[2], ChannelValue(true));
+}
+
+TEST(VideoTest, ShownTurnedNeverEnlargedWithinTheScreen)
+{
+    struct Cas {
+        const char *nom;
+        QSize naturelle;
+        int rotation;
+        QSize attendue;
+    };
+    const QSize place(1280, 800);
+    const std::vector<Cas> cas = {
+        {"small: natural size", {320, 180}, 0, {320, 180}},
+        {"a quarter turn", {320, 180}, 90, {180, 320}},
+        {"a quarter turn the other way", {320, 180}, -90, {180, 320}},
+        {"a half turn keeps the shape", {320, 180}, 180, {320, 180}},
+        {"wider than the room", {4000, 2000}, 0, {1024, 512}},
+        {"taller than the room", {1080, 1920}, 0, {360, 640}},
+        {"no size yet", {}, 90, {}},
+    };
+    for (const Cas &c : cas)
+        EXPECT_EQ(tailleVideo(c.naturelle, c.rotation, place), c.attendue) << c.nom;
+
+    // A small video gets its natural size, not the opening 960 × 540.
+    QTemporaryDir dir;
+    const QString petite = dir.filePath(QStringLiteral("petite.mp4"));
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=320x180:rate=10", "-t",
+             "1", "-c:v", "mpeg4", petite});
+    ASSERT_TRUE(p.waitForFinished(60000)) << "ffmpeg is missing";
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    bool fini = false;
+    ASSERT_TRUE(MediasOuverts::video(petite, QString(), [&fini](bool) { fini = true; }));
+    FenetreVideo *video = MediasOuverts::videoOuverte();
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->windowTitle(), "Vidéo");
+    // The window takes the picture's natural size, the controls under it.
+    ASSERT_TRUE(test::waitUntil([&] { return video->width() == 320; }))
+        << video->width() << "×" << video->height();
+    EXPECT_GT(video->height(), 180);
+    EXPECT_LT(video->height(), 260);
+    video->close();
+    ASSERT_TRUE(test::waitUntil([&] { return fini; }));
 }
 
 }  // namespace

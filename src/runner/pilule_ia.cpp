@@ -8,6 +8,9 @@
 #include <QPainterPath>
 #include <QScreen>
 
+#include "core/services/clock.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace brivo::runner {
@@ -99,26 +102,85 @@ QString lignePilule(const DemandePilule *d, int attente)
     return parts.join(QStringLiteral(" · "));
 }
 
+void flouter(QImage &image, double rayon)
+{
+    if (!(rayon > 0.3) || image.isNull())
+        return;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Three boxes whose succession matches a Gaussian of that deviation.
+    constexpr int n = 3;
+    const double ideal = std::sqrt(12 * rayon * rayon / n + 1);
+    int bas = int(std::floor(ideal));
+    if (bas % 2 == 0)
+        --bas;
+    const int m = int(
+        std::lround((12 * rayon * rayon - n * bas * bas - 4 * n * bas - 3 * n) / (-4.0 * bas - 4)));
+    const int w = image.width(), h = image.height();
+    std::vector<quint32> tampon(std::size_t(std::max(w, h)));
+    // One pass along a line of `longueur` pixels `pas` apart, zero beyond the ends; the mean
+    // is taken with a fixed-point reciprocal rather than a division per channel.
+    const auto passe = [&tampon](quint32 *ligne, int longueur, int pas, int r) {
+        const std::uint32_t inverse = (1u << 16) / std::uint32_t(2 * r + 1);
+        std::uint32_t somme[4] = {0, 0, 0, 0};
+        for (int i = 0; i < longueur; ++i)
+            tampon[std::size_t(i)] = ligne[std::ptrdiff_t(i) * pas];
+        const auto ajouter = [&somme](quint32 px) {
+            somme[0] += px & 0xFF;
+            somme[1] += (px >> 8) & 0xFF;
+            somme[2] += (px >> 16) & 0xFF;
+            somme[3] += px >> 24;
+        };
+        const auto retirer = [&somme](quint32 px) {
+            somme[0] -= px & 0xFF;
+            somme[1] -= (px >> 8) & 0xFF;
+            somme[2] -= (px >> 16) & 0xFF;
+            somme[3] -= px >> 24;
+        };
+        for (int i = 0; i <= std::min(r, longueur - 1); ++i)
+            ajouter(tampon[std::size_t(i)]);
+        for (int i = 0; i < longueur; ++i) {
+            quint32 px = 0;
+            for (int c = 0; c < 4; ++c)
+                px |= std::min<std::uint32_t>(255, (somme[c] * inverse + (1u << 15)) >> 16)
+                      << (8 * c);
+            ligne[std::ptrdiff_t(i) * pas] = px;
+            if (const int entre = i + r + 1; entre < longueur)
+                ajouter(tampon[std::size_t(entre)]);
+            if (const int sort = i - r; sort >= 0)
+                retirer(tampon[std::size_t(sort)]);
+        }
+    };
+    auto *bits = reinterpret_cast<quint32 *>(image.bits());
+    const int pasLigne = int(image.bytesPerLine() / 4);
+    for (int k = 0; k < n; ++k) {
+        const int r = ((k < m ? bas : bas + 2) - 1) / 2;
+        if (r <= 0)
+            continue;
+        for (int y = 0; y < h; ++y)
+            passe(bits + std::ptrdiff_t(y) * pasLigne, w, 1, r);
+        for (int x = 0; x < w; ++x)
+            passe(bits + x, h, pasLigne, r);
+    }
+}
+
 void peindreOrbe(QImage &cible, const QColor &couleur, double t, bool active, bool finie,
                  double battement)
 {
-    // The blobs are drawn at a quarter of the size and smoothly scaled up: that is the blur.
+    // The blur leaves no detail finer than half its deviation: the blobs are drawn and blurred
+    // at half the size, then smoothly scaled up.
     const int cote = cible.width();
-    const int petit = std::max(4, cote / 4);
-    QImage flou(petit, petit, QImage::Format_ARGB32_Premultiplied);
-    flou.fill(Qt::transparent);
+    const int petit = std::max(8, cote / 2);
+    QImage taches(petit, petit, QImage::Format_ARGB32_Premultiplied);
+    taches.fill(Qt::transparent);
+    const double w = petit, h = petit, r = std::min(w, h) / 2;
     {
-        QPainter p(&flou);
+        QPainter p(&taches);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        const double w = petit, h = petit, r = std::min(w, h) / 2;
         const double vitesse = active ? 1.6 : finie ? 0.3 : 0.6;
         const double base = vitesse * t;
         const QColor couleurs[] = {couleur, kRose, kCyan, kViolet};
-        const double echelle = finie ? 0.85 : 1 + 0.08 * battement;
-        p.translate(w / 2, h / 2);
-        p.scale(echelle, echelle);
-        p.translate(-w / 2, -h / 2);
         for (int i = 0; i < 4; ++i) {
             const double a = 1.7 * i + base * (0.23 * i + 0.7);
             const double d = r * (0.22 + 0.06 * std::sin(0.7 * a));
@@ -130,10 +192,57 @@ void peindreOrbe(QImage &cible, const QColor &couleur, double t, bool active, bo
             p.drawEllipse(centre, R, R);
         }
     }
+    flouter(taches, 0.22 * r);
+    // The whole orb is scaled about its centre.
+    const double echelle = finie ? 0.85 : 1 + 0.08 * battement;
     cible.fill(Qt::transparent);
     QPainter p(&cible);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRect(0, 0, cote, cote), flou);
+    p.translate(cote / 2.0, cote / 2.0);
+    p.scale(echelle, echelle);
+    p.translate(-cote / 2.0, -cote / 2.0);
+    p.drawImage(QRectF(0, 0, cote, cote), taches);
+}
+
+RessortAmorti::RessortAmorti(double reponse, double amortissement)
+    : omega_(2 * M_PI / reponse), zeta_(amortissement)
+{
+}
+
+void RessortAmorti::placer(double valeur)
+{
+    x_ = cible_ = valeur;
+    v_ = 0;
+}
+
+bool RessortAmorti::auRepos() const { return std::abs(x_ - cible_) < 1e-4 && std::abs(v_) < 1e-3; }
+
+void RessortAmorti::avancer(double t)
+{
+    if (!(t > 0))
+        return;
+    // The exact motion of x'' = -omega² (x - cible) - 2 zeta omega x' over t.
+    const double y0 = x_ - cible_, w = omega_, z = zeta_;
+    double y = 0, v = 0;
+    if (z < 1) {
+        const double wd = w * std::sqrt(1 - z * z);
+        const double a = y0, b = (v_ + z * w * y0) / wd;
+        const double e = std::exp(-z * w * t), c = std::cos(wd * t), s = std::sin(wd * t);
+        y = e * (a * c + b * s);
+        v = e * (-z * w * (a * c + b * s) + wd * (b * c - a * s));
+    } else if (z == 1) {
+        const double a = y0, b = v_ + w * y0, e = std::exp(-w * t);
+        y = (a + b * t) * e;
+        v = (b - w * (a + b * t)) * e;
+    } else {
+        const double q = std::sqrt(z * z - 1);
+        const double r1 = -w * (z - q), r2 = -w * (z + q);
+        const double c2 = (v_ - r1 * y0) / (r2 - r1), c1 = y0 - c2;
+        y = c1 * std::exp(r1 * t) + c2 * std::exp(r2 * t);
+        v = r1 * c1 * std::exp(r1 * t) + r2 * c2 * std::exp(r2 * t);
+    }
+    x_ = cible_ + y;
+    v_ = v;
 }
 
 PiluleIA &PiluleIA::partage()
@@ -292,7 +401,8 @@ std::optional<QByteArray> PiluleIA::image() const
 VuePilule::VuePilule(PiluleIA *pilule)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                            | Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint),
-      pilule_(pilule)
+      pilule_(pilule),
+      horloge_(&Clock::instance())
 {
     setObjectName(QStringLiteral("pilule-ia"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -302,52 +412,71 @@ VuePilule::VuePilule(PiluleIA *pilule)
     const double dpr = devicePixelRatioF();
     orbe_ = QImage(int(kOrbe * dpr), int(kOrbe * dpr), QImage::Format_ARGB32_Premultiplied);
     orbe_.setDevicePixelRatio(dpr);
-    // At most 30 frames a second, none under reduced motion.
-    animation_.setInterval(1000 / 30);
-    connect(&animation_, &QTimer::timeout, this, [this]() { update(); });
-    if (!qEnvironmentVariableIsSet("BRIVO_MOUVEMENT_REDUIT"))
-        animation_.start();
-    pulsation_.setDuration(350);
-    pulsation_.setEasingCurve(QEasingCurve::OutCubic);
-    pulsation_.setStartValue(1.0);
-    pulsation_.setEndValue(0.0);
-    connect(&pulsation_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &v) { battement_ = v.toDouble(); });
+    mouvementReduit_ = qEnvironmentVariableIsSet("BRIVO_MOUVEMENT_REDUIT");
+    derniere_ = horloge_->elapsedMs();
+    // At most 30 frames a second, none under reduced motion: the orb then stands still.
+    if (!mouvementReduit_)
+        minuterie_ = horloge_->schedule(
+            kImageMs, [this]() { image(); }, kImageMs);
     connect(pilule_, &PiluleIA::modeleChange, this, [this]() { surModele(); });
+    affichees_ = pilule_->demandes();
+    ressort_.placer(1);
     pulsationsVues_ = pilule_->pulsations();
     setAccessibleName(QStringLiteral("Poste IA : "));
+}
+
+VuePilule::~VuePilule()
+{
+    if (minuterie_)
+        horloge_->cancel(minuterie_);
+}
+
+bool VuePilule::anime() const { return minuterie_ && horloge_->isPending(minuterie_); }
+
+void VuePilule::image()
+{
+    const std::int64_t maintenant = horloge_->elapsedMs();
+    // A long gap (the pill was hidden, the process stopped) counts as a quarter second.
+    ressort_.avancer(std::clamp(double(maintenant - derniere_) / 1000.0, 0.0, 0.25));
+    derniere_ = maintenant;
+    if (debutPulsation_) {
+        const double p = double(maintenant - *debutPulsation_) / double(kPulsationMs);
+        battement_ = p >= 1 ? 0 : std::pow(1 - p, 3);  // back to 0, easing out
+        if (p >= 1)
+            debutPulsation_.reset();
+    }
+    if (isVisible())
+        update();
 }
 
 void VuePilule::surModele()
 {
     const std::vector<DemandePilule> &d = pilule_->demandes();
     setAccessibleName(QStringLiteral("Poste IA : ") + (d.empty() ? QString() : d.front().titre));
+    // Only a change that the requests' equality sees moves on the spring; a new colour,
+    // initial or subtitle alone is drawn at once.
+    if (d != affichees_) {
+        avant_ = affichees_;
+        ressort_.placer(mouvementReduit_ ? 1 : 0);
+        ressort_.viser(1);
+    }
+    affichees_ = d;
     if (pilule_->pulsations() != pulsationsVues_) {
         pulsationsVues_ = pilule_->pulsations();
-        if (!d.empty() && d.front().phase == QLatin1String("generation") && animation_.isActive())
-            pulsation_.start();
+        if (!d.empty() && d.front().phase == QLatin1String("generation") && !mouvementReduit_) {
+            debutPulsation_ = horloge_->elapsedMs();
+            battement_ = 1;
+        }
     }
     update();
 }
 
-void VuePilule::paintEvent(QPaintEvent *)
+namespace {
+// The first request in full: its avatar, its title and status line.
+void premierPlan(QPainter &p, const QRectF &c, const QRectF &grand, const DemandePilule *premiere,
+                 int attente)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF c = capsule();
-    QPainterPath forme;
-    forme.addRoundedRect(c, c.height() / 2, c.height() / 2);
-    p.fillPath(forme, Qt::black);
-    const std::vector<DemandePilule> &d = pilule_->demandes();
-    const DemandePilule *premiere = d.empty() ? nullptr : &d.front();
-    const QRectF grand(c.left() + 12, c.center().y() - 19, 38, 38);
     avatar(p, grand, premiere);
-    for (std::size_t i = 1; i < d.size() && i < 4; ++i) {
-        p.setOpacity(0.85);
-        avatar(p, QRectF(grand.right() - 8 + 12 * double(i - 1) + 10, grand.bottom() - 12, 18, 18),
-               &d[i]);
-        p.setOpacity(1);
-    }
     const double xTexte = grand.right() + 12;
     const QRectF zone(xTexte, c.top() + 9, c.right() - 12 - kOrbe - 12 - xTexte, 38);
     QFont titre = p.font();
@@ -367,9 +496,68 @@ void VuePilule::paintEvent(QPaintEvent *)
     p.setPen(gris);
     p.drawText(QRectF(zone.left(), zone.top() + 20, zone.width(), 16),
                Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(ligne).elidedText(lignePilule(premiere, int(d.size()) - 1),
-                                              Qt::ElideRight, int(zone.width())));
-    const double t = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - 978307200.0;
+               QFontMetrics(ligne).elidedText(lignePilule(premiere, attente), Qt::ElideRight,
+                                              int(zone.width())));
+}
+
+// The left edge of the i-th of n small avatars: their row ends 10 points right of the large
+// avatar's bottom-right corner, each 6 points over the one before.
+double xPetit(const QRectF &grand, std::size_t i, std::size_t n)
+{
+    const double largeur = 18 + 12 * double(n - 1);
+    return grand.right() + 10 - largeur + 12 * double(i);
+}
+}  // namespace
+
+void VuePilule::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF c = capsule();
+    QPainterPath forme;
+    forme.addRoundedRect(c, c.height() / 2, c.height() / 2);
+    p.fillPath(forme, Qt::black);
+    const double avance = ressort_.valeur();
+    const double fondu = std::clamp(avance, 0.0, 1.0);
+    const DemandePilule *premiere = affichees_.empty() ? nullptr : &affichees_.front();
+    const DemandePilule *ancienne = avant_.empty() ? nullptr : &avant_.front();
+    const QRectF grand(c.left() + 12, c.center().y() - 19, 38, 38);
+    const bool meme = (!premiere && !ancienne) || (premiere && ancienne && *premiere == *ancienne);
+    if (!meme && fondu < 1) {
+        p.setOpacity(1 - fondu);
+        premierPlan(p, c, grand, ancienne, int(avant_.size()) - 1);
+    }
+    p.setOpacity(meme ? 1 : fondu);
+    premierPlan(p, c, grand, premiere, int(affichees_.size()) - 1);
+    // The small avatars move from their former place to the new one; those that arrive or
+    // leave fade.
+    const std::size_t n = std::min<std::size_t>(affichees_.size(), 4);
+    const std::size_t nAvant = std::min<std::size_t>(avant_.size(), 4);
+    const auto rang = [](const std::vector<DemandePilule> &l, std::size_t fin,
+                         const QString &id) -> std::optional<std::size_t> {
+        for (std::size_t i = 1; i < fin; ++i)
+            if (l[i].id == id)
+                return i - 1;
+        return std::nullopt;
+    };
+    const double yPetit = grand.bottom() - 12;
+    if (fondu < 1)
+        for (std::size_t i = 1; i < nAvant; ++i)
+            if (!rang(affichees_, n, avant_[i].id)) {
+                p.setOpacity(0.85 * (1 - fondu));
+                avatar(p, QRectF(xPetit(grand, i - 1, nAvant - 1), yPetit, 18, 18), &avant_[i]);
+            }
+    for (std::size_t i = 1; i < n; ++i) {
+        const double cible = xPetit(grand, i - 1, n - 1);
+        const std::optional<std::size_t> avant = rang(avant_, nAvant, affichees_[i].id);
+        const double x = avant ? xPetit(grand, *avant, nAvant - 1)
+                                     + (cible - xPetit(grand, *avant, nAvant - 1)) * avance
+                               : cible;
+        p.setOpacity(0.85 * (avant || fondu >= 1 ? 1 : fondu));
+        avatar(p, QRectF(x, yPetit, 18, 18), &affichees_[i]);
+    }
+    p.setOpacity(1);
+    const double t = double(horloge_->now().toMSecsSinceEpoch()) / 1000.0 - 978307200.0;
     peindreOrbe(orbe_, premiere ? premiere->couleur : kViolet, t,
                 premiere && premiere->phase == QLatin1String("generation"),
                 premiere && premiere->phase == QLatin1String("fini"), battement_);

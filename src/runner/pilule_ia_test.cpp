@@ -2,11 +2,16 @@
 
 #include "core/channels/binary_messenger.h"
 #include "core/channels/fake_method_handler.h"
+#include "core/services/clock.h"
 #include "testing/brivo_test.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +106,144 @@ TEST(PiluleIA, PayloadShowsHidesPlacesAndClicks)
     ASSERT_TRUE(test::waitUntil(
         [&] { return !pilule.etat().value(QStringLiteral("visible")).toBool(); }, 5000));
     EXPECT_EQ(pilule.demandes().size(), 3u);
+}
+
+TEST(RessortAmorti, MovesToItsTargetLikeTheSpringItIs)
+{
+    struct Cas {
+        const char *nom;
+        double reponse, amortissement;
+        double depassement;  // the highest value reached past the target of 1
+    };
+    const std::vector<Cas> cas = {
+        // The pill's spring: exp(-zeta pi / sqrt(1 - zeta²)) past the target.
+        {"underdamped", 0.35, 0.85, std::exp(-0.85 * M_PI / std::sqrt(1 - 0.85 * 0.85))},
+        {"critically damped", 0.35, 1.0, 0},
+        {"overdamped", 0.5, 1.4, 0},
+    };
+    for (const Cas &c : cas) {
+        RessortAmorti pas(c.reponse, c.amortissement), bond(c.reponse, c.amortissement);
+        pas.viser(1);
+        bond.viser(1);
+        double plusHaut = 0;
+        for (int i = 0; i < 15; ++i) {
+            pas.avancer(1.0 / 30);
+            plusHaut = std::max(plusHaut, pas.valeur());
+        }
+        bond.avancer(0.5);
+        EXPECT_NEAR(pas.valeur(), bond.valeur(), 1e-9) << c.nom << ": one long step lands alike";
+        for (int i = 0; i < 1000; ++i) {
+            pas.avancer(1.0 / 240);
+            plusHaut = std::max(plusHaut, pas.valeur());
+        }
+        EXPECT_NEAR(plusHaut - 1, c.depassement, 1e-3) << c.nom;
+        EXPECT_TRUE(pas.auRepos()) << c.nom;
+        EXPECT_NEAR(pas.valeur(), 1, 1e-4) << c.nom;
+    }
+    // Halfway in its response the pill's spring has covered most of the way.
+    RessortAmorti r(0.35, 0.85);
+    r.viser(1);
+    r.avancer(0.175);
+    EXPECT_GT(r.valeur(), 0.8);
+    EXPECT_LT(r.valeur(), 1);
+}
+
+TEST(PiluleIA, BlurMatchesImageMagicksGaussian)
+{
+    QTemporaryDir dir;
+    const QString chemin = dir.filePath(QStringLiteral("flou.png"));
+    QProcess p;
+    p.start(QStringLiteral("convert"),
+            {"-size", "64x64", "xc:black", "-fill", "white", "-draw", "rectangle 24,24 39,39",
+             "-gaussian-blur", "0x4", "-depth", "8", "-type", "TrueColor", chemin});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QImage attendu(chemin);
+    ASSERT_FALSE(attendu.isNull());
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    for (int y = 24; y < 40; ++y)
+        for (int x = 24; x < 40; ++x)
+            image.setPixel(x, y, qRgb(255, 255, 255));
+    flouter(image, 4);
+    int ecart = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            ecart = std::max(ecart, std::abs(qRed(image.pixel(x, y)) - qRed(attendu.pixel(x, y))));
+    EXPECT_LE(ecart, 8) << "three boxes follow the Gaussian closely";
+    EXPECT_GT(qRed(image.pixel(24, 32)), 80);
+    EXPECT_LT(qRed(image.pixel(24, 32)), 175) << "the square's edge is soft";
+}
+
+// The view's frames, spring and pulse on the application clock.
+class VuePiluleTest : public ::testing::Test {
+protected:
+    FakeClock horloge;
+    std::unique_ptr<PiluleIA> pilule;
+
+    void SetUp() override { Clock::setInstance(&horloge); }
+    void TearDown() override
+    {
+        pilule.reset();
+        Clock::setInstance(nullptr);
+        qunsetenv("BRIVO_MOUVEMENT_REDUIT");
+    }
+    VuePilule *appliquer(const ChannelList &demandes, qint64 pulsations = 0)
+    {
+        if (!pilule)
+            pilule = std::make_unique<PiluleIA>();
+        pilule->appliquer(
+            ChannelMap{{"visible", true}, {"demandes", demandes}, {"pulsations", pulsations}});
+        test::pumpEvents();
+        return pilule->panneau();
+    }
+    static ChannelValue demande(const char *id, const char *couleur = "#1E90FF")
+    {
+        return ChannelValue::map({{"id", id},
+                                  {"titre", QString::fromLatin1(id)},
+                                  {"initiale", "A"},
+                                  {"couleur", couleur},
+                                  {"phase", "generation"}});
+    }
+};
+
+TEST_F(VuePiluleTest, ChangesMoveOnTheSpringAndTokensPulse)
+{
+    VuePilule *vue = appliquer({demande("a")});
+    ASSERT_TRUE(vue);
+    EXPECT_TRUE(vue->anime());
+    EXPECT_EQ(vue->transition(), 1) << "the first show does not animate";
+    vue = appliquer({demande("a"), demande("b"), demande("c")});
+    EXPECT_EQ(vue->transition(), 0);
+    horloge.advance(VuePilule::kImageMs * 3);
+    EXPECT_GT(vue->transition(), 0.2);
+    EXPECT_LT(vue->transition(), 1);
+    test::saveScreenshot(vue, QStringLiteral("pilule_ia_transition"));
+    horloge.advance(1000);
+    EXPECT_NEAR(vue->transition(), 1, 1e-3);
+    // A colour alone draws again without moving.
+    appliquer({demande("a", "#FF0000"), demande("b"), demande("c")});
+    EXPECT_GT(vue->transition(), 0.999);
+
+    // Each new token count swells the orb, which eases back within 0.35 s.
+    appliquer({demande("a"), demande("b"), demande("c")}, 1);
+    EXPECT_EQ(vue->battement(), 1);
+    horloge.advance(VuePilule::kImageMs * 5);
+    EXPECT_GT(vue->battement(), 0);
+    EXPECT_LT(vue->battement(), 0.5);
+    horloge.advance(VuePilule::kPulsationMs);
+    EXPECT_EQ(vue->battement(), 0);
+}
+
+TEST_F(VuePiluleTest, ReducedMotionStandsStill)
+{
+    qputenv("BRIVO_MOUVEMENT_REDUIT", "1");
+    VuePilule *vue = appliquer({demande("a")});
+    ASSERT_TRUE(vue);
+    EXPECT_FALSE(vue->anime());
+    appliquer({demande("b")}, 4);
+    EXPECT_EQ(vue->transition(), 1);
+    EXPECT_EQ(vue->battement(), 0);
 }
 
 }  // namespace

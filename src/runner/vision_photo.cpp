@@ -1,5 +1,7 @@
 #include "runner/vision_photo.h"
 
+#include "runner/detourage_objet.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -215,6 +217,23 @@ ChannelMap BrivoVisionPhoto::analyser(const QString &chemin)
         textes.emplace_back(t);
     r.insert(QStringLiteral("textes"), std::move(textes));
     r.insert(QStringLiteral("codes"), lireCodes(image));
+    const auto cadre = [](const QRectF &c) {
+        return ChannelMap{{QStringLiteral("x"), c.x()},
+                          {QStringLiteral("y"), c.y()},
+                          {QStringLiteral("l"), c.width()},
+                          {QStringLiteral("h"), c.height()}};
+    };
+    // The object, lifted off its background: its frame, and the photo with the rest white;
+    // else what stands out, framed, without a cut-out.
+    if (const std::optional<DetourageObjet::Resultat> objet =
+            DetourageObjet::actuel().trouver(image)) {
+        r.insert(QStringLiteral("cadre"), cadre(objet->cadre));
+        if (const QImage detoure = surFondBlanc(image, objet->masque); !detoure.isNull())
+            r.insert(QStringLiteral("detoure"),
+                     ecrireJpeg(detoure, 0.9, QStringLiteral("detoure")));
+    } else if (const std::optional<QRectF> saillant = cadreParSaillance(image)) {
+        r.insert(QStringLiteral("cadre"), cadre(*saillant));
+    }
     return r;
 }
 

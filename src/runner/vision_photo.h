@@ -1,10 +1,11 @@
 #pragma once
 
 // Runner's side of "brivo/vision_photo": reads the texts (Tesseract, French then English) and
-// the barcodes (ZXing) on a photo, and renders the framed square product image. The work runs
-// on a thread of its own, one call at a time; JPEG files go to a private folder (0700) of the
-// temporary folder, each written 0600. Finding and cutting out the object is not available
-// here: the analysis then has neither "cadre" nor "detoure", as when nothing is found.
+// the barcodes (ZXing) on a photo, finds its object and cuts it out on white (a classical
+// segmentation, see detourage_objet.h), and renders the framed square product image. The work
+// runs on a thread of its own, one call at a time; JPEG files go to a private folder (0700) of
+// the temporary folder, each written 0600. When the segmentation singles out no object, a
+// saliency map may still give "cadre", without "detoure".
 
 #include "core/channels/method_channel.h"
 

@@ -1,5 +1,7 @@
 #include "runner/vision_photo.h"
 
+#include "runner/detourage_objet.h"
+
 #include "core/channels/binary_messenger.h"
 #include "testing/brivo_test.h"
 
@@ -44,7 +46,15 @@ TEST_F(VisionPhotoTest, ReadsTextAndCodesOnPhotosMadeHere)
     EXPECT_TRUE(textes(t).join(' ').contains(QStringLiteral("FACTURE 2026")))
         << textes(t).join('|').toStdString();
     EXPECT_EQ(t.value(QStringLiteral("largeur")).toInt(), 1000);
-    EXPECT_FALSE(t.contains(QStringLiteral("cadre")));
+    // No single object: what stands out, the line of text, is framed, and nothing is cut out.
+    ASSERT_TRUE(t.contains(QStringLiteral("cadre")));
+    const ChannelMap ligne = t.value(QStringLiteral("cadre")).toMap();
+    const auto v = [&ligne](const char *cle) {
+        return ligne.value(QString::fromLatin1(cle)).toDouble();
+    };
+    EXPECT_LT(v("x"), 0.1);
+    EXPECT_LT(v("y"), 0.4);
+    EXPECT_GT(v("y") + v("h"), 0.6);
     EXPECT_FALSE(t.contains(QStringLiteral("detoure")));
 
     // The same QR code twice on one photo: one entry.
@@ -66,6 +76,75 @@ TEST_F(VisionPhotoTest, ReadsTextAndCodesOnPhotosMadeHere)
     EXPECT_EQ(QFileInfo(base.absolutePath()).permissions()
                   & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
               QFile::Permissions());
+}
+
+TEST_F(VisionPhotoTest, LiftsTheOneObjectOffItsBackgroundElseFramesWhatStandsOut)
+{
+    // A red box on a grey table, lit unevenly; then photos without one distinct subject.
+    outil(QStringLiteral("convert"),
+          {"-size", "800x600", "gradient:#d9d9d9-#bcbcbc", "-fill", "#c0392b", "-draw",
+           "roundrectangle 250,180 550,420 30,30", "-fill", "#f1c40f", "-draw",
+           "rectangle 330,260 470,300", f("objet.png")});
+    const ChannelMap a = BrivoVisionPhoto::analyser(f("objet.png"));
+    ASSERT_TRUE(a.contains(QStringLiteral("cadre")));
+    const ChannelMap cadre = a.value(QStringLiteral("cadre")).toMap();
+    EXPECT_NEAR(cadre.value(QStringLiteral("x")).toDouble(), 250.0 / 800, 0.02);
+    EXPECT_NEAR(cadre.value(QStringLiteral("y")).toDouble(), 180.0 / 600, 0.02);
+    EXPECT_NEAR(cadre.value(QStringLiteral("l")).toDouble(), 301.0 / 800, 0.03);
+    EXPECT_NEAR(cadre.value(QStringLiteral("h")).toDouble(), 241.0 / 600, 0.03);
+    ASSERT_TRUE(a.contains(QStringLiteral("detoure")));
+    const QImage detoure(a.value(QStringLiteral("detoure")).toString());
+    ASSERT_EQ(detoure.size(), QSize(800, 600));
+    for (const QPoint coin : {QPoint(20, 20), QPoint(780, 580), QPoint(240, 300)})
+        EXPECT_GT(qGray(detoure.pixel(coin)), 245) << coin.x() << "," << coin.y();
+    const QRgb centre = detoure.pixel(400, 350);
+    EXPECT_GT(qRed(centre), 150);
+    EXPECT_LT(qGreen(centre), 90);
+    EXPECT_TRUE(QFileInfo(a.value(QStringLiteral("detoure")).toString())
+                    .absolutePath()
+                    .endsWith(QStringLiteral("brivo_photos")));
+
+    outil(QStringLiteral("convert"), {"-size", "640x480", "xc:#cfcfcf", f("vide.png")});
+    outil(QStringLiteral("convert"),
+          {"-size", "640x480", "xc:white", "-fill", "black", "-draw",
+           "circle 100,100 130,100 circle 520,90 550,90 circle 110,390 140,390 circle 530,380 "
+           "560,380 circle 320,240 350,240",
+           f("eparpille.png")});
+    // Scattered shapes: no one object to lift, but the frame holds every shape.
+    const ChannelMap e = BrivoVisionPhoto::analyser(f("eparpille.png"));
+    ASSERT_TRUE(e.contains(QStringLiteral("cadre")));
+    const ChannelMap ce = e.value(QStringLiteral("cadre")).toMap();
+    const auto v = [&ce](const char *cle) { return ce.value(QString::fromLatin1(cle)).toDouble(); };
+    EXPECT_LT(v("x"), 0.15);
+    EXPECT_GT(v("x") + v("l"), 0.85);
+    EXPECT_LT(v("y"), 0.17);
+    EXPECT_GT(v("y") + v("h"), 0.83);
+    EXPECT_FALSE(e.contains(QStringLiteral("detoure")));
+    // A flat photo: nothing stands out; the rest of the analysis is there.
+    const ChannelMap r = BrivoVisionPhoto::analyser(f("vide.png"));
+    EXPECT_FALSE(r.contains(QStringLiteral("cadre")));
+    EXPECT_FALSE(r.contains(QStringLiteral("detoure")));
+    EXPECT_TRUE(r.contains(QStringLiteral("base")));
+    EXPECT_TRUE(r.contains(QStringLiteral("textes")));
+    EXPECT_TRUE(r.contains(QStringLiteral("codes")));
+}
+
+TEST(DetourageTest, FrameOfAMask)
+{
+    QImage masque(100, 50, QImage::Format_Grayscale8);
+    masque.fill(0);
+    EXPECT_FALSE(cadreDuMasque(masque));
+    for (int y = 10; y < 30; ++y)
+        std::fill_n(masque.scanLine(y) + 20, 41, uchar(255));
+    // Every second row and column is read.
+    const std::optional<QRectF> c = cadreDuMasque(masque);
+    ASSERT_TRUE(c);
+    EXPECT_DOUBLE_EQ(c->x(), 0.2);
+    EXPECT_DOUBLE_EQ(c->y(), 0.2);
+    EXPECT_DOUBLE_EQ(c->width(), 41.0 / 100);
+    EXPECT_DOUBLE_EQ(c->height(), 19.0 / 50);
+    EXPECT_FALSE(cadreDuMasque(masque.convertToFormat(QImage::Format_RGB32)))
+        << "another pixel format gives no frame";
 }
 
 TEST_F(VisionPhotoTest, UprightAndBoundedAsDecoded)

@@ -71,6 +71,31 @@ TEST_F(AuthTest, DeviceRefreshTokensReportRevocationAndExpiry)
     }
 }
 
+// Signing a device out ends its own session only: its refresh and access tokens stop working,
+// another device of the same user keeps going.
+TEST_F(AuthTest, DeviceSignOutRevokesOnlyThatDevice)
+{
+    const auto leaving = service.mintTokens(1, 3600, true);
+    const auto staying = service.mintTokens(1, 3600, true);
+    const HttpResult rotated = refresh(leaving.refresh);
+    ASSERT_EQ(rotated.status, 200);
+    const QString access = QString::fromStdString(rotated.json["access"]);
+    const QString current = QString::fromStdString(rotated.json["refresh"]);
+
+    const HttpResult out = service.request(
+        "POST", QStringLiteral("/accounts/appareil/deconnexion/"), Json::object(), bearer(access));
+    EXPECT_EQ(out.status, 204);
+
+    EXPECT_EQ(meStatus(access), 401);
+    EXPECT_EQ(meStatus(leaving.access), 401);
+    const HttpResult refused = refresh(current);
+    EXPECT_EQ(refused.status, 401);
+    EXPECT_EQ(refused.json["code"], "appareil_revoque");
+
+    EXPECT_EQ(meStatus(staying.access), 200);
+    EXPECT_EQ(refresh(staying.refresh).status, 200);
+}
+
 TEST_F(AuthTest, ExpiredAccessTokenIsRefused)
 {
     const auto expired = service.mintTokens(1, -10);

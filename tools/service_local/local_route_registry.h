@@ -28,6 +28,7 @@ struct Caller {
     Account account;  // set for SignedIn and Workspace routes
     QString filter;   // rows of this workspace; empty: every workspace ("root")
     QString stored;   // workspace stored on created rows
+    QString session;  // device session of the access token, empty for other tokens
 };
 
 // One request as a handler sees it.

@@ -171,6 +171,7 @@ std::optional<HttpResponse> Service::authenticate(const HttpRequest &req, Caller
     case AccessCheck::Valid:
         if (std::optional<Account> account = findAccount(*store_, access.userId)) {
             caller.account = std::move(*account);
+            caller.session = access.session;
             return std::nullopt;
         }
         refusal = detailError(401, "Utilisateur introuvable.", "user_not_found");

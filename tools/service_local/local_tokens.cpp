@@ -42,6 +42,7 @@ namespace {
 
 const QString kTokensCollection = QStringLiteral("tokens");
 const QString kRefreshCollection = QStringLiteral("refresh_tokens");
+const QString kRevokedSessions = QStringLiteral("revoked_device_sessions");
 
 // Refresh tokens are kept under their digest, never as such.
 QString digestOf(const QString &token)
@@ -75,6 +76,7 @@ std::optional<TokenService::Entry> TokenService::entry(const QString &refreshTok
     e.expiresAt = intOf(*doc, "expires_at").value_or(0);
     e.state = State(std::clamp<std::int64_t>(intOf(*doc, "state").value_or(0), 0, 2));
     e.code = textOf(*doc, "code").value_or(QString());
+    e.session = textOf(*doc, "session").value_or(QString());
     return e;
 }
 
@@ -85,7 +87,8 @@ void TokenService::save(const QString &refreshToken, const Entry &e)
                         {"device", e.device},
                         {"expires_at", e.expiresAt},
                         {"state", int(e.state)},
-                        {"code", ss(e.code)}});
+                        {"code", ss(e.code)},
+                        {"session", ss(e.session)}});
 }
 
 QByteArray TokenService::sign(const QByteArray &headerAndPayload) const
@@ -115,14 +118,17 @@ std::optional<QByteArray> TokenService::verifiedPayload(const QString &token) co
     return *decoded;
 }
 
-QString TokenService::signAccess(std::int64_t userId, std::int64_t ttlS) const
+QString TokenService::signAccess(std::int64_t userId, std::int64_t ttlS,
+                                 const QString &session) const
 {
     const std::int64_t now = nowSeconds();
-    const Json payload = {{"token_type", "access"},
-                          {"exp", now + ttlS},
-                          {"iat", now},
-                          {"jti", randomBytes(12).toHex().toStdString()},
-                          {"user_id", userId}};
+    Json payload = {{"token_type", "access"},
+                    {"exp", now + ttlS},
+                    {"iat", now},
+                    {"jti", randomBytes(12).toHex().toStdString()},
+                    {"user_id", userId}};
+    if (!session.isEmpty())
+        payload["sid"] = ss(session);
     return makeJwt(toBytes(payload));
 }
 
@@ -140,9 +146,12 @@ AccessResult TokenService::checkAccess(const QString &token) const
     const auto user = intOf(*claims, "user_id");
     if (!exp || !user)
         return {AccessCheck::Invalid, 0};
+    const QString session = textOf(*claims, "sid").value_or(QString());
+    if (!session.isEmpty() && sessionRevoked(session))
+        return {AccessCheck::Invalid, 0, {}};
     if (*exp <= nowSeconds())
-        return {AccessCheck::Expired, *user};
-    return {AccessCheck::Valid, *user};
+        return {AccessCheck::Expired, *user, session};
+    return {AccessCheck::Valid, *user, session};
 }
 
 AccessResult TokenService::checkAuthorization(const QByteArray &header) const
@@ -154,13 +163,14 @@ AccessResult TokenService::checkAuthorization(const QByteArray &header) const
     return checkAccess(QString::fromLatin1(header.mid(7).trimmed()));
 }
 
-QString TokenService::newRefresh(std::int64_t userId, bool device)
+QString TokenService::newRefresh(std::int64_t userId, bool device, const QString &session)
 {
     const std::int64_t now = nowSeconds();
     Entry entry;
     entry.userId = userId;
     entry.device = device;
     entry.expiresAt = now + (device ? kDeviceRefreshTtlS : kRefreshTtlS);
+    entry.session = session;
     QString token;
     if (device) {
         token = QString::fromLatin1(kDevicePrefix)
@@ -179,7 +189,19 @@ QString TokenService::newRefresh(std::int64_t userId, bool device)
 
 TokenPair TokenService::issue(std::int64_t userId, std::int64_t accessTtlS, bool device)
 {
-    return {signAccess(userId, accessTtlS), newRefresh(userId, device)};
+    const QString session = device ? QString::fromLatin1(randomBytes(12).toHex()) : QString();
+    return {signAccess(userId, accessTtlS, session), newRefresh(userId, device, session)};
+}
+
+bool TokenService::sessionRevoked(const QString &session) const
+{
+    return store_.document(kRevokedSessions, session).has_value();
+}
+
+void TokenService::revokeSession(const QString &session)
+{
+    if (!session.isEmpty())
+        store_.putDocument(kRevokedSessions, session, {{"revoked_at", nowSeconds()}});
 }
 
 RefreshResult TokenService::refresh(const QString &refreshToken)
@@ -194,6 +216,8 @@ RefreshResult TokenService::refresh(const QString &refreshToken)
     }
     if (it->state == State::Refused) {
         result.code = it->code;
+    } else if (!it->session.isEmpty() && sessionRevoked(it->session)) {
+        result.code = QStringLiteral("appareil_revoque");
     } else if (it->expiresAt <= nowSeconds()) {
         result.code = device ? QStringLiteral("appareil_expire") : QStringLiteral("jeton_invalide");
     }
@@ -207,8 +231,8 @@ RefreshResult TokenService::refresh(const QString &refreshToken)
     }
     it->state = State::Rotated;
     save(refreshToken, *it);
-    result.tokens =
-        TokenPair{signAccess(it->userId, kAccessTtlS), newRefresh(it->userId, it->device)};
+    result.tokens = TokenPair{signAccess(it->userId, kAccessTtlS, it->session),
+                              newRefresh(it->userId, it->device, it->session)};
     return result;
 }
 

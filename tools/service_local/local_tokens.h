@@ -24,6 +24,7 @@ enum class AccessCheck { Valid, Missing, Invalid, Expired };
 struct AccessResult {
     AccessCheck check = AccessCheck::Missing;
     std::int64_t userId = 0;
+    QString session;  // device session of a device's access token, empty otherwise
 };
 
 struct RefreshResult {
@@ -41,7 +42,8 @@ public:
 
     explicit TokenService(Store &store);
 
-    [[nodiscard]] QString signAccess(std::int64_t userId, std::int64_t ttlS) const;
+    [[nodiscard]] QString signAccess(std::int64_t userId, std::int64_t ttlS,
+                                     const QString &session = {}) const;
     [[nodiscard]] AccessResult checkAccess(const QString &token) const;
     // Reads a bearer "Authorization" header value.
     [[nodiscard]] AccessResult checkAuthorization(const QByteArray &header) const;
@@ -51,6 +53,9 @@ public:
     RefreshResult refresh(const QString &refreshToken);
     // Marks a refresh token as revoked ("appareil_revoque") or expired ("appareil_expire").
     bool revoke(const QString &refreshToken, const QString &code);
+    // Ends a device's session: its refresh tokens and the access tokens issued with them stop
+    // working at once.
+    void revokeSession(const QString &session);
 
     static constexpr std::int64_t kAccessTtlS = 3600;
 
@@ -61,7 +66,8 @@ private:
         bool device = false;
         std::int64_t expiresAt = 0;
         State state = State::Active;
-        QString code;  // refusal code when Refused
+        QString code;     // refusal code when Refused
+        QString session;  // device session, kept across rotations
     };
     [[nodiscard]] std::optional<Entry> entry(const QString &refreshToken) const;
     void save(const QString &refreshToken, const Entry &entry);
@@ -69,7 +75,8 @@ private:
     [[nodiscard]] QByteArray sign(const QByteArray &headerAndPayload) const;
     [[nodiscard]] QString makeJwt(const QByteArray &payloadJson) const;
     [[nodiscard]] std::optional<QByteArray> verifiedPayload(const QString &token) const;
-    [[nodiscard]] QString newRefresh(std::int64_t userId, bool device);
+    [[nodiscard]] QString newRefresh(std::int64_t userId, bool device, const QString &session);
+    [[nodiscard]] bool sessionRevoked(const QString &session) const;
 
     Store &store_;
     QByteArray secret_;

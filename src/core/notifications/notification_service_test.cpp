@@ -1,5 +1,6 @@
 #include "core/notifications/notification_service.h"
 
+#include "core/espaces/ouverture_session.h"
 #include "core/notifications/actions_notification.h"
 #include "core/notifications/instance_notification.h"
 #include "core/notifications/notification_focus.h"
@@ -443,6 +444,99 @@ TEST_F(NotificationServiceTest, SessionStartSubscribesOnceAndTeardownStopsFrames
     test::runTask(teardownNotifications());
     EXPECT_FALSE(socket.abonne());
     EXPECT_EQ(NotificationService::instance().nonLues(), 0);
+}
+
+TEST_F(NotificationServiceTest, SessionStartAndStopRunTheLiveServicesInOrder)
+{
+    NotificationService &s = NotificationService::instance();
+    s.injecterJeton(QStringLiteral("0a1b2c3d4e5f60718293"));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return requetes("/notifications/device-token/").size() == 1; }));
+    clock.advance(NotificationService::kReinscriptionMs);
+    const std::size_t inscriptions = 2;
+    std::size_t comptesAuxAppels = 0;
+    std::vector<std::string> trace;
+    const auto noter = [&](std::string etape, bool attendu) {
+        trace.push_back(attendu ? etape : etape + " hors d’ordre");
+    };
+    RealtimeHub &hub = RealtimeHub::instance();
+    StaffNotificationSocket &socket = StaffNotificationSocket::instance();
+    ServicesSession &services = ServicesSession::instance();
+    services.demarrerPoste = [&]() -> QCoro::Task<void> {
+        noter("poste", hub.started() && socket.abonne()
+                           && requetes("/notifications/device-token/").size() == inscriptions);
+        co_return;
+    };
+    services.demarrerAppels = [&]() {
+        comptesAuxAppels = requetes("/notifications/count/").size();
+        noter("appels", true);
+    };
+    services.demarrerAnnexesVideo = [&]() -> QCoro::Task<void> {
+        // The unread counter was read in between.
+        noter("annexes", requetes("/notifications/count/").size() > comptesAuxAppels);
+        co_return;
+    };
+    services.reprendreEnvois = [&]() -> QCoro::Task<void> {
+        noter("envois", true);
+        throw BrivoApiError::reseau();  // swallowed by the step
+        co_return;
+    };
+    services.oublierSession = [&]() -> QCoro::Task<void> {
+        noter("oubli", socket.abonne() && s.jetonAppareil().has_value());
+        co_return;
+    };
+    services.arreterPoste = [&]() -> QCoro::Task<void> {
+        noter("arrêt poste", !hub.started() && !socket.abonne());
+        co_return;
+    };
+    DemarrageServices::effacer();
+    inscrireEtapesNotifications();
+
+    test::runTask(bootstrapNotificationsForUser());
+    const std::vector<std::string> session = {"poste", "appels", "annexes", "envois"};
+    EXPECT_EQ(trace, session);
+    // The home shell starts the session again: one subscription, one notification a frame.
+    test::runTask(bootstrapNotificationsForUser());
+    ASSERT_TRUE(test::waitUntil([] { return RealtimeHub::instance().connecte(); }));
+    service->pushFrame(
+        j(R"({"type":"notification.new","notification_id":78,"message":"Bonjour"})"));
+    ASSERT_TRUE(test::waitUntil([&] { return !facilite->affichees.empty(); }));
+    test::pumpEvents(20);
+    EXPECT_EQ(facilite->affichees.size(), 1u);
+
+    trace.clear();
+    test::runTask(teardownNotifications());
+    EXPECT_EQ(trace, (std::vector<std::string>{"oubli", "arrêt poste"}));
+    EXPECT_EQ(s.nonLues(), 0);
+    service->pushFrame(j(R"({"type":"notification.new","notification_id":79,"message":"Encore"})"));
+    test::pumpEvents(20);
+    EXPECT_EQ(facilite->affichees.size(), 1u) << "no frame reaches the service after the stop";
+
+    DemarrageServices::effacer();
+    services = {};
+}
+
+TEST_F(NotificationServiceTest, ASignInRegistersOnceTheHomeShellShowsTheUser)
+{
+    // A sign-in starts the session before it publishes the user: nothing to register then.
+    const std::optional<UserModel> user = AppSession::instance().user();
+    AppSession::instance().setUser(std::nullopt);
+    NotificationService &s = NotificationService::instance();
+    s.injecterJeton(QStringLiteral("0a1b2c3d4e5f60718293"));
+    DemarrageServices::effacer();
+    inscrireEtapesNotifications();
+    test::runTask(bootstrapNotificationsForUser());
+    test::pumpEvents(10);
+    EXPECT_TRUE(requetes("/notifications/device-token/").empty());
+    AppSession::instance().setUser(user);
+    const std::size_t comptes = requetes("/notifications/count/").size();
+    test::runTask(reprendreNotificationsUtilisateur());
+    EXPECT_EQ(requetes("/notifications/device-token/").size(), 1u);
+    EXPECT_GT(requetes("/notifications/count/").size(), comptes);
+    test::runTask(reprendreNotificationsUtilisateur());
+    EXPECT_EQ(requetes("/notifications/device-token/").size(), 1u) << "the 12-hour rule holds";
+    test::runTask(StaffNotificationSocket::instance().disconnect());
+    DemarrageServices::effacer();
 }
 
 TEST_F(NotificationServiceTest, TheServerLearnsWhichConversationIsWatched)

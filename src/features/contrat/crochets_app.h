@@ -175,6 +175,10 @@ struct CrochetsPremierLancement {
     std::function<QCoro::Task<void>(QWidget *)> proposerCreation;
     // The appearance screen, completing when it is closed.
     std::function<QCoro::Task<void>(QWidget *)> ouvrirApparence;
+    // The appearance screen, then the choice recorded and reported to the service.
+    std::function<QCoro::Task<void>(QWidget *)> choisirStyle;
+    // True when the appearance was already chosen on this computer.
+    std::function<QCoro::Task<bool>()> styleDejaChoisi;
     std::function<QCoro::Task<AutorisationPush>()> autorisation;
     // The app's page of the system settings.
     std::function<void()> ouvrirReglagesSysteme;

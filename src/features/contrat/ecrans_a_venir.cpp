@@ -176,6 +176,7 @@ constexpr std::array kAVenir{
     ecrans::StatsReseauxScreen,
     ecrans::StockAFaireScreen,
     ecrans::StockageHomeScreen,
+    ecrans::StripeConfigScreen,
     ecrans::StudioAtelierScreen,
     ecrans::StudioDonneesParSlug,
     ecrans::StudioScreen,

@@ -17,6 +17,7 @@
 #include "design/format/brivo_format.h"
 #include "design/kit/screen_task.h"
 #include "features/notifications/section_envois_planifies.h"
+#include "features/notifications/section_veille_mail.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -197,7 +198,7 @@ QCoro::Task<void> NotificationSettingsScreen::chargerAppareils()
 void NotificationSettingsScreen::reconstruire()
 {
     while (QLayoutItem *item = col_->takeAt(0)) {
-        if (QWidget *w = item->widget(); w && w != envois_)
+        if (QWidget *w = item->widget(); w && w != envois_ && w != veille_)
             w->deleteLater();
         delete item;
     }
@@ -216,6 +217,9 @@ void NotificationSettingsScreen::reconstruire()
             col_->addWidget(sectionGroupe(g));
         if (!reglages_->boites.empty())
             col_->addWidget(sectionBoites());
+        if (!veille_)
+            veille_ = new SectionVeilleMail;
+        col_->addWidget(veille_);
         if (!envois_)
             envois_ = new SectionEnvoisPlanifies;
         col_->addWidget(envois_);

@@ -1,7 +1,8 @@
 #pragma once
 
-// The notification settings: presets, each type group by group, followed mailboxes, projects,
-// the scheduled sends, and whether this computer receives push notifications.
+// The notification settings: presets, each type group by group, followed mailboxes, the agents'
+// mail watch, the scheduled sends, projects, and whether this computer receives push
+// notifications.
 
 #include "core/notifications/autorisation_push.h"
 #include "features/notifications/reglages_notifications.h"
@@ -67,6 +68,7 @@ private:
     QSet<QString> groupesOuverts_;
     QVBoxLayout *col_ = nullptr;
     QWidget *envois_ = nullptr;
+    QWidget *veille_ = nullptr;
 };
 
 // The failure's message of a save or a preset change.

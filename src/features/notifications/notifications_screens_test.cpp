@@ -3,6 +3,7 @@
 #include "features/notifications/notifications_screen.h"
 #include "features/notifications/reglages_notifications.h"
 #include "features/notifications/section_envois_planifies.h"
+#include "features/notifications/section_veille_mail.h"
 
 #include "core/cache/brivo_cache.h"
 #include "core/notifications/notification_service.h"
@@ -10,6 +11,7 @@
 #include "core/realtime/stand_in_session_test_support.h"
 #include "core/session/app_session.h"
 #include "design/components/brivo_button.h"
+#include "design/components/brivo_field.h"
 #include "design/components/brivo_list_row.h"
 #include "design/components/brivo_painted_list.h"
 #include "design/components/brivo_toast.h"
@@ -18,6 +20,7 @@
 #include "design/kit/screen_task.h"
 #include "design/kit/window_root.h"
 
+#include <QLineEdit>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -126,6 +129,59 @@ TEST(EtatSystemeTest, EachPermissionStateHasItsCard)
         EXPECT_EQ(t.badge, QString::fromUtf8(c.badge));
         EXPECT_EQ(t.ton, c.ton);
     }
+}
+
+TEST(SectionVeilleMailTest, CreditsAndTheRowsOfEachState)
+{
+    const std::vector<std::pair<Json, const char *>> credits = {
+        {Json(12.34), "12,3"}, {Json(7.96), "8"},       {Json(), "0"},
+        {Json("3.25"), "3,3"}, {Json("beaucoup"), "0"}, {Json(-0.04), "0"},
+    };
+    for (const auto &[valeur, texte] : credits)
+        EXPECT_EQ(creditsVeille(valeur), QString::fromUtf8(texte)) << valeur.dump();
+
+    using G = SectionVeilleMail::Rang::Geste;
+    const auto titres = [](const char *etat) {
+        std::vector<std::string> out;
+        for (const SectionVeilleMail::Rang &r : SectionVeilleMail::rangs(j(etat)))
+            out.push_back(r.titre.toStdString()
+                          + (r.interrupteur ? (*r.interrupteur ? " [on]" : " [off]") : ""));
+        return out;
+    };
+    const std::string expl = "Les agents lisent tes courriels";
+    struct Cas {
+        const char *nom;
+        const char *etat;
+        std::vector<std::string> titres;
+    };
+    const std::vector<Cas> cas = {
+        {"no mailbox, even for a superuser",
+         R"({"boites":[],"instance":{"peut_regler":true,"actif":true}})",
+         {}},
+        {"no mailbox key", R"({"instance":{}})", {}},
+        {"may not set it, watch off",
+         R"({"boites":[{"adresse":"a@b.fr","analyse":true}],"instance":{"actif":false}})",
+         {expl, "Pas encore activée", "Analyser a@b.fr [on]"}},
+        {"may not set it, watch on",
+         R"({"boites":[{"adresse":"a@b.fr"}],"instance":{"actif":true}})",
+         {expl, "Analyser a@b.fr [off]"}},
+        {"may set it",
+         R"({"boites":[{"adresse":"a@b.fr","analyse":true}],"instance":{"actif":true,"peut_regler":true}})",
+         {expl, "Activer pour toute l’entreprise [on]", "Plafond mensuel", "Analyser a@b.fr [on]"}},
+        {"entries of other types are left out",
+         R"({"boites":[3,{"adresse":7},{"adresse":"a@b.fr"}],"instance":"oui"})",
+         {expl, "Pas encore activée", "Analyser a@b.fr [off]"}},
+    };
+    for (const Cas &c : cas)
+        EXPECT_EQ(titres(c.etat), c.titres) << c.nom;
+    const std::vector<SectionVeilleMail::Rang> r = SectionVeilleMail::rangs(j(
+        R"({"boites":[{"adresse":"a@b.fr","nom":"Camille"}],"instance":{"peut_regler":true,"budget_mensuel_credits":250.7,"depense_mois_credits":"12.34"}})"));
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[1].sousTitre, "12,3 crédits IA dépensés ce mois-ci.");
+    EXPECT_EQ(r[2].sousTitre, "250 crédits IA");
+    EXPECT_EQ(r[2].geste, G::Plafond);
+    EXPECT_EQ(r[3].sousTitre, "Camille");
+    EXPECT_EQ(r[3].adresse, "a@b.fr");
 }
 
 // The screens on the stand-in, signed in as the demo user, in a window.
@@ -306,6 +362,66 @@ TEST_F(EcransNotificationsTest, ScheduledSendsFollowTheGestures)
                                  QStringLiteral("Tu ne le recevras plus.")));
     EXPECT_TRUE(toast(QStringLiteral("Abonnement introuvable.")));
     EXPECT_FALSE(section->occupe());
+}
+
+TEST_F(EcransNotificationsTest, MailWatchSavesOneChangeAtATime)
+{
+    auto *section = montrer<SectionVeilleMail>(900);
+    ASSERT_TRUE(test::waitUntil([&] { return section->etat().has_value(); }));
+    const std::string adresse = "camille.durand@brivo-demo.fr";
+    EXPECT_EQ((*section->etat())["boites"][0]["analyse"], true);
+    EXPECT_EQ((*section->etat())["instance"]["peut_regler"], true);
+    test::saveScreenshot(racine.get(), QStringLiteral("notifications_veille_900"));
+
+    QCoro::Task<void> t = section->enregistrer(Json{{"boites", Json{{adresse, false}}}});
+    EXPECT_TRUE(section->occupe()) << "every switch waits for the save";
+    test::runTask(std::move(t));
+    EXPECT_FALSE(section->occupe());
+    EXPECT_EQ((*section->etat())["boites"][0]["analyse"], false);
+    EXPECT_EQ(logged("/api/v1/ai/taches/veille/").back()["body"].dump(),
+              R"({"boites":{"camille.durand@brivo-demo.fr":false}})");
+    EXPECT_EQ(BrivoToast::derniereAnnonce(), "Enregistré.");
+    test::runTask(section->enregistrer(Json{{"actif", true}}));
+    EXPECT_EQ((*section->etat())["instance"]["actif"], true);
+
+    // A refusal keeps the state the switches show and says why.
+    service->addFault({{"kind", "refusal"},
+                       {"status", 403},
+                       {"method", "POST"},
+                       {"path_prefix", "/api/v1/ai/taches/veille/"},
+                       {"body", {{"detail", "Réservé aux superutilisateurs."}}}});
+    const Json avant = *section->etat();
+    test::runTask(section->enregistrer(Json{{"actif", false}}));
+    EXPECT_EQ(*section->etat(), avant);
+    EXPECT_TRUE(toast(QStringLiteral("Réservé aux superutilisateurs.")));
+
+    // The ceiling sheet: letters typed save the current ceiling unchanged; a number saves it.
+    for (const auto &[saisie, attendu] : std::vector<std::pair<QString, int>>{
+             {QStringLiteral("douze"), 500}, {QStringLiteral(" 800 "), 800}}) {
+        launch(section, section->plafond());
+        QLineEdit *ligne = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            for (BrivoField *champ :
+                 racine->findChildren<BrivoField *>(QStringLiteral("plafond-veille")))
+                if (champ->isVisible())
+                    ligne = champ->findChild<QLineEdit *>();
+            return ligne != nullptr;
+        }));
+        ligne->setText(saisie);
+        BrivoButton *enregistrer = nullptr;
+        for (BrivoButton *b : racine->findChildren<BrivoButton *>())
+            if (b->state().label == QStringLiteral("Enregistrer") && b->isVisible())
+                enregistrer = b;
+        ASSERT_TRUE(enregistrer);
+        test::click(enregistrer);
+        ASSERT_TRUE(test::waitUntil([&] {
+            return logged("/api/v1/ai/taches/veille/").back()["body"].contains("budget_credits")
+                   && !section->occupe()
+                   && (*section->etat())["instance"]["budget_mensuel_credits"] == attendu;
+        })) << saisie.toStdString();
+        EXPECT_EQ(logged("/api/v1/ai/taches/veille/").back()["body"].dump(),
+                  "{\"budget_credits\":" + std::to_string(attendu) + "}");
+    }
 }
 
 }  // namespace

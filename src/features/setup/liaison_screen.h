@@ -16,6 +16,8 @@
 
 namespace brivo::setup {
 
+class FonduEnchaine;
+
 enum class EtapeLiaison { connexion, cle, emojis, erreur, ajoute };
 
 class LiaisonScreen final : public EcranArrivee {
@@ -25,6 +27,9 @@ public:
     ~LiaisonScreen() override;
 
     [[nodiscard]] EtapeLiaison etape() const { return etape_; }
+    // The 380 ms cross-fade of a change of step.
+    [[nodiscard]] FonduEnchaine *fonduEtapes() const { return fonduEtapes_; }
+    static constexpr int kFonduEtapesMs = 380;
     [[nodiscard]] const QString &titreStatut() const { return titre_; }
     [[nodiscard]] const QString &erreur() const { return erreur_; }
     [[nodiscard]] const std::optional<QString> &note() const { return note_; }
@@ -69,6 +74,7 @@ private:
 
     DemandeLiaison demande_;
     EtapeLiaison etape_ = EtapeLiaison::connexion;
+    FonduEnchaine *fonduEtapes_ = nullptr;
     QString titre_;
     QString libelle_;
     QString erreur_;

@@ -84,7 +84,10 @@ BRIVO_STAND_IN_MODULE(accounts)
     r.add("POST", QStringLiteral("/accounts/appareil/enregistrer/"), Access::SignedIn,
           [&ctx](const Call &call) { return registerDevice(ctx, call); });
     r.add("POST", QStringLiteral("/accounts/appareil/deconnexion/"), Access::SignedIn,
-          [](const Call &) { return HttpResponse::noContent(); });
+          [&ctx](const Call &call) {
+              ctx.tokens.revokeSession(call.caller.session);
+              return HttpResponse::noContent();
+          });
     ctx.onDemo([&ctx]() {
         for (const Account &a : demo::accounts())
             if (!findAccount(ctx.store, a.id()))

@@ -1,6 +1,7 @@
 // Notifications of the signed-in user: the centre's list, unread counts, marks read, push
 // device registrations, settings, the test notification (a realtime "notification.new"
-// frame), scheduled e-mail digests, and the buttons answered from a notification.
+// frame), scheduled e-mail digests, the agents' watch of incoming mail, and the buttons
+// answered from a notification.
 
 #include "core/json/brivo_json.h"
 #include "local_module_context.h"
@@ -13,6 +14,9 @@ namespace {
 const QString kCollection = QStringLiteral("notifications");
 const QString kActions = QStringLiteral("notifications_actions");
 const QString kNonLus = QStringLiteral("notifications/non_lus");
+const QString kVeille = QStringLiteral("notifications_veille");
+const QString kVeilleEntreprise = QStringLiteral("entreprise");
+constexpr std::int64_t kPlafondMax = 1'000'000;
 constexpr std::size_t kMaxAppareils = 20;
 constexpr std::size_t kMaxJeton = 512;
 
@@ -289,6 +293,73 @@ HttpResponse geste(const ModuleContext &ctx, const Call &call, const QString &qu
     return HttpResponse::json(200, {{"ok", true}});
 }
 
+// The agents' watch of incoming mail: the company's switch and monthly ceiling, shared by
+// everyone, and which of the user's own mailboxes are analysed.
+bool peutRegler(const Call &call)
+{
+    return call.caller.account.profile.value("is_superuser", false) || call.caller.account.canRoot;
+}
+
+Json veille(const ModuleContext &ctx, const Call &call)
+{
+    Json entreprise = ctx.store.document(kVeille, kVeilleEntreprise)
+                          .value_or(Json{{"actif", false},
+                                         {"budget_mensuel_credits", 500},
+                                         {"depense_mois_credits", "12.34"}});
+    entreprise["peut_regler"] = peutRegler(call);
+    const Json analyse = ctx.store.document(kVeille, cle(call)).value_or(Json::object());
+    const Json &profil = call.caller.account.profile;
+    const std::string adresse = profil.value("email", std::string());
+    Json boites = Json::array();
+    if (!adresse.empty()) {
+        const std::string nom = profil.value("first_name", std::string()) + " "
+                                + profil.value("last_name", std::string());
+        boites.push_back({{"adresse", adresse},
+                          {"nom", QString::fromStdString(nom).trimmed().toStdString()},
+                          {"analyse", analyse.value(adresse, true)}});
+    }
+    return {{"boites", boites}, {"instance", entreprise}};
+}
+
+HttpResponse changerVeille(const ModuleContext &ctx, const Call &call)
+{
+    const std::optional<Json> body = jsonObjectBody(call.request);
+    if (!body || body->size() != 1)
+        return detailError(400, "Un seul changement par requête.");
+    Json entreprise = veille(ctx, call)["instance"];
+    entreprise.erase("peut_regler");
+    if (const Json *actif = member(*body, "actif")) {
+        if (!actif->is_boolean())
+            return detailError(400, "« actif » doit être un booléen.", "actif");
+        if (!peutRegler(call))
+            return detailError(403, "Réservé aux superutilisateurs.");
+        entreprise["actif"] = *actif;
+        ctx.store.putDocument(kVeille, kVeilleEntreprise, entreprise);
+    } else if (const Json *budget = member(*body, "budget_credits")) {
+        if (!budget->is_number_integer() || *budget < 0 || *budget > kPlafondMax)
+            return detailError(400, "Plafond invalide : un nombre entier de crédits est attendu.",
+                               "budget_credits");
+        if (!peutRegler(call))
+            return detailError(403, "Réservé aux superutilisateurs.");
+        entreprise["budget_mensuel_credits"] = *budget;
+        ctx.store.putDocument(kVeille, kVeilleEntreprise, entreprise);
+    } else if (const Json *boites = member(*body, "boites"); boites && boites->is_object()) {
+        Json analyse = ctx.store.document(kVeille, cle(call)).value_or(Json::object());
+        const std::string adresse = call.caller.account.profile.value("email", std::string());
+        for (const auto &[a, v] : boites->items()) {
+            if (a != adresse)
+                return detailError(404, "Boîte mail introuvable.", "boites");
+            if (!v.is_boolean())
+                return detailError(400, "Un booléen est attendu par boîte.", "boites");
+            analyse[a] = v;
+        }
+        ctx.store.putDocument(kVeille, cle(call), analyse);
+    } else {
+        return detailError(400, "Changement inconnu.");
+    }
+    return HttpResponse::json(200, veille(ctx, call));
+}
+
 // The buttons answered from a notification: each call is recorded; the demo's known objects
 // answer as the service does (a task plan validated once, a question answered once).
 HttpResponse action(const ModuleContext &ctx, const Call &call, const char *quoi)
@@ -341,6 +412,9 @@ BRIVO_STAND_IN_MODULE(notifications)
     route("PATCH", "/notifications/reglages/", changerReglages);
     route("POST", "/notifications/test/", test);
     route("GET", "/api/v1/envois-planifies/", envois);
+    r.add("GET", QStringLiteral("/api/v1/ai/taches/veille/"), Access::SignedIn,
+          [&ctx](const Call &call) { return HttpResponse::json(200, veille(ctx, call)); });
+    route("POST", "/api/v1/ai/taches/veille/", changerVeille);
     for (const char *quoi : {"abonner", "retirer", "regler"})
         r.add("POST", QStringLiteral("/api/v1/envois-planifies/%1/").arg(QLatin1String(quoi)),
               Access::SignedIn, [&ctx, quoi](const Call &call) {
