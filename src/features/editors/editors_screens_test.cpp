@@ -401,10 +401,16 @@ TEST_F(EditorsScreensTest, DocsEditorAndAPeerConvergeThroughTheService)
                                      {"attrs", Json::object()}}})}});
     // A drop while typing: the text goes once the session is back.
     service->dropWebSockets();
+    ASSERT_TRUE(waitUntil([&]() { return cadre->ligneEtat() == QStringLiteral("Reconnexion…"); }));
     c->selectionner(SelectionDoc{{{1, 0, 0}, 8}, {{1, 0, 0}, 8}});
     c->taper(QStringLiteral(" du trimestre"));
-    clock.advance(3000);
     peer.call({{"cmd", "reconnecter"}});
+    clock.advance(3000);
+    // Presence is not replayed: the caret goes once both ends are back.
+    ASSERT_TRUE(waitUntil([&]() {
+        laisser(cadre->session());
+        return cadre->ligneEtat() == QStringLiteral("Enregistré · chiffré");
+    }));
     // The peer's caret lands where it put it.
     const Json curseur = peer.call({{"cmd", "curseur"},
                                     {"path", {0, 0}},
