@@ -626,6 +626,31 @@ Json YDoc::positionCollante(const QList<int> &path, int offset)
     }
 }
 
+Json YDoc::positionCollanteDirecte(const QList<int> &path, int offset)
+{
+    if (offset < 0)
+        return nullptr;
+    std::vector<std::uint32_t> indexes;
+    for (int index : path) {
+        if (index < 0)
+            return nullptr;
+        indexes.push_back(static_cast<std::uint32_t>(index));
+    }
+    try {
+        FfiWriter args = avecDocument();
+        args.writeText(kXmlRoot);
+        args.writeU32List(indexes);
+        args.writeU32(static_cast<std::uint32_t>(offset));
+        args.writeBool(true);
+        const Bytes reply = appeler(CrdtFunction::StickyXml, std::move(args));
+        Json position =
+            parseEngineJson(decodeReply(reply, [](FfiReader &r) { return r.readText(); }));
+        return position.is_object() ? position : Json(nullptr);
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
 std::optional<PositionResolue> YDoc::resoudre(const Json &position)
 {
     const std::string text = position.dump(-1, ' ', false, Json::error_handler_t::replace);

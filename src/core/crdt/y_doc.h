@@ -110,6 +110,9 @@ public:
     // failure.
     [[nodiscard]] Json positionCollante(const QList<int> &path, int offset);
     [[nodiscard]] std::optional<PositionResolue> resoudre(const Json &position);
+    // The same anchor without reading the tree first: `path` may also name an element (the
+    // anchor is then among its children); null on any failure.
+    [[nodiscard]] Json positionCollanteDirecte(const QList<int> &path, int offset);
 
     // Roots named such as "xml:default" or "map:meta"; steps merge within 500 ms.
     void initialiserAnnulation(const QStringList &roots);
