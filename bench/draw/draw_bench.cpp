@@ -243,11 +243,12 @@ int fusion()
     for (const ElementExcalidraw &e : modele.elements)
         ici.ajouter(ElementExcalidraw::copieDe(e.donnees()));
     ici.ecrire(a);
+    ici.recevoir(a);
     (void)a.prendreLocales();
     b.appliquerDistante(a.etatComplet());
     la.recevoir(b);
-    std::vector<double> temps, tailles, recevoirs, lectures, ecritures;
-    for (int i = 0; i < 9; ++i) {
+    std::vector<double> temps, tailles, recevoirs, ecritures;
+    for (int i = 0; i < 15; ++i) {
         // Another client changes one element and writes its scene.
         ElementExcalidraw &e = la.elements[std::size_t(i * 997) % la.elements.size()];
         e.donnees()["x"] = e.x() + 5;
@@ -258,11 +259,8 @@ int fusion()
         const double t = maintenant();
         a.appliquerDistantes(maj);
         const double t1 = maintenant();
-        ContenuScene lu = SceneDraw::lireDoc(a);
-        const double t2 = maintenant();
-        ici.fusionner(std::move(lu));
+        ici.recevoir(a);
         recevoirs.push_back(maintenant() - t1);
-        lectures.push_back(t2 - t1);
         const double t3 = maintenant();
         ElementExcalidraw &f = ici.elements[std::size_t(i * 31) % ici.elements.size()];
         f.donnees()["y"] = f.y() + 1;
@@ -274,18 +272,17 @@ int fusion()
         for (const QByteArray &u : a.prendreLocales())
             octets += u.size();
         tailles.push_back(octets);
-        b.appliquerDistantes(a.etatComplet(b.vecteurEtat()).isEmpty()
-                                 ? QList<QByteArray>{}
-                                 : QList<QByteArray>{a.etatComplet(b.vecteurEtat())});
+        b.appliquerDistante(a.etatComplet(b.vecteurEtat()));
         la.recevoir(b);
     }
     const double m = mediane(temps);
-    std::printf("  applying the update %.1f ms, reading the document %.1f ms, writing %.1f ms\n",
-                m - mediane(recevoirs) - mediane(ecritures), mediane(lectures), mediane(ecritures));
+    std::printf("  applying the update %.2f ms, reading and merging %.2f ms, writing %.2f ms\n",
+                m - mediane(recevoirs) - mediane(ecritures), mediane(recevoirs),
+                mediane(ecritures));
     std::printf(
-        "merge + write, 10,000 elements, one remote change: %.1f ms (merge alone %.1f ms), "
-        "update written %.0f bytes (goal <= 50 ms) %s\n",
-        m, mediane(recevoirs), mediane(tailles), m <= 50 ? "ok" : "MISSED");
+        "merge + write, 10,000 elements, one remote change: %.2f ms, update written %.0f bytes "
+        "(goal <= 50 ms) %s\n",
+        m, mediane(tailles), m <= 50 ? "ok" : "MISSED");
     return m <= 50 ? 0 : 1;
 }
 

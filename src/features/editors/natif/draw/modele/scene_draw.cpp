@@ -1,5 +1,7 @@
 #include "features/editors/natif/draw/modele/scene_draw.h"
 
+#include <algorithm>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -32,6 +34,56 @@ std::vector<ElementExcalidraw> elementsDe(const Json &liste)
 
 Json carteOuVide(const Json *v) { return v && v->is_object() ? *v : Json::object(); }
 
+bool estParEntrees(const Json &racine)
+{
+    auto f = racine.find(SceneDraw::kFormat);
+    return f != racine.end() && f->is_number_integer()
+           && f->get<std::int64_t>() == SceneDraw::kFormatEntrees;
+}
+
+bool commencePar(std::string_view texte, std::string_view debut)
+{
+    return texte.substr(0, debut.size()) == debut;
+}
+
+constexpr std::string_view kPrefixeElement = "element:";
+constexpr std::string_view kPrefixeFichier = "file:";
+constexpr const char *kCleEtat = "appState";
+
+// An element entry as the reading takes it: a map, not deleted, whose id is the entry's.
+bool elementValide(const Json &valeur, std::string_view id)
+{
+    if (!valeur.is_object())
+        return false;
+    auto d = valeur.find("isDeleted");
+    if (d != valeur.end() && d->is_boolean() && d->get<bool>())
+        return false;
+    auto i = valeur.find("id");
+    return i != valeur.end() && i->is_string() && i->get_ref<const std::string &>() == id;
+}
+
+// The id of an element without a copy; empty when it has none.
+std::string_view idVue(const ElementExcalidraw &e)
+{
+    const Json &d = e.donnees();
+    if (!d.is_object())
+        return {};
+    auto i = d.find("id");
+    return i != d.end() && i->is_string() ? std::string_view(i->get_ref<const std::string &>())
+                                          : std::string_view();
+}
+
+Json etatFiltre(const Json &appState)
+{
+    Json etat = Json::object();
+    for (const char *cle : kCleAppState) {
+        auto it = appState.find(cle);
+        if (it != appState.end() && !it->is_null())
+            etat[cle] = *it;
+    }
+    return etat;
+}
+
 Indice indiceValide(const ElementExcalidraw &e)
 {
     Indice k = e.index();
@@ -51,11 +103,32 @@ ContenuScene SceneDraw::lireBlob(const Json &blob)
     return c;
 }
 
-ContenuScene SceneDraw::lireDoc(YDoc &document)
+namespace {
+
+// The scene of a map root "scene" in the layout by entries.
+ContenuScene lireEntrees(const Json &racine)
 {
-    const Json valeur = document.lireValeur(QStringLiteral("scene"), QStringLiteral("data"));
-    if (valeur.is_object())
-        return lireBlob(valeur);
+    ContenuScene c;
+    for (auto it = racine.begin(); it != racine.end(); ++it) {
+        const std::string_view cle = it.key();
+        if (commencePar(cle, kPrefixeElement)) {
+            if (elementValide(*it, cle.substr(kPrefixeElement.size())))
+                c.elements.emplace_back(std::make_shared<Json>(*it));
+        } else if (commencePar(cle, kPrefixeFichier)) {
+            if (it->is_object())
+                c.fichiers[std::string(cle.substr(kPrefixeFichier.size()))] = *it;
+        } else if (cle == kCleEtat && it->is_object()) {
+            c.appState = *it;
+        }
+    }
+    return c;
+}
+
+ContenuScene lireAnciennes(YDoc &document, const Json &racine)
+{
+    auto d = racine.find("data");
+    if (d != racine.end() && d->is_object())
+        return SceneDraw::lireBlob(*d);
     ContenuScene c;
     c.elements = elementsDe(document.lireArray(QStringLiteral("elements")));
     c.fichiers = carteOuVide(&static_cast<const Json &>(document.lireMap(QStringLiteral("files"))));
@@ -64,22 +137,24 @@ ContenuScene SceneDraw::lireDoc(YDoc &document)
     return c;
 }
 
+}  // namespace
+
+ContenuScene SceneDraw::lireDoc(YDoc &document)
+{
+    const Json racine = document.lireMap(QStringLiteral("scene"));
+    return estParEntrees(racine) ? lireEntrees(racine) : lireAnciennes(document, racine);
+}
+
 Json SceneDraw::blob() const
 {
     Json liste = Json::array();
     for (const ElementExcalidraw &e : elements)
         if (!e.isDeleted())
             liste.push_back(e.donnees());
-    Json etat = Json::object();
-    for (const char *cle : kCleAppState) {
-        auto it = appState.find(cle);
-        if (it != appState.end() && !it->is_null())
-            etat[cle] = *it;
-    }
     Json b = Json::object();
     b["elements"] = std::move(liste);
     b["files"] = fichiers;
-    b["appState"] = std::move(etat);
+    b["appState"] = etatFiltre(appState);
     return b;
 }
 
@@ -91,18 +166,16 @@ bool SceneDraw::aEcrire() const
 bool SceneDraw::ecrire(YDoc &document)
 {
     const std::int64_t maintenant = maintenantMs();
-    Json valeur = blob();
-    std::string texte = valeur.dump(-1, ' ', false, Json::error_handler_t::replace);
     std::set<std::string> enAttente = std::move(modifies);
     modifies.clear();
     const bool etat = appStateModifie, fichiers_ = fichiersModifies,
                suppressions = suppressionsAEcrire;
     appStateModifie = fichiersModifies = suppressionsAEcrire = false;
-    if (texte == dernierEcrit)
-        return false;
+    bool ecrit = false;
     try {
-        document.transact(
-            {YOp::mapSet(QStringLiteral("scene"), QStringLiteral("data"), std::move(valeur))});
+        if (doc_.document != &document)
+            lier(document);
+        ecrit = ecrireEntrees(document, enAttente, etat, fichiers_);
     } catch (...) {
         // Nothing was written: the marks stay for the next write.
         modifies.merge(enAttente);
@@ -111,11 +184,110 @@ bool SceneDraw::ecrire(YDoc &document)
         suppressionsAEcrire = suppressions;
         throw;
     }
-    dernierEcrit = std::move(texte);
-    if (!enAttente.empty())
+    if (!ecrit)
+        return false;
+    const std::unordered_set<std::string_view> ecrites(enAttente.begin(), enAttente.end());
+    if (!ecrites.empty())
         for (const ElementExcalidraw &e : elements)
-            if (enAttente.count(e.id()))
+            if (ecrites.count(idVue(e)))
                 ecrits[e.id()] = Trace{maintenant, e.version()};
+    return true;
+}
+
+void SceneDraw::lier(YDoc &document)
+{
+    doc_ = EtatDocument{};
+    doc_.document = &document;
+    doc_.parEntrees = estParEntrees(Json{
+        {kFormat, document.lireValeur(QStringLiteral("scene"), QString::fromLatin1(kFormat))}});
+    for (const QString &cle : document.cles(QStringLiteral("scene")))
+        doc_.cles.insert(cle.toStdString());
+}
+
+bool SceneDraw::ecrireEntrees(YDoc &document, const std::set<std::string> &enAttente, bool etat,
+                              bool fichiers_)
+{
+    YEcrituresMap w;
+    std::vector<std::pair<std::string, const Json *>> elementsEcrits;
+    std::vector<std::string> retires;
+    std::vector<std::string> fichiersEcrits;
+    Json etatEcrit;
+    const bool migration = !doc_.parEntrees;
+    auto poserElement = [&](const ElementExcalidraw &e, std::string_view id) {
+        w.poser(cleElement(id), e.donnees());
+        elementsEcrits.emplace_back(std::string(id), &e.donnees());
+    };
+    if (migration) {
+        // The whole scene, once: the value "data" goes, its elements become entries.
+        w.poser(kFormat, kFormatEntrees);
+        for (const ElementExcalidraw &e : elements)
+            if (!e.isDeleted() && !idVue(e).empty())
+                poserElement(e, idVue(e));
+        for (auto it = fichiers.begin(); it != fichiers.end(); ++it)
+            fichiersEcrits.push_back(it.key());
+        etatEcrit = etatFiltre(appState);
+        if (doc_.cles.count("data"))
+            w.retirer("data");
+    } else {
+        const std::unordered_set<std::string_view> voulus(enAttente.begin(), enAttente.end());
+        if (!voulus.empty())
+            for (const ElementExcalidraw &e : elements) {
+                const std::string_view id = idVue(e);
+                if (!voulus.count(id) || id.empty() || e.isDeleted())
+                    continue;
+                auto connu = doc_.elements.find(std::string(id));
+                if (connu == doc_.elements.end() || connu->second != e.donnees())
+                    poserElement(e, id);
+            }
+        for (const std::string &id : aRetirer)
+            if (doc_.cles.count(cleElement(id))) {
+                w.retirer(cleElement(id));
+                retires.push_back(id);
+            }
+        if (etat || !doc_.cles.count(kCleEtat)) {
+            Json filtre = etatFiltre(appState);
+            if (filtre != doc_.appState || !doc_.cles.count(kCleEtat))
+                etatEcrit = std::move(filtre);
+        }
+        if (fichiers_)
+            for (auto it = fichiers.begin(); it != fichiers.end(); ++it) {
+                auto connu = doc_.fichiers.find(it.key());
+                if (connu == doc_.fichiers.end() || connu->second != *it)
+                    fichiersEcrits.push_back(it.key());
+            }
+    }
+    for (const std::string &id : fichiersEcrits)
+        w.poser(cleFichier(id), fichiers[id]);
+    if (!etatEcrit.is_null())
+        w.poser(kCleEtat, etatEcrit);
+    if (w.estVide()) {
+        aRetirer.clear();
+        return false;
+    }
+    document.ecrireMap(QStringLiteral("scene"), w);
+
+    // The document now holds what was written.
+    aRetirer.clear();
+    doc_.parEntrees = true;
+    doc_.cles.insert(kFormat);
+    if (migration)
+        doc_.cles.erase("data");
+    for (const auto &[id, donnees] : elementsEcrits) {
+        doc_.elements[id] = *donnees;
+        doc_.cles.insert(cleElement(id));
+    }
+    for (const std::string &id : retires) {
+        doc_.elements.erase(id);
+        doc_.cles.erase(cleElement(id));
+    }
+    for (const std::string &id : fichiersEcrits) {
+        doc_.fichiers[id] = fichiers[id];
+        doc_.cles.insert(cleFichier(id));
+    }
+    if (!etatEcrit.is_null()) {
+        doc_.appState = std::move(etatEcrit);
+        doc_.cles.insert(kCleEtat);
+    }
     return true;
 }
 
@@ -138,7 +310,195 @@ bool SceneDraw::_gardeLocal(const ElementExcalidraw &local, const ElementExcalid
     return local.versionNonce() < distant.versionNonce();
 }
 
-bool SceneDraw::recevoir(YDoc &document) { return fusionner(lireDoc(document)); }
+bool SceneDraw::recevoir(YDoc &document)
+{
+    if (doc_.document == &document && doc_.parEntrees && !doc_.vecteur.isEmpty())
+        return recevoirEntrees(document);
+    // A whole read: the first one, or a document in another layout.
+    doc_ = EtatDocument{};
+    doc_.document = &document;
+    QByteArray vecteur = document.vecteurEtat();
+    const Json racine = document.lireMap(QStringLiteral("scene"));
+    for (auto it = racine.begin(); it != racine.end(); ++it)
+        doc_.cles.insert(it.key());
+    if (!estParEntrees(racine))
+        return fusionner(lireAnciennes(document, racine));
+    doc_.parEntrees = true;
+    doc_.vecteur = std::move(vecteur);
+    for (auto it = racine.begin(); it != racine.end(); ++it) {
+        const std::string_view cle = it.key();
+        if (commencePar(cle, kPrefixeElement)) {
+            const std::string_view id = cle.substr(kPrefixeElement.size());
+            if (elementValide(*it, id))
+                doc_.elements.emplace(std::string(id), *it);
+        } else if (commencePar(cle, kPrefixeFichier) && it->is_object()) {
+            doc_.fichiers.emplace(std::string(cle.substr(kPrefixeFichier.size())), *it);
+        } else if (cle == kCleEtat && it->is_object()) {
+            doc_.appState = *it;
+        }
+    }
+    return fusionner(lireEntrees(racine));
+}
+
+bool SceneDraw::recevoirEntrees(YDoc &document)
+{
+    const std::int64_t maintenant = maintenantMs();
+    QByteArray vecteur = document.vecteurEtat();
+    YDoc::LectureMap lu = document.lireMapDepuis(QStringLiteral("scene"), doc_.vecteur);
+
+    // The entries written since the last read; a key gone shows in the count only.
+    std::unordered_map<std::string, Json> changes;  // element id: its map, or null when gone
+    auto prendre = [&](const std::string &cle, const Json *valeur) {
+        const std::string_view vue = cle;
+        if (commencePar(vue, kPrefixeElement)) {
+            std::string id(vue.substr(kPrefixeElement.size()));
+            if (valeur && elementValide(*valeur, id)) {
+                doc_.elements[id] = *valeur;
+                changes[id] = *valeur;
+            } else {
+                doc_.elements.erase(id);
+                changes[id] = nullptr;
+            }
+        } else if (commencePar(vue, kPrefixeFichier)) {
+            std::string id(vue.substr(kPrefixeFichier.size()));
+            if (valeur && valeur->is_object()) {
+                doc_.fichiers[id] = *valeur;
+                fichiers[id] = *valeur;
+            } else {
+                doc_.fichiers.erase(id);
+                if (!fichiersModifies)
+                    fichiers.erase(id);
+            }
+        } else if (cle == kCleEtat) {
+            doc_.appState = valeur && valeur->is_object() ? *valeur : Json::object();
+        }
+    };
+    for (auto it = lu.entrees.begin(); it != lu.entrees.end(); ++it) {
+        doc_.cles.insert(it.key());
+        prendre(it.key(), &*it);
+    }
+    if (lu.taille != doc_.cles.size()) {
+        // Entries were deleted: the keys tell which.
+        std::unordered_set<std::string> presentes;
+        for (const QString &cle : document.cles(QStringLiteral("scene")))
+            presentes.insert(cle.toStdString());
+        for (auto it = doc_.cles.begin(); it != doc_.cles.end();) {
+            if (presentes.count(*it)) {
+                ++it;
+                continue;
+            }
+            prendre(*it, nullptr);
+            it = doc_.cles.erase(it);
+        }
+    }
+    doc_.vecteur = std::move(vecteur);
+
+    // Only the elements that changed there, or that this client holds marks or guards for,
+    // can come out of the merge other than they are.
+    std::unordered_set<std::string> revoir;
+    for (auto *table : {&ecrits, &supprimes})
+        for (const auto &[id, trace] : *table)
+            revoir.insert(id);
+    _purger(maintenant);
+    for (const auto &[id, _] : changes)
+        revoir.insert(id);
+    revoir.insert(modifies.begin(), modifies.end());
+
+    bool besoin = false;
+    if (!revoir.empty()) {
+        // Positions of those elements here, the first of an id counting.
+        std::unordered_map<std::string_view, std::size_t> locaux;
+        for (const std::string &id : revoir)
+            locaux.emplace(id, elements.size());
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            auto l = locaux.find(idVue(elements[i]));
+            if (l != locaux.end() && l->second == elements.size())
+                l->second = i;
+        }
+        std::vector<char> retirer(elements.size(), 0);
+        std::vector<ElementExcalidraw> ajouts;
+        std::vector<std::pair<std::size_t, ElementExcalidraw>> remplacements;
+        bool ordre = false;
+        for (const std::string &id : revoir) {
+            const Json *distant = nullptr;
+            if (auto c = changes.find(id); c != changes.end())
+                distant = c->second.is_null() ? nullptr : &c->second;
+            else if (auto d = doc_.elements.find(id); d != doc_.elements.end())
+                distant = &d->second;
+            const std::size_t position = locaux.at(id);
+            const bool marque = modifies.count(id) || ecrits.count(id);
+            if (!distant) {
+                // Gone there: kept while marked or guarded, else deleted by another client.
+                if (position < elements.size()) {
+                    if (!marque)
+                        retirer[position] = 1;
+                    else if (ecrits.count(id))
+                        besoin = true;
+                }
+                continue;
+            }
+            ElementExcalidraw d(std::make_shared<Json>(*distant));
+            if (auto s = supprimes.find(id); s != supprimes.end()) {
+                if (d.version() <= s->second.version) {
+                    besoin = true;
+                    if (position < elements.size())
+                        retirer[position] = 1;
+                    continue;
+                }
+                supprimes.erase(s);
+            }
+            if (position == elements.size()) {
+                auto e = ecrits.find(id);
+                if (e != ecrits.end() && d.version() >= e->second.version)
+                    ecrits.erase(e);
+                ajouts.push_back(std::move(d));
+                continue;
+            }
+            const ElementExcalidraw &local = elements[position];
+            if (!_gardeLocal(local, d)) {
+                auto e = ecrits.find(id);
+                if (e != ecrits.end() && d.version() >= e->second.version)
+                    ecrits.erase(e);
+                // The same content keeps the local map (and what is cached for it).
+                if (local.donnees() != d.donnees()) {
+                    ordre = ordre || local.index() != d.index();
+                    remplacements.emplace_back(position, std::move(d));
+                }
+            } else if (ecrits.count(id) && local.version() > d.version()) {
+                besoin = true;
+            }
+        }
+        for (auto &[position, e] : remplacements)
+            elements[position] = std::move(e);
+        if (std::count(retirer.begin(), retirer.end(), 1)) {
+            std::size_t k = 0;
+            for (std::size_t i = 0; i < elements.size(); ++i)
+                if (!retirer[i])
+                    elements[k++] = std::move(elements[i]);
+            elements.erase(elements.begin() + std::ptrdiff_t(k), elements.end());
+        }
+        if (!ajouts.empty()) {
+            ordre = true;
+            for (ElementExcalidraw &e : ajouts)
+                elements.push_back(std::move(e));
+        }
+        if (ordre)
+            _ordonner(elements);
+    }
+    if (!fichiersModifies)
+        for (auto it = fichiers.begin(); it != fichiers.end();)
+            it = doc_.fichiers.count(it.key()) ? std::next(it) : fichiers.erase(it);
+    appliquerAppState(doc_.appState);
+    return besoin;
+}
+
+void SceneDraw::appliquerAppState(const Json &duDocument)
+{
+    Json fond = appState.contains("viewBackgroundColor") ? appState["viewBackgroundColor"] : Json();
+    appState = duDocument;
+    if (appStateModifie && !fond.is_null())
+        appState["viewBackgroundColor"] = fond;
+}
 
 bool SceneDraw::fusionner(ContenuScene distant)
 {
@@ -205,10 +565,7 @@ bool SceneDraw::fusionner(ContenuScene distant)
         if (it->is_object())
             fichiers[it.key()] = *it;
 
-    Json fond = appState.contains("viewBackgroundColor") ? appState["viewBackgroundColor"] : Json();
-    appState = std::move(distant.appState);
-    if (appStateModifie && !fond.is_null())
-        appState["viewBackgroundColor"] = fond;
+    appliquerAppState(distant.appState);
     return besoin;
 }
 
@@ -219,6 +576,8 @@ void SceneDraw::reprendreEnAttente()
             modifies.insert(id);
     if (!supprimes.empty())
         suppressionsAEcrire = true;
+    for (const auto &[id, trace] : supprimes)
+        aRetirer.insert(id);
     dernierEcrit.clear();
 }
 
@@ -322,6 +681,7 @@ void SceneDraw::supprimer(const std::vector<std::string> &ids)
             elements.erase(it);
             modifies.erase(id);
             ecrits.erase(id);
+            aRetirer.insert(id);
             suppressionsAEcrire = true;
             break;
         }

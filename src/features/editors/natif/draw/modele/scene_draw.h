@@ -1,14 +1,22 @@
 #pragma once
 
-// The in-memory scene of one board and its bridge to the board's collaborative document: the
-// whole scene written as one value, and remote scenes merged element by element by version,
-// keeping local edits that the document does not hold yet.
+// The in-memory scene of one board and its bridge to the board's collaborative document: one
+// entry of the map root "scene" per element ("element:<id>") and per file ("file:<id>"), the
+// settings under "appState" and "format" = 2; only changed entries are written, and a remote
+// change is read and merged element by element, by version, keeping local edits that the
+// document does not hold yet. Documents holding the whole scene as one value ("scene"/"data")
+// or in the older roots are read, and moved to entries at the first write.
+
+#include <QByteArray>
+#include <QPointer>
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/json/brivo_json.h"
@@ -46,6 +54,8 @@ public:
     bool fichiersModifies = false;
     bool suppressionsAEcrire = false;
     std::string dernierEcrit;
+    // Elements deleted here whose entries are still to be removed from the document.
+    std::set<std::string> aRetirer;
 
     static ContenuScene lireDoc(YDoc &document);
     // Reads a scene value ({elements, files, appState}) as lireDoc reads the document's.
@@ -72,6 +82,35 @@ public:
     [[nodiscard]] bool _gardeLocal(const ElementExcalidraw &local,
                                    const ElementExcalidraw &distant) const;
     void _purger(std::int64_t maintenant);
+
+    // Keys of the map root "scene".
+    static constexpr const char *kFormat = "format";
+    static constexpr std::int64_t kFormatEntrees = 2;
+    static std::string cleElement(std::string_view id) { return "element:" + std::string(id); }
+    static std::string cleFichier(std::string_view id) { return "file:" + std::string(id); }
+
+private:
+    // What this scene knows of the document it reads and writes, in the layout by entries.
+    struct EtatDocument {
+        QPointer<YDoc> document;
+        bool parEntrees = false;
+        // State read last; empty: the next read is a whole one.
+        QByteArray vecteur;
+        // Keys of the root, and the element maps, files and settings as the document holds
+        // them (copies: local edits change the scene's maps in place).
+        std::unordered_set<std::string> cles;
+        std::unordered_map<std::string, Json> elements;
+        std::unordered_map<std::string, Json> fichiers;
+        Json appState = Json::object();
+    };
+
+    void lier(YDoc &document);
+    bool recevoirEntrees(YDoc &document);
+    bool ecrireEntrees(YDoc &document, const std::set<std::string> &enAttente, bool etat,
+                       bool fichiers_);
+    void appliquerAppState(const Json &duDocument);
+
+    EtatDocument doc_;
 };
 
 }  // namespace brivo::draw

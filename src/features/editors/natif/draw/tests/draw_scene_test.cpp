@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+
 #include "core/crdt/y_doc.h"
 #include "core/services/clock.h"
 #include "features/editors/natif/draw/modele/scene_draw.h"
@@ -30,8 +33,31 @@ protected:
     }
     void TearDown() override { Clock::setInstance(nullptr); }
 
-    // Another client's scene, as the document now holds it.
-    void distant(Json elements, Json fichiers = Json::object(), Json etat = Json::object())
+    // Another client's scene, as the document now holds it: one entry per element and file.
+    void distant(const Json &elements, const Json &fichiers = Json::object(),
+                 Json etat = Json::object())
+    {
+        std::vector<Json> ops = {YOp::mapSet("scene", "format", 2),
+                                 YOp::mapSet("scene", "appState", std::move(etat))};
+        std::set<QString> gardees = {"format", "appState"};
+        for (const Json &e : elements) {
+            const QString cle =
+                QString::fromStdString(SceneDraw::cleElement(e["id"].get<std::string>()));
+            ops.push_back(YOp::mapSet("scene", cle, e));
+            gardees.insert(cle);
+        }
+        for (auto it = fichiers.begin(); it != fichiers.end(); ++it) {
+            const QString cle = QString::fromStdString(SceneDraw::cleFichier(it.key()));
+            ops.push_back(YOp::mapSet("scene", cle, *it));
+            gardees.insert(cle);
+        }
+        for (const QString &cle : doc->cles("scene"))
+            if (!gardees.count(cle))
+                ops.push_back(YOp::mapDelete("scene", cle));
+        doc->transact(ops);
+    }
+    // The same, as the whole scene in one value, as the first versions wrote it.
+    void distantEnBloc(Json elements, Json fichiers = Json::object(), Json etat = Json::object())
     {
         doc->transact({YOp::mapSet("scene", "data",
                                    {{"elements", std::move(elements)},
@@ -126,9 +152,9 @@ TEST_F(SceneTest, MergeTable)
 TEST_F(SceneTest, DuplicatesFilesAppStateAndReordering)
 {
     SceneDraw s;
-    distant(Json::array({el("a", 2, 0, "a1"), el("a", 9, 0, "a2"), 5, el("b", 1, 0, "a0")}),
-            {{"f1", {{"dataURL", "data:image/png;base64,AA=="}}}, {"bad", 3}},
-            {{"viewBackgroundColor", "#fff"}});
+    distantEnBloc(Json::array({el("a", 2, 0, "a1"), el("a", 9, 0, "a2"), 5, el("b", 1, 0, "a0")}),
+                  {{"f1", {{"dataURL", "data:image/png;base64,AA=="}}}, {"bad", 3}},
+                  {{"viewBackgroundColor", "#fff"}});
     s.recevoir(*doc);
     EXPECT_EQ(ids(s), (std::vector<std::string>{"b", "a"}));
     EXPECT_EQ(s.parId("a")->version(), 2);
@@ -149,13 +175,16 @@ TEST_F(SceneTest, DuplicatesFilesAppStateAndReordering)
     s.recevoir(*doc);
     EXPECT_FALSE(s.fichiers.contains("f2"));
 
-    // Writing twice the same blob writes once and still clears the marks.
+    // The colour is written, then the key the merge gave "a"; a write of nothing new writes
+    // nothing and still clears the marks.
+    EXPECT_TRUE(s.ecrire(*doc));
+    s.modifies.insert("a");
     EXPECT_TRUE(s.ecrire(*doc));
     s.modifies.insert("a");
     EXPECT_FALSE(s.ecrire(*doc));
     EXPECT_FALSE(s.aEcrire());
-    const Json blob = doc->lireValeur("scene", "data");
-    EXPECT_EQ(blob["appState"].begin().key(), "viewBackgroundColor");
+    EXPECT_TRUE(doc->lireValeur("scene", "data").is_null());
+    EXPECT_EQ(doc->lireValeur("scene", "appState"), Json({{"viewBackgroundColor", "#000"}}));
 }
 
 TEST_F(SceneTest, RefusedWriteKeepsTheMarks)
@@ -231,4 +260,109 @@ TEST_F(SceneTest, OlderLayoutAndTwoClients)
     EXPECT_FALSE(ici.recevoir(*doc));
     EXPECT_EQ(ici.elements[0].x(), 40);
     EXPECT_EQ(ici.elements[0].version(), 2);
+}
+
+TEST_F(SceneTest, OneValueDocumentMovesToEntriesAndChangesTravelAlone)
+{
+    Json liste = Json::array();
+    for (int i = 0; i < 200; ++i)
+        liste.push_back(el("e" + std::to_string(i), 1, 0, "a" + std::to_string(i)));
+    distantEnBloc(liste, {{"f0", {{"id", "f0"}}}}, {{"theme", "dark"}});
+    SceneDraw ici;
+    ici.recevoir(*doc);
+    ici.elements[0].donnees()["x"] = 3;
+    ici.modifie(ici.elements[0]);
+    EXPECT_TRUE(ici.ecrire(*doc));
+    EXPECT_TRUE(doc->lireValeur("scene", "data").is_null());
+    EXPECT_EQ(doc->lireValeur("scene", "format"), 2);
+
+    YDoc autre;
+    SceneDraw la;
+    autre.appliquerDistante(doc->etatComplet());
+    la.recevoir(autre);
+    ASSERT_EQ(la.elements.size(), 200u);
+    EXPECT_EQ(la.parId("e0")->x(), 3);
+    EXPECT_TRUE(la.fichiers.contains("f0"));
+    EXPECT_EQ(la.appState["theme"], "dark");
+    ici.recevoir(*doc);
+
+    // One element changed there: the update holds that entry alone.
+    ElementExcalidraw e7 = *la.parId("e7");
+    e7.donnees()["x"] = 12;
+    la.modifie(e7);
+    EXPECT_TRUE(la.ecrire(autre));
+    const QByteArray maj = autre.etatComplet(doc->vecteurEtat());
+    EXPECT_LT(maj.size(), 400);
+    doc->appliquerDistante(maj);
+    EXPECT_FALSE(ici.recevoir(*doc));
+    EXPECT_EQ(ici.parId("e7")->x(), 12);
+
+    // A deletion, a file and a setting go the same way; a write of nothing new writes nothing.
+    la.supprimer({"e3"});
+    la.ajouterFichier("f1", {{"id", "f1"}});
+    la.changerFond("#123456");
+    EXPECT_TRUE(la.ecrire(autre));
+    la.modifie(la.elements[0], false);
+    EXPECT_FALSE(la.ecrire(autre));
+    doc->appliquerDistante(autre.etatComplet(doc->vecteurEtat()));
+    EXPECT_FALSE(ici.recevoir(*doc));
+    EXPECT_FALSE(ici.parId("e3"));
+    EXPECT_EQ(ici.elements.size(), 199u);
+    EXPECT_TRUE(ici.fichiers.contains("f1"));
+    EXPECT_EQ(ici.appState["viewBackgroundColor"], "#123456");
+}
+
+TEST_F(SceneTest, MergeOfChangedEntriesAgreesWithAWholeRead)
+{
+    // Random edits on either side, each synchronised both ways: once the guards are over, each
+    // scene is what a scene reading its whole document gets.
+    std::mt19937 r(11);
+    YDoc autre;
+    SceneDraw ici, la;
+    auto synchroniser = [&] {
+        doc->appliquerDistante(autre.etatComplet(doc->vecteurEtat()));
+        ici.recevoir(*doc);
+        autre.appliquerDistante(doc->etatComplet(autre.vecteurEtat()));
+        la.recevoir(autre);
+    };
+    auto resume = [](const SceneDraw &s) {
+        std::vector<std::string> out;
+        for (const ElementExcalidraw &e : s.elements)
+            out.push_back(e.id() + "/" + std::to_string(e.version()) + "/" + std::to_string(e.x())
+                          + "/" + e.index().value_or("-"));
+        return out;
+    };
+    int suivant = 0;
+    for (int i = 0; i < 10; ++i)
+        la.ajouter(ElementExcalidraw::copieDe(el("n" + std::to_string(suivant++), 1)));
+    la.ecrire(autre);
+    synchroniser();
+    for (int tour = 0; tour < 40; ++tour) {
+        SceneDraw &s = r() % 2 ? ici : la;
+        YDoc &d = &s == &ici ? *doc : autre;
+        if (s.elements.empty() || r() % 4 == 0) {
+            s.ajouter(ElementExcalidraw::copieDe(el("n" + std::to_string(suivant++), 1)));
+        } else {
+            ElementExcalidraw &e = s.elements[r() % s.elements.size()];
+            switch (r() % 3) {
+            case 0:
+                e.donnees()["x"] = int(r() % 100);
+                s.modifie(e);
+                break;
+            case 1: s.supprimer({e.id()}); break;
+            default: s.reordonner({e.id()}, true, r() % 2); break;
+            }
+        }
+        s.ecrire(d);
+        synchroniser();
+        horloge.advance(16000);
+        synchroniser();
+        SceneDraw entier;
+        entier.recevoir(*doc);
+        ASSERT_EQ(resume(ici), resume(entier)) << "tour " << tour;
+        SceneDraw entierLa;
+        entierLa.recevoir(autre);
+        ASSERT_EQ(resume(la), resume(entierLa)) << "tour " << tour;
+        ASSERT_EQ(resume(ici), resume(la)) << "tour " << tour;
+    }
 }
