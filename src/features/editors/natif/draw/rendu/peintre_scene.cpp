@@ -65,6 +65,7 @@ void enCalque(QPainter &p, QRectF zoneDevice, double alpha, const QPainterPath *
     }
     p.save();
     p.resetTransform();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.setOpacity(p.opacity() * std::clamp(alpha, 0.0, 1.0));
     p.drawImage(zone.topLeft(), calque);
     p.restore();
@@ -340,6 +341,9 @@ bool blitter(QPainter &p, Trame &trame, const FormeElement &forme, bool crayon, 
                            trame.origine.y() + (t.dy() - trame.t0.dy()));
     p.save();
     p.resetTransform();
+    // A copy at a whole pixel: without the smoothing hint the raster engine blends the rows
+    // directly instead of handing spans to its thread pool.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawImage(QPoint(int(std::lround(position.x())), int(std::lround(position.y()))),
                 trame.image);
     p.restore();
@@ -704,7 +708,7 @@ void peindreScene(QPainter &canvas, QSize taille, const SceneDraw &scene, const 
         p.save();
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.fillRect(QRectF(0, 0, taille.width(), taille.height()), couleurCss(fond, 0xFFFFFFFF));
+        p.fillRect(QRect(0, 0, taille.width(), taille.height()), couleurCss(fond, 0xFFFFFFFF));
         p.scale(vue.echelle, vue.echelle);
         p.translate(vue.dx, vue.dy);
         RectScene visible{-vue.dx, -vue.dy, -vue.dx + taille.width() / vue.echelle,
@@ -764,6 +768,7 @@ void peindreScene(QPainter &canvas, QSize taille, const SceneDraw &scene, const 
         if (garde.cle == cle && garde.image.size() == taille) {
             canvas.save();
             canvas.resetTransform();
+            canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
             // An opaque frame covers everything: a plain copy paints the same pixels.
             if (opaque && canvas.opacity() >= 1)
                 canvas.setCompositionMode(QPainter::CompositionMode_Source);
@@ -796,6 +801,7 @@ void peindreScene(QPainter &canvas, QSize taille, const SceneDraw &scene, const 
         filtreSombre(calque);
     canvas.save();
     canvas.resetTransform();
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (opaque && canvas.opacity() >= 1)
         canvas.setCompositionMode(QPainter::CompositionMode_Source);
     canvas.drawImage(0, 0, calque);
