@@ -366,3 +366,28 @@ TEST_F(SceneTest, MergeOfChangedEntriesAgreesWithAWholeRead)
         ASSERT_EQ(resume(ici), resume(la)) << "tour " << tour;
     }
 }
+
+TEST_F(SceneTest, EntriesOfTheWrongShapeReadAsAbsent)
+{
+    // Whether read whole or as changes, entries that are not what they claim are left out.
+    const std::vector<Json> mauvaises = {
+        YOp::mapSet("scene", "element:x", 5),
+        YOp::mapSet("scene", "element:y", {{"id", "z"}, {"type", "rectangle"}}),
+        YOp::mapSet("scene", "element:w", {{"id", "w"}, {"isDeleted", true}}),
+        YOp::mapSet("scene", "file:f", "texte"),
+        YOp::mapSet("scene", "appState", Json::array({1})),
+    };
+    for (const bool entier : {true, false}) {
+        YDoc d;
+        SceneDraw s;
+        d.transact({YOp::mapSet("scene", "format", 2),
+                    YOp::mapSet("scene", "element:v", el("v", 1, 0, "a0"))});
+        if (!entier)
+            s.recevoir(d);
+        d.transact(mauvaises);
+        EXPECT_FALSE(s.recevoir(d)) << entier;
+        EXPECT_EQ(ids(s), std::vector<std::string>{"v"}) << entier;
+        EXPECT_TRUE(s.fichiers.empty()) << entier;
+        EXPECT_EQ(s.appState, Json::object()) << entier;
+    }
+}
