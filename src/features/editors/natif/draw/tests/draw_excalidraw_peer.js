@@ -1,11 +1,13 @@
 // Excalidraw itself as a peer of the whiteboard: restores our scene file, draws its SVG of that
 // scene (rasterised by resvg) and compares it with our PNG under pixelmatch, and writes its
-// restored scene into board documents in both older layouts (yjs).
+// restored scene into board documents in both older layouts (yjs). Our own SVG, rasterised the
+// same way at 2 pixels a unit, is compared with our PNG too.
 //
 // Input (the file named as the one argument): {"scene": text of our .excalidraw file,
-// "png": Base64 of our PNG of the same scene}. Output: {"restored": [{id, version, points}],
-// "size": [w, h], "ourSize": [w, h], "diff": mismatched pixels, "documents": {"value": Base64
-// update, "roots": Base64 update}}.
+// "svg": our SVG, "png": Base64 of our PNG of the same scene}. Output: {"restored": [{id,
+// version, points}], "size": [w, h], "ourSize": [w, h], "diff": mismatched pixels, "ourSvgSize":
+// [w, h], "ourSvgDiff": mismatched pixels, "documents": {"value": Base64 update, "roots": Base64
+// update}}.
 //
 // The package ships for bundlers (extension-less imports, CSS and JSON modules): it is bundled
 // once with esbuild into the temporary folder, then loaded under jsdom with a 2D context that
@@ -147,8 +149,16 @@ async function main() {
   const ours = PNG.sync.read(Buffer.from(input.png, 'base64'));
   out.size = [theirs.width, theirs.height];
   out.ourSize = [ours.width, ours.height];
-  if (theirs.width === ours.width && theirs.height === ours.height)
-    out.diff = pixelmatch(ours.data, theirs.data, null, ours.width, ours.height, { threshold: 0.1 });
+  const compare = (a) =>
+    a.width === ours.width && a.height === ours.height
+      ? pixelmatch(ours.data, a.data, null, ours.width, ours.height, { threshold: 0.1 })
+      : undefined;
+  out.diff = compare(theirs);
+  const ourSvg = PNG.sync.read(
+    new Resvg(input.svg, { background, fitTo: { mode: 'zoom', value: 2 } }).render().asPng(),
+  );
+  out.ourSvgSize = [ourSvg.width, ourSvg.height];
+  out.ourSvgDiff = compare(ourSvg);
   out.documents = documents(
     JSON.parse(ex.serializeAsJSON(restored.elements, {}, restored.files ?? {}, 'local')).elements,
     restored.files ?? {},

@@ -1,6 +1,6 @@
 // Excalidraw itself against our scene model: it restores our scene file with the same ids,
 // versions and points, its own scenes load here in both older document layouts, and its
-// picture of a text-free scene matches our PNG.
+// picture of a text-free scene matches our PNG, as our SVG drawn by resvg does.
 
 #include <gtest/gtest.h>
 
@@ -69,6 +69,7 @@ TEST(ExcalidrawPeerTest, RestoresLoadsAndDrawsAlike)
     const auto png = peindrePng(s, images);
     ASSERT_TRUE(png);
     const Json entree = {{"scene", exporterExcalidraw(s)},
+                         {"svg", exporterSvg(s)},
                          {"png", png->octets.toBase64().toStdString()}};
     const QByteArray sortie = brivo::test::runNodePeer(
         QStringLiteral(BRIVO_DRAW_TESTS_DIR "/draw_excalidraw_peer.js"),
@@ -93,4 +94,8 @@ TEST(ExcalidrawPeerTest, RestoresLoadsAndDrawsAlike)
     ASSERT_EQ(r["size"], r["ourSize"]);
     const double pixels = r["size"][0].get<double>() * r["size"][1].get<double>();
     EXPECT_LT(r["diff"].get<double>() / pixels, 0.001) << r["diff"] << " of " << pixels;
+
+    // Our SVG, drawn by another renderer at the same scale, matches our PNG as well.
+    ASSERT_EQ(r["ourSvgSize"], r["ourSize"]);
+    EXPECT_LT(r["ourSvgDiff"].get<double>() / pixels, 0.001) << r["ourSvgDiff"] << " of " << pixels;
 }
