@@ -186,11 +186,8 @@ bool SceneDraw::ecrire(YDoc &document)
     }
     if (!ecrit)
         return false;
-    const std::unordered_set<std::string_view> ecrites(enAttente.begin(), enAttente.end());
-    if (!ecrites.empty())
-        for (const ElementExcalidraw &e : elements)
-            if (ecrites.count(idVue(e)))
-                ecrits[e.id()] = Trace{maintenant, e.version()};
+    for (const auto &[id, version] : enAttenteTrouves_)
+        ecrits[id] = Trace{maintenant, version};
     return true;
 }
 
@@ -217,23 +214,35 @@ bool SceneDraw::ecrireEntrees(YDoc &document, const std::set<std::string> &enAtt
         w.poser(cleElement(id), e.donnees());
         elementsEcrits.emplace_back(std::string(id), &e.donnees());
     };
+    // The elements waiting to be written, as found here, for the guards of the written ones.
+    const std::unordered_set<std::string_view> voulus(enAttente.begin(), enAttente.end());
+    enAttenteTrouves_.clear();
+    auto trouve = [&](const ElementExcalidraw &e, std::string_view id) {
+        if (!voulus.empty() && voulus.count(id))
+            enAttenteTrouves_.emplace_back(std::string(id), e.version());
+    };
     if (migration) {
         // The whole scene, once: the value "data" goes, its elements become entries.
         w.poser(kFormat, kFormatEntrees);
-        for (const ElementExcalidraw &e : elements)
-            if (!e.isDeleted() && !idVue(e).empty())
-                poserElement(e, idVue(e));
+        for (const ElementExcalidraw &e : elements) {
+            const std::string_view id = idVue(e);
+            trouve(e, id);
+            if (!e.isDeleted() && !id.empty())
+                poserElement(e, id);
+        }
         for (auto it = fichiers.begin(); it != fichiers.end(); ++it)
             fichiersEcrits.push_back(it.key());
         etatEcrit = etatFiltre(appState);
         if (doc_.cles.count("data"))
             w.retirer("data");
     } else {
-        const std::unordered_set<std::string_view> voulus(enAttente.begin(), enAttente.end());
         if (!voulus.empty())
             for (const ElementExcalidraw &e : elements) {
                 const std::string_view id = idVue(e);
-                if (!voulus.count(id) || id.empty() || e.isDeleted())
+                if (!voulus.count(id))
+                    continue;
+                trouve(e, id);
+                if (id.empty() || e.isDeleted())
                     continue;
                 auto connu = doc_.elements.find(std::string(id));
                 if (connu == doc_.elements.end() || connu->second != e.donnees())

@@ -17,6 +17,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/json/brivo_json.h"
@@ -111,6 +112,8 @@ private:
     void appliquerAppState(const Json &duDocument);
 
     EtatDocument doc_;
+    // Ids and versions of the elements of the last write's marks that were in the scene.
+    std::vector<std::pair<std::string, std::int64_t>> enAttenteTrouves_;
 };
 
 }  // namespace brivo::draw
