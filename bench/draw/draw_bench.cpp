@@ -247,7 +247,7 @@ int fusion()
     (void)a.prendreLocales();
     b.appliquerDistante(a.etatComplet());
     la.recevoir(b);
-    std::vector<double> temps, tailles, recevoirs, ecritures;
+    std::vector<double> temps, tailles, applications, recevoirs, ecritures;
     for (int i = 0; i < 15; ++i) {
         // Another client changes one element and writes its scene.
         ElementExcalidraw &e = la.elements[std::size_t(i * 997) % la.elements.size()];
@@ -259,6 +259,7 @@ int fusion()
         const double t = maintenant();
         a.appliquerDistantes(maj);
         const double t1 = maintenant();
+        applications.push_back(t1 - t);
         ici.recevoir(a);
         recevoirs.push_back(maintenant() - t1);
         const double t3 = maintenant();
@@ -277,8 +278,7 @@ int fusion()
     }
     const double m = mediane(temps);
     std::printf("  applying the update %.2f ms, reading and merging %.2f ms, writing %.2f ms\n",
-                m - mediane(recevoirs) - mediane(ecritures), mediane(recevoirs),
-                mediane(ecritures));
+                mediane(applications), mediane(recevoirs), mediane(ecritures));
     std::printf(
         "merge + write, 10,000 elements, one remote change: %.2f ms, update written %.0f bytes "
         "(goal <= 50 ms) %s\n",
