@@ -276,9 +276,18 @@ int fusion()
         b.appliquerDistante(a.etatComplet(b.vecteurEtat()));
         la.recevoir(b);
     }
+    // What the reading costs by itself: the value crosses from the engine as JSON text.
+    std::vector<double> lectures;
+    for (int i = 0; i < 5; ++i) {
+        const double t = maintenant();
+        (void)a.lireValeur(QStringLiteral("scene"), QStringLiteral("data"));
+        lectures.push_back(maintenant() - t);
+    }
     const double m = mediane(temps);
-    std::printf("  applying the update %.2f ms, reading and merging %.2f ms, writing %.2f ms\n",
-                mediane(applications), mediane(recevoirs), mediane(ecritures));
+    std::printf(
+        "  applying the update %.2f ms, reading and merging %.2f ms (of which reading the "
+        "value %.2f ms), writing %.2f ms\n",
+        mediane(applications), mediane(recevoirs), mediane(lectures), mediane(ecritures));
     std::printf(
         "merge + write, 10,000 elements, one remote change: %.2f ms, update written %.0f bytes "
         "(goal <= 50 ms) %s\n",

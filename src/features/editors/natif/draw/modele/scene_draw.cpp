@@ -1,6 +1,5 @@
 #include "features/editors/natif/draw/modele/scene_draw.h"
 
-#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -34,32 +33,10 @@ std::vector<ElementExcalidraw> elementsDe(const Json &liste)
 
 Json carteOuVide(const Json *v) { return v && v->is_object() ? *v : Json::object(); }
 
-bool estParEntrees(const Json &racine)
+bool estSupprime(const Json &e)
 {
-    auto f = racine.find(SceneDraw::kFormat);
-    return f != racine.end() && f->is_number_integer()
-           && f->get<std::int64_t>() == SceneDraw::kFormatEntrees;
-}
-
-bool commencePar(std::string_view texte, std::string_view debut)
-{
-    return texte.substr(0, debut.size()) == debut;
-}
-
-constexpr std::string_view kPrefixeElement = "element:";
-constexpr std::string_view kPrefixeFichier = "file:";
-constexpr const char *kCleEtat = "appState";
-
-// An element entry as the reading takes it: a map, not deleted, whose id is the entry's.
-bool elementValide(const Json &valeur, std::string_view id)
-{
-    if (!valeur.is_object())
-        return false;
-    auto d = valeur.find("isDeleted");
-    if (d != valeur.end() && d->is_boolean() && d->get<bool>())
-        return false;
-    auto i = valeur.find("id");
-    return i != valeur.end() && i->is_string() && i->get_ref<const std::string &>() == id;
+    auto d = e.find("isDeleted");
+    return d != e.end() && d->is_boolean() && d->get<bool>();
 }
 
 // The id of an element without a copy; empty when it has none.
@@ -71,6 +48,13 @@ std::string_view idVue(const ElementExcalidraw &e)
     auto i = d.find("id");
     return i != d.end() && i->is_string() ? std::string_view(i->get_ref<const std::string &>())
                                           : std::string_view();
+}
+
+// The local element holds the same map as the remote one: the merge keeps the local map (and
+// what is cached for it).
+bool memeElement(const ElementExcalidraw &local, const Json &distant)
+{
+    return &local.donnees() == &distant || local.donnees() == distant;
 }
 
 Json etatFiltre(const Json &appState)
@@ -103,46 +87,17 @@ ContenuScene SceneDraw::lireBlob(const Json &blob)
     return c;
 }
 
-namespace {
-
-// The scene of a map root "scene" in the layout by entries.
-ContenuScene lireEntrees(const Json &racine)
+ContenuScene SceneDraw::lireDoc(YDoc &document)
 {
-    ContenuScene c;
-    for (auto it = racine.begin(); it != racine.end(); ++it) {
-        const std::string_view cle = it.key();
-        if (commencePar(cle, kPrefixeElement)) {
-            if (elementValide(*it, cle.substr(kPrefixeElement.size())))
-                c.elements.emplace_back(std::make_shared<Json>(*it));
-        } else if (commencePar(cle, kPrefixeFichier)) {
-            if (it->is_object())
-                c.fichiers[std::string(cle.substr(kPrefixeFichier.size()))] = *it;
-        } else if (cle == kCleEtat && it->is_object()) {
-            c.appState = *it;
-        }
-    }
-    return c;
-}
-
-ContenuScene lireAnciennes(YDoc &document, const Json &racine)
-{
-    auto d = racine.find("data");
-    if (d != racine.end() && d->is_object())
-        return SceneDraw::lireBlob(*d);
+    const Json valeur = document.lireValeur(QStringLiteral("scene"), QStringLiteral("data"));
+    if (valeur.is_object())
+        return lireBlob(valeur);
     ContenuScene c;
     c.elements = elementsDe(document.lireArray(QStringLiteral("elements")));
     c.fichiers = carteOuVide(&static_cast<const Json &>(document.lireMap(QStringLiteral("files"))));
     const Json etat = document.lireValeur(QStringLiteral("appState"), QStringLiteral("state"));
     c.appState = carteOuVide(&etat);
     return c;
-}
-
-}  // namespace
-
-ContenuScene SceneDraw::lireDoc(YDoc &document)
-{
-    const Json racine = document.lireMap(QStringLiteral("scene"));
-    return estParEntrees(racine) ? lireEntrees(racine) : lireAnciennes(document, racine);
 }
 
 Json SceneDraw::blob() const
@@ -158,6 +113,53 @@ Json SceneDraw::blob() const
     return b;
 }
 
+YEcrituresMap SceneDraw::encoderBlob()
+{
+    // The blob of blob(), its element maps and files lent for the encoding instead of copied:
+    // each goes back to its place, unchanged, whatever happens.
+    Json b = Json::object();
+    b["elements"] = Json::array();
+    b["files"] = Json::object();
+    b["appState"] = etatFiltre(appState);
+    Json::array_t &liste = b["elements"].get_ref<Json::array_t &>();
+    liste.reserve(elements.size());
+    struct Pret {
+        Json *source;
+        Json *place;
+    };
+    std::vector<Pret> prets;
+    prets.reserve(elements.size() + 1);
+    struct Retour {
+        std::vector<Pret> &prets;
+        ~Retour()
+        {
+            for (const Pret &p : prets)
+                std::swap(*p.source, *p.place);
+        }
+    } retour{prets};
+    // A map held by two elements is lent once and copied for the second.
+    std::unordered_map<const Json *, std::size_t> pretes;
+    pretes.reserve(elements.size());
+    for (const ElementExcalidraw &e : elements) {
+        if (e.isDeleted())
+            continue;
+        Json *source = e.carte().get();
+        auto [it, nouvelle] = pretes.emplace(source, liste.size());
+        if (!nouvelle) {
+            liste.push_back(liste[it->second]);
+            continue;
+        }
+        liste.emplace_back();
+        std::swap(*source, liste.back());
+        prets.push_back(Pret{source, &liste.back()});
+    }
+    std::swap(fichiers, b["files"]);
+    prets.push_back(Pret{&fichiers, &b["files"]});
+    YEcrituresMap ecritures;
+    ecritures.poser("data", b);
+    return ecritures;
+}
+
 bool SceneDraw::aEcrire() const
 {
     return !modifies.empty() || appStateModifie || fichiersModifies || suppressionsAEcrire;
@@ -166,16 +168,19 @@ bool SceneDraw::aEcrire() const
 bool SceneDraw::ecrire(YDoc &document)
 {
     const std::int64_t maintenant = maintenantMs();
-    std::set<std::string> enAttente = std::move(modifies);
+    // The blob goes to the engine as a binary value; its encoding is what is compared.
+    const YEcrituresMap ecritures = encoderBlob();
+    const std::vector<std::uint8_t> octets = ecritures.encoder();
+    std::set<std::string, std::less<>> enAttente = std::move(modifies);
     modifies.clear();
     const bool etat = appStateModifie, fichiers_ = fichiersModifies,
                suppressions = suppressionsAEcrire;
     appStateModifie = fichiersModifies = suppressionsAEcrire = false;
-    bool ecrit = false;
+    const std::string_view encode(reinterpret_cast<const char *>(octets.data()), octets.size());
+    if (encode == dernierEcrit)
+        return false;
     try {
-        if (doc_.document != &document)
-            lier(document);
-        ecrit = ecrireEntrees(document, enAttente, etat, fichiers_);
+        document.ecrireMap(QStringLiteral("scene"), ecritures);
     } catch (...) {
         // Nothing was written: the marks stay for the next write.
         modifies.merge(enAttente);
@@ -184,119 +189,11 @@ bool SceneDraw::ecrire(YDoc &document)
         suppressionsAEcrire = suppressions;
         throw;
     }
-    if (!ecrit)
-        return false;
-    for (const auto &[id, version] : enAttenteTrouves_)
-        ecrits[id] = Trace{maintenant, version};
-    return true;
-}
-
-void SceneDraw::lier(YDoc &document)
-{
-    doc_ = EtatDocument{};
-    doc_.document = &document;
-    doc_.parEntrees = estParEntrees(Json{
-        {kFormat, document.lireValeur(QStringLiteral("scene"), QString::fromLatin1(kFormat))}});
-    for (const QString &cle : document.cles(QStringLiteral("scene")))
-        doc_.cles.insert(cle.toStdString());
-}
-
-bool SceneDraw::ecrireEntrees(YDoc &document, const std::set<std::string> &enAttente, bool etat,
-                              bool fichiers_)
-{
-    YEcrituresMap w;
-    std::vector<std::pair<std::string, const Json *>> elementsEcrits;
-    std::vector<std::string> retires;
-    std::vector<std::string> fichiersEcrits;
-    Json etatEcrit;
-    const bool migration = !doc_.parEntrees;
-    auto poserElement = [&](const ElementExcalidraw &e, std::string_view id) {
-        w.poser(cleElement(id), e.donnees());
-        elementsEcrits.emplace_back(std::string(id), &e.donnees());
-    };
-    // The elements waiting to be written, as found here, for the guards of the written ones.
-    const std::unordered_set<std::string_view> voulus(enAttente.begin(), enAttente.end());
-    enAttenteTrouves_.clear();
-    auto trouve = [&](const ElementExcalidraw &e, std::string_view id) {
-        if (!voulus.empty() && voulus.count(id))
-            enAttenteTrouves_.emplace_back(std::string(id), e.version());
-    };
-    if (migration) {
-        // The whole scene, once: the value "data" goes, its elements become entries.
-        w.poser(kFormat, kFormatEntrees);
-        for (const ElementExcalidraw &e : elements) {
-            const std::string_view id = idVue(e);
-            trouve(e, id);
-            if (!e.isDeleted() && !id.empty())
-                poserElement(e, id);
-        }
-        for (auto it = fichiers.begin(); it != fichiers.end(); ++it)
-            fichiersEcrits.push_back(it.key());
-        etatEcrit = etatFiltre(appState);
-        if (doc_.cles.count("data"))
-            w.retirer("data");
-    } else {
-        if (!voulus.empty())
-            for (const ElementExcalidraw &e : elements) {
-                const std::string_view id = idVue(e);
-                if (!voulus.count(id))
-                    continue;
-                trouve(e, id);
-                if (id.empty() || e.isDeleted())
-                    continue;
-                auto connu = doc_.elements.find(std::string(id));
-                if (connu == doc_.elements.end() || connu->second != e.donnees())
-                    poserElement(e, id);
-            }
-        for (const std::string &id : aRetirer)
-            if (doc_.cles.count(cleElement(id))) {
-                w.retirer(cleElement(id));
-                retires.push_back(id);
-            }
-        if (etat || !doc_.cles.count(kCleEtat)) {
-            Json filtre = etatFiltre(appState);
-            if (filtre != doc_.appState || !doc_.cles.count(kCleEtat))
-                etatEcrit = std::move(filtre);
-        }
-        if (fichiers_)
-            for (auto it = fichiers.begin(); it != fichiers.end(); ++it) {
-                auto connu = doc_.fichiers.find(it.key());
-                if (connu == doc_.fichiers.end() || connu->second != *it)
-                    fichiersEcrits.push_back(it.key());
-            }
-    }
-    for (const std::string &id : fichiersEcrits)
-        w.poser(cleFichier(id), fichiers[id]);
-    if (!etatEcrit.is_null())
-        w.poser(kCleEtat, etatEcrit);
-    if (w.estVide()) {
-        aRetirer.clear();
-        return false;
-    }
-    document.ecrireMap(QStringLiteral("scene"), w);
-
-    // The document now holds what was written.
-    aRetirer.clear();
-    doc_.parEntrees = true;
-    doc_.cles.insert(kFormat);
-    if (migration)
-        doc_.cles.erase("data");
-    for (const auto &[id, donnees] : elementsEcrits) {
-        doc_.elements[id] = *donnees;
-        doc_.cles.insert(cleElement(id));
-    }
-    for (const std::string &id : retires) {
-        doc_.elements.erase(id);
-        doc_.cles.erase(cleElement(id));
-    }
-    for (const std::string &id : fichiersEcrits) {
-        doc_.fichiers[id] = fichiers[id];
-        doc_.cles.insert(cleFichier(id));
-    }
-    if (!etatEcrit.is_null()) {
-        doc_.appState = std::move(etatEcrit);
-        doc_.cles.insert(kCleEtat);
-    }
+    dernierEcrit.assign(encode);
+    if (!enAttente.empty())
+        for (const ElementExcalidraw &e : elements)
+            if (auto id = idVue(e); enAttente.count(id))
+                ecrits[std::string(id)] = Trace{maintenant, e.version()};
     return true;
 }
 
@@ -321,208 +218,93 @@ bool SceneDraw::_gardeLocal(const ElementExcalidraw &local, const ElementExcalid
 
 bool SceneDraw::recevoir(YDoc &document)
 {
-    if (doc_.document == &document && doc_.parEntrees && !doc_.vecteur.isEmpty())
-        return recevoirEntrees(document);
-    // A whole read: the first one, or a document in another layout.
-    doc_ = EtatDocument{};
-    doc_.document = &document;
-    QByteArray vecteur = document.vecteurEtat();
-    const Json racine = document.lireMap(QStringLiteral("scene"));
-    for (auto it = racine.begin(); it != racine.end(); ++it)
-        doc_.cles.insert(it.key());
-    if (!estParEntrees(racine))
-        return fusionner(lireAnciennes(document, racine));
-    doc_.parEntrees = true;
-    doc_.vecteur = std::move(vecteur);
-    for (auto it = racine.begin(); it != racine.end(); ++it) {
-        const std::string_view cle = it.key();
-        if (commencePar(cle, kPrefixeElement)) {
-            const std::string_view id = cle.substr(kPrefixeElement.size());
-            if (elementValide(*it, id))
-                doc_.elements.emplace(std::string(id), *it);
-        } else if (commencePar(cle, kPrefixeFichier) && it->is_object()) {
-            doc_.fichiers.emplace(std::string(cle.substr(kPrefixeFichier.size())), *it);
-        } else if (cle == kCleEtat && it->is_object()) {
-            doc_.appState = *it;
-        }
-    }
-    return fusionner(lireEntrees(racine));
+    if (relire(document))
+        return fusionnerBlob(lu_.blob);
+    return fusionner(lireDoc(document));
 }
 
-bool SceneDraw::recevoirEntrees(YDoc &document)
+bool SceneDraw::relire(YDoc &document)
 {
-    const std::int64_t maintenant = maintenantMs();
+    static const QString kRacine = QStringLiteral("scene");
+    if (lu_.document == &document && !lu_.vecteur.isEmpty()) {
+        QByteArray vecteur = document.vecteurEtat();
+        if (vecteur == lu_.vecteur)
+            return true;
+        // Only what was written since the last read: the value again when it changed.
+        YDoc::LectureMap depuis = document.lireMapDepuis(kRacine, lu_.vecteur);
+        auto data = depuis.entrees.find("data");
+        if (data != depuis.entrees.end() && data->is_object()) {
+            lu_.blob = std::move(*data);
+            lu_.taille = depuis.taille;
+            lu_.vecteur = std::move(vecteur);
+            return true;
+        }
+        // Another entry written or one deleted: the value may be gone, read everything.
+        if (data == depuis.entrees.end() && depuis.entrees.empty() && depuis.taille == lu_.taille) {
+            lu_.vecteur = std::move(vecteur);
+            return true;
+        }
+    }
+    lu_ = Lu{};
     QByteArray vecteur = document.vecteurEtat();
-    YDoc::LectureMap lu = document.lireMapDepuis(QStringLiteral("scene"), doc_.vecteur);
-
-    // The entries written since the last read; a key gone shows in the count only.
-    std::unordered_map<std::string, Json> changes;  // element id: its map, or null when gone
-    auto prendre = [&](const std::string &cle, const Json *valeur) {
-        const std::string_view vue = cle;
-        if (commencePar(vue, kPrefixeElement)) {
-            std::string id(vue.substr(kPrefixeElement.size()));
-            if (valeur && elementValide(*valeur, id)) {
-                doc_.elements[id] = *valeur;
-                changes[id] = *valeur;
-            } else {
-                doc_.elements.erase(id);
-                changes[id] = nullptr;
-            }
-        } else if (commencePar(vue, kPrefixeFichier)) {
-            std::string id(vue.substr(kPrefixeFichier.size()));
-            if (valeur && valeur->is_object()) {
-                doc_.fichiers[id] = *valeur;
-                fichiers[id] = *valeur;
-            } else {
-                doc_.fichiers.erase(id);
-                if (!fichiersModifies)
-                    fichiers.erase(id);
-            }
-        } else if (cle == kCleEtat) {
-            doc_.appState = valeur && valeur->is_object() ? *valeur : Json::object();
-        }
-    };
-    for (auto it = lu.entrees.begin(); it != lu.entrees.end(); ++it) {
-        doc_.cles.insert(it.key());
-        prendre(it.key(), &*it);
-    }
-    if (lu.taille != doc_.cles.size()) {
-        // Entries were deleted: the keys tell which.
-        std::unordered_set<std::string> presentes;
-        for (const QString &cle : document.cles(QStringLiteral("scene")))
-            presentes.insert(cle.toStdString());
-        for (auto it = doc_.cles.begin(); it != doc_.cles.end();) {
-            if (presentes.count(*it)) {
-                ++it;
-                continue;
-            }
-            prendre(*it, nullptr);
-            it = doc_.cles.erase(it);
-        }
-    }
-    doc_.vecteur = std::move(vecteur);
-
-    // Only the elements that changed there, or that this client holds marks or guards for,
-    // can come out of the merge other than they are.
-    std::unordered_set<std::string> revoir;
-    for (auto *table : {&ecrits, &supprimes})
-        for (const auto &[id, trace] : *table)
-            revoir.insert(id);
-    _purger(maintenant);
-    for (const auto &[id, _] : changes)
-        revoir.insert(id);
-    revoir.insert(modifies.begin(), modifies.end());
-
-    bool besoin = false;
-    if (!revoir.empty()) {
-        // Positions of those elements here, the first of an id counting.
-        std::unordered_map<std::string_view, std::size_t> locaux;
-        for (const std::string &id : revoir)
-            locaux.emplace(id, elements.size());
-        for (std::size_t i = 0; i < elements.size(); ++i) {
-            auto l = locaux.find(idVue(elements[i]));
-            if (l != locaux.end() && l->second == elements.size())
-                l->second = i;
-        }
-        std::vector<char> retirer(elements.size(), 0);
-        std::vector<ElementExcalidraw> ajouts;
-        std::vector<std::pair<std::size_t, ElementExcalidraw>> remplacements;
-        bool ordre = false;
-        for (const std::string &id : revoir) {
-            const Json *distant = nullptr;
-            if (auto c = changes.find(id); c != changes.end())
-                distant = c->second.is_null() ? nullptr : &c->second;
-            else if (auto d = doc_.elements.find(id); d != doc_.elements.end())
-                distant = &d->second;
-            const std::size_t position = locaux.at(id);
-            const bool marque = modifies.count(id) || ecrits.count(id);
-            if (!distant) {
-                // Gone there: kept while marked or guarded, else deleted by another client.
-                if (position < elements.size()) {
-                    if (!marque)
-                        retirer[position] = 1;
-                    else if (ecrits.count(id))
-                        besoin = true;
-                }
-                continue;
-            }
-            ElementExcalidraw d(std::make_shared<Json>(*distant));
-            if (auto s = supprimes.find(id); s != supprimes.end()) {
-                if (d.version() <= s->second.version) {
-                    besoin = true;
-                    if (position < elements.size())
-                        retirer[position] = 1;
-                    continue;
-                }
-                supprimes.erase(s);
-            }
-            if (position == elements.size()) {
-                auto e = ecrits.find(id);
-                if (e != ecrits.end() && d.version() >= e->second.version)
-                    ecrits.erase(e);
-                ajouts.push_back(std::move(d));
-                continue;
-            }
-            const ElementExcalidraw &local = elements[position];
-            if (!_gardeLocal(local, d)) {
-                auto e = ecrits.find(id);
-                if (e != ecrits.end() && d.version() >= e->second.version)
-                    ecrits.erase(e);
-                // The same content keeps the local map (and what is cached for it).
-                if (local.donnees() != d.donnees()) {
-                    ordre = ordre || local.index() != d.index();
-                    remplacements.emplace_back(position, std::move(d));
-                }
-            } else if (ecrits.count(id) && local.version() > d.version()) {
-                besoin = true;
-            }
-        }
-        for (auto &[position, e] : remplacements)
-            elements[position] = std::move(e);
-        if (std::count(retirer.begin(), retirer.end(), 1)) {
-            std::size_t k = 0;
-            for (std::size_t i = 0; i < elements.size(); ++i)
-                if (!retirer[i])
-                    elements[k++] = std::move(elements[i]);
-            elements.erase(elements.begin() + std::ptrdiff_t(k), elements.end());
-        }
-        if (!ajouts.empty()) {
-            ordre = true;
-            for (ElementExcalidraw &e : ajouts)
-                elements.push_back(std::move(e));
-        }
-        if (ordre)
-            _ordonner(elements);
-    }
-    if (!fichiersModifies)
-        for (auto it = fichiers.begin(); it != fichiers.end();)
-            it = doc_.fichiers.count(it.key()) ? std::next(it) : fichiers.erase(it);
-    appliquerAppState(doc_.appState);
-    return besoin;
-}
-
-void SceneDraw::appliquerAppState(const Json &duDocument)
-{
-    Json fond = appState.contains("viewBackgroundColor") ? appState["viewBackgroundColor"] : Json();
-    appState = duDocument;
-    if (appStateModifie && !fond.is_null())
-        appState["viewBackgroundColor"] = fond;
+    Json valeur = document.lireValeur(kRacine, QStringLiteral("data"));
+    if (!valeur.is_object())
+        return false;
+    lu_.document = &document;
+    lu_.vecteur = std::move(vecteur);
+    lu_.taille = std::size_t(document.cles(kRacine).size());
+    lu_.blob = std::move(valeur);
+    return true;
 }
 
 bool SceneDraw::fusionner(ContenuScene distant)
 {
+    std::vector<Distant> distants;
+    distants.reserve(distant.elements.size());
+    for (const ElementExcalidraw &e : distant.elements)
+        distants.push_back(Distant{&e.donnees(), e.carte()});
+    return fusionnerDistants(distants, distant.fichiers, std::move(distant.appState));
+}
+
+bool SceneDraw::fusionnerBlob(const Json &blob)
+{
+    std::vector<Distant> distants;
+    const Json *fichiersDistants = nullptr, *etat = nullptr;
+    if (blob.is_object()) {
+        if (auto l = blob.find("elements"); l != blob.end() && l->is_array()) {
+            distants.reserve(l->size());
+            for (const Json &e : *l)
+                if (e.is_object() && !estSupprime(e))
+                    distants.push_back(Distant{&e, nullptr});
+        }
+        if (auto f = blob.find("files"); f != blob.end() && f->is_object())
+            fichiersDistants = &*f;
+        if (auto a = blob.find("appState"); a != blob.end() && a->is_object())
+            etat = &*a;
+    }
+    static const Json vide = Json::object();
+    return fusionnerDistants(distants, fichiersDistants ? *fichiersDistants : vide,
+                             etat ? *etat : Json::object());
+}
+
+bool SceneDraw::fusionnerDistants(const std::vector<Distant> &distants,
+                                  const Json &fichiersDistants, Json appStateDistant)
+{
     const std::int64_t maintenant = maintenantMs();
     _purger(maintenant);
-    std::unordered_map<std::string, std::size_t> locaux;
+    std::unordered_map<std::string_view, std::size_t> locaux;
     locaux.reserve(elements.size());
     for (std::size_t i = 0; i < elements.size(); ++i)
-        locaux.emplace(elements[i].id(), i);
+        locaux.emplace(idVue(elements[i]), i);
     std::vector<ElementExcalidraw> resultat;
-    resultat.reserve(distant.elements.size() + modifies.size());
-    std::unordered_set<std::string> vus;
+    resultat.reserve(distants.size() + modifies.size());
+    std::unordered_set<std::string_view> vus;
+    vus.reserve(distants.size());
     bool besoin = false;
-    for (ElementExcalidraw &d : distant.elements) {
-        const std::string id = d.id();
+    for (const Distant &source : distants) {
+        // A view of the remote map, copied only when taken and different from the local one.
+        const ElementExcalidraw d(CarteElement(CarteElement(), const_cast<Json *>(source.carte)));
+        const std::string_view id = idVue(d);
         if (vus.count(id))
             continue;
         if (auto s = supprimes.find(id); s != supprimes.end()) {
@@ -538,7 +320,12 @@ bool SceneDraw::fusionner(ContenuScene distant)
             auto e = ecrits.find(id);
             if (e != ecrits.end() && d.version() >= e->second.version)
                 ecrits.erase(e);
-            resultat.push_back(d);
+            if (l != locaux.end() && memeElement(elements[l->second], *source.carte))
+                resultat.push_back(elements[l->second]);
+            else if (source.propre)
+                resultat.emplace_back(source.propre);
+            else
+                resultat.emplace_back(std::make_shared<Json>(*source.carte));
         } else {
             const ElementExcalidraw &local = elements[l->second];
             if (ecrits.count(id) && local.version() > d.version())
@@ -548,7 +335,7 @@ bool SceneDraw::fusionner(ContenuScene distant)
         vus.insert(id);
     }
     for (const ElementExcalidraw &e : elements) {
-        const std::string id = e.id();
+        const std::string_view id = idVue(e);
         if (vus.count(id))
             continue;
         const bool ecrit = ecrits.count(id) > 0;
@@ -564,17 +351,26 @@ bool SceneDraw::fusionner(ContenuScene distant)
 
     if (!fichiersModifies) {
         for (auto it = fichiers.begin(); it != fichiers.end();) {
-            if (!distant.fichiers.contains(it.key()))
+            if (!fichiersDistants.contains(it.key()))
                 it = fichiers.erase(it);
             else
                 ++it;
         }
     }
-    for (auto it = distant.fichiers.begin(); it != distant.fichiers.end(); ++it)
-        if (it->is_object())
+    for (auto it = fichiersDistants.begin(); it != fichiersDistants.end(); ++it) {
+        if (!it->is_object())
+            continue;
+        auto local = fichiers.find(it.key());
+        if (local == fichiers.end())
             fichiers[it.key()] = *it;
+        else if (*local != *it)
+            *local = *it;
+    }
 
-    appliquerAppState(distant.appState);
+    Json fond = appState.contains("viewBackgroundColor") ? appState["viewBackgroundColor"] : Json();
+    appState = std::move(appStateDistant);
+    if (appStateModifie && !fond.is_null())
+        appState["viewBackgroundColor"] = fond;
     return besoin;
 }
 
@@ -585,8 +381,6 @@ void SceneDraw::reprendreEnAttente()
             modifies.insert(id);
     if (!supprimes.empty())
         suppressionsAEcrire = true;
-    for (const auto &[id, trace] : supprimes)
-        aRetirer.insert(id);
     dernierEcrit.clear();
 }
 
@@ -690,7 +484,6 @@ void SceneDraw::supprimer(const std::vector<std::string> &ids)
             elements.erase(it);
             modifies.erase(id);
             ecrits.erase(id);
-            aRetirer.insert(id);
             suppressionsAEcrire = true;
             break;
         }

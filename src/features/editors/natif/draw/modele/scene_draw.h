@@ -1,11 +1,8 @@
 #pragma once
 
-// The in-memory scene of one board and its bridge to the board's collaborative document: one
-// entry of the map root "scene" per element ("element:<id>") and per file ("file:<id>"), the
-// settings under "appState" and "format" = 2; only changed entries are written, and a remote
-// change is read and merged element by element, by version, keeping local edits that the
-// document does not hold yet. Documents holding the whole scene as one value ("scene"/"data")
-// or in the older roots are read, and moved to entries at the first write.
+// The in-memory scene of one board and its bridge to the board's collaborative document: the
+// whole scene written as one value, and remote scenes merged element by element by version,
+// keeping local edits that the document does not hold yet.
 
 #include <QByteArray>
 #include <QPointer>
@@ -15,9 +12,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "core/json/brivo_json.h"
@@ -25,7 +19,8 @@
 
 namespace brivo {
 class YDoc;
-}
+class YEcrituresMap;
+}  // namespace brivo
 
 namespace brivo::draw {
 
@@ -48,15 +43,14 @@ public:
     std::vector<ElementExcalidraw> elements;
     Json fichiers = Json::object();
     Json appState = Json::object();
-    std::map<std::string, Trace> ecrits;
-    std::map<std::string, Trace> supprimes;
-    std::set<std::string> modifies;
+    std::map<std::string, Trace, std::less<>> ecrits;
+    std::map<std::string, Trace, std::less<>> supprimes;
+    std::set<std::string, std::less<>> modifies;
     bool appStateModifie = false;
     bool fichiersModifies = false;
     bool suppressionsAEcrire = false;
+    // The last value written, as encoded for the document (compared byte for byte).
     std::string dernierEcrit;
-    // Elements deleted here whose entries are still to be removed from the document.
-    std::set<std::string> aRetirer;
 
     static ContenuScene lireDoc(YDoc &document);
     // Reads a scene value ({elements, files, appState}) as lireDoc reads the document's.
@@ -84,36 +78,33 @@ public:
                                    const ElementExcalidraw &distant) const;
     void _purger(std::int64_t maintenant);
 
-    // Keys of the map root "scene".
-    static constexpr const char *kFormat = "format";
-    static constexpr std::int64_t kFormatEntrees = 2;
-    static std::string cleElement(std::string_view id) { return "element:" + std::string(id); }
-    static std::string cleFichier(std::string_view id) { return "file:" + std::string(id); }
-
 private:
-    // What this scene knows of the document it reads and writes, in the layout by entries.
-    struct EtatDocument {
-        QPointer<YDoc> document;
-        bool parEntrees = false;
-        // State read last; empty: the next read is a whole one.
-        QByteArray vecteur;
-        // Keys of the root, and the element maps, files and settings as the document holds
-        // them (copies: local edits change the scene's maps in place).
-        std::unordered_set<std::string> cles;
-        std::unordered_map<std::string, Json> elements;
-        std::unordered_map<std::string, Json> fichiers;
-        Json appState = Json::object();
+    // A remote element for the merge: its map, and the element owning it when there is one
+    // (else the map is copied only when the merge takes it).
+    struct Distant {
+        const Json *carte = nullptr;
+        CarteElement propre;
     };
 
-    void lier(YDoc &document);
-    bool recevoirEntrees(YDoc &document);
-    bool ecrireEntrees(YDoc &document, const std::set<std::string> &enAttente, bool etat,
-                       bool fichiers_);
-    void appliquerAppState(const Json &duDocument);
+    // The value "scene"/"data" as read last, merged again as it is while the document shows
+    // no new write of it.
+    struct Lu {
+        QPointer<YDoc> document;
+        // State of the document when read; empty: the next read is a whole one.
+        QByteArray vecteur;
+        // Entries of the root "scene" then.
+        std::size_t taille = 0;
+        Json blob;
+    };
 
-    EtatDocument doc_;
-    // Ids and versions of the elements of the last write's marks that were in the scene.
-    std::vector<std::pair<std::string, std::int64_t>> enAttenteTrouves_;
+    // Brings lu_ up to the document; false when it holds no map "scene"/"data".
+    bool relire(YDoc &document);
+    YEcrituresMap encoderBlob();
+    bool fusionnerBlob(const Json &blob);
+    bool fusionnerDistants(const std::vector<Distant> &distants, const Json &fichiersDistants,
+                           Json appStateDistant);
+
+    Lu lu_;
 };
 
 }  // namespace brivo::draw

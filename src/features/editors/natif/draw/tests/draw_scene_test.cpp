@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <set>
 
 #include "core/crdt/y_doc.h"
 #include "core/services/clock.h"
@@ -33,31 +32,8 @@ protected:
     }
     void TearDown() override { Clock::setInstance(nullptr); }
 
-    // Another client's scene, as the document now holds it: one entry per element and file.
-    void distant(const Json &elements, const Json &fichiers = Json::object(),
-                 Json etat = Json::object())
-    {
-        std::vector<Json> ops = {YOp::mapSet("scene", "format", 2),
-                                 YOp::mapSet("scene", "appState", std::move(etat))};
-        std::set<QString> gardees = {"format", "appState"};
-        for (const Json &e : elements) {
-            const QString cle =
-                QString::fromStdString(SceneDraw::cleElement(e["id"].get<std::string>()));
-            ops.push_back(YOp::mapSet("scene", cle, e));
-            gardees.insert(cle);
-        }
-        for (auto it = fichiers.begin(); it != fichiers.end(); ++it) {
-            const QString cle = QString::fromStdString(SceneDraw::cleFichier(it.key()));
-            ops.push_back(YOp::mapSet("scene", cle, *it));
-            gardees.insert(cle);
-        }
-        for (const QString &cle : doc->cles("scene"))
-            if (!gardees.count(cle))
-                ops.push_back(YOp::mapDelete("scene", cle));
-        doc->transact(ops);
-    }
-    // The same, as the whole scene in one value, as the first versions wrote it.
-    void distantEnBloc(Json elements, Json fichiers = Json::object(), Json etat = Json::object())
+    // Another client's scene, as the document now holds it.
+    void distant(Json elements, Json fichiers = Json::object(), Json etat = Json::object())
     {
         doc->transact({YOp::mapSet("scene", "data",
                                    {{"elements", std::move(elements)},
@@ -152,9 +128,9 @@ TEST_F(SceneTest, MergeTable)
 TEST_F(SceneTest, DuplicatesFilesAppStateAndReordering)
 {
     SceneDraw s;
-    distantEnBloc(Json::array({el("a", 2, 0, "a1"), el("a", 9, 0, "a2"), 5, el("b", 1, 0, "a0")}),
-                  {{"f1", {{"dataURL", "data:image/png;base64,AA=="}}}, {"bad", 3}},
-                  {{"viewBackgroundColor", "#fff"}});
+    distant(Json::array({el("a", 2, 0, "a1"), el("a", 9, 0, "a2"), 5, el("b", 1, 0, "a0")}),
+            {{"f1", {{"dataURL", "data:image/png;base64,AA=="}}}, {"bad", 3}},
+            {{"viewBackgroundColor", "#fff"}});
     s.recevoir(*doc);
     EXPECT_EQ(ids(s), (std::vector<std::string>{"b", "a"}));
     EXPECT_EQ(s.parId("a")->version(), 2);
@@ -175,16 +151,13 @@ TEST_F(SceneTest, DuplicatesFilesAppStateAndReordering)
     s.recevoir(*doc);
     EXPECT_FALSE(s.fichiers.contains("f2"));
 
-    // The colour is written, then the key the merge gave "a"; a write of nothing new writes
-    // nothing and still clears the marks.
-    EXPECT_TRUE(s.ecrire(*doc));
-    s.modifies.insert("a");
+    // Writing twice the same blob writes once and still clears the marks.
     EXPECT_TRUE(s.ecrire(*doc));
     s.modifies.insert("a");
     EXPECT_FALSE(s.ecrire(*doc));
     EXPECT_FALSE(s.aEcrire());
-    EXPECT_TRUE(doc->lireValeur("scene", "data").is_null());
-    EXPECT_EQ(doc->lireValeur("scene", "appState"), Json({{"viewBackgroundColor", "#000"}}));
+    const Json blob = doc->lireValeur("scene", "data");
+    EXPECT_EQ(blob["appState"].begin().key(), "viewBackgroundColor");
 }
 
 TEST_F(SceneTest, RefusedWriteKeepsTheMarks)
@@ -199,6 +172,7 @@ TEST_F(SceneTest, RefusedWriteKeepsTheMarks)
     EXPECT_TRUE(s.modifies.count("u"));
     EXPECT_TRUE(s.appStateModifie);
     EXPECT_TRUE(s.ecrits.empty());
+    EXPECT_EQ(s.blob()["elements"][0]["text"], "\xff\xfe");
     s.elements[0].setText("ok");
     EXPECT_TRUE(s.ecrire(*doc));
 }
@@ -262,60 +236,11 @@ TEST_F(SceneTest, OlderLayoutAndTwoClients)
     EXPECT_EQ(ici.elements[0].version(), 2);
 }
 
-TEST_F(SceneTest, OneValueDocumentMovesToEntriesAndChangesTravelAlone)
+TEST_F(SceneTest, RepeatedMergesAgreeWithAWholeRead)
 {
-    Json liste = Json::array();
-    for (int i = 0; i < 200; ++i)
-        liste.push_back(el("e" + std::to_string(i), 1, 0, "a" + std::to_string(i)));
-    distantEnBloc(liste, {{"f0", {{"id", "f0"}}}}, {{"theme", "dark"}});
-    SceneDraw ici;
-    ici.recevoir(*doc);
-    ici.elements[0].donnees()["x"] = 3;
-    ici.modifie(ici.elements[0]);
-    EXPECT_TRUE(ici.ecrire(*doc));
-    EXPECT_TRUE(doc->lireValeur("scene", "data").is_null());
-    EXPECT_EQ(doc->lireValeur("scene", "format"), 2);
-
-    YDoc autre;
-    SceneDraw la;
-    autre.appliquerDistante(doc->etatComplet());
-    la.recevoir(autre);
-    ASSERT_EQ(la.elements.size(), 200u);
-    EXPECT_EQ(la.parId("e0")->x(), 3);
-    EXPECT_TRUE(la.fichiers.contains("f0"));
-    EXPECT_EQ(la.appState["theme"], "dark");
-    ici.recevoir(*doc);
-
-    // One element changed there: the update holds that entry alone.
-    ElementExcalidraw e7 = *la.parId("e7");
-    e7.donnees()["x"] = 12;
-    la.modifie(e7);
-    EXPECT_TRUE(la.ecrire(autre));
-    const QByteArray maj = autre.etatComplet(doc->vecteurEtat());
-    EXPECT_LT(maj.size(), 400);
-    doc->appliquerDistante(maj);
-    EXPECT_FALSE(ici.recevoir(*doc));
-    EXPECT_EQ(ici.parId("e7")->x(), 12);
-
-    // A deletion, a file and a setting go the same way; a write of nothing new writes nothing.
-    la.supprimer({"e3"});
-    la.ajouterFichier("f1", {{"id", "f1"}});
-    la.changerFond("#123456");
-    EXPECT_TRUE(la.ecrire(autre));
-    la.modifie(la.elements[0], false);
-    EXPECT_FALSE(la.ecrire(autre));
-    doc->appliquerDistante(autre.etatComplet(doc->vecteurEtat()));
-    EXPECT_FALSE(ici.recevoir(*doc));
-    EXPECT_FALSE(ici.parId("e3"));
-    EXPECT_EQ(ici.elements.size(), 199u);
-    EXPECT_TRUE(ici.fichiers.contains("f1"));
-    EXPECT_EQ(ici.appState["viewBackgroundColor"], "#123456");
-}
-
-TEST_F(SceneTest, MergeOfChangedEntriesAgreesWithAWholeRead)
-{
-    // Random edits on either side, each synchronised both ways: once the guards are over, each
-    // scene is what a scene reading its whole document gets.
+    // Random edits on either side, synchronised both ways: each scene, merged again and again
+    // over what it read before, is what a new scene reading the whole document gets, and the
+    // document only ever holds the one value "scene"/"data".
     std::mt19937 r(11);
     YDoc autre;
     SceneDraw ici, la;
@@ -357,6 +282,8 @@ TEST_F(SceneTest, MergeOfChangedEntriesAgreesWithAWholeRead)
         synchroniser();
         horloge.advance(16000);
         synchroniser();
+        ASSERT_EQ(doc->cles("scene"), QStringList{"data"});
+        ASSERT_TRUE(doc->lireValeur("scene", "data").is_object());
         SceneDraw entier;
         entier.recevoir(*doc);
         ASSERT_EQ(resume(ici), resume(entier)) << "tour " << tour;
@@ -367,27 +294,38 @@ TEST_F(SceneTest, MergeOfChangedEntriesAgreesWithAWholeRead)
     }
 }
 
-TEST_F(SceneTest, EntriesOfTheWrongShapeReadAsAbsent)
+TEST_F(SceneTest, WriteGivesEveryMapBackAndValueChangesAreSeen)
 {
-    // Whether read whole or as changes, entries that are not what they claim are left out.
-    const std::vector<Json> mauvaises = {
-        YOp::mapSet("scene", "element:x", 5),
-        YOp::mapSet("scene", "element:y", {{"id", "z"}, {"type", "rectangle"}}),
-        YOp::mapSet("scene", "element:w", {{"id", "w"}, {"isDeleted", true}}),
-        YOp::mapSet("scene", "file:f", "texte"),
-        YOp::mapSet("scene", "appState", Json::array({1})),
-    };
-    for (const bool entier : {true, false}) {
-        YDoc d;
-        SceneDraw s;
-        d.transact({YOp::mapSet("scene", "format", 2),
-                    YOp::mapSet("scene", "element:v", el("v", 1, 0, "a0"))});
-        if (!entier)
-            s.recevoir(d);
-        d.transact(mauvaises);
-        EXPECT_FALSE(s.recevoir(d)) << entier;
-        EXPECT_EQ(ids(s), std::vector<std::string>{"v"}) << entier;
-        EXPECT_TRUE(s.fichiers.empty()) << entier;
-        EXPECT_EQ(s.appState, Json::object()) << entier;
-    }
+    // One map held by two elements is written twice and stays the scene's own.
+    SceneDraw s;
+    s.ajouter(ElementExcalidraw::copieDe(el("a", 1)));
+    s.elements.push_back(s.elements[0]);
+    s.ajouterFichier("f", {{"id", "f"}});
+    const Json avant = s.blob();
+    EXPECT_TRUE(s.ecrire(*doc));
+    EXPECT_EQ(s.blob(), avant);
+    EXPECT_EQ(s.elements[0].carte(), s.elements[1].carte());
+    // (the engine reads keys back in its own order)
+    EXPECT_EQ(nlohmann::json::parse(doc->lireValeur("scene", "data").dump()),
+              nlohmann::json::parse(avant.dump()));
+
+    // What it read is merged again while the value is unchanged, read again once it changes,
+    // and the older layout is read once the value is gone.
+    SceneDraw ici;
+    ici.recevoir(*doc);
+    doc->transact({YOp::mapSet("autre", "k", 1)});
+    EXPECT_FALSE(ici.recevoir(*doc));
+    EXPECT_EQ(ids(ici), std::vector<std::string>{"a"});
+    distant(Json::array({el("b", 1)}));
+    ici.recevoir(*doc);
+    EXPECT_EQ(ids(ici), std::vector<std::string>{"b"});
+    Json op = YOp::arrayInsert(0, Json::array({el("v", 1)}));
+    op["root"] = "elements";
+    doc->transact({op, YOp::mapDelete("scene", "data")});
+    ici.recevoir(*doc);
+    EXPECT_EQ(ids(ici), std::vector<std::string>{"v"});
+    distant(Json::array({el("c", 1)}));
+    doc->transact({YOp::mapSet("scene", "data", "texte")});
+    ici.recevoir(*doc);
+    EXPECT_EQ(ids(ici), std::vector<std::string>{"v"});
 }
