@@ -227,10 +227,9 @@ bool SceneDraw::relire(YDoc &document)
 {
     static const QString kRacine = QStringLiteral("scene");
     if (lu_.document == &document && !lu_.vecteur.isEmpty()) {
+        // Only what was written since the last read: the value again when it changed. A
+        // deletion leaves the state vector as it was and shows in the count of entries.
         QByteArray vecteur = document.vecteurEtat();
-        if (vecteur == lu_.vecteur)
-            return true;
-        // Only what was written since the last read: the value again when it changed.
         YDoc::LectureMap depuis = document.lireMapDepuis(kRacine, lu_.vecteur);
         auto data = depuis.entrees.find("data");
         if (data != depuis.entrees.end() && data->is_object()) {

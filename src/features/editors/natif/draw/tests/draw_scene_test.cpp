@@ -321,7 +321,11 @@ TEST_F(SceneTest, WriteGivesEveryMapBackAndValueChangesAreSeen)
     EXPECT_EQ(ids(ici), std::vector<std::string>{"b"});
     Json op = YOp::arrayInsert(0, Json::array({el("v", 1)}));
     op["root"] = "elements";
-    doc->transact({op, YOp::mapDelete("scene", "data")});
+    doc->transact({op});
+    ici.recevoir(*doc);
+    EXPECT_EQ(ids(ici), std::vector<std::string>{"b"});
+    // A deletion alone leaves the state vector as it was.
+    doc->transact({YOp::mapDelete("scene", "data")});
     ici.recevoir(*doc);
     EXPECT_EQ(ids(ici), std::vector<std::string>{"v"});
     distant(Json::array({el("c", 1)}));
