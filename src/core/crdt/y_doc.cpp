@@ -585,6 +585,21 @@ Json YDoc::lireValeur(const QString &root, const QString &key)
     return parseEngineJson(*text);
 }
 
+YDoc::LectureMap YDoc::lireMapDepuis(const QString &root, const QByteArray &vecteur)
+{
+    FfiWriter args = avecDocument();
+    args.writeText(ss(root));
+    args.writeBytes(toBytesVector(vecteur));
+    const Bytes reply = appeler(CrdtFunction::ReadMapSince, std::move(args));
+    Json lu = parseEngineJson(decodeReply(reply, [](FfiReader &r) { return r.readText(); }));
+    LectureMap out;
+    if (!lu.is_object() || !lu["entries"].is_object() || !lu["size"].is_number_unsigned())
+        throw CrdtPanicError("brivo_crdt : lecture de carte illisible");
+    out.entrees = std::move(lu["entries"]);
+    out.taille = lu["size"].get<std::size_t>();
+    return out;
+}
+
 Json YDoc::positionCollante(const QList<int> &path, int offset)
 {
     if (offset < 0 || path.isEmpty())

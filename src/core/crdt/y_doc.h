@@ -105,6 +105,13 @@ public:
     [[nodiscard]] QStringList cles(const QString &root);
     // Null when the key is absent.
     [[nodiscard]] Json lireValeur(const QString &root, const QString &key);
+    // The entries of the map root `root` written since the state `vecteur` (a vecteurEtat()),
+    // and how many entries it holds: a key deleted since then shows only in `taille`.
+    struct LectureMap {
+        Json entrees = Json::object();
+        std::size_t taille = 0;
+    };
+    [[nodiscard]] LectureMap lireMapDepuis(const QString &root, const QByteArray &vecteur);
 
     // An opaque anchor at `offset` in the text node at `path` of "default", or null on any
     // failure.
