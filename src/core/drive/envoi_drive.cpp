@@ -76,6 +76,8 @@ QCoro::Task<Json> EnvoisDrive::envoyer(std::shared_ptr<HttpClient> client,
         job->iv = F::nouvelIv();
         NouvelleCleFichier nouvelle = E2eeKeyService::nouvelleCleFichier(job->nom);
         job->cle = std::move(nouvelle.fileKey);
+        job->cleScellee = nouvelle.encryptedKey;
+        job->nonceCle = nouvelle.fileKeyNonce;
         const Json nomEtCle{{"encrypted_name", ss(nouvelle.encryptedName)},
                             {"name_nonce", ss(nouvelle.nameNonce)},
                             {"owner_encrypted_key", ss(nouvelle.encryptedKey)},

@@ -29,6 +29,8 @@ struct EnvoiChiffre {
     // Set when opened.
     QString id;
     SecretBytes cle;
+    QString cleScellee;  // the file key sealed for the owner, and its nonce
+    QString nonceCle;
     QByteArray iv;
     std::int64_t taille = 0;  // plain size when opened
     QDateTime modifie;        // source mtime when opened
