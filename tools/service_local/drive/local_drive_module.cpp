@@ -23,6 +23,7 @@ const QString kObjets = QStringLiteral("drive/objets");
 const QString kReservations = QStringLiteral("drive/reservations");
 const QString kQuotas = QStringLiteral("drive/quotas");
 const QString kCounters = QStringLiteral("drive/counters");  // shared file id counter
+const QString kDossiers = QStringLiteral("drive/arborescence");
 constexpr std::int64_t kQuotaDefaut = 20LL * 1024 * 1024 * 1024;
 constexpr std::int64_t kTailleMax = 1LL << 40;
 constexpr std::int64_t kMorceauMax = 16LL * 1024 * 1024;
@@ -406,6 +407,62 @@ BRIVO_STAND_IN_MODULE(drive)
               ctx->store.removeDocument(kReservations, id);
               return HttpResponse::noContent();
           });
+    r.add("GET", QStringLiteral("/drive/files/"), in, [ctx](const Call &c) {
+        const QString folder = c.request.query.queryItemValue(QStringLiteral("folder"));
+        const bool tout = c.request.query.hasQueryItem(QStringLiteral("tout"));
+        auto dans = [&](const Json &doc, const char *cle) {
+            if (tout)
+                return true;
+            const Json *p = member(doc, cle);
+            return folder.isEmpty() ? (!p || p->is_null())
+                                    : (p && p->is_number_integer()
+                                       && QString::number(p->get<std::int64_t>()) == folder);
+        };
+        Json folders = Json::array();
+        for (const auto &[key, d] : ctx->store.documents(kDossiers)) {
+            if (d.value("owner", 0) == moi(c) && dans(d, "parent_id")) {
+                Json item = d;
+                item.erase("owner");
+                item["id"] = key.toLongLong();
+                folders.push_back(item);
+            }
+        }
+        Json files = Json::array();
+        for (const auto &[key, o] : ctx->store.documents(kObjets)) {
+            if (o.value("owner", 0) == moi(c) && dans(o, "folder_id")) {
+                Json item = o;
+                item.erase("owner");
+                item["id"] = key.toLongLong();
+                files.push_back(item);
+            }
+        }
+        return HttpResponse::json(200, {{"folders", folders}, {"files", files}});
+    });
+    r.add("POST", QStringLiteral("/drive/folders/"), in, [ctx](const Call &c) {
+        const auto body = jsonObjectBody(c.request);
+        const auto nom = body ? textOf(*body, "encrypted_name") : std::nullopt;
+        const auto nonce = body ? textOf(*body, "name_nonce") : std::nullopt;
+        if (!nom || !nonce || nom->isEmpty() || nom->size() > kTexteMax
+            || nonce->size() > kTexteMax)
+            return detailError(400, "Nom scellé attendu.", "encrypted_name");
+        Json d = {{"owner", moi(c)},
+                  {"encrypted_name", ss(*nom)},
+                  {"name_nonce", ss(*nonce)},
+                  {"created_at", ss(ctx->clock().now().toUTC().toString(Qt::ISODateWithMs))}};
+        if (const auto parent = intOf(*body, "parent_id")) {
+            const auto p = ctx->store.document(kDossiers, QString::number(*parent));
+            if (!p || p->value("owner", 0) != moi(c))
+                return detailError(400, "Dossier parent inconnu.", "parent_id");
+            d["parent_id"] = *parent;
+        }
+        const std::int64_t id = ctx->store.document(kCounters, QStringLiteral("folder"))
+                                    .value_or(Json(0))
+                                    .get<std::int64_t>()
+                                + 1;
+        ctx->store.putDocument(kCounters, QStringLiteral("folder"), id);
+        ctx->store.putDocument(kDossiers, QString::number(id), d);
+        return HttpResponse::json(201, {{"id", id}});
+    });
     r.add("GET", QStringLiteral("/drive/files/{id:int}/blob/"), in,
           [ctx, disque](const Call &c) { return blob(*ctx, *disque, c); });
     if (context.config.control) {
