@@ -5,6 +5,7 @@
 #include "core/crypto/e2ee_key_service.h"
 #include "core/drive/drive_noms.h"
 #include "core/drive/format_morceaux.h"
+#include "core/drive/reprise_envois.h"
 #include "core/envois/morceaux.h"
 
 #include <QFileInfo>
@@ -15,6 +16,12 @@ namespace brivo::drive {
 namespace {
 
 using F = FormatMorceaux;
+
+std::shared_ptr<RepriseEnvois> &repriseCourante()
+{
+    static std::shared_ptr<RepriseEnvois> reprise;
+    return reprise;
+}
 
 bool sourceInchangee(const EnvoiChiffre &job)
 {
@@ -94,6 +101,9 @@ QCoro::Task<Json> EnvoisDrive::envoyer(std::shared_ptr<HttpClient> client,
         if (job->id.isEmpty() || job->nbMorceaux != F::nbMorceaux(job->taille, false)) {
             throw DriveFormatError("ouverture d’envoi incohérente");
         }
+        if (const auto reprise = repriseCourante()) {
+            reprise->retenir(*job);
+        }
     } else {
         // A resumed job: its source must be the one its key and IV were opened for.
         if (!sourceInchangee(*job)) {
@@ -157,6 +167,9 @@ QCoro::Task<Json> EnvoisDrive::envoyer(std::shared_ptr<HttpClient> client,
     const Json answer = r.json.value_or(Json::object());
     const Json *resultat = member(answer, "resultat");
     job->octetsEnvoyes = total;
+    if (const auto reprise = repriseCourante()) {
+        reprise->oublier(job->id);
+    }
     signaler();
     co_return resultat && resultat->is_object() ? *resultat : Json::object();
 }
@@ -176,6 +189,16 @@ QCoro::Task<> EnvoisDrive::annuler(std::shared_ptr<HttpClient> client,
     } catch (const std::exception &) {
         // the server drops forgotten uploads on its own
     }
+    if (const auto reprise = repriseCourante()) {
+        reprise->oublier(job->id);
+    }
 }
+
+void EnvoisDrive::setReprise(std::shared_ptr<RepriseEnvois> reprise)
+{
+    repriseCourante() = std::move(reprise);
+}
+
+std::shared_ptr<RepriseEnvois> EnvoisDrive::reprise() { return repriseCourante(); }
 
 }  // namespace brivo::drive

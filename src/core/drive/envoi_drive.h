@@ -20,6 +20,8 @@
 
 namespace brivo::drive {
 
+class RepriseEnvois;
+
 struct EnvoiChiffre {
     QString chemin;
     QString nom;
@@ -50,6 +52,9 @@ public:
     static QCoro::Task<Json> envoyer(std::shared_ptr<HttpClient> client,
                                      std::shared_ptr<EnvoiChiffre> job,
                                      std::function<void(double)> progres = {});
+    // Where opened jobs are remembered until finished or cancelled (none: not remembered).
+    static void setReprise(std::shared_ptr<RepriseEnvois> reprise);
+    [[nodiscard]] static std::shared_ptr<RepriseEnvois> reprise();
     // Cancels the server side of an opened job (failures ignored).
     static QCoro::Task<> annuler(std::shared_ptr<HttpClient> client,
                                  std::shared_ptr<EnvoiChiffre> job);
