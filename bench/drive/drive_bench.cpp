@@ -2,6 +2,9 @@
 // measured in the same run: the counter "ratio" is our throughput over openssl's.
 
 #include "core/crypto/e2ee_helper.h"
+#include "core/crypto/e2ee_key_service.h"
+#include "core/drive/drive_noms.h"
+#include "core/drive/drive_service.h"
 #include "core/drive/format_morceaux.h"
 
 #include <QCoreApplication>
@@ -87,6 +90,42 @@ void BM_ChunkFromFile(benchmark::State &state)
     rapport(state, F::kMorceauClair);
 }
 BENCHMARK(BM_ChunkFromFile)->Unit(benchmark::kMillisecond);
+
+// 10,000 files with sealed names sorted by opened name: with every name opened (cold) and with
+// the names cached (warm), plus a search by substring over the cached names.
+void BM_SortTenThousandNames(benchmark::State &state)
+{
+    E2eeKeyService::chargerEnMemoire(E2eeHelper::randomSecret(32));
+    drive::DriveListing listing;
+    for (int i = 0; i < 10000; ++i) {
+        const Json nom = drive::DriveCryptoOps::nomSousDmk(
+            QStringLiteral("Fichier %1 été.pdf").arg((i * 7919) % 10000));
+        listing.files.push_back(
+            drive::DriveFile::fromJson(Json{{"id", i},
+                                            {"encrypted_name", nom["encrypted_name"]},
+                                            {"name_nonce", nom["name_nonce"]}}));
+    }
+    const bool froid = state.range(0) == 0;
+    for (auto _ : state) {
+        if (froid) {
+            state.PauseTiming();
+            drive::DriveCryptoOps::viderCache();
+            state.ResumeTiming();
+        }
+        drive::DriveListing copie = listing;
+        drive::DriveService::trierParNom(copie);
+        int trouves = 0;
+        for (const drive::DriveFile &f : copie.files) {
+            trouves += drive::DriveCryptoOps::nomFichier(f).value_or(QString()).contains(
+                           QStringLiteral("99"))
+                           ? 1
+                           : 0;
+        }
+        benchmark::DoNotOptimize(trouves);
+    }
+    E2eeKeyService::lock();
+}
+BENCHMARK(BM_SortTenThousandNames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -13,7 +13,7 @@ QString n(std::int64_t id) { return QString::number(id); }
 
 struct Cache {
     QMutex mutex;
-    QByteArray cles;  // public key of the keys the cached names were opened with
+    std::uint64_t generation = 0;  // of the keys the cached names were opened with
     QHash<QString, std::optional<QString>> noms;
     std::int64_t ouvertures = 0;
 };
@@ -34,14 +34,14 @@ std::optional<QString> ouvrir(const QString &cipher, const QString &nonce, const
     if (!E2eeKeyService::isUnlocked()) {
         return std::nullopt;
     }
-    const QByteArray cles = E2eeKeyService::publicKey();
+    const std::uint64_t generation = E2eeKeyService::generation();
     const QString cle = cipher + u'\n' + nonce + u'\n' + sender;
     Cache &c = cache();
     {
         QMutexLocker lock(&c.mutex);
-        if (c.cles != cles) {
+        if (c.generation != generation) {
             c.noms.clear();
-            c.cles = cles;
+            c.generation = generation;
         }
         const auto it = c.noms.constFind(cle);
         if (it != c.noms.constEnd()) {
@@ -56,6 +56,9 @@ std::optional<QString> ouvrir(const QString &cipher, const QString &nonce, const
     }
     QMutexLocker lock(&c.mutex);
     ++c.ouvertures;
+    if (c.generation != generation) {
+        return nom;  // the keys changed meanwhile
+    }
     if (c.noms.size() >= kCacheMax) {
         c.noms.clear();
     }
