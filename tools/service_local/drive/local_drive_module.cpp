@@ -313,7 +313,7 @@ HttpResponse blob(ModuleContext &ctx, const Disque &disque, const Call &c)
     r.addHeader("Accept-Ranges", "bytes");
     const QByteArray range = c.request.header("range");
     if (range.isEmpty()) {
-        if (longueur > (1LL << 31))
+        if (longueur > (512LL << 20))
             return detailError(413, "Objet trop grand pour une lecture entière.");
         r.body = f.readAll();
         return r;
