@@ -8,6 +8,11 @@
 // server. Run it in the same session bus, HOME and XDG folders as Runner. With an encryption
 // password it prints the key record (the demo key sealed with that password) to send to the
 // service's "/chat/crypto/", so that the app's unlock screens open it; otherwise the public key.
+//
+//     brivo_session_locale --enveloppe <e-mail> <encryption password>
+//
+// only prints the key record of that demo account's key sealed with the password (read from the
+// standard input when the password is "-"), and touches no storage.
 
 #include "core/crypto/e2ee_helper.h"
 #include "core/crypto/e2ee_key_service.h"
@@ -18,6 +23,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QTextStream>
 #include <cstdio>
 
 #include <qcoro/qcorotask.h>
@@ -50,6 +56,16 @@ QCoro::Task<int> semer(QString url, QString acces, QString rafraichissement, QSt
     co_return 0;
 }
 
+QCoro::Task<int> enveloppe(QString email, QString motDePasse)
+{
+    using namespace brivo;
+    const SecretBytes cle(E2eeHelper::sha256(QByteArray("brivo-demo/editeurs/") + email.toUtf8()));
+    const QByteArray publique = E2eeHelper::x25519PublicKey(cle.view());
+    const Json record = co_await E2eeKeyService::_enveloppes(cle, publique, motDePasse, QString());
+    std::printf("%s\n", record.dump().c_str());
+    co_return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -57,6 +73,24 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brivo"));
     QApplication::setApplicationName(QStringLiteral("Brivo"));
+    if (argc == 4 && QByteArray(argv[1]) == "--enveloppe") {
+        QString motDePasse = QString::fromUtf8(argv[3]);
+        if (motDePasse == QLatin1String("-")) {
+            QTextStream entree(stdin);
+            motDePasse = entree.readLine();
+        }
+        const auto faire = [](QString email, QString mdp) -> QCoro::Task<> {
+            int code = 1;
+            try {
+                code = co_await enveloppe(std::move(email), std::move(mdp));
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "%s\n", e.what());
+            }
+            QCoreApplication::exit(code);
+        };
+        brivo::launch(nullptr, faire(QString::fromUtf8(argv[2]), motDePasse));
+        return QApplication::exec();
+    }
     if (argc != 4 && argc != 5) {
         std::fprintf(stderr, "usage: %s <service URL> <access> <refresh> [password]\n", argv[0]);
         return 2;
