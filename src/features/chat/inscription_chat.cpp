@@ -1,6 +1,7 @@
 #include "features/chat/inscription_chat.h"
 
 #include "features/chat/core/chat_store.h"
+#include "features/chat/liste/inscription_liste.h"
 #include "features/contrat/registre_app.h"
 
 namespace brivo::chat {
@@ -19,6 +20,7 @@ void inscrire(RegistreApp &registre)
             conversation.groupe ? ConvKey::group(conversation.id) : ConvKey::dm(conversation.id);
         co_await ChatStore::instance().saveDraft(key, std::move(texte));
     };
+    liste::inscrire(registre);
 }
 
 }  // namespace brivo::chat
