@@ -2,6 +2,8 @@
 
 #include "core/erreurs/launch.h"
 #include "design/components/brivo_button.h"
+#include "design/components/brivo_glyphes_kit.h"
+#include "design/components/brivo_kit_glyphs.h"
 #include "design/components/brivo_painted_list.h"
 #include "design/components/brivo_recherche.h"
 #include "design/components/brivo_states.h"
@@ -16,6 +18,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -24,6 +28,57 @@ namespace brivo::chat::liste {
 namespace {
 
 // The hairline between the column and the pane, in the theme's line colour.
+// A 30-point square column button with a 17-point glyph; accented or transparent.
+class BoutonColonne final : public QWidget {
+public:
+    BoutonColonne(QString glyphe, const QString &libelle, bool accent, std::function<void()> action)
+        : glyphe_(std::move(glyphe)), accent_(accent), action_(std::move(action))
+    {
+        setFixedSize(30, 30);
+        setToolTip(libelle);
+        setAccessibleName(libelle);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const BrivoTokens t = BrivoTokens::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool dessus = underMouse();
+        QColor fond = Qt::transparent;
+        if (accent_)
+            fond = (dessus ? t.brand.withAlpha(0.22) : t.brandTint).qcolor();
+        else if (dessus)
+            fond = t.text.withAlpha(0.07).qcolor();
+        p.setPen(Qt::NoPen);
+        p.setBrush(fond);
+        p.drawRoundedRect(QRectF(rect()), 10, 10);
+        const QRectF g(QRectF(rect()).center() - QPointF(8.5, 8.5), QSizeF(17, 17));
+        paintGlyph(p, g, GlyphePath{glyphe_}, accent_ ? t.brandText : t.text);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (rect().contains(e->position().toPoint()) && action_)
+            action_();
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Return) && action_)
+            action_();
+        else
+            QWidget::keyPressEvent(e);
+    }
+
+private:
+    QString glyphe_;
+    bool accent_;
+    std::function<void()> action_;
+};
+
 class Filet final : public QWidget {
 public:
     Filet() { setFixedWidth(1); }
@@ -64,7 +119,11 @@ ChatListScreen::ChatListScreen(Options options, QWidget *parent)
     }(this));
 }
 
-ChatListScreen::~ChatListScreen() = default;
+ChatListScreen::~ChatListScreen()
+{
+    if (voletSalle_)
+        disconnect(voletSalle_, nullptr, this, nullptr);
+}
 
 void ChatListScreen::construire()
 {
@@ -320,6 +379,7 @@ void ChatListScreen::ouvrir(ConvKey key, std::optional<std::int64_t> message)
 void ChatListScreen::majVolet()
 {
     if (voletSalle_) {
+        disconnect(voletSalle_, nullptr, this, nullptr);
         voletPile_->removeWidget(voletSalle_);
         voletSalle_->deleteLater();
         voletSalle_.clear();

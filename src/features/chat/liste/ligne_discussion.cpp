@@ -138,9 +138,10 @@ void LignesDiscussions::paint(QPainter &p, const BrivoPaintedRowState &state,
     else
         p.drawEllipse(av);
     const BrivoType type(t);
-    QFont fi = type.body(t.onBrand, 1.25, 600).font();
-    p.setFont(fi);
-    p.setPen(t.onBrand.qcolor());
+    // Initials stay light on the name's colour in both themes.
+    const BrivoColor encre = t.dark() ? t.text : t.onBrand;
+    p.setFont(type.body(encre, 1.25, 600).font());
+    p.setPen(encre.qcolor());
     p.drawText(av, Qt::AlignCenter, BrivoAvatar::initials(s.title));
     if (!s.key.isGroup() && enLigne_) {
         const QRectF point(av.right() - 14, av.bottom() - 14, 14, 14);
