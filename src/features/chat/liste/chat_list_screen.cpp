@@ -116,6 +116,9 @@ ChatListScreen::ChatListScreen(Options options, QWidget *parent)
         co_await ChatStore::instance().loadAllDrafts();
         if (self)
             self->reconstruire();
+        // Conversations created elsewhere since the engine started (names, new groups).
+        if (self && ChatStore::instance().started())
+            co_await ChatStore::instance().refreshList();
     }(this));
 }
 
@@ -149,22 +152,12 @@ void ChatListScreen::construire()
     blocTitre->addWidget(sousTitre_);
     eh->addLayout(blocTitre, 1);
     if (!o_.archivees) {
-        auto *options = new BrivoButton({.variant = BrivoButtonVariant::Ghost,
-                                         .size = BrivoButtonSize::Sm,
-                                         .brivoIcon = QStringLiteral("ellipse"),
-                                         .tooltip = textes::kPlusOptions},
-                                        [this] { optionsMenu(); });
-        options->setAccessibleName(textes::kPlusOptions);
-        auto *nouveau =
-            new BrivoButton({.variant = BrivoButtonVariant::Primary,
-                             .size = BrivoButtonSize::Sm,
-                             .brivoIcon = QStringLiteral("plus"),
-                             .tooltip = textes::kNouveauMessage},
-                            [] {
-                                if (auto &f = CrochetsApp::instance().actions.nouvelleConversation)
-                                    f();
-                            });
-        nouveau->setAccessibleName(textes::kNouveauMessage);
+        auto *options = new BoutonColonne(glyphe::ellipse(), textes::kPlusOptions, false,
+                                          [this] { optionsMenu(); });
+        auto *nouveau = new BoutonColonne(glyphe::plus(), textes::kNouveauMessage, true, [] {
+            if (auto &f = CrochetsApp::instance().actions.nouvelleConversation)
+                f();
+        });
         eh->addWidget(options);
         eh->addWidget(nouveau);
     }

@@ -125,7 +125,7 @@ void LignesDiscussions::paint(QPainter &p, const BrivoPaintedRowState &state,
     p.setRenderHint(QPainter::Antialiasing);
     if (choisie || state.hovered) {
         p.setPen(Qt::NoPen);
-        p.setBrush(choisie ? t.brandWash.qcolor() : t.fill.qcolor());
+        p.setBrush(choisie ? t.brandTint.qcolor() : t.fill.qcolor());
         p.drawRoundedRect(r.adjusted(6, 2, -6, -2), t.rMd(), t.rMd());
     }
 
