@@ -111,15 +111,6 @@ ChatListScreen::ChatListScreen(Options options, QWidget *parent)
         liste_->viewport()->update();
     });
     reconstruire();
-    launch(this, [](QPointer<ChatListScreen> self) -> QCoro::Task<void> {
-        co_await ChatStore::instance().start();
-        co_await ChatStore::instance().loadAllDrafts();
-        if (self)
-            self->reconstruire();
-        // Conversations created elsewhere since the engine started (names, new groups).
-        if (self && ChatStore::instance().started())
-            co_await ChatStore::instance().refreshList();
-    }(this));
 }
 
 ChatListScreen::~ChatListScreen()
@@ -329,6 +320,27 @@ void ChatListScreen::disposer(int largeurFenetre)
     voletPile_->setVisible(large_);
     reconstruire();
     majVolet();
+}
+
+void ChatListScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (demarre_)
+        return;
+    demarre_ = true;
+    // Starting does nothing when the engine already runs for this user and server; then the
+    // drafts, and the conversations created elsewhere meanwhile.
+    launch(this, [](QPointer<ChatListScreen> self) -> QCoro::Task<void> {
+        ChatStore &store = ChatStore::instance();
+        co_await store.start();
+        if (!self || !store.started())
+            co_return;
+        co_await store.loadAllDrafts();
+        if (self)
+            self->reconstruire();
+        if (self)
+            co_await store.refreshList();
+    }(this));
 }
 
 void ChatListScreen::resizeEvent(QResizeEvent *event)

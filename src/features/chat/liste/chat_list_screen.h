@@ -84,6 +84,7 @@ public:
     void disposer(int largeurFenetre);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -103,6 +104,7 @@ private:
     int generation_ = 0;
     std::vector<SummaryPtr> visibles_;
     bool avecTravail_ = false;
+    bool demarre_ = false;
 
     QWidget *colonne_ = nullptr;
     QWidget *separateur_ = nullptr;
