@@ -12,6 +12,7 @@
 #include "design/components/brivo_toast.h"
 #include "features/chat/core/chat_store.h"
 #include "features/chat/liste/ligne_discussion.h"
+#include "features/chat/liste/reglages_messagerie.h"
 #include "features/contrat/crochets_app.h"
 #include "features/contrat/navigation_app.h"
 
@@ -454,6 +455,14 @@ void ChatListScreen::optionsMenu()
             for (const ConvKey &k : cles)
                 co_await store.markConversationRead(k);
         }());
+    });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Réglages de la messagerie…"), this, [] {
+        auto *reglages = new ChatSettingsScreen;
+        reglages->setAttribute(Qt::WA_DeleteOnClose);
+        reglages->setWindowTitle(textes_reglages::kTitre);
+        reglages->resize(520, 720);
+        reglages->show();
     });
     menu->popup(QCursor::pos());
 }
