@@ -222,7 +222,7 @@ void ChatListScreen::construire()
     corps_->addWidget(videFiltre_);
     col->addWidget(corps_, 1);
 
-    racine->addWidget(colonne_);
+    racine->addWidget(colonne_, 1);
     separateur_ = new Filet;
     racine->addWidget(separateur_);
     voletPile_ = new QStackedWidget;
@@ -309,10 +309,14 @@ void ChatListScreen::disposer(int largeurFenetre)
 {
     const bool large = estLarge(largeurFenetre, width(), o_.archivees);
     if (large) {
+        layout()->setContentsMargins(0, 0, 0, 0);
         colonne_->setFixedWidth(largeurColonne(width()));
     } else {
         colonne_->setMinimumWidth(0);
-        colonne_->setMaximumWidth(QWIDGETSIZE_MAX);
+        // The narrow page keeps its content at most 720 points wide, centred.
+        colonne_->setMaximumWidth(kLargeurPageMax);
+        const int marge = std::max(0, (width() - kLargeurPageMax) / 2);
+        layout()->setContentsMargins(marge, 0, marge, 0);
     }
     if (large == large_)
         return;

@@ -46,6 +46,7 @@ struct Lignes {
 
 inline constexpr int kLargeurFenetreLarge = 1100;
 inline constexpr int kLargeurVueLarge = 700;
+inline constexpr int kLargeurPageMax = 720;
 // The list beside the conversation: a window over 1100 points and a view of 700 or more.
 [[nodiscard]] bool estLarge(int largeurFenetre, int largeurVue, bool archivees);
 // The column: 38 % of the view, clamped to 320..420.
