@@ -17,6 +17,7 @@
 #include "features/contrat/navigation_app.h"
 
 #include <QHBoxLayout>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -203,6 +204,7 @@ void ChatListScreen::construire()
     liste_->setModel(modele_);
     liste_->setMargins(QMargins(0, 0, 0, 24));
     liste_->installEventFilter(this);
+    liste_->viewport()->installEventFilter(this);
     connect(liste_, &BrivoPaintedList::activated, this, [this](int row) {
         if (const SummaryPtr s = modele_->ligne(row))
             ouvrir(s->key);
@@ -433,8 +435,44 @@ void ChatListScreen::pasClavier(int sens)
     }
 }
 
+void ChatListScreen::menuLigne(const SummaryPtr &s, QPoint ou)
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const ActionLigne &a : actionsLigne(*s)) {
+        if (a.code == QLatin1String("archive"))
+            menu->addSeparator();
+        menu->addAction(a.libelle, this, [this, s, code = a.code] { choisir(s, code); });
+    }
+    menu->popup(ou);
+}
+
+void ChatListScreen::choisir(const SummaryPtr &s, const QString &code)
+{
+    launch(this, [](QPointer<ChatListScreen> self, SummaryPtr s, QString code) -> QCoro::Task<void> {
+        ChatStore &store = ChatStore::instance();
+        if (code == QLatin1String("unread") && nonLu(*s)) {
+            co_await store.markConversationRead(s->key);
+            co_return;
+        }
+        const std::optional<Json> etat = etatPour(*s, code);
+        if (!etat)
+            co_return;
+        const std::optional<QString> erreur = co_await store.setState(s->key, *etat);
+        if (erreur && self)
+            BrivoToast::error(self, *erreur);
+    }(this, s, code));
+}
+
 bool ChatListScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == liste_->viewport() && event->type() == QEvent::ContextMenu) {
+        auto *e = static_cast<QContextMenuEvent *>(event);
+        if (const SummaryPtr s = modele_->ligne(liste_->rowAt(e->pos()))) {
+            menuLigne(s, e->globalPos());
+            return true;
+        }
+    }
     if (watched == liste_ && large_ && event->type() == QEvent::KeyPress) {
         const int cle = static_cast<QKeyEvent *>(event)->key();
         if (cle == Qt::Key_Down || cle == Qt::Key_Up) {

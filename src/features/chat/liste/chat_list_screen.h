@@ -95,6 +95,11 @@ private:
     void majOnglets();
     void cleManquante(const ConvSummary &s);
     void optionsMenu();
+    void menuLigne(const SummaryPtr &s, QPoint ou);
+
+public:
+    // Runs a row action: "pin", "fav", "unread" or "archive".
+    void choisir(const SummaryPtr &s, const QString &code);
 
     Options o_;
     bool large_ = false;

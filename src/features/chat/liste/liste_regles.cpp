@@ -202,4 +202,29 @@ Apercu apercu(const ConvSummary &s, std::int64_t moi,
     return a;
 }
 
+std::vector<ActionLigne> actionsLigne(const ConvSummary &s)
+{
+    return {{QStringLiteral("pin"), s.pinnedAt ? QStringLiteral("Désépingler")
+                                               : QStringLiteral("Épingler")},
+            {QStringLiteral("fav"), s.favorite ? QStringLiteral("Retirer des favoris")
+                                               : QStringLiteral("Ajouter aux favoris")},
+            {QStringLiteral("unread"), nonLu(s) ? QStringLiteral("Marquer comme lu")
+                                                : QStringLiteral("Marquer comme non lu")},
+            {QStringLiteral("archive"),
+             s.archived ? QStringLiteral("Désarchiver") : QStringLiteral("Archiver")}};
+}
+
+std::optional<Json> etatPour(const ConvSummary &s, const QString &code)
+{
+    if (code == QLatin1String("pin"))
+        return Json{{"pinned", !s.pinnedAt.has_value()}};
+    if (code == QLatin1String("fav"))
+        return Json{{"favorite", !s.favorite}};
+    if (code == QLatin1String("unread") && !nonLu(s))
+        return Json{{"marked_unread", true}};
+    if (code == QLatin1String("archive"))
+        return Json{{"archived", !s.archived}};
+    return std::nullopt;
+}
+
 }  // namespace brivo::chat::liste

@@ -68,4 +68,12 @@ struct Apercu {
 [[nodiscard]] Apercu apercu(const ConvSummary &s, std::int64_t moi,
                             const std::function<QString(std::int64_t)> &nomDe);
 
+// The quick actions of a row, with their labels for its state; and the state each one sends.
+struct ActionLigne {
+    QString code;
+    QString libelle;
+};
+[[nodiscard]] std::vector<ActionLigne> actionsLigne(const ConvSummary &s);
+[[nodiscard]] std::optional<Json> etatPour(const ConvSummary &s, const QString &code);
+
 }  // namespace brivo::chat::liste

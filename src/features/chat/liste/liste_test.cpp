@@ -191,3 +191,27 @@ TEST(ListeRegles, PreviewCases)
 
 }  // namespace
 }  // namespace brivo::chat::liste
+
+namespace brivo::chat::liste {
+namespace {
+
+TEST(ListeRegles, RowActionsFollowTheConversationState)
+{
+    ConvSummary s(ConvKey::dm(1), QStringLiteral("Léa"));
+    s.pinnedAt = ChatTime::fromMs(1);
+    s.markedUnread = true;
+    QStringList libelles;
+    for (const ActionLigne &a : actionsLigne(s))
+        libelles << a.libelle;
+    EXPECT_EQ(libelles, (QStringList{"Désépingler", "Ajouter aux favoris", "Marquer comme lu",
+                                     "Archiver"}));
+    EXPECT_EQ(etatPour(s, "pin"), (Json{{"pinned", false}}));
+    EXPECT_EQ(etatPour(s, "fav"), (Json{{"favorite", true}}));
+    EXPECT_EQ(etatPour(s, "unread"), std::nullopt);  // unread: marked read instead
+    s.markedUnread = false;
+    EXPECT_EQ(etatPour(s, "unread"), (Json{{"marked_unread", true}}));
+    EXPECT_EQ(etatPour(s, "archive"), (Json{{"archived", true}}));
+}
+
+}  // namespace
+}  // namespace brivo::chat::liste
