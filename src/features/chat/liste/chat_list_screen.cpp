@@ -4,6 +4,7 @@
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_glyphes_kit.h"
 #include "design/components/brivo_kit_glyphs.h"
+#include "design/components/brivo_menu.h"
 #include "design/components/brivo_painted_list.h"
 #include "design/components/brivo_recherche.h"
 #include "design/components/brivo_states.h"
@@ -13,13 +14,11 @@
 #include "features/chat/core/chat_store.h"
 #include "features/chat/liste/ligne_discussion.h"
 #include "features/chat/liste/reglages_messagerie.h"
-#include "features/contrat/crochets_app.h"
 #include "features/contrat/navigation_app.h"
 
-#include <QHBoxLayout>
 #include <QContextMenuEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
@@ -147,10 +146,8 @@ void ChatListScreen::construire()
     if (!o_.archivees) {
         auto *options = new BoutonColonne(glyphe::ellipse(), textes::kPlusOptions, false,
                                           [this] { optionsMenu(); });
-        auto *nouveau = new BoutonColonne(glyphe::plus(), textes::kNouveauMessage, true, [] {
-            if (auto &f = CrochetsApp::instance().actions.nouvelleConversation)
-                f();
-        });
+        auto *nouveau = new BoutonColonne(glyphe::plus(), textes::kNouveauMessage, true,
+                                          [this] { nouveauMessage(); });
         eh->addWidget(options);
         eh->addWidget(nouveau);
     }
@@ -209,14 +206,10 @@ void ChatListScreen::construire()
         if (const SummaryPtr s = modele_->ligne(row))
             ouvrir(s->key);
     });
-    vide_ =
-        new BrivoEmptyState({.title = textes::kAucuneDiscussion,
-                             .message = textes::kAucuneDiscussionTexte,
-                             .actionLabel = textes::kNouveauMessage,
-                             .onAction = [] {
-                                 if (auto &f = CrochetsApp::instance().actions.nouvelleConversation)
-                                     f();
-                             }});
+    vide_ = new BrivoEmptyState({.title = textes::kAucuneDiscussion,
+                                 .message = textes::kAucuneDiscussionTexte,
+                                 .actionLabel = textes::kNouveauMessage,
+                                 .onAction = [this] { nouveauMessage(); }});
     videFiltre_ =
         new BrivoEmptyState({.title = textes::kRienIci, .message = textes::kRienIciTexte});
     corps_->addWidget(liste_);
@@ -437,31 +430,30 @@ void ChatListScreen::pasClavier(int sens)
 
 void ChatListScreen::menuLigne(const SummaryPtr &s, QPoint ou)
 {
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const ActionLigne &a : actionsLigne(*s)) {
-        if (a.code == QLatin1String("archive"))
-            menu->addSeparator();
-        menu->addAction(a.libelle, this, [this, s, code = a.code] { choisir(s, code); });
-    }
-    menu->popup(ou);
+    std::vector<BrivoMenuAction> actions;
+    for (const ActionLigne &a : actionsLigne(*s))
+        actions.push_back({.label = a.libelle,
+                           .onTap = [this, s, code = a.code] { choisir(s, code); },
+                           .startsGroup = a.code == QLatin1String("archive")});
+    launch(this, ouvrirMenuContextuel(std::move(actions), this, ou));
 }
 
 void ChatListScreen::choisir(const SummaryPtr &s, const QString &code)
 {
-    launch(this, [](QPointer<ChatListScreen> self, SummaryPtr s, QString code) -> QCoro::Task<void> {
-        ChatStore &store = ChatStore::instance();
-        if (code == QLatin1String("unread") && nonLu(*s)) {
-            co_await store.markConversationRead(s->key);
-            co_return;
-        }
-        const std::optional<Json> etat = etatPour(*s, code);
-        if (!etat)
-            co_return;
-        const std::optional<QString> erreur = co_await store.setState(s->key, *etat);
-        if (erreur && self)
-            BrivoToast::error(self, *erreur);
-    }(this, s, code));
+    launch(this,
+           [](QPointer<ChatListScreen> self, SummaryPtr s, QString code) -> QCoro::Task<void> {
+               ChatStore &store = ChatStore::instance();
+               if (code == QLatin1String("unread") && nonLu(*s)) {
+                   co_await store.markConversationRead(s->key);
+                   co_return;
+               }
+               const std::optional<Json> etat = etatPour(*s, code);
+               if (!etat)
+                   co_return;
+               const std::optional<QString> erreur = co_await store.setState(s->key, *etat);
+               if (erreur && self)
+                   BrivoToast::error(self, *erreur);
+           }(this, s, code));
 }
 
 bool ChatListScreen::eventFilter(QObject *watched, QEvent *event)
@@ -483,30 +475,49 @@ bool ChatListScreen::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void ChatListScreen::nouveauMessage()
+{
+    // The colleagues, by name: choosing one opens (or starts) the direct conversation.
+    std::vector<SummaryPtr> collegues;
+    for (const SummaryPtr &s : ChatStore::instance().conversations())
+        if (!s->key.isGroup() && !s->title.isEmpty())
+            collegues.push_back(s);
+    std::sort(collegues.begin(), collegues.end(), [](const SummaryPtr &a, const SummaryPtr &b) {
+        return QString::localeAwareCompare(a->title, b->title) < 0;
+    });
+    std::vector<BrivoMenuAction> actions;
+    for (const SummaryPtr &s : collegues)
+        actions.push_back({.label = s->title, .onTap = [this, key = s->key] { ouvrir(key); }});
+    if (collegues.empty())
+        actions.push_back({.label = QStringLiteral("Aucun collègue pour le moment")});
+    launch(this, ouvrirMenuContextuel(std::move(actions), this));
+}
+
 void ChatListScreen::optionsMenu()
 {
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(QStringLiteral("Tout marquer comme lu"), this, [this] {
-        launch(this, []() -> QCoro::Task<void> {
-            ChatStore &store = ChatStore::instance();
-            std::vector<ConvKey> cles;
-            for (const SummaryPtr &s : store.conversations())
-                if (nonLu(*s))
-                    cles.push_back(s->key);
-            for (const ConvKey &k : cles)
-                co_await store.markConversationRead(k);
-        }());
-    });
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("Réglages de la messagerie…"), this, [] {
-        auto *reglages = new ChatSettingsScreen;
-        reglages->setAttribute(Qt::WA_DeleteOnClose);
-        reglages->setWindowTitle(textes_reglages::kTitre);
-        reglages->resize(520, 720);
-        reglages->show();
-    });
-    menu->popup(QCursor::pos());
+    std::vector<BrivoMenuAction> actions;
+    actions.push_back({.label = QStringLiteral("Tout marquer comme lu"), .onTap = [this] {
+                           launch(this, []() -> QCoro::Task<void> {
+                               ChatStore &store = ChatStore::instance();
+                               std::vector<ConvKey> cles;
+                               for (const SummaryPtr &s : store.conversations())
+                                   if (nonLu(*s))
+                                       cles.push_back(s->key);
+                               for (const ConvKey &k : cles)
+                                   co_await store.markConversationRead(k);
+                           }());
+                       }});
+    actions.push_back({.label = QStringLiteral("Réglages de la messagerie…"),
+                       .onTap =
+                           [] {
+                               auto *reglages = new ChatSettingsScreen;
+                               reglages->setAttribute(Qt::WA_DeleteOnClose);
+                               reglages->setWindowTitle(textes_reglages::kTitre);
+                               reglages->resize(520, 720);
+                               reglages->show();
+                           },
+                       .startsGroup = true});
+    launch(this, ouvrirMenuContextuel(std::move(actions), this));
 }
 
 }  // namespace brivo::chat::liste

@@ -95,6 +95,7 @@ private:
     void majOnglets();
     void cleManquante(const ConvSummary &s);
     void optionsMenu();
+    void nouveauMessage();
     void menuLigne(const SummaryPtr &s, QPoint ou);
 
 public:

@@ -204,8 +204,8 @@ Apercu apercu(const ConvSummary &s, std::int64_t moi,
 
 std::vector<ActionLigne> actionsLigne(const ConvSummary &s)
 {
-    return {{QStringLiteral("pin"), s.pinnedAt ? QStringLiteral("Désépingler")
-                                               : QStringLiteral("Épingler")},
+    return {{QStringLiteral("pin"),
+             s.pinnedAt ? QStringLiteral("Désépingler") : QStringLiteral("Épingler")},
             {QStringLiteral("fav"), s.favorite ? QStringLiteral("Retirer des favoris")
                                                : QStringLiteral("Ajouter aux favoris")},
             {QStringLiteral("unread"), nonLu(s) ? QStringLiteral("Marquer comme lu")

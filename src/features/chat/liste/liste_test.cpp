@@ -203,8 +203,8 @@ TEST(ListeRegles, RowActionsFollowTheConversationState)
     QStringList libelles;
     for (const ActionLigne &a : actionsLigne(s))
         libelles << a.libelle;
-    EXPECT_EQ(libelles, (QStringList{"Désépingler", "Ajouter aux favoris", "Marquer comme lu",
-                                     "Archiver"}));
+    EXPECT_EQ(libelles,
+              (QStringList{"Désépingler", "Ajouter aux favoris", "Marquer comme lu", "Archiver"}));
     EXPECT_EQ(etatPour(s, "pin"), (Json{{"pinned", false}}));
     EXPECT_EQ(etatPour(s, "fav"), (Json{{"favorite", true}}));
     EXPECT_EQ(etatPour(s, "unread"), std::nullopt);  // unread: marked read instead

@@ -4,6 +4,7 @@
 #include "design/components/brivo_confirm.h"
 #include "design/components/brivo_list_row.h"
 #include "design/components/brivo_list_section.h"
+#include "design/components/brivo_menu.h"
 #include "design/components/brivo_text_label.h"
 #include "design/components/brivo_toast.h"
 #include "features/chat/core/chat_prefs.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QMenu>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -139,22 +139,27 @@ void ChatSettingsScreen::reconstruire()
                                           BrivoTexte(BrivoTokens::of(this)).subheadline());
         telechargements.push_back(new BrivoLigne(
             {.title = libelle, .trailing = valeur, .chevron = true, .onTap = [this, champ = champ] {
-                 auto *menu = new QMenu(this);
-                 menu->setAttribute(Qt::WA_DeleteOnClose);
+                 std::vector<BrivoMenuAction> actions;
                  const std::pair<QString, AutoDl> choix[] = {
                      {QStringLiteral("Toujours"), AutoDl::always},
                      {QStringLiteral("En Wi-Fi seulement"), AutoDl::wifi},
                      {QStringLiteral("Jamais"), AutoDl::never}};
                  for (const auto &[texte, politique] : choix)
-                     menu->addAction(texte, this, [this, champ, politique = politique] {
-                         ChatPrefs::instance().*champ = politique;
-                         launch(this, [](QPointer<ChatSettingsScreen> self) -> QCoro::Task<void> {
-                             co_await ChatPrefs::instance().save();
-                             if (self)
-                                 self->reconstruire();
-                         }(this));
-                     });
-                 menu->popup(QCursor::pos());
+                     actions.push_back(
+                         {.label = texte,
+                          .onTap =
+                              [this, champ, politique = politique] {
+                                  ChatPrefs::instance().*champ = politique;
+                                  launch(
+                                      this,
+                                      [](QPointer<ChatSettingsScreen> self) -> QCoro::Task<void> {
+                                          co_await ChatPrefs::instance().save();
+                                          if (self)
+                                              self->reconstruire();
+                                      }(this));
+                              },
+                          .checked = ChatPrefs::instance().*champ == politique});
+                 launch(this, ouvrirMenuContextuel(std::move(actions), this));
              }}));
     }
     contenu_->addWidget(
