@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -64,8 +65,10 @@ ChatSettingsScreen::ChatSettingsScreen(QWidget *parent) : QWidget(parent)
     racine->setContentsMargins(0, 0, 0, 0);
     const BrivoTokens t = BrivoTokens::of(this);
     auto *titre = new BrivoTextLabel(textes_reglages::kTitre, BrivoTexte(t).title2());
-    titre->setContentsMargins(16, 12, 16, 4);
-    racine->addWidget(titre);
+    auto *entete = new QHBoxLayout;
+    entete->setContentsMargins(16, 14, 16, 4);
+    entete->addWidget(titre);
+    racine->addLayout(entete);
     auto *defil = new QScrollArea;
     defil->setWidgetResizable(true);
     defil->setFrameShape(QFrame::NoFrame);
