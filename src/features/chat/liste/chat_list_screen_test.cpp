@@ -1,7 +1,9 @@
 #include "features/chat/liste/chat_list_screen.h"
 #include "design/theme/brivo_theme.h"
 #include "features/chat/core/chat_store.h"
+#include "features/chat/liste/inscription_liste.h"
 #include "features/chat/liste/ligne_discussion.h"
+#include "features/contrat/registre_app.h"
 
 #include "design/components/brivo_painted_list.h"
 
@@ -40,7 +42,12 @@ void remplir()
 
 class ChatListScreenTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { remplir(); }
+    static void SetUpTestSuite()
+    {
+        remplir();
+        RegistreApp r;
+        inscrire(r);
+    }
 };
 
 TEST_F(ChatListScreenTest, WideLayoutOpensInPaneAndStepsWithArrows)
