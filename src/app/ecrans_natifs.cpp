@@ -1,6 +1,7 @@
 #include "app/ecrans_natifs.h"
 
 #include "app/droits_utilisateur.h"
+#include "app/routeur/ecrans_routes.h"
 
 #include <QHash>
 
@@ -90,7 +91,15 @@ QWidget *EcransNatifs::construire(const QString &texte, const UserModel &user)
     if (!cible)
         return nullptr;
     const auto it = fabriques().constFind(cible->ecran);
-    return it == fabriques().constEnd() ? nullptr : (*it)(*cible, user);
+    if (it != fabriques().constEnd())
+        return (*it)(*cible, user);
+    // A screen registered for routes only opens here too when the path gives it nothing to read.
+    if (cible->arguments.empty() && EcransRoutes::estEnregistre(cible->ecran)) {
+        RouteContext context;
+        context.location = context.path = texte;
+        return EcransRoutes::construire(cible->ecran, context);
+    }
+    return nullptr;
 }
 
 }  // namespace brivo

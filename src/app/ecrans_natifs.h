@@ -46,6 +46,8 @@ public:
     static void inscrireFabrique(const QString &ecran, Fabrique fabrique);
     static void retirerFabrique(const QString &ecran);
     // The screen for the path, or nullptr when none applies or its feature is not registered.
+    // A screen registered only for routes is built through its route when the path gives it no
+    // arguments.
     [[nodiscard]] static QWidget *construire(const QString &texte, const UserModel &user);
 };
 

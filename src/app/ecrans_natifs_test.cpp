@@ -1,5 +1,7 @@
 #include "app/ecrans_natifs.h"
 
+#include "app/routeur/ecrans_routes.h"
+
 #include <gtest/gtest.h>
 
 #include <QSet>
@@ -238,6 +240,29 @@ TEST_F(EcransNatifsTest, KnowsExactlyWhatItOpensForEveryKindOfUser)
             ouverts += connu;
         }
     EXPECT_GT(ouverts, 0);
+}
+
+// A screen that a feature registers for routes only still opens from its admin path, unless the
+// path carries arguments that only an admin builder reads.
+TEST_F(EcransNatifsTest, RouteOnlyScreensOpenFromArgumentFreePaths)
+{
+    for (const char *nom : {"VaultListScreen", "PuceNfcOuvertureScreen"})
+        EcransRoutes::enregistrer(QString::fromLatin1(nom), [nom](const RouteContext &c) {
+            auto *w = new QWidget;
+            w->setObjectName(QString::fromLatin1(nom) + QLatin1Char('@') + c.path);
+            return w;
+        });
+    std::unique_ptr<QWidget> coffre(
+        EcransNatifs::construire(QStringLiteral("/admin/coffre-fort/"), kSimple));
+    ASSERT_TRUE(coffre);
+    EXPECT_EQ(coffre->objectName(), QStringLiteral("VaultListScreen@/admin/coffre-fort/"));
+    ASSERT_EQ(ecran(QStringLiteral("/admin/inventory/composants/4/"), kSuper),
+              QStringLiteral("PuceNfcOuvertureScreen"));
+    EXPECT_EQ(EcransNatifs::construire(QStringLiteral("/admin/inventory/composants/4/"), kSuper),
+              nullptr);
+    EcransRoutes::retirer(QStringLiteral("VaultListScreen"));
+    EcransRoutes::retirer(QStringLiteral("PuceNfcOuvertureScreen"));
+    EXPECT_EQ(EcransNatifs::construire(QStringLiteral("/admin/coffre-fort/"), kSimple), nullptr);
 }
 
 }  // namespace

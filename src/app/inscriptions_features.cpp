@@ -7,6 +7,7 @@
 #include "app/bureau/plateau_mac.h"
 #include "app/deep_links.h"
 #include "app/demarrage/gestes_notifications.h"
+#include "app/demarrage/premier_lancement.h"
 #include "app/description_menus.h"
 #include "app/ecrans_natifs.h"
 #include "app/modules/module_navigator.h"
@@ -22,6 +23,7 @@
 #include "core/notifications/staff_notification_socket.h"
 #include "core/session/app_session.h"
 #include "features/auth/inscription_auth.h"
+#include "features/chat/conversation/inscription_conversation.h"
 #include "features/chat/inscription_chat.h"
 #include "features/editors/inscription_editors.h"
 #include "features/home/home_shell.h"
@@ -93,6 +95,11 @@ void inscrireApp(RegistreApp &registre)
                                                                      std::move(titre));
     };
     k.shell.entrerDansLApp = AppRouter::entrerDansLApp;
+    k.premierLancement.choisirStyle = [](QWidget *c) { return PremierLancement::choisirStyle(c); };
+    k.premierLancement.styleDejaChoisi = PremierLancement::styleDejaChoisi;
+    k.shell.premierLancement = [](QWidget *context, const UserModel &user) {
+        launch(context, PremierLancement::deroulerPremierLancement(context, user));
+    };
 }
 
 }  // namespace
@@ -119,6 +126,7 @@ void inscrireFeatures(RegistreApp &registre)
     onboarding::inscrire(registre);
     registre.commencer(QStringLiteral("chat"));
     chat::inscrire(registre);
+    conversation::inscrire(registre);
 }
 
 void installerRegistre(const RegistreApp &registre)

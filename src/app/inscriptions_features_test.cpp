@@ -133,6 +133,16 @@ TEST(EcransTest, EveryScreenNameIsRegisteredOrAwaited)
               << '\n';
 }
 
+// The home shell runs the app's first-launch offers, the encryption set-up among them.
+TEST(EcransTest, TheFirstLaunchOffersAreWired)
+{
+    CrochetsApp crochets;
+    RegistreApp registre(crochets);
+    inscrireFeatures(registre);
+    EXPECT_TRUE(crochets.shell.premierLancement);
+    EXPECT_TRUE(crochets.premierLancement.proposerChiffrement);
+}
+
 // The editors bring the sheets formula engine, which starts with the app.
 TEST(EcransTest, TheEditorsBringTheFormulaEngine)
 {

@@ -53,6 +53,7 @@ const std::vector<RouteDef> &AppRouter::fiches()
         route("profil", ecrans::ProfileScreen),
         route("reglages", ecrans::ReglagesScreen),
         route("reglages/:cle", ecrans::RubriqueReglagesPage),
+        route("paiements", ecrans::StripeConfigScreen),
         route("notifications", ecrans::NotificationsScreen),
         route("taches", ecrans::KanbanMyTasksScreen),
         route("personnage", ecrans::PersonnageScreen),

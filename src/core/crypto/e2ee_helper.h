@@ -102,6 +102,11 @@ public:
                                                     QByteArrayView cipher, QByteArrayView aad,
                                                     QByteArrayView tag);
 
+    // An attached file: AES-256-GCM with a 32-byte key and a 12-byte IV, the last 16 bytes of
+    // the data being the tag; nothing on any failure.
+    static std::optional<SecretBytes> decryptFile(QByteArrayView data, QByteArrayView key,
+                                                  QByteArrayView iv);
+
     static SealedB64 encryptNameWithKey(const QString &text, QByteArrayView key);
     static std::optional<QString> decryptNameWithKey(const QString &cipherB64,
                                                      const QString &nonceB64, QByteArrayView key);

@@ -156,6 +156,27 @@ public:
     static std::optional<Json> createOtlBundle(const QString &sealedKey, const QString &nonce,
                                                const QString &name);
 
+    // --- password vault: folder keys, names and entries ---
+    // Name and a new random folder key, both sealed with the dmk: "encrypted_name",
+    // "name_nonce", "owner_encrypted_key", "owner_key_nonce". Throws while locked.
+    static Json createVaultBundle(const QString &name);
+    // The folder key of a "key_blob"; nothing while locked, for a malformed blob or when it
+    // does not open. "owner" opens with the dmk, any other type with the owner's public key.
+    static std::optional<SecretBytes> unlockVaultKey(const Json &keyBlob);
+    // The folder name of a "name_blob" (same rules as the key).
+    static std::optional<QString> decryptVaultName(const Json &nameBlob);
+    // The content's JSON text; nothing when it does not open.
+    static std::optional<QString> decryptVaultEntry(const SecretBytes &folderKey,
+                                                    const QString &encryptedData,
+                                                    const QString &dataNonce);
+    // {"encrypted_data", "data_nonce"}.
+    static Json encryptVaultEntry(const SecretBytes &folderKey, const QString &json);
+    // The folder key and name boxed from the user's private key to a colleague's public key:
+    // {"encrypted_key", "key_nonce", "encrypted_name", "name_nonce"}; nothing while locked or
+    // when the public key is not a 32-byte base64 key.
+    static std::optional<Json> shareVaultKey(const QString &recipientPublicKeyB64,
+                                             const SecretBytes &folderKey, const QString &name);
+
     // Opens a share with explicit keys (worker-thread safe: touches no process state).
     static std::optional<PartageOuvert> ouvrirPartageAvec(const Json &share,
                                                           const SecretBytes &privateKey,

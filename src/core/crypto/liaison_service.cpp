@@ -244,7 +244,12 @@ QCoro::Task<std::optional<SavedServer>> LiaisonService::rafraichirIdentite(Saved
     if (updated.name == server.name && updated.logoUrl == server.logoUrl
         && updated.primaryColor == server.primaryColor)
         co_return std::nullopt;
-    AppPreferences::upsertServer(updated);
+    // Matched by id: several saved spaces may share an address.
+    QList<SavedServer> servers = AppPreferences::getServers();
+    for (SavedServer &s : servers)
+        if (s.id == updated.id)
+            s = updated;
+    AppPreferences::saveServers(servers);
     co_return updated;
 }
 

@@ -104,6 +104,11 @@ TEST_F(LiaisonServiceTest, ServerCheckAndSavedServer)
 TEST_F(LiaisonServiceTest, IdentityRefreshWritesOnlyChanges)
 {
     const SavedServer saved = AppPreferences::getServers()[0];
+    // Another saved space at the same address, listed first, keeps its own identity.
+    SavedServer jumeau = saved;
+    jumeau.id = QStringLiteral("srv-jumeau");
+    jumeau.name = QStringLiteral("Atelier Moreau");
+    AppPreferences::saveServers({jumeau, saved});
     EXPECT_FALSE(runTask(LiaisonService::rafraichirIdentite(saved)));
 
     const test::ServiceTokens t = service.mintTokens(1);
@@ -116,7 +121,7 @@ TEST_F(LiaisonServiceTest, IdentityRefreshWritesOnlyChanges)
     EXPECT_EQ(changed->name, saved.name);
     EXPECT_EQ(changed->logoUrl, QStringLiteral("https://cdn/logo.png"));
     EXPECT_EQ(changed->primaryColor, QStringLiteral("#112233"));
-    EXPECT_EQ(AppPreferences::getServers()[0], *changed);
+    EXPECT_EQ(AppPreferences::getServers(), (QList<SavedServer>{jumeau, *changed}));
 
     service.addFault({{"kind", "drop"}, {"path_prefix", "/branding/"}, {"times", 2}});
     EXPECT_FALSE(runTask(LiaisonService::rafraichirIdentite(*changed)));

@@ -3,6 +3,7 @@ list(APPEND BRIVO_CORE_SOURCES
   crypto/e2ee_key_service.cpp
   crypto/e2ee_key_service_record.cpp
   crypto/e2ee_key_service_shares.cpp
+  crypto/e2ee_key_service_vault.cpp
   crypto/recovery_phrase.cpp
   crypto/recovery_emojis.cpp
   crypto/liaison_service.cpp)

@@ -1,5 +1,6 @@
-# Summaries of the saved servers, opening the session and the background hooks.
+# The saved spaces, summaries of the saved servers, opening the session and the background hooks.
 list(APPEND BRIVO_CORE_SOURCES
+  espaces/espaces_appareil.cpp
   espaces/ouverture_session.cpp
   espaces/resumes_espaces.cpp)
 list(APPEND BRIVO_CORE_TESTS

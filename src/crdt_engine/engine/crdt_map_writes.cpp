@@ -130,12 +130,31 @@ void BrivoDoc::transactMap(const std::string &rootName, std::span<const std::uin
     if (existing && existing->kind != TypeKind::Untyped && existing->kind != TypeKind::Map)
         throw EngineError("racine d’un autre type : " + rootName);
     AbstractType *root = doc_->root(rootName, TypeKind::Map);
+    // The entries already in the map, looked up by slices on a few threads (the map is only
+    // read meanwhile): the writes then look up only the keys that were missing. The map's
+    // values stay where they are while entries are added.
+    const std::size_t n = writes.size();
+    std::vector<Item **> slots(n, nullptr);
+    runSlices(n, sliceCount(n, 8192), [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            auto it = root->map.find(writes[i].key);
+            if (it != root->map.end())
+                slots[i] = &it->second;
+        }
+    });
     doc_->transact([&](Transaction &tr) {
-        for (MapWrite &write : writes) {
-            if (write.value)
+        for (std::size_t i = 0; i < n; ++i) {
+            MapWrite &write = writes[i];
+            if (!write.value) {
+                if (slots[i])
+                    (*slots[i])->remove(tr);
+                else
+                    mapDelete(tr, root, write.key);
+            } else if (slots[i]) {
+                mapSetInSlot(tr, root, *slots[i], write.key, std::move(*write.value));
+            } else {
                 mapSet(tr, root, write.key, std::move(*write.value));
-            else
-                mapDelete(tr, root, write.key);
+            }
         }
     });
 }

@@ -208,7 +208,7 @@ void Doc::commit(Transaction &tr)
         Lib0Encoder encoder;
         writeClientsStructs(encoder, store, tr.beforeState);
         tr.deleteSet.write(encoder);
-        observer_(encoder.bytes(), tr);
+        observer_(encoder.take(), tr);
     }
 }
 

@@ -10,6 +10,9 @@ namespace brivo {
 // component asked for.
 class BrivoHaptique final {
 public:
+    // Whether this computer can play haptic feedback: never here, the cues are only named.
+    [[nodiscard]] static constexpr bool disponible() { return false; }
+
     static void selection() { jouer(QStringLiteral("selection")); }
     static void succes() { jouer(QStringLiteral("succes")); }
     static void echec() { jouer(QStringLiteral("echec")); }

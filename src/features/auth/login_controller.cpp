@@ -4,7 +4,9 @@
 #include "core/api/brivo_api_error.h"
 #include "core/crypto/liaison_service.h"
 #include "core/erreurs/launch.h"
+#include "core/espaces/espaces_appareil.h"
 #include "core/espaces/ouverture_session.h"
+#include "core/notifications/notification_service.h"
 #include "core/session/app_session.h"
 #include "core/storage/active_server_state.h"
 #include "core/storage/secure_storage.h"
@@ -14,6 +16,7 @@
 #include "features/auth/echecs_connexion.h"
 #include "features/contrat/crochets_app.h"
 #include "features/contrat/navigation_app.h"
+#include "features/setup/espaces/bascule_espace.h"
 
 #include <QLoggingCategory>
 #include <QWidget>
@@ -181,9 +184,19 @@ QCoro::Task<void> Connexion::relierEnPlus(Connexion self, QString email, QString
         } catch (const std::exception &e) {
             qCInfo(lcConnexion) << "session d’appareil non ouverte :" << e.what();
         }
+        try {
+            co_await NotificationService::instance().enregistrerAppareilPour(s);
+        } catch (const std::exception &e) {
+            qCInfo(lcConnexion) << "notifications de l’espace ajouté non inscrites :" << e.what();
+        }
+        co_await EspacesAppareil::instance().charger();
         if (self.ecranMontre()) {
             self.maj([](LoginController::Etat &e) { e.occupe = false; });
-            NavigationApp::pop(QVariant(s.id));
+            QPointer<QWidget> ecran = self.c->ecran_;
+            // Screens pushed without the linking routes close here; the offer closes the others.
+            if (setup::RoutesRelier::ouvertes() == 0)
+                NavigationApp::pop(QVariant(s.id));
+            co_await setup::proposerOuvertureEspace(ecran, s);
         }
     } catch (...) {
         echec = std::current_exception();

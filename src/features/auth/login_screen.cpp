@@ -5,6 +5,7 @@
 #include "design/components/brivo_field.h"
 #include "design/components/brivo_orb.h"
 #include "design/components/brivo_text_label.h"
+#include "design/kit/brivo_motion.h"
 #include "design/kit/screen_task.h"
 #include "design/theme/brivo_type.h"
 #include "features/auth/login_controller.h"
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -44,6 +46,10 @@ LoginScreen::LoginScreen(std::optional<SavedServer> serveur, QWidget *parent)
     : QWidget(parent), controller_(new LoginController(std::move(serveur), this))
 {
     controller_->setEcran(this);
+    connect(&defile_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        if (QScrollArea *zone = cadre_ ? cadre_->defilement() : nullptr)
+            zone->verticalScrollBar()->setValue(v.toInt());
+    });
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     setup::CadreAccueil::Options o;
@@ -94,6 +100,9 @@ QWidget *LoginScreen::construire()
     fp.onChanged = [this](const QString &v) { controller_->setMotDePasse(v); };
     fp.onSubmitted = [this](const QString &) { controller_->login(); };
     motDePasse_ = new BrivoField(fp, w);
+    // Either field taking the focus brings "Se connecter" into view.
+    email_->input()->installEventFilter(this);
+    motDePasse_->input()->installEventFilter(this);
     col->addWidget(motDePasse_);
 
     oublie_ = new BrivoButton(
@@ -275,10 +284,37 @@ bool LoginScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn
         && (watched == email_->input() || watched == motDePasse_->input())) {
-        QTimer::singleShot(
-            0, this, [this] { cadre_->defilement()->ensureWidgetVisible(connexion_, 0, 16); });
+        QTimer::singleShot(0, this, [this] { amenerConnexion(); });
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void LoginScreen::amenerConnexion()
+{
+    QScrollArea *zone = cadre_->defilement();
+    if (!zone || !zone->widget() || !connexion_)
+        return;
+    QScrollBar *barre = zone->verticalScrollBar();
+    // Aligned so that the button stays in view at the bottom, 16 points clear of the edge.
+    const QRect r(connexion_->mapTo(zone->widget(), QPoint(0, 0)), connexion_->size());
+    const int vue = zone->viewport()->height();
+    int cible = barre->value();
+    if (r.bottom() + 16 > barre->value() + vue)
+        cible = r.bottom() + 16 - vue;
+    else if (r.top() - 16 < barre->value())
+        cible = r.top() - 16;
+    cible = std::clamp(cible, barre->minimum(), barre->maximum());
+    defile_.stop();
+    const int duree = BrivoMotion::of(kDefilementMs);
+    if (cible == barre->value() || duree <= 0) {
+        barre->setValue(cible);
+        return;
+    }
+    defile_.setDuration(duree);
+    defile_.setEasingCurve(QEasingCurve::OutCubic);
+    defile_.setStartValue(barre->value());
+    defile_.setEndValue(cible);
+    defile_.start();
 }
 
 }  // namespace brivo::auth

@@ -3,6 +3,7 @@
 #include "core/storage/app_preferences.h"
 
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <optional>
@@ -41,6 +42,9 @@ public:
     [[nodiscard]] BrivoButton *boutonCleAcces() const { return cle_; }
     [[nodiscard]] BrivoButton *boutonReessayer() const { return reessayer_; }
     [[nodiscard]] QString erreurAffichee() const;
+    // The 220 ms scroll that brings "Se connecter" into view while a field has focus.
+    [[nodiscard]] QVariantAnimation &defilement() { return defile_; }
+    static constexpr int kDefilementMs = 220;
 
     static inline const QString kTitre = QStringLiteral("Brivo DAV");
     static inline const QString kSansServeur =
@@ -55,6 +59,7 @@ private:
     QWidget *construire();
     void appliquer();
     void motDePasseOublie();
+    void amenerConnexion();
 
     LoginController *controller_;
     setup::CadreAccueil *cadre_ = nullptr;
@@ -73,6 +78,7 @@ private:
     std::optional<SavedServer> serveurAffiche_;
     bool ouvert_ = false;
     bool biometrieLancee_ = false;
+    QVariantAnimation defile_;
 };
 
 }  // namespace brivo::auth

@@ -5,16 +5,21 @@
 #include "core/bureau/canal_mac_app.h"
 #include "core/channels/binary_messenger.h"
 #include "core/channels/fake_method_handler.h"
+#include "core/espaces/espaces_appareil.h"
+#include "core/notifications/notification_service.h"
 #include "core/storage/secure_storage.h"
 #include "core/vault/cles_acces_natives.h"
 #include "core/vault/vault_storage.h"
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_field.h"
+#include "design/kit/brivo_motion.h"
 #include "features/setup/connexion_test_support.h"
 #include "features/setup/controles/cadre_accueil.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -278,10 +283,23 @@ TEST_F(LoginTest, AddingASpaceLeavesTheActiveOneAlone)
     }
 
     service->reset();
+    // A push token is known: the further space is told where to send its notifications.
+    NotificationService::instance().injecterJeton(QStringLiteral("jeton-push-ajout"));
     auto ecran = ouvrir(autre);
     saisir(*ecran, kCamille, kDemo);
     connecter(*ecran);
     EXPECT_EQ(ecran->erreurAffichee(), QString());
+    const std::optional<QString> autreAccess = access(autreId);
+    ASSERT_TRUE(autreAccess.has_value());
+    bool inscrit = false;
+    for (const Json &r : service->requestLog())
+        inscrit = inscrit
+                  || (r["path"] == "/notifications/device-token/"
+                      && r["headers"].value("Authorization", std::string())
+                             == "Bearer " + autreAccess->toStdString());
+    EXPECT_TRUE(inscrit);
+    EXPECT_EQ(EspacesAppareil::instance().espaces().size(), AppPreferences::getServers().size());
+    NotificationService::instance().reinitialiser();
     ASSERT_EQ(retours.size(), 1);
     EXPECT_EQ(retours.constFirst().toString(), autreId);
     EXPECT_EQ(entrees, 0);
@@ -400,6 +418,33 @@ TEST_F(LoginTest, SavedSignInRunsAfterTheOwnerAuthenticates)
     ASSERT_TRUE(test::waitUntil([&] { return !ecran->controller()->etat().occupe; }));
     EXPECT_EQ(entrees, 0);
     EXPECT_EQ(ecran->erreurAffichee(), QString());
+}
+
+TEST_F(LoginTest, AFocusedFieldScrollsTheButtonIntoViewOver220Ms)
+{
+    BrivoMotion::setReduced(false);
+    auto ecran = ouvrir(std::nullopt, QSize(640, 320));
+    QScrollBar *barre = ecran->cadre()->defilement()->verticalScrollBar();
+    barre->setValue(0);
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(ecran->champMotDePasse()->input(), &focus);
+    QVariantAnimation &defile = ecran->defilement();
+    ASSERT_TRUE(test::waitUntil([&] { return defile.endValue().isValid(); }));
+    EXPECT_EQ(defile.duration(), LoginScreen::kDefilementMs);
+    EXPECT_EQ(defile.startValue().toInt(), 0);
+    const int fin = defile.endValue().toInt();
+    EXPECT_GT(fin, 0);
+    defile.setCurrentTime(LoginScreen::kDefilementMs / 2);
+    EXPECT_GT(barre->value(), 0);
+    EXPECT_LT(barre->value(), fin);
+    defile.setCurrentTime(LoginScreen::kDefilementMs);
+    EXPECT_EQ(barre->value(), fin);
+    // The button's bottom edge is in view.
+    QWidget *vue = ecran->cadre()->defilement()->viewport();
+    const QPoint bas =
+        ecran->boutonConnexion()->mapTo(vue, QPoint(0, ecran->boutonConnexion()->height()));
+    EXPECT_LE(bas.y(), vue->height());
+    BrivoMotion::setReduced(true);
 }
 
 TEST_F(LoginTest, ScreenshotsAndLayouts)

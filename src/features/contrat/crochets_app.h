@@ -166,6 +166,16 @@ struct CrochetsGestes {
     std::function<void(const QString &)> avertir;
 };
 
+// What a space switch asks the calls and meetings before leaving; unset: nothing under way.
+struct CrochetsBascule {
+    // The display name of the call under way, or none; and hanging it up.
+    std::function<std::optional<QString>()> appelEnCours;
+    std::function<QCoro::Task<void>()> raccrocher;
+    // Whether a meeting is open; and leaving it.
+    std::function<bool()> reunionOuverte;
+    std::function<QCoro::Task<void>()> quitterReunion;
+};
+
 // The offers of other subsystems walked through on first launch, and the system's facilities.
 struct CrochetsPremierLancement {
     std::function<QCoro::Task<void>(QWidget *, UserModel)> proposerChiffrement;
@@ -175,6 +185,10 @@ struct CrochetsPremierLancement {
     std::function<QCoro::Task<void>(QWidget *)> proposerCreation;
     // The appearance screen, completing when it is closed.
     std::function<QCoro::Task<void>(QWidget *)> ouvrirApparence;
+    // The appearance screen, then the choice recorded and reported to the service.
+    std::function<QCoro::Task<void>(QWidget *)> choisirStyle;
+    // True when the appearance was already chosen on this computer.
+    std::function<QCoro::Task<bool>()> styleDejaChoisi;
     std::function<QCoro::Task<AutorisationPush>()> autorisation;
     // The app's page of the system settings.
     std::function<void()> ouvrirReglagesSysteme;
@@ -225,6 +239,8 @@ struct NavigationShell {
     std::function<QWidget *()> rootContext;
     // After a sign-in: the home tab, then a pending link replayed.
     std::function<void()> entrerDansLApp;
+    // The first-launch offers (encryption, welcome, notifications), run by the home shell.
+    std::function<void(QWidget *context, const UserModel &user)> premierLancement;
 };
 
 // Every hook slot of the app, in one place.
@@ -236,6 +252,7 @@ struct CrochetsApp final {
     SourcesDemarrage demarrage;
     CrochetsFinSession finSession;
     CrochetsGestes gestes;
+    CrochetsBascule bascule;
     CrochetsPremierLancement premierLancement;
     CrochetsDecouverte decouverte;
     CrochetsVerrou verrou;

@@ -203,6 +203,7 @@
     X(StatsReseauxScreen)           \
     X(StockAFaireScreen)            \
     X(StockageHomeScreen)           \
+    X(StripeConfigScreen)           \
     X(StudioAtelierScreen)          \
     X(StudioDonneesParSlug)         \
     X(StudioScreen)                 \

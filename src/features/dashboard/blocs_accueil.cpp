@@ -1,6 +1,7 @@
 #include "features/dashboard/blocs_accueil.h"
 
 #include "core/erreurs/launch.h"
+#include "core/services/clock.h"
 #include "design/components/brivo_avatar.h"
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_icon.h"
@@ -9,6 +10,7 @@
 #include "design/components/brivo_sheet.h"
 #include "design/components/brivo_text_label.h"
 #include "design/components/brivo_tuile.h"
+#include "design/kit/image_distante.h"
 #include "design/theme/brivo_color.h"
 #include "design/theme/brivo_type.h"
 #include "features/dashboard/courbes.h"
@@ -99,15 +101,23 @@ private:
 // A rounded square emblem with a logo or an initial.
 class Embleme final : public QWidget {
 public:
-    Embleme(QString nom, QString couleur, int taille, double rayon, double mix, double police)
+    // With a logo address, the logo fitted inside instead of the initial (nothing while it
+    // loads or when it fails); `surSurface`: the logo square is filled with the surface colour.
+    Embleme(QString nom, QString couleur, int taille, double rayon, double mix, double police,
+            QString logo = {}, bool surSurface = false)
         : nom_(std::move(nom)),
           couleur_(std::move(couleur)),
+          logo_(std::move(logo)),
           rayon_(rayon),
           mix_(mix),
-          police_(police)
+          police_(police),
+          surSurface_(surSurface)
     {
         setFixedSize(taille, taille);
+        if (!logo_.isEmpty())
+            image_.demander(this, logo_);
     }
+    [[nodiscard]] bool logoCharge() const { return image_.chargee(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -116,21 +126,41 @@ protected:
         const BrivoColor c = _couleur(t, couleur_);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
         QPainterPath forme;
         forme.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), rayon_, rayon_);
-        p.fillPath(forme, colorMix(c, t.surface, mix_).qcolor());
+        const bool logo = !logo_.isEmpty();
+        p.fillPath(forme,
+                   logo && surSurface_ ? QColor(t.surface) : colorMix(c, t.surface, mix_).qcolor());
+        if (logo) {
+            if (image_.chargee()) {
+                p.save();
+                p.setClipPath(forme);
+                const QSizeF taille =
+                    QSizeF(image_.image().size()).scaled(rect().size(), Qt::KeepAspectRatio);
+                const QRectF cible(
+                    QPointF((width() - taille.width()) / 2, (height() - taille.height()) / 2),
+                    taille);
+                p.drawImage(cible, image_.image());
+                p.restore();
+            }
+        } else {
+            const QString lettre = BrivoAvatar::premiereLettre(nom_);
+            const BrivoTextStyle s = BrivoType(t).body(colorMix(c, t.text, 58), police_, 700);
+            p.setFont(s.font());
+            p.setPen(s.color.qcolor());
+            p.drawText(rect(), Qt::AlignCenter, lettre.isEmpty() ? QStringLiteral("?") : lettre);
+        }
         p.setPen(QPen(colorMix(c, t.line, 35).qcolor(), 1));
+        p.setBrush(Qt::NoBrush);
         p.drawPath(forme);
-        const QString lettre = BrivoAvatar::premiereLettre(nom_);
-        const BrivoTextStyle s = BrivoType(t).body(colorMix(c, t.text, 58), police_, 700);
-        p.setFont(s.font());
-        p.setPen(s.color.qcolor());
-        p.drawText(rect(), Qt::AlignCenter, lettre.isEmpty() ? QStringLiteral("?") : lettre);
     }
 
 private:
-    QString nom_, couleur_;
+    QString nom_, couleur_, logo_;
     double rayon_, mix_, police_;
+    bool surSurface_;
+    ImageDistante image_;
 };
 
 QWidget *glyphe(const GlypheModule &g, int taille)
@@ -373,7 +403,9 @@ QWidget *EnteteAccueilVue(const EnteteAccueil &e, const QString &prenom,
 
     QWidget *embleme = nullptr;
     if (e.projet && e.projet->embleme() != EmblemeAccueil::aucun)
-        embleme = new Embleme(e.projet->nom, e.projet->couleur, 38, 14, 14, 1.05);
+        embleme = new Embleme(
+            e.projet->nom, e.projet->couleur, 38, 14, 14, 1.05,
+            e.projet->embleme() == EmblemeAccueil::logo ? e.projet->logoUrl : QString(), true);
     auto *salut = label(QStringLiteral("Bonjour, ") + prenom + QStringLiteral("."),
                         BrivoType(t).display(1.85, t.text, 700), 2);
     salut->setObjectName(QStringLiteral("salut"));
@@ -584,7 +616,9 @@ QWidget *AnnonceAccueilVue(const AnnonceAccueil &a, std::function<void()> ouvrir
     return c;
 }
 
-QWidget *GeneralAccueilVue(const CarteGeneral &c, std::function<void(const QString &)> ouvrir)
+namespace {
+
+QWidget *carteGeneral(const CarteGeneral &c, std::function<void(const QString &)> ouvrir)
 {
     const BrivoTokens t = tokens();
     QString activite;
@@ -598,7 +632,7 @@ QWidget *GeneralAccueilVue(const CarteGeneral &c, std::function<void(const QStri
         if (c.dernier->quand) {
             const QDateTime quand = QDateTime::fromString(*c.dernier->quand, Qt::ISODate);
             if (quand.isValid()) {
-                const qint64 min = quand.secsTo(QDateTime::currentDateTimeUtc()) / 60;
+                const qint64 min = quand.secsTo(Clock::instance().now()) / 60;
                 activite += QStringLiteral(" · ")
                             + (min < 1    ? QStringLiteral("à l’instant")
                                : min < 60 ? QStringLiteral("il y a %1 min").arg(min)
@@ -647,6 +681,54 @@ QWidget *GeneralAccueilVue(const CarteGeneral &c, std::function<void(const QStri
     auto *card = new BrivoCard(std::move(o));
     card->setObjectName(QStringLiteral("bloc-general"));
     return card;
+}
+
+// The chat card keeps the relative time of the last message current: rebuilt every 60 s
+// from the first time it shows until it goes away.
+class CarteGeneralVivante final : public QWidget {
+public:
+    CarteGeneralVivante(CarteGeneral c, std::function<void(const QString &)> ouvrir)
+        : c_(std::move(c)), ouvrir_(std::move(ouvrir))
+    {
+        setObjectName(QStringLiteral("bloc-general-vivant"));
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(carteGeneral(c_, ouvrir_));
+    }
+    [[nodiscard]] bool minuterieActive() const { return minuterie_.isActive(); }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        if (!minuterie_.isActive())
+            minuterie_.startPeriodic(60'000, [this]() { reconstruire(); });
+    }
+
+private:
+    void reconstruire()
+    {
+        QLayout *l = layout();
+        while (QLayoutItem *item = l->takeAt(0)) {
+            if (item->widget())
+                item->widget()->deleteLater();
+            delete item;
+        }
+        l->addWidget(carteGeneral(c_, ouvrir_));
+        ++reconstructions_;
+        setProperty("reconstructions", reconstructions_);
+    }
+    CarteGeneral c_;
+    std::function<void(const QString &)> ouvrir_;
+    Timer minuterie_;
+    int reconstructions_ = 0;
+};
+
+}  // namespace
+
+QWidget *GeneralAccueilVue(const CarteGeneral &c, std::function<void(const QString &)> ouvrir)
+{
+    return new CarteGeneralVivante(c, std::move(ouvrir));
 }
 
 QWidget *CourrielsAccueilVue(const CarteCourriels &c, std::function<void(const QString &)> ouvrir)
@@ -841,7 +923,7 @@ QWidget *ProjetsAccueilVue(const std::vector<ProjetAccueil> &projets,
         auto *cl = new QVBoxLayout(c);
         cl->setContentsMargins(0, 0, 0, 0);
         cl->setSpacing(8);
-        cl->addWidget(rangee({new Embleme(p.nom, p.couleur, 26, 10, 16, 0.78),
+        cl->addWidget(rangee({new Embleme(p.nom, p.couleur, 26, 10, 16, 0.78, p.logoUrl),
                               label(p.nom, corps(t.text, 0.9, 700)), nullptr, new Chevron(14)}));
         const NiveauSignal n = p.niveau;
         const QString etat =

@@ -1,5 +1,9 @@
 #include "features/dashboard/home_dashboard_view.h"
 
+#include "design/components/brivo_rafraichissement.h"
+#include "design/components/brivo_states.h"
+#include "design/kit/brivo_raccourcis.h"
+
 #include "core/api/api_client.h"
 #include "core/api/http_client.h"
 #include "core/erreurs/launch.h"
@@ -132,7 +136,16 @@ HomeDashboardView::HomeDashboardView(UserModel user, HomeNavigation navigation, 
     defile_->setFrameShape(QFrame::NoFrame);
     defile_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     defile_->viewport()->setAutoFillBackground(false);
-    col->addWidget(defile_, 1);
+    // Pulling down on the desktop: the wheel or trackpad past the top of the page; the
+    // screen's refresh command runs through the same indicator.
+    rafraichissement_ = new BrivoRafraichissement(defile_, [this]() { return _refresh(); });
+    rafraichissement_->setObjectName(QStringLiteral("rafraichissement-accueil"));
+    CommandesEcran commandes;
+    commandes.actualiser = [r = QPointer<BrivoRafraichissement>(rafraichissement_)]() {
+        if (r)
+            r->declencher();
+    };
+    col->addWidget(new RaccourcisEcran(rafraichissement_, std::move(commandes)), 1);
 
     HomeDashboardNotifier &n = HomeDashboardNotifier::instance();
     n.surveiller(1);
@@ -247,10 +260,7 @@ void HomeDashboardView::reconstruire()
         col->addWidget(alerte);
     } else if (!load) {
         col->addWidget(espace(22));
-        auto *squelette =
-            new BrivoTextLabel(QStringLiteral("Chargement…"), BrivoType(t).body(t.text3, 0.9));
-        squelette->setObjectName(QStringLiteral("chargement-accueil"));
-        col->addWidget(squelette);
+        col->addWidget(squeletteAccueil());
     } else {
         if (load->status.fromCache && load->status.error) {
             col->addWidget(espace(16));
@@ -267,6 +277,32 @@ void HomeDashboardView::reconstruire()
         ancienne->deleteLater();
     page_ = page;
     defile_->setWidget(page);
+}
+
+QWidget *HomeDashboardView::squeletteAccueil()
+{
+    // The page sketched: three pills, two rows of two tiles, one tall block.
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("chargement-accueil"));
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(16);
+    auto *pilules = new QHBoxLayout;
+    pilules->setSpacing(10);
+    pilules->addStretch(1);
+    for (int i = 0; i < 3; ++i)
+        pilules->addWidget(brivoSkeleton(96, 32, 16));
+    pilules->addStretch(1);
+    col->addLayout(pilules);
+    for (int r = 0; r < 2; ++r) {
+        auto *rang = new QHBoxLayout;
+        rang->setSpacing(16);
+        rang->addWidget(brivoSkeleton(std::nullopt, 132, 18), 1);
+        rang->addWidget(brivoSkeleton(std::nullopt, 132, 18), 1);
+        col->addLayout(rang);
+    }
+    col->addWidget(brivoSkeleton(std::nullopt, 260, 18));
+    return w;
 }
 
 QWidget *HomeDashboardView::contenu()

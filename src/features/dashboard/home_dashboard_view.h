@@ -11,8 +11,10 @@ class QScrollArea;
 class QVBoxLayout;
 
 namespace brivo {
+class BrivoRafraichissement;
+
 class BrivoTextLabel;
-}
+}  // namespace brivo
 
 namespace brivo::dashboard {
 
@@ -36,6 +38,8 @@ public:
     void setEnLigne(QList<QVariantMap> enLigne);
     // The block keys shown in the column, in order.
     [[nodiscard]] QStringList blocsAffiches() const { return blocs_; }
+    // The pull-to-refresh around the page.
+    [[nodiscard]] BrivoRafraichissement *rafraichissement() const { return rafraichissement_; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -44,6 +48,7 @@ protected:
 private:
     void reconstruire();
     QWidget *contenu();
+    QWidget *squeletteAccueil();
     void bandeauNote();
 
     UserModel user_;
@@ -51,6 +56,7 @@ private:
     QList<QVariantMap> enLigne_;
     RelectureAuto bus_;
     QScrollArea *defile_ = nullptr;
+    BrivoRafraichissement *rafraichissement_ = nullptr;
     QWidget *page_ = nullptr;
     QWidget *barre_ = nullptr;
     QStringList blocs_;

@@ -1,7 +1,10 @@
 #include "features/dashboard/home_dashboard_view.h"
 
 #include "core/storage/storage_test_support.h"
+#include "design/components/brivo_rafraichissement.h"
+#include "design/components/brivo_states.h"
 #include "design/components/brivo_text_label.h"
+#include "features/dashboard/blocs_accueil.h"
 #include "features/dashboard/home_dashboard_notifier.h"
 #include "testing/brivo_test.h"
 
@@ -95,6 +98,65 @@ TEST_F(VueTest, BlocksFollowTheServiceOrderAndTheBannerOnlyForASuperuser)
     HomeDashboardView vue(u, {});
     clock.advance(10);
     EXPECT_NE(vue.findChild<QWidget *>(QStringLiteral("bandeau-applications")), nullptr);
+}
+
+TEST_F(VueTest, TheSkeletonShowsUntilTheFirstLoadAndAPullRefreshes)
+{
+    int lectures = 0;
+    n.setFetch([this, &lectures]() -> QCoro::Task<Json> {
+        ++lectures;
+        co_await delay(10);
+        co_return payload;
+    });
+    HomeDashboardView vue(utilisateur(QStringLiteral("Camille")), {});
+    vue.resize(1000, 800);
+    auto *squelette = vue.findChild<QWidget *>(QStringLiteral("chargement-accueil"));
+    ASSERT_NE(squelette, nullptr);
+    // Three pills, four tiles and one block, shimmering.
+    EXPECT_EQ(squelette->findChildren<BrivoSquelette *>().size(), 8);
+    test::saveScreenshot(&vue, QStringLiteral("accueil_squelette"));
+    clock.advance(10);
+    test::pumpEvents();
+    EXPECT_EQ(vue.findChild<QWidget *>(QStringLiteral("chargement-accueil")), nullptr);
+    const int avant = lectures;
+    ASSERT_NE(vue.rafraichissement(), nullptr);
+    vue.rafraichissement()->declencher();
+    EXPECT_TRUE(vue.rafraichissement()->enCours());
+    clock.advance(10);
+    test::pumpEvents();
+    EXPECT_EQ(lectures, avant + 1);
+    EXPECT_FALSE(vue.rafraichissement()->enCours());
+}
+
+TEST_F(VueTest, TheChatCardKeepsItsRelativeTimeCurrentWhileShown)
+{
+    CarteGeneral c;
+    c.nomProjet = QStringLiteral("Atelier");
+    c.membres = 4;
+    c.dernier = CarteGeneral::Dernier{false, QStringLiteral("Julien"),
+                                      clock.now().addSecs(-90).toString(Qt::ISODate)};
+    auto texte = [](QWidget *w) {
+        QStringList out;
+        for (BrivoTextLabel *l : w->findChildren<BrivoTextLabel *>())
+            out << l->text();
+        return out.join(QLatin1Char('|'));
+    };
+    std::unique_ptr<QWidget> carte(GeneralAccueilVue(c, {}));
+    EXPECT_TRUE(texte(carte.get()).contains(QStringLiteral("Julien a écrit · il y a 1 min")));
+    // Nothing ticks before the card shows.
+    clock.advance(60'000);
+    EXPECT_FALSE(texte(carte.get()).contains(QStringLiteral("il y a 2 min")));
+    carte->show();
+    clock.advance(59'999);
+    test::pumpEvents();
+    EXPECT_TRUE(texte(carte.get()).contains(QStringLiteral("il y a 1 min")));
+    clock.advance(1);
+    test::pumpEvents();
+    EXPECT_TRUE(texte(carte.get()).contains(QStringLiteral("il y a 3 min")));
+    // Gone: the timer goes with it.
+    const std::size_t avant = clock.pendingCount();
+    carte.reset();
+    EXPECT_EQ(clock.pendingCount(), avant - 1);
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/session/app_session.h"
 #include "design/components/brivo_icon.h"
 #include "design/components/brivo_tuile.h"
+#include "design/kit/brivo_interpolation.h"
+#include "design/kit/brivo_motion.h"
 #include "design/theme/brivo_color.h"
 #include "design/theme/brivo_type.h"
 
@@ -75,6 +78,13 @@ BrivoSidebarMac::BrivoSidebarMac(Options options, QWidget *parent)
     setObjectName(QStringLiteral("sidebar-mac"));
     setMouseTracking(true);
     poignee_ = new Poignee(this);
+    cibleLargeur_ = int(SidebarMacEtat::instance().largeurOccupee());
+    largeurAnim_ = new BrivoInterpolation(
+        [this]() {
+            const double v = largeurAnim_->value();
+            setFixedWidth(int(std::lround(departLargeur_ + (cibleLargeur_ - departLargeur_) * v)));
+        },
+        this);
     connect(&SidebarMacEtat::instance(), &SidebarMacEtat::changed, this,
             &BrivoSidebarMac::rafraichir);
     connect(&AppSession::instance(), &AppSession::userChanged, this, &BrivoSidebarMac::rafraichir);
@@ -96,13 +106,27 @@ void BrivoSidebarMac::setOnglets(std::vector<OngletSidebar> onglets)
 void BrivoSidebarMac::rafraichir()
 {
     const SidebarMacEtat &etat = SidebarMacEtat::instance();
-    setFixedWidth(int(etat.largeurOccupee()));
+    // Opening and closing slide over 220 ms (at once under reduced motion); a drag follows
+    // the pointer without delay.
+    const int cible = int(etat.largeurOccupee());
+    const bool bascule = (cible == 0) != (cibleLargeur_ == 0);
+    cibleLargeur_ = cible;
+    const int ms = BrivoMotion::of(kAnimationMs);
+    if (bascule && ms > 0 && isVisible()) {
+        departLargeur_ = width();
+        largeurAnim_->start(ms, BrivoMotion::standardCurve());
+    } else {
+        largeurAnim_->stop();
+        setFixedWidth(cible);
+    }
     entrees_ = entreesSidebar(o_.onglets, o_.courant, AppSession::instance().user(),
                               o_.location ? o_.location() : QString(),
                               o_.moduleAffiche ? o_.moduleAffiche() : std::nullopt, etat.replis());
     poignee_->setGeometry(int(etat.largeur()) - 5, 0, 8, height());
     update();
 }
+
+bool BrivoSidebarMac::anime() const { return largeurAnim_->isRunning(); }
 
 QRect BrivoSidebarMac::bandeListe() const
 {

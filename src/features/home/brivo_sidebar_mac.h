@@ -6,6 +6,10 @@
 
 #include <functional>
 
+namespace brivo {
+class BrivoInterpolation;
+}
+
 namespace brivo::home {
 
 // The Mac sidebar: tabs and the user's modules by section, space header, search entry and
@@ -31,6 +35,8 @@ public:
     // The rectangle of an entry in this widget's coordinates.
     [[nodiscard]] QRect rectEntree(int index) const;
     void rafraichir();
+    static constexpr int kAnimationMs = 220;
+    [[nodiscard]] bool anime() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -50,6 +56,9 @@ private:
     int survol_ = -1;
     int defilement_ = 0;
     QWidget *poignee_ = nullptr;
+    BrivoInterpolation *largeurAnim_ = nullptr;
+    int departLargeur_ = 0;
+    int cibleLargeur_ = 0;
 };
 
 // The sidebar toggle of a title bar.

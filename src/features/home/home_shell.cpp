@@ -1,5 +1,10 @@
 #include "features/home/home_shell.h"
 
+#include "design/kit/brivo_immersif.h"
+#include "features/home/couches_shell.h"
+#include "features/home/creations_rapides.h"
+
+#include "core/erreurs/launch.h"
 #include "core/services/clock.h"
 #include "core/session/app_session.h"
 #include "design/components/brivo_page.h"
@@ -92,6 +97,18 @@ std::optional<QString> BranchDepthObserver::sommet() const
     return pile_.constLast();
 }
 
+bool BranchDepthObserver::immersif() const
+{
+    if (!nav_ || nav_->depth() == 0)
+        return false;
+    if (BrivoImmersif::estImmersive(nav_->currentWidget()))
+        return true;
+    for (int i = 0; i < nav_->depth(); ++i)
+        if (BrivoImmersif::estTransmise(nav_->widgetAt(i)))
+            return true;
+    return false;
+}
+
 void BranchDepthObserver::_publier()
 {
     pile_ = nav_ ? nav_->names() : QStringList();
@@ -160,10 +177,14 @@ HomeShell::HomeShell(QObject *coque, QWidget *parent)
     if (coque_)
         QMetaObject::invokeMethod(coque_, "pile", Qt::DirectConnection,
                                   Q_RETURN_ARG(QWidget *, pile));
-    auto *etat = new MacSidebarEtat(new ShellChrome(pile ? pile : new QWidget, 0),
-                                    !SidebarMacEtat::instance().ouverte());
+    activite_ = new CoucheActiviteIA(pile ? pile : new QWidget);
+    agents_ = new CoucheAgents(activite_);
+    auto *etat =
+        new MacSidebarEtat(new ShellChrome(agents_, 0), !SidebarMacEtat::instance().ouverte());
     contenu_ = etat;
     row->addWidget(etat, 1);
+    // Over the content while files from the desktop are dragged over the window.
+    new VoileDepotMac(etat);
     bouton_ = new BoutonSidebarMac(this);
     const auto suivreEtat = [this, etat]() {
         const bool ouverte = SidebarMacEtat::instance().ouverte();
@@ -181,6 +202,12 @@ HomeShell::HomeShell(QObject *coque, QWidget *parent)
     connect(chercher, &QShortcut::activated, this, [this]() {
         if (ServicesCoque::instance().recherche)
             ServicesCoque::instance().recherche(this);
+    });
+    // ⇧⌘J: the agent the current page declared, when it declared one.
+    auto *agent = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+J")), this);
+    connect(agent, &QShortcut::activated, this, [this]() {
+        if (const std::optional<QString> cle = CoucheAgents::agentDeLaPage().value())
+            launch(this, NavigationApp::push(QStringLiteral("/agent/") + *cle));
     });
     auto *retour = new QShortcut(QKeySequence(QStringLiteral("Alt+Left")), this);
     connect(retour, &QShortcut::activated, this, []() { NavigationApp::pop(); });
@@ -205,9 +232,13 @@ void HomeShell::suivreBranches()
     for (int i = 0; i < 4; ++i) {
         auto *obs = new BranchDepthObserver(this);
         observateurs_.push_back(obs);
-        connect(obs, &BranchDepthObserver::mouvementsChanged, this,
-                [this]() { sidebar_->setCourant(positionDe(indexCourant())); });
+        connect(obs, &BranchDepthObserver::mouvementsChanged, this, [this]() {
+            sidebar_->setCourant(positionDe(indexCourant()));
+            majCouches();
+        });
     }
+    connect(&RegistreImmersif::instance(), &RegistreImmersif::changed, this,
+            &HomeShell::majCouches);
     const auto attacher = [this]() {
         if (!coque_)
             return;
@@ -220,6 +251,7 @@ void HomeShell::suivreBranches()
                 observateurs_[std::size_t(i)]->attacher(nav);
         }
         sidebar_->setCourant(positionDe(indexCourant()));
+        majCouches();
     };
     if (coque_) {
         // Branch navigators appear on first visit: attach them when the index moves.
@@ -230,6 +262,15 @@ void HomeShell::suivreBranches()
         connect(coque_, SIGNAL(indexChanged(int)), t, SLOT(start()));
     }
     QTimer::singleShot(0, this, attacher);
+}
+
+void HomeShell::majCouches()
+{
+    // The layers hide over an immersive page of the current branch.
+    const BranchDepthObserver *obs = observateur(indexCourant());
+    const bool immersif = obs && obs->immersif();
+    agents_->setImmersif(immersif);
+    activite_->setImmersif(immersif);
 }
 
 void HomeShell::demarrer()

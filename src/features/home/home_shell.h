@@ -17,6 +17,8 @@ class Timer;
 }  // namespace brivo
 
 namespace brivo::home {
+class CoucheAgents;
+class CoucheActiviteIA;
 
 // The services the shell starts when it is created and stops when it goes, in a fixed order.
 // Each step is a slot its subsystem fills; an empty slot is skipped.
@@ -58,6 +60,8 @@ public:
     [[nodiscard]] const QStringList &pile() const { return pile_; }
     [[nodiscard]] int mouvements() const { return mouvements_; }
     [[nodiscard]] std::optional<QString> sommet() const;
+    // The page on top is immersive, or a page under it passes its immersion on.
+    [[nodiscard]] bool immersif() const;
 
 signals:
     void mouvementsChanged(int mouvements);
@@ -93,6 +97,10 @@ public:
     [[nodiscard]] static int positionDe(int index);
     [[nodiscard]] BrivoSidebarMac *sidebar() const { return sidebar_; }
     [[nodiscard]] BranchDepthObserver *observateur(int index) const;
+    [[nodiscard]] CoucheAgents *coucheAgents() const { return agents_; }
+    [[nodiscard]] CoucheActiviteIA *coucheActivite() const { return activite_; }
+    // Tells the layers whether the current branch shows an immersive page.
+    void majCouches();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -105,6 +113,8 @@ private:
     BrivoSidebarMac *sidebar_ = nullptr;
     BoutonSidebarMac *bouton_ = nullptr;
     QWidget *contenu_ = nullptr;
+    CoucheAgents *agents_ = nullptr;
+    CoucheActiviteIA *activite_ = nullptr;
     std::vector<BranchDepthObserver *> observateurs_;
     std::unique_ptr<Timer> rafraichissement_;
     std::unique_ptr<Timer> lancement_;

@@ -1,7 +1,11 @@
 #include "features/home/home_shell.h"
 
+#include "core/erreurs/launch.h"
 #include "core/session/app_session.h"
 #include "core/storage/storage_test_support.h"
+#include "design/kit/brivo_immersif.h"
+#include "design/kit/navigator.h"
+#include "features/home/couches_shell.h"
 #include "testing/brivo_test.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +96,44 @@ TEST_F(HomeShellTest, SidebarPositions)
     EXPECT_EQ(HomeShell::positionDe(1), 1);
     EXPECT_EQ(HomeShell::positionDe(2), -1) << "search has no sidebar tab";
     EXPECT_EQ(HomeShell::positionDe(3), 2);
+}
+
+TEST_F(HomeShellTest, TheLayersHideOverAnImmersivePage)
+{
+    Navigator nav;
+    nav.resize(600, 400);
+    nav.show();
+    BranchDepthObserver obs;
+    obs.attacher(&nav);
+    const auto pousser = [&](const QString &nom, bool immersive, bool transmet) {
+        launch(nullptr, nav.push(Route{nom, [immersive, transmet](const QVariant &) -> QWidget * {
+                                           auto *page = new QWidget;
+                                           return immersive ? new BrivoImmersif(page, transmet)
+                                                            : page;
+                                       }}));
+        nav.finishTransition();
+        test::pumpEvents();
+    };
+    pousser(QStringLiteral("racine"), false, false);
+    EXPECT_FALSE(obs.immersif());
+    pousser(QStringLiteral("visio"), true, false);
+    EXPECT_TRUE(obs.immersif());
+    pousser(QStringLiteral("detail"), false, false);
+    EXPECT_FALSE(obs.immersif()) << "the mark is not passed on";
+    nav.pop();
+    nav.pop();
+    nav.finishTransition();
+    pousser(QStringLiteral("lecteur"), true, true);
+    pousser(QStringLiteral("chapitre"), false, false);
+    EXPECT_TRUE(obs.immersif()) << "passed on to the pages above";
+
+    CoucheAgents agents(new CoucheActiviteIA(new QWidget));
+    agents.resize(300, 200);
+    agents.show();
+    EXPECT_TRUE(agents.surcouche()->isVisible());
+    EXPECT_EQ(agents.surcouche()->geometry(), agents.rect());
+    agents.setImmersif(true);
+    EXPECT_FALSE(agents.surcouche()->isVisible());
 }
 
 }  // namespace

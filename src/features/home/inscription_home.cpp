@@ -2,6 +2,7 @@
 
 #include "core/erreurs/launch.h"
 #include "core/workspaces/workspace_controller.h"
+#include "features/contrat/crochets_app.h"
 #include "features/contrat/ecrans.h"
 #include "features/contrat/registre_app.h"
 #include "features/dashboard/vue_accueil.h"
@@ -29,6 +30,10 @@ void inscrire(RegistreApp &registre)
     });
     registre.service(QStringLiteral("Services de la coque d’accueil"), []() {
         ServicesCoque &s = ServicesCoque::instance();
+        s.premierLancement = [](QWidget *contexte, const UserModel &user) {
+            if (const auto &lancer = CrochetsApp::instance().shell.premierLancement)
+                lancer(contexte, user);
+        };
         s.definir(QStringLiteral("espaces-de-travail"),
                   []() { launch(nullptr, WorkspaceController::instance().load()); });
         s.definir(QStringLiteral("arret-espaces-de-travail"),

@@ -3,8 +3,10 @@
 #include "core/session/app_session.h"
 #include "features/home/brivo_sidebar_mac.h"
 
+#include "core/services/clock.h"
 #include "core/storage/preferences_store.h"
 #include "core/storage/storage_test_support.h"
+#include "design/kit/brivo_motion.h"
 
 #include <gtest/gtest.h>
 #include <QWheelEvent>
@@ -116,6 +118,39 @@ TEST_F(SidebarMacEtatTest, EntriesScrollAboveTheProfileInAShortWindow)
     QCoreApplication::sendEvent(&barre, &retour);
     EXPECT_GT(barre.rectEntree(0).top(), 0) << "back at the top";
     AppSession::instance().setUser(std::nullopt);
+}
+
+TEST_F(SidebarMacEtatTest, OpeningAndClosingSlideOver220MsAndADragFollowsAtOnce)
+{
+    FakeClock clock;
+    Clock::setInstance(&clock);
+    BrivoMotion::setReduced(false);
+    {
+        BrivoSidebarMac barre({});
+        barre.resize(barre.width(), 600);
+        barre.show();
+        ASSERT_EQ(barre.width(), 244);
+        etat.basculer();
+        EXPECT_TRUE(barre.anime());
+        clock.advance(110);
+        EXPECT_GT(barre.width(), 0);
+        EXPECT_LT(barre.width(), 244);
+        clock.advance(130);  // the frame after the 220th millisecond
+        EXPECT_EQ(barre.width(), 0);
+        EXPECT_FALSE(barre.anime());
+        etat.basculer();
+        clock.advance(240);
+        EXPECT_EQ(barre.width(), 244) << "reopened at the same width";
+        etat.tirer(30);
+        EXPECT_FALSE(barre.anime());
+        EXPECT_EQ(barre.width(), 274);
+        // Under reduced motion the sidebar closes at once.
+        BrivoMotion::setReduced(true);
+        etat.basculer();
+        EXPECT_EQ(barre.width(), 0);
+        BrivoMotion::setReduced(false);
+    }
+    Clock::setInstance(nullptr);
 }
 
 TEST(EntreesSidebarTest, RuleTable)

@@ -5,6 +5,7 @@
 #include "core/storage/app_preferences.h"
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_page.h"
+#include "design/components/brivo_spinner.h"
 #include "design/components/brivo_states.h"
 #include "design/components/brivo_text_label.h"
 #include "design/components/brivo_tuile.h"
@@ -54,16 +55,33 @@ BienvenueEquipeScreen::BienvenueEquipeScreen(QWidget *parent) : QWidget(parent)
     // The page's column can reach the window's edges on a narrow window.
     col->setContentsMargins(16, 0, 16, 16);
     col->setSpacing(14);
+    poserPage(QStringLiteral("Bienvenue"));
+    reconstruire();
+    recharger();
+}
+
+void BienvenueEquipeScreen::poserPage(const QString &titre)
+{
+    if (page_ && titre == titrePage_)
+        return;
+    titrePage_ = titre;
+    // The page is made again around the same content: its title is fixed when it is built.
+    if (page_) {
+        contenu_->setParent(nullptr);
+        page_->hide();
+        page_->deleteLater();
+    }
     BrivoPage::Options o;
-    o.title = QStringLiteral("Bienvenue");
+    o.title = titre;
     o.maxWidth = 720;
     o.sections = {contenu_};
+    o.onRefresh = [this]() { recharger(); };
     o.actions = {
         new BrivoButton({.label = QStringLiteral("Fermer"), .variant = BrivoButtonVariant::Ghost},
                         [this]() { emit fermer(); })};
-    racine->addWidget(new BrivoPage(std::move(o)));
-    reconstruire();
-    recharger();
+    page_ = new BrivoPage(std::move(o));
+    layout()->addWidget(page_);
+    contenu_->show();
 }
 
 QString BienvenueEquipeScreen::titre(const Json &payload)
@@ -139,7 +157,7 @@ void BienvenueEquipeScreen::reconstruire()
     const BrivoTokens t = BrivoTokens::of(this);
     const BrivoType type(t);
     if (!payload_ && !erreur_) {
-        c->addWidget(new BrivoTextLabel(QStringLiteral("Chargement…"), type.body(t.text3), 1));
+        c->addWidget(BrivoSquelette::liste(6));
         return;
     }
     if (!payload_) {
@@ -147,7 +165,7 @@ void BienvenueEquipeScreen::reconstruire()
         return;
     }
     const Json &p = *payload_;
-    c->addWidget(new BrivoTextLabel(titre(p), type.display(1.8), 2));
+    poserPage(titre(p));
     c->addWidget(new BrivoTextLabel(entete(p), type.body(t.text), 4));
     const Json role = objet(p, "role");
     if (!role.empty()) {

@@ -28,6 +28,8 @@ public:
     [[nodiscard]] const std::optional<BrivoApiError> &erreur() const { return erreur_; }
     [[nodiscard]] static QString titre(const Json &payload);
     [[nodiscard]] static QString entete(const Json &payload);
+    // The title the page shows.
+    [[nodiscard]] const QString &titrePage() const { return titrePage_; }
     void recharger();
 
 signals:
@@ -36,12 +38,15 @@ signals:
 private:
     QCoro::Task<void> charger();
     void reconstruire();
+    void poserPage(const QString &titre);
     void ouvrirUrl(const QString &url, const QString &titre);
     void ouvrirAppli(const Json &appli);
 
     std::optional<Json> payload_;
     std::optional<BrivoApiError> erreur_;
     QWidget *contenu_ = nullptr;
+    QWidget *page_ = nullptr;
+    QString titrePage_;
 };
 
 // Pushes the welcome when the marker is set for the active space (clearing it), and waits

@@ -7,14 +7,17 @@
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_icon.h"
 #include "design/components/brivo_page.h"
+#include "design/components/brivo_spinner.h"
 #include "design/components/brivo_states.h"
 #include "design/components/brivo_text_label.h"
+#include "design/kit/brivo_motion.h"
 #include "design/kit/screen_task.h"
 #include "design/theme/brivo_type.h"
 #include "features/contrat/navigation_app.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -64,6 +67,12 @@ public:
     explicit Barre(double part, QWidget *parent = nullptr) : QWidget(parent), part_(part)
     {
         setFixedHeight(8);
+        setObjectName(QStringLiteral("barre-avancement"));
+    }
+    void setPart(double part)
+    {
+        part_ = part;
+        update();
     }
 
 protected:
@@ -119,13 +128,35 @@ OnboardingScreen::OnboardingScreen(OuvrirModule onOpenModule, QWidget *parent)
     // The page's column can reach the window's edges on a narrow window.
     col->setContentsMargins(16, 0, 16, 16);
     col->setSpacing(16);
-    BrivoPage::Options o;
-    o.title = QStringLiteral("Premiers pas");
-    o.maxWidth = 720;
-    o.sections = {contenu_};
-    racine->addWidget(new BrivoPage(std::move(o)));
+    animationBarre_.setEasingCurve(BrivoMotion::standardCurve());
+    connect(&animationBarre_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        partAffichee_ = v.toDouble();
+        if (auto *b = static_cast<Barre *>(barre_.data()))
+            b->setPart(*partAffichee_);
+    });
+    poserPage();
     reconstruire();
     recharger();
+}
+
+void OnboardingScreen::poserPage()
+{
+    // The page is made again around the same content when its width class changes: its
+    // maximum width is fixed when it is built.
+    if (page_) {
+        contenu_->setParent(nullptr);
+        page_->hide();
+        page_->deleteLater();
+    }
+    BrivoPage::Options o;
+    o.title = QStringLiteral("Premiers pas");
+    o.maxWidth = large_ ? 1040 : 720;
+    o.sections = {contenu_};
+    // The refresh command (and its shortcut) stands for the pull of a touch screen.
+    o.onRefresh = [this]() { recharger(); };
+    page_ = new BrivoPage(std::move(o));
+    layout()->addWidget(page_);
+    contenu_->show();
 }
 
 bool OnboardingScreen::event(QEvent *event)
@@ -139,14 +170,60 @@ bool OnboardingScreen::event(QEvent *event)
 void OnboardingScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const bool large = width() >= 960;
+    const bool large = width() >= kLargeur;
     if (large != large_) {
         large_ = large;
+        poserPage();
         reconstruire();
     }
 }
 
-void OnboardingScreen::recharger() { launch(this, charger()); }
+QCoro::Task<void> OnboardingScreen::lireStyle()
+{
+    QPointer<OnboardingScreen> self(this);
+    const bool choisi = co_await styleDejaChoisi();
+    if (!self || choisi == styleChoisi_)
+        co_return;
+    styleChoisi_ = choisi;
+    reconstruire();
+}
+
+void OnboardingScreen::choisirApparence()
+{
+    launch(this, [](QPointer<OnboardingScreen> self) -> QCoro::Task<void> {
+        QPointer<QWidget> contexte = self.data();
+        co_await choisirStyle(contexte);
+        if (!self)
+            co_return;
+        self->styleChoisi_ = true;
+        self->reconstruire();
+    }(this));
+}
+
+void OnboardingScreen::animerBarre(double cible)
+{
+    animationBarre_.stop();
+    const int duree = BrivoMotion::of(kBarreMs);
+    // First shown: it grows from nothing; afterwards it moves from where it stands.
+    const double depart = partAffichee_.value_or(0.0);
+    if (duree <= 0 || depart == cible) {
+        partAffichee_ = cible;
+        if (auto *b = static_cast<Barre *>(barre_.data()))
+            b->setPart(cible);
+        return;
+    }
+    partAffichee_ = depart;
+    animationBarre_.setDuration(duree);
+    animationBarre_.setStartValue(depart);
+    animationBarre_.setEndValue(cible);
+    animationBarre_.start();
+}
+
+void OnboardingScreen::recharger()
+{
+    launch(this, lireStyle());
+    launch(this, charger());
+}
 
 QCoro::Task<void> OnboardingScreen::charger()
 {
@@ -214,14 +291,37 @@ std::optional<Json> OnboardingScreen::courante(const Json &payload)
     return std::nullopt;
 }
 
+QString OnboardingScreen::libelleAvancement(const Json &payload)
+{
+    const QString s = nombre(payload, "faites") > 1 ? QStringLiteral("s") : QString();
+    return vrai(payload, "terminee")
+               ? QStringLiteral("Tout est en place.")
+               : QStringLiteral("étape") + s + QStringLiteral(" franchie") + s;
+}
+
+QString OnboardingScreen::symbole(const QString &cle)
+{
+    // The icon table's nearest pictures of each step.
+    static const QHash<QString, QString> symboles = {
+        {QStringLiteral("chiffrement"), QStringLiteral("coffre_fort")},
+        {QStringLiteral("identite"), QStringLiteral("website")},
+        {QStringLiteral("equipe"), QStringLiteral("users")},
+        {QStringLiteral("premier_objet"), QStringLiteral("invite")},
+        {QStringLiteral("encaissement"), QStringLiteral("billing")},
+        {QStringLiteral("expediteur"), QStringLiteral("mail")},
+        {QStringLiteral("cle_api"), QStringLiteral("developer")},
+        {QStringLiteral("photo"), QStringLiteral("contacts")},
+        {QStringLiteral("telephone"), QStringLiteral("device")},
+        {QStringLiteral("style"), QStringLiteral("settings")},
+    };
+    return symboles.value(cle, QStringLiteral("label"));
+}
+
 QString OnboardingScreen::resume(const Json &payload)
 {
     const int faites = int(nombre(payload, "faites"));
     const int total = int(nombre(payload, "total"));
-    const QString s = faites > 1 ? QStringLiteral("s") : QString();
-    const QString mots = vrai(payload, "terminee")
-                             ? QStringLiteral("Tout est en place.")
-                             : QStringLiteral("étape") + s + QStringLiteral(" franchie") + s;
+    const QString mots = libelleAvancement(payload);
     const long pourcent = std::lround(nombre(payload, "pourcent"));
     return QString::number(faites) + QStringLiteral(" / ") + QString::number(total)
            + QLatin1Char(' ') + mots + QLatin1Char(' ') + QString::number(pourcent)
@@ -241,15 +341,12 @@ void OnboardingScreen::reconstruire()
 
 void OnboardingScreen::construire(QVBoxLayout *c)
 {
+    gauche_ = nullptr;
+    barre_ = nullptr;
     const BrivoTokens t = BrivoTokens::of(this);
     const BrivoType type(t);
     if (!payload_ && !erreur_) {
-        for (int i = 0; i < 6; ++i) {
-            auto *l = new QWidget;
-            l->setFixedHeight(44);
-            l->setAccessibleName(QStringLiteral("Chargement"));
-            c->addWidget(l);
-        }
+        c->addWidget(BrivoSquelette::liste(6));
         return;
     }
     if (!payload_) {
@@ -265,18 +362,71 @@ void OnboardingScreen::construire(QVBoxLayout *c)
                                        "DAV.")}));
         return;
     }
-    auto *avancement = new Carte;
-    avancement->colonne->addWidget(new BrivoTextLabel(resume(p), type.body(t.text, 1.05, 700), 2));
-    avancement->colonne->addWidget(new Barre(nombre(p, "pourcent") / 100.0));
-    c->addWidget(avancement);
+    // Wide: progress and the current step in a column of their own, the list beside them.
+    QVBoxLayout *tete = c;
+    QVBoxLayout *suite = c;
+    if (large_) {
+        auto *deux = new QWidget;
+        auto *h = new QHBoxLayout(deux);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(24);
+        gauche_ = new QWidget;
+        gauche_->setObjectName(QStringLiteral("colonne-avancement"));
+        gauche_->setFixedWidth(kColonne);
+        tete = new QVBoxLayout(gauche_);
+        tete->setContentsMargins(0, 0, 0, 0);
+        tete->setSpacing(16);
+        auto *droite = new QWidget;
+        suite = new QVBoxLayout(droite);
+        suite->setContentsMargins(0, 0, 0, 0);
+        suite->setSpacing(16);
+        h->addWidget(gauche_, 0, Qt::AlignTop);
+        h->addWidget(droite, 1, Qt::AlignTop);
+        c->addWidget(deux);
+    }
 
-    auto *courante = new Carte;
+    auto *avancement = new Carte;
+    {
+        // "2 / 6" in figures, the wording, then the rounded share in the accent colour.
+        auto *ligne = new QWidget;
+        ligne->setAccessibleName(resume(p));
+        auto *h = new QHBoxLayout(ligne);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(8);
+        h->addWidget(
+            new BrivoTextLabel(QString::number(int(nombre(p, "faites"))) + QStringLiteral(" / ")
+                                   + QString::number(int(nombre(p, "total"))),
+                               type.number(1.5, t.text)),
+            0, Qt::AlignBaseline);
+        h->addWidget(new BrivoTextLabel(libelleAvancement(p), type.body(t.text2)), 1,
+                     Qt::AlignBaseline);
+        h->addWidget(new BrivoTextLabel(
+                         QString::number(std::lround(nombre(p, "pourcent"))) + QStringLiteral(" %"),
+                         type.body(t.brandText, 1.0, 700)),
+                     0, Qt::AlignBaseline);
+        avancement->colonne->addWidget(ligne);
+    }
+    auto *barre = new Barre(partAffichee_.value_or(0.0));
+    barre_ = barre;
+    avancement->colonne->addWidget(barre);
+    tete->addWidget(avancement);
+    animerBarre(std::clamp(nombre(p, "pourcent") / 100.0, 0.0, 1.0));
+
     if (const std::optional<Json> e = this->courante(p)) {
+        auto *courante = new Carte;
         courante->colonne->addWidget(new BrivoTextLabel(QStringLiteral("Étape ") + texte(*e, "rang")
                                                             + QStringLiteral(" sur ")
                                                             + texte(*e, "sur"),
                                                         type.body(t.text2, 0.8, 700), 1));
-        courante->colonne->addWidget(new BrivoTextLabel(texte(*e, "titre"), type.display(1.4), 2));
+        {
+            auto *titre = new QWidget;
+            auto *h = new QHBoxLayout(titre);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->setSpacing(10);
+            h->addWidget(new BrivoIcon(symbole(texte(*e, "cle")), 26, t.brand), 0, Qt::AlignTop);
+            h->addWidget(new BrivoTextLabel(texte(*e, "titre"), type.display(1.4), 2), 1);
+            courante->colonne->addWidget(titre);
+        }
         courante->colonne->addWidget(
             new BrivoTextLabel(texte(*e, "pourquoi"), type.body(t.text2), 4));
         const auto choix = e->find("choix");
@@ -307,44 +457,45 @@ void OnboardingScreen::construire(QVBoxLayout *c)
                  .expand = true},
                 [this, etape]() { ouvrir(etape); }));
         }
-        c->addWidget(courante);
+        tete->addWidget(courante);
     } else {
-        delete courante;
-        c->addWidget(new BrivoAlert(QStringLiteral("Ton espace Brivo DAV est prêt. Bon travail !"),
-                                    BrivoTone::Success,
-                                    QStringLiteral("Toutes les étapes sont franchies")));
+        tete->addWidget(
+            new BrivoAlert(QStringLiteral("Ton espace Brivo DAV est prêt. Bon travail !"),
+                           BrivoTone::Success, QStringLiteral("Toutes les étapes sont franchies")));
     }
 
-    c->addWidget(new BrivoTextLabel(QStringLiteral("Le parcours"), type.eyebrow(), 1));
+    suite->addWidget(new BrivoTextLabel(QStringLiteral("Le parcours"), type.eyebrow(), 1));
     const QString cleCourante = texte(p, "courante");
     bool styleDansLaListe = false;
     for (const Json &e : liste) {
         styleDansLaListe = styleDansLaListe || texte(e, "cle") == QLatin1String("style");
         const bool faite = vrai(e, "faite");
         const bool estCourante = texte(e, "cle") == cleCourante;
-        c->addWidget(new RangeeEtape(faite         ? RangeeEtape::Marque::faite
-                                     : estCourante ? RangeeEtape::Marque::courante
-                                                   : RangeeEtape::Marque::autre,
-                                     texte(e, "rang"), texte(e, "titre"),
-                                     faite ? QStringLiteral("Fait") : texte(e, "pourquoi"), !faite,
-                                     [this, e]() { ouvrir(e); }));
+        suite->addWidget(new RangeeEtape(faite         ? RangeeEtape::Marque::faite
+                                         : estCourante ? RangeeEtape::Marque::courante
+                                                       : RangeeEtape::Marque::autre,
+                                         texte(e, "rang"), texte(e, "titre"),
+                                         faite ? QStringLiteral("Fait") : texte(e, "pourquoi"),
+                                         !faite, [this, e]() { ouvrir(e); }));
     }
     if (!styleDansLaListe) {
-        c->addWidget(new BrivoTextLabel(QStringLiteral("Sur ce Mac"), type.eyebrow(), 1));
-        c->addWidget(new RangeeEtape(
-            RangeeEtape::Marque::apparence, QStringLiteral("◐"),
-            QStringLiteral("Choisir ton apparence"),
-            QStringLiteral("Automatique, clair ou sombre : l’app suit ton appareil si tu ne "
-                           "choisis rien."),
-            true, [this]() {
-                ouvrir(Json{{"cle", "style"}});
-            }));
+        suite->addWidget(new BrivoTextLabel(QStringLiteral("Sur ce Mac"), type.eyebrow(), 1));
+        auto *apparence = new RangeeEtape(
+            styleChoisi_ ? RangeeEtape::Marque::faite : RangeeEtape::Marque::apparence,
+            QStringLiteral("◐"), QStringLiteral("Choisir ton apparence"),
+            styleChoisi_ ? QStringLiteral("Fait — modifiable à tout moment")
+                         : QStringLiteral("Automatique, clair ou sombre : l’app suit ton appareil "
+                                          "si tu ne choisis rien."),
+            true, [this]() { choisirApparence(); });
+        apparence->setObjectName(QStringLiteral("rangee-apparence"));
+        suite->addWidget(apparence);
     }
     if (!vrai(p, "renonce") && !vrai(p, "terminee"))
-        c->addWidget(new BrivoButton({.label = QStringLiteral("Ne plus me proposer ce parcours"),
-                                      .variant = BrivoButtonVariant::Ghost},
-                                     [this]() { renoncer(); }),
-                     0, Qt::AlignHCenter);
+        suite->addWidget(
+            new BrivoButton({.label = QStringLiteral("Ne plus me proposer ce parcours"),
+                             .variant = BrivoButtonVariant::Ghost},
+                            [this]() { renoncer(); }),
+            0, Qt::AlignHCenter);
     c->addStretch(1);
 }
 

@@ -4,12 +4,16 @@
 #include "core/liaison/passages_arrivee.h"
 #include "core/session/app_session.h"
 #include "core/storage/storage_test_support.h"
+#include "design/components/brivo_page.h"
+#include "design/kit/brivo_motion.h"
 #include "features/contrat/crochets_app.h"
 #include "features/onboarding/accueil_equipe_screen.h"
 #include "features/onboarding/onboarding_screen.h"
 #include "features/onboarding/open_module.h"
 #include "testing/brivo_test.h"
 #include "testing/service_local_process.h"
+
+#include <QLabel>
 
 namespace brivo::onboarding {
 namespace {
@@ -112,6 +116,97 @@ TEST_F(OnboardingTest, StepsLoadAndOpenTheirTargets)
                            "https://ailleurs.fr/p", "/accueil"}));
 }
 
+TEST_F(OnboardingTest, WideColumnsAppearanceAndTheMovingProgressBar)
+{
+    const bool reduit = BrivoMotion::reduced();
+    BrivoMotion::setReduced(false);
+    int choix = 0;
+    bool dejaChoisi = false;
+    QStringList pousses;
+    CrochetsPremierLancement &k = CrochetsApp::instance().premierLancement;
+    k.styleDejaChoisi = [&dejaChoisi]() -> QCoro::Task<bool> { co_return dejaChoisi; };
+    k.choisirStyle = [&choix](QWidget *) -> QCoro::Task<void> {
+        ++choix;
+        co_return;
+    };
+    CrochetsApp::instance().shell.push = [&pousses](QString l) -> QCoro::Task<QVariant> {
+        pousses.append(l);
+        co_return QVariant();
+    };
+    const auto texteDe = [](QWidget *w) {
+        QStringList l;
+        for (auto *t : w->findChildren<QLabel *>())
+            l << t->text();
+        return l;
+    };
+
+    OnboardingScreen e({});
+    e.resize(1280, 800);
+    e.show();
+    ASSERT_TRUE(test::waitUntil([&]() { return e.payload().has_value(); }));
+    test::pumpEvents();
+    // Wide: progress and current step in a column of 380 beside the list.
+    ASSERT_NE(e.colonneGauche(), nullptr);
+    EXPECT_EQ(e.colonneGauche()->width(), OnboardingScreen::kColonne);
+    EXPECT_TRUE(texteDe(e.colonneGauche()).contains(QStringLiteral("Inviter ton équipe")));
+    EXPECT_FALSE(texteDe(e.colonneGauche()).contains(QStringLiteral("Le parcours")));
+    // The bar grows from nothing to 2 steps out of 6 over 220 ms.
+    QVariantAnimation &barre = e.animationBarre();
+    EXPECT_EQ(barre.duration(), OnboardingScreen::kBarreMs);
+    EXPECT_DOUBLE_EQ(barre.startValue().toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(barre.endValue().toDouble(), 2.0 / 6.0);
+    barre.setCurrentTime(0);
+    EXPECT_DOUBLE_EQ(e.partAffichee(), 0.0);
+    barre.setCurrentTime(110);
+    EXPECT_GT(e.partAffichee(), 0.0);
+    EXPECT_LT(e.partAffichee(), 2.0 / 6.0);
+    barre.setCurrentTime(OnboardingScreen::kBarreMs);
+    EXPECT_DOUBLE_EQ(e.partAffichee(), 2.0 / 6.0);
+
+    // A step done elsewhere: the bar moves from where it stands to the new share.
+    barre.stop();
+    service.control("POST", QStringLiteral("arrivee/etapes-faites"), {{"cles", {"equipe"}}});
+    e.recharger();
+    ASSERT_TRUE(test::waitUntil([&]() {
+        return e.payload()->value("faites", 0) == 3 && barre.endValue().toDouble() > 0.4;
+    }));
+    EXPECT_DOUBLE_EQ(barre.startValue().toDouble(), 2.0 / 6.0);
+    EXPECT_DOUBLE_EQ(barre.endValue().toDouble(), 0.5);
+    barre.setCurrentTime(OnboardingScreen::kBarreMs);
+    EXPECT_DOUBLE_EQ(e.partAffichee(), 0.5);
+
+    // Narrow: one column.
+    e.resize(800, 600);
+    test::pumpEvents();
+    EXPECT_EQ(e.colonneGauche(), nullptr);
+
+    // The appearance row follows what this computer says, and choosing marks it.
+    auto *rangee = e.findChild<QWidget *>(QStringLiteral("rangee-apparence"));
+    ASSERT_NE(rangee, nullptr);
+    EXPECT_TRUE(texteDe(rangee).contains(
+        QStringLiteral("Automatique, clair ou sombre : l’app suit ton appareil si tu ne choisis "
+                       "rien.")));
+    e.choisirApparence();
+    ASSERT_TRUE(test::waitUntil([&]() { return e.styleChoisi(); }));
+    EXPECT_EQ(choix, 1);
+    test::pumpEvents();
+    rangee = e.findChild<QWidget *>(QStringLiteral("rangee-apparence"));
+    ASSERT_NE(rangee, nullptr);
+    EXPECT_TRUE(texteDe(rangee).contains(QStringLiteral("Fait — modifiable à tout moment")));
+    dejaChoisi = true;
+    OnboardingScreen autre({});
+    ASSERT_TRUE(test::waitUntil([&]() { return autre.styleChoisi() && autre.payload(); }));
+
+    // A "style" step chooses the appearance; "encaissement" opens the payment set-up.
+    test::runTask(openStep(&e, {{"cle", "style"}}, {}));
+    EXPECT_EQ(choix, 2);
+    test::runTask(openStep(&e, {{"cle", "encaissement"}, {"titre", "Encaisser"}}, {}));
+    EXPECT_EQ(pousses, QStringList{kRouteEncaissement});
+
+    k = {};
+    BrivoMotion::setReduced(reduit);
+}
+
 TEST_F(OnboardingTest, ALoadFailureShowsTheErrorThenKeepsThePayload)
 {
     service.addFault({{"kind", "unavailable"}, {"path_prefix", "/api/v1/demarrage/"}});
@@ -144,9 +239,17 @@ TEST_F(OnboardingTest, TeamWelcomeOnlyOnItsSpaceAndOnce)
     EXPECT_FALSE(PassagesArrivee::accueilEquipeEnAttente());
     auto *ecran = racine.findChild<BienvenueEquipeScreen *>();
     ASSERT_NE(ecran, nullptr);
+    EXPECT_EQ(ecran->titrePage(), QStringLiteral("Bienvenue"));
     ASSERT_TRUE(test::waitUntil([&]() { return ecran->payload().has_value(); }));
     EXPECT_EQ(BienvenueEquipeScreen::titre(*ecran->payload()),
               QStringLiteral("Bienvenue, Camille"));
+    // The page's own title, in its bar, once the payload is read.
+    EXPECT_EQ(ecran->titrePage(), QStringLiteral("Bienvenue, Camille"));
+    bool titreAffiche = false;
+    for (auto *l : ecran->findChildren<BrivoPageBarre *>())
+        for (auto *t : l->findChildren<QLabel *>())
+            titreAffiche = titreAffiche || t->text() == QStringLiteral("Bienvenue, Camille");
+    EXPECT_TRUE(titreAffiche);
     for (const QSize taille : {QSize(640, 480), QSize(800, 600), QSize(1280, 800)}) {
         racine.resize(taille);
         ecran->setGeometry(racine.rect());

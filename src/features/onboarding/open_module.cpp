@@ -68,13 +68,38 @@ QCoro::Task<void> ouvrirCible(QPointer<QWidget> context, QString titre,
         BrivoToast::show(context, kSurOrdinateur);
 }
 
+QCoro::Task<void> choisirStyle(QPointer<QWidget> context)
+{
+    const CrochetsPremierLancement &k = CrochetsApp::instance().premierLancement;
+    if (k.choisirStyle) {
+        QWidget *ou = context.data();
+        co_await k.choisirStyle(ou);
+    } else if (k.ouvrirApparence && context) {
+        QWidget *ou = context.data();
+        co_await k.ouvrirApparence(ou);
+    }
+}
+
+QCoro::Task<bool> styleDejaChoisi()
+{
+    const auto lire = CrochetsApp::instance().premierLancement.styleDejaChoisi;
+    if (!lire)
+        co_return false;
+    co_return co_await lire();
+}
+
 QCoro::Task<void> openStep(QPointer<QWidget> context, Json step, OuvrirModule onOpenModule)
 {
     const QString cle = step.is_object() ? textOf(step, "cle").value_or(QString()) : QString();
     if (cle == QLatin1String("style")) {
-        const auto apparence = CrochetsApp::instance().premierLancement.ouvrirApparence;
-        if (apparence && context)
-            co_await apparence(context);
+        if (context)
+            co_await choisirStyle(context);
+        co_return;
+    }
+    if (cle == QLatin1String("encaissement")) {
+        // The payment collection set-up, waited for until it closes.
+        QString location = kRouteEncaissement;
+        co_await NavigationApp::push(std::move(location));
         co_return;
     }
     const QString titre = step.is_object() ? textOf(step, "titre").value_or(QStringLiteral("Étape"))

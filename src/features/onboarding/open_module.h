@@ -36,8 +36,16 @@ inline const QString kSurOrdinateur =
 QCoro::Task<void> ouvrirCible(QPointer<QWidget> context, QString titre,
                               std::optional<CibleNative> cible, std::optional<QString> url,
                               OuvrirModule onOpenModule);
-// A step (or a choice) of the walkthrough: "style" chooses the appearance, any other opens its
-// target, module or page.
+// Where the payment collection set-up opens.
+inline const QString kRouteEncaissement = QStringLiteral("/paiements");
+
+// The appearance screen, then the choice recorded; nothing when the app has no such screen.
+QCoro::Task<void> choisirStyle(QPointer<QWidget> context);
+// Whether the appearance was already chosen on this computer (false when unknown).
+QCoro::Task<bool> styleDejaChoisi();
+
+// A step (or a choice) of the walkthrough: "style" chooses the appearance, "encaissement" opens
+// the payment set-up, any other opens its target, module or page.
 QCoro::Task<void> openStep(QPointer<QWidget> context, Json step, OuvrirModule onOpenModule);
 // A server path made absolute on the active server; an address beginning with "http" as it is.
 [[nodiscard]] QString adresseAbsolue(const QString &url);

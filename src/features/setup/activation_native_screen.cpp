@@ -5,6 +5,7 @@
 #include "design/components/brivo_field.h"
 #include "design/components/brivo_text_label.h"
 #include "design/components/brivo_toast.h"
+#include "design/kit/brivo_haptique.h"
 #include "design/kit/brivo_plateforme.h"
 #include "design/kit/screen_task.h"
 #include "design/theme/brivo_type.h"
@@ -268,6 +269,7 @@ QCoro::Task<void> ActivationNativeScreen::finir()
         co_return;
     }
     etape_ = EtapeActivation::secours;
+    BrivoHaptique::succes();
     NavigationApp::entrerDansLApp();
     if (surFermeture_)
         surFermeture_();
@@ -303,6 +305,7 @@ void ActivationNativeScreen::copierCode()
     if (!cles_)
         return;
     BrivoPlateforme::instance().copierLocal(sequenceLisible(cles_->recoverySequence));
+    BrivoHaptique::selection();
     BrivoToast::success(this, QStringLiteral("Code copié — effacé du presse-papiers dans 1 minute"),
                         true);
 }

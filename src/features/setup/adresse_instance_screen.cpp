@@ -3,6 +3,7 @@
 #include "core/storage/app_preferences.h"
 #include "design/components/brivo_button.h"
 #include "design/components/brivo_text_label.h"
+#include "design/kit/brivo_haptique.h"
 #include "design/kit/screen_task.h"
 #include "design/theme/brivo_type.h"
 #include "features/setup/controles/cadre_accueil.h"
@@ -35,11 +36,11 @@ AdresseInstanceScreen::AdresseInstanceScreen(QString adresse, bool ajout, QWidge
     cadre_->setRetenir([this] { return occupe_; });
     col->addWidget(cadre_);
     if (!adresse.trimmed().isEmpty()) {
-        champ_->setText(SaisieEspace::nettoyer(adresse));
+        champ_->setText(SaisieEspace::pourChamp(adresse));
     } else if (!ajout_) {
         if (const std::optional<SavedServer> actif = AppPreferences::getActiveServer();
             actif && champ_->text().isEmpty())
-            champ_->setText(SaisieEspace::nettoyer(actif->url));
+            champ_->setText(SaisieEspace::pourChamp(actif->url));
     }
     appliquer();
 }
@@ -123,6 +124,8 @@ void AdresseInstanceScreen::verifier()
                 co_return;
             self->occupe_ = false;
             self->erreur_ = erreur;
+            if (erreur)
+                BrivoHaptique::echec();
             self->appliquer();
         }(this, texte, ajout_));
 }

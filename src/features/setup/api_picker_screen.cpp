@@ -2,25 +2,28 @@
 
 #include "core/api/api_client.h"
 #include "core/crypto/liaison_service.h"
+#include "core/espaces/espaces_appareil.h"
 #include "core/espaces/resumes_espaces.h"
 #include "core/session/app_session.h"
 #include "core/storage/active_server_state.h"
 #include "core/storage/secure_storage.h"
-#include "design/components/brivo_avatar.h"
-#include "design/components/brivo_button.h"
 #include "design/components/brivo_confirm.h"
-#include "design/components/brivo_list_row.h"
+#include "design/components/brivo_kit_glyphs.h"
 #include "design/components/brivo_page.h"
+#include "design/components/brivo_spinner.h"
 #include "design/components/brivo_states.h"
 #include "design/components/brivo_text_label.h"
 #include "design/components/brivo_toast.h"
+#include "design/kit/brivo_haptique.h"
 #include "design/kit/screen_task.h"
 #include "design/theme/brivo_type.h"
 #include "features/contrat/navigation_app.h"
+#include "features/setup/espaces/carte_espace.h"
 
-#include <QMouseEvent>
-#include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace brivo::setup {
 
@@ -28,44 +31,8 @@ namespace {
 
 const QString kTitre = QStringLiteral("Espaces");
 const QString kRelier = QStringLiteral("Relier un espace");
-
-QString hoteDe(const QString &url)
-{
-    const QString h = QUrl(url).host();
-    return h.isEmpty() ? url : h;
-}
-
-// The three-line handle of a card: dragging it vertically moves the card.
-class Poignee final : public QWidget {
-public:
-    Poignee(QString nom, std::function<void(int dy)> lacher, QWidget *parent = nullptr)
-        : QWidget(parent), lacher_(std::move(lacher))
-    {
-        setFixedSize(36, 44);
-        setCursor(Qt::OpenHandCursor);
-        setAccessibleName(QStringLiteral("Déplacer ") + nom);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const BrivoTokens t = BrivoTokens::of(this);
-        QPainter p(this);
-        const double x0 = 11, x1 = 25;
-        for (int i = 0; i < 3; ++i)
-            p.fillRect(QRectF(x0, 16 + 6 * i, x1 - x0, 1.5), t.text3.qcolor());
-    }
-    void mousePressEvent(QMouseEvent *e) override { depart_ = e->globalPosition().y(); }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (lacher_)
-            lacher_(int(e->globalPosition().y() - depart_));
-    }
-
-private:
-    std::function<void(int)> lacher_;
-    double depart_ = 0;
-};
+// A card and the gap below it, for turning a drag into places.
+constexpr int kPas = 74;
 
 }  // namespace
 
@@ -79,15 +46,19 @@ ApiPickerScreen::ApiPickerScreen(QWidget *parent) : QWidget(parent)
     o.title = kTitre;
     o.maxWidth = 720;
     o.sections = {corps};
-    o.primaryAction = BrivoPageAction{QStringLiteral("plus"), kRelier, [this] { relier(); }};
-    o.onRefresh = [this] { charger(); };
+    o.primaryAction = BrivoPageAction{glyphe::plus(), kRelier, [this] { relier(); }};
+    o.onRefresh = [this]() -> QCoro::Task<void> { co_await charger(); };
+    // The spaces are the choice here: no company pill of the current one above them.
+    o.showCompany = false;
     auto *page = new BrivoPage(o, this);
     auto *racine = new QVBoxLayout(this);
     racine->setContentsMargins(0, 0, 0, 0);
     racine->addWidget(page);
     connect(&ResumesEspaces::instance(), &ResumesEspaces::changed, this,
             &ApiPickerScreen::reconstruire);
-    charger();
+    reconstruire();
+    // The skeleton shows until the saved servers are read, on the next turn.
+    QTimer::singleShot(0, this, [this]() { launch(this, charger()); });
 }
 
 bool ApiPickerScreen::estCourant(const SavedServer &serveur)
@@ -106,9 +77,18 @@ QString ApiPickerScreen::ligneCompte(int n)
                "directement un projet.");
 }
 
-void ApiPickerScreen::charger()
+QList<CarteEspace *> ApiPickerScreen::cartes() const
 {
+    return liste_ ? liste_->findChildren<CarteEspace *>(QString(), Qt::FindDirectChildrenOnly)
+                  : QList<CarteEspace *>();
+}
+
+QCoro::Task<void> ApiPickerScreen::charger()
+{
+    QPointer<ApiPickerScreen> self(this);
     serveurs_ = AppPreferences::getServers();
+    chargement_ = false;
+    reconstruire();
     utilises_.clear();
     for (const SavedServer &s : std::as_const(serveurs_))
         if (const std::optional<QDateTime> d = ResumesEspaces::derniereUtilisation(s.id))
@@ -116,20 +96,22 @@ void ApiPickerScreen::charger()
     reconstruire();
     launch(this, ResumesEspaces::instance().rafraichirTout(serveurs_),
            [](const BrivoApiError &) {});
-    launch(this, [](QPointer<ApiPickerScreen> self, QList<SavedServer> liste) -> QCoro::Task<void> {
-        bool change = false;
-        for (SavedServer &s : liste) {
-            const std::optional<SavedServer> neuf = co_await LiaisonService::rafraichirIdentite(s);
-            if (neuf) {
-                s = *neuf;
-                change = true;
-            }
-        }
-        if (self && change) {
-            self->serveurs_ = liste;
-            self->reconstruire();
-        }
-    }(this, serveurs_));
+    // Every identity at once; the answers are awaited together.
+    const QList<SavedServer> liste = serveurs_;
+    std::vector<QCoro::Task<std::optional<SavedServer>>> lectures;
+    for (const SavedServer &s : liste)
+        lectures.push_back(LiaisonService::rafraichirIdentite(s));
+    QHash<QString, SavedServer> changes;
+    for (auto &lecture : lectures)
+        if (const std::optional<SavedServer> neuf = co_await std::move(lecture))
+            changes.insert(neuf->id, *neuf);
+    if (!self || changes.isEmpty())
+        co_return;
+    for (SavedServer &s : serveurs_)
+        if (changes.contains(s.id))
+            s = changes.value(s.id);
+    reconstruire();
+    co_await EspacesAppareil::instance().charger();
 }
 
 QList<ApiPickerScreen::Action> ApiPickerScreen::actions(const SavedServer &s) const
@@ -154,23 +136,37 @@ void ApiPickerScreen::reordonner(int ancienne, int nouvelle)
     if (ancienne == nouvelle || ancienne < 0 || ancienne >= serveurs_.size() || nouvelle < 0
         || nouvelle >= serveurs_.size())
         return;
+    BrivoHaptique::selection();
     const SavedServer s = serveurs_.takeAt(ancienne);
     serveurs_.insert(nouvelle, s);
     AppPreferences::saveServers(serveurs_);
+    launch(this, EspacesAppareil::instance().charger());
     reconstruire();
 }
 
 void ApiPickerScreen::reconstruire()
 {
+    // The card with the keyboard keeps it across the rebuild (a move, a summary that changed).
+    std::optional<QString> focus;
+    if (auto *c = qobject_cast<CarteEspace *>(focusWidget()); c && c->hasFocus())
+        focus = c->serveur().id;
     while (QLayoutItem *item = colonne_->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     liste_ = nullptr;
     vide_ = nullptr;
+    squelette_ = nullptr;
     const BrivoTokens t = BrivoTokens::of(this);
     const BrivoType type(t);
+    if (chargement_) {
+        squelette_ = BrivoSquelette::liste(3);
+        colonne_->addWidget(squelette_);
+        return;
+    }
     if (serveurs_.isEmpty()) {
         vide_ = new BrivoEmptyState(
             {.icon = GlypheKit::Tiroir,
@@ -185,65 +181,70 @@ void ApiPickerScreen::reconstruire()
     colonne_->addWidget(
         new BrivoTextLabel(ligneCompte(int(serveurs_.size())), type.body(t.text2), 3));
     liste_ = new QWidget;
-    auto *cartes = new QVBoxLayout(liste_);
-    cartes->setContentsMargins(0, 0, 0, 0);
-    cartes->setSpacing(10);
+    auto *pile = new QVBoxLayout(liste_);
+    pile->setContentsMargins(0, 0, 0, 0);
+    pile->setSpacing(10);
     const bool plusieurs = serveurs_.size() > 1;
-    for (int i = 0; i < serveurs_.size(); ++i) {
+    const int n = int(serveurs_.size());
+    for (int i = 0; i < n; ++i) {
         const SavedServer s = serveurs_.at(i);
-        QString sous = hoteDe(s.url);
+        std::optional<QDateTime> utilise;
         if (utilises_.contains(s.id))
-            sous += QStringLiteral(" · ")
-                    + utilises_.value(s.id).toString(QStringLiteral("dd/MM/yyyy"));
-        QWidget *poignee = nullptr;
-        if (plusieurs)
-            poignee = new Poignee(s.name, [this, i](int dy) {
-                const int pas = 74;  // a card and its gap
-                reordonner(i, std::clamp(i + (dy + (dy >= 0 ? pas / 2 : -pas / 2)) / pas, 0,
-                                         int(serveurs_.size()) - 1));
-            });
-        auto *carte = new BrivoListRow(
-            {.leading = new BrivoAvatar({.name = s.name,
-                                         .photoUrl = s.logoUrl.value_or(QString()),
-                                         .size = 40,
-                                         .square = true,
-                                         .color = BrivoTokens::moduleColor(s.primaryColor)}),
-             .title = s.name,
-             .subtitle = sous,
-             .trailing = poignee,
-             .onTap = [this, s] { launch(this, ouvrirEspace(s)); },
-             .onLongPress = [this, s] { menu(s); },
-             .bold = estCourant(s)});
-        carte->setObjectName(QStringLiteral("carte-") + s.id);
-        cartes->addWidget(carte);
+            utilise = utilises_.value(s.id);
+        auto *carte = new CarteEspace(
+            {.serveur = s,
+             .resume = ResumesEspaces::instance().de(s.id),
+             .utilise = utilise,
+             .courant = estCourant(s),
+             .poignee = plusieurs,
+             .ouvrir =
+                 [this, s](std::optional<ChoixProjet> projet) {
+                     launch(this, ouvrirEspace(s, std::move(projet)));
+                 },
+             .menu = [this, s]() { menu(s); },
+             .glisser =
+                 [this, i, n](int dy) {
+                     const int places = (dy + (dy >= 0 ? kPas / 2 : -kPas / 2)) / kPas;
+                     reordonner(i, std::clamp(i + places, 0, n - 1));
+                 },
+             .deplacer = [this, i, n](int sens) { reordonner(i, std::clamp(i + sens, 0, n - 1)); }},
+            liste_);
+        pile->addWidget(carte);
     }
     colonne_->addWidget(liste_);
     if (plusieurs)
         colonne_->addWidget(new BrivoTextLabel(kIndice, type.body(t.text3, 0.85), 3));
+    if (focus) {
+        // The new cards would be shown on the next turn; focus needs them shown now.
+        liste_->show();
+        for (CarteEspace *c : cartes())
+            if (c->serveur().id == *focus)
+                c->setFocus(Qt::OtherFocusReason);
+    }
 }
 
-QCoro::Task<void> ApiPickerScreen::ouvrirEspace(SavedServer s)
+QCoro::Task<void> ApiPickerScreen::ouvrirEspace(SavedServer s, std::optional<ChoixProjet> projet)
 {
+    QPointer<ApiPickerScreen> self(this);
     const std::optional<ResumeEspace> r = ResumesEspaces::instance().de(s.id);
+    QPointer<QWidget> contexte = self.data();
     if (r && r->etat == EtatSessionEspace::aReconnecter) {
-        ApiClient::updateBaseUrl(s.url, s.id);
-        NavigationApp::goTab(QStringLiteral("/installation"));
+        co_await BasculeEspace::ouvrirReconnexion(contexte, s);
         co_return;
     }
-    if (AppSession::instance().user()) {
-        if (estCourant(s)) {
-            NavigationApp::pop();
-            co_return;
-        }
-        // Switching: the new space's session opens from the start route.
-        AppSession::instance().setUser(std::nullopt);
-        ApiClient::updateBaseUrl(s.url, s.id);
-        NavigationApp::goTab(QStringLiteral("/"));
+    if (!AppSession::instance().user()) {
+        if (projet)
+            ResumesEspaces::memoriserProjet(s.id, projet->id);
+        AppPreferences::setActiveServerId(s.id);
+        const std::optional<QString> jeton = co_await SecureStorage::getAccessToken(s.id);
+        NavigationApp::goTab(jeton ? QStringLiteral("/") : QStringLiteral("/installation"));
         co_return;
     }
-    AppPreferences::setActiveServerId(s.id);
-    const std::optional<QString> jeton = co_await SecureStorage::getAccessToken(s.id);
-    NavigationApp::goTab(jeton ? QStringLiteral("/") : QStringLiteral("/installation"));
+    if (estCourant(s) && !projet) {
+        NavigationApp::pop();
+        co_return;
+    }
+    co_await BasculeEspace::basculer(contexte, s, std::move(projet));
 }
 
 void ApiPickerScreen::menu(SavedServer s)
@@ -267,8 +268,10 @@ void ApiPickerScreen::menu(SavedServer s)
                    co_await self->deconnecter(s);
                else if (cle == QLatin1String("retirer"))
                    co_await self->retirer(s);
-               else if (cle == QLatin1String("reconnecter"))
-                   co_await self->ouvrirEspace(s);
+               else if (cle == QLatin1String("reconnecter")) {
+                   QPointer<QWidget> contexte = self.data();
+                   co_await BasculeEspace::ouvrirReconnexion(contexte, s);
+               }
            }(this, s, choix));
 }
 
@@ -287,13 +290,11 @@ QCoro::Task<void> ApiPickerScreen::deconnecter(SavedServer s)
         o);
     if (!ok || !self)
         co_return;
-    const std::optional<QString> access = co_await SecureStorage::getAccessToken(s.id);
-    co_await LiaisonService::revoquer(LiaisonService::clientPour(s.url, access));
-    co_await SecureStorage::clearTokens(s.id);
+    co_await deconnecterEspace(s);
     if (!self)
         co_return;
     BrivoToast::show(self, QStringLiteral("Déconnecté de ") + s.name + QStringLiteral("."));
-    self->charger();
+    self->reconstruire();
 }
 
 QCoro::Task<void> ApiPickerScreen::retirer(SavedServer s)
@@ -311,11 +312,7 @@ QCoro::Task<void> ApiPickerScreen::retirer(SavedServer s)
         o);
     if (!ok || !self)
         co_return;
-    const std::optional<QString> access = co_await SecureStorage::getAccessToken(s.id);
-    if (access)
-        co_await LiaisonService::revoquer(LiaisonService::clientPour(s.url, access));
-    co_await SecureStorage::clearTokens(s.id);
-    const QList<SavedServer> restants = AppPreferences::removeServer(s.id);
+    const QList<SavedServer> restants = co_await retirerEspace(s);
     if (!self)
         co_return;
     self->serveurs_ = restants;
@@ -324,14 +321,12 @@ QCoro::Task<void> ApiPickerScreen::retirer(SavedServer s)
 
 void ApiPickerScreen::relier()
 {
-    const QString cible = AppSession::instance().user()
-                              ? QStringLiteral("/connexion-adresse?ajout=1")
-                              : QStringLiteral("/installation");
-    launch(this, [](QPointer<ApiPickerScreen> self, QString cible) -> QCoro::Task<void> {
-        co_await NavigationApp::push(cible);
+    launch(this, [](QPointer<ApiPickerScreen> self) -> QCoro::Task<void> {
+        QPointer<QWidget> contexte = self.data();
+        co_await ouvrirRelierEspace(contexte);
         if (self)
-            self->charger();
-    }(this, cible));
+            co_await self->charger();
+    }(this));
 }
 
 }  // namespace brivo::setup

@@ -1,5 +1,7 @@
 #include "features/setup/connexion_navigateur_screen.h"
 
+#include "features/setup/controles/fondu_enchaine.h"
+
 #include "core/api/brivo_api_error.h"
 #include "core/crypto/liaison_service.h"
 #include "core/storage/app_preferences.h"
@@ -136,7 +138,7 @@ ConnexionNavigateurScreen::ConnexionNavigateurScreen(QWidget *parent) : QWidget(
     racine->addWidget(cadre_);
     if (const std::optional<SavedServer> actif = AppPreferences::getActiveServer();
         actif && champ_->text().isEmpty())
-        champ_->setText(SaisieEspace::nettoyer(actif->url));
+        champ_->setText(SaisieEspace::pourChamp(actif->url));
     appliquer();
 }
 
@@ -246,8 +248,21 @@ QString ConnexionNavigateurScreen::texteAttente() const
 
 void ConnexionNavigateurScreen::appliquer()
 {
-    vueFormulaire_->setVisible(!nom_);
-    vueAttente_->setVisible(nom_.has_value());
+    const bool attente = nom_.has_value();
+    const auto montrer = [this, attente]() {
+        vueFormulaire_->setVisible(!attente);
+        vueAttente_->setVisible(attente);
+    };
+    if (attente != attenteMontree_) {
+        // The two views replace each other with a cross-fade.
+        if (!fonduVues_)
+            fonduVues_ = new FonduEnchaine(nullptr, kFonduVuesMs, this);
+        fonduVues_->setCible(vueFormulaire_->parentWidget());
+        fonduVues_->changer(montrer);
+        attenteMontree_ = attente;
+    } else {
+        montrer();
+    }
     static_cast<BrivoTextLabel *>(texteAttente_)->setText(texteAttente());
     cadre_->setOccupe(nom_.has_value());
     auto *le = blocErreur_->layout();

@@ -11,6 +11,8 @@ class BrivoOrb;
 
 namespace brivo::setup {
 
+class FonduEnchaine;
+
 class CadreAccueil;
 class ChampEspace;
 
@@ -25,6 +27,9 @@ public:
     [[nodiscard]] static QUrl pageConnexion(const QString &urlVerifiee);
 
     [[nodiscard]] ChampEspace *champ() const { return champ_; }
+    // The 320 ms cross-fade between the form and the waiting view.
+    [[nodiscard]] FonduEnchaine *fonduVues() const { return fonduVues_; }
+    static constexpr int kFonduVuesMs = 320;
     [[nodiscard]] BrivoButton *boutonOuvrir() const { return ouvrir_; }
     [[nodiscard]] BrivoButton *boutonRouvrir() const { return rouvrir_; }
     [[nodiscard]] BrivoButton *boutonChanger() const { return changer_; }
@@ -50,6 +55,8 @@ private:
     CadreAccueil *cadre_ = nullptr;
     QWidget *vueFormulaire_ = nullptr;
     QWidget *vueAttente_ = nullptr;
+    FonduEnchaine *fonduVues_ = nullptr;
+    bool attenteMontree_ = false;
     BrivoOrb *orbeForm_ = nullptr;
     BrivoOrb *orbeAttente_ = nullptr;
     ChampEspace *champ_ = nullptr;

@@ -1,9 +1,13 @@
 #include "features/setup/inscription_setup.h"
 
+#include "core/erreurs/launch.h"
+#include "core/storage/app_preferences.h"
+#include "features/contrat/navigation_app.h"
 #include "features/contrat/registre_app.h"
 #include "features/setup/adresse_instance_screen.h"
 #include "features/setup/api_picker_screen.h"
 #include "features/setup/connexion_navigateur_screen.h"
+#include "features/setup/espaces/bascule_espace.h"
 #include "features/setup/nouvelle_connexion_screen.h"
 #include "features/setup/setup_screen.h"
 
@@ -30,8 +34,35 @@ void inscrireEntree(RegistreApp &registre)
                         [](const RouteContext &) { return new ApiPickerScreen; });
 }
 
+// The space menu: another saved space, linking one more, the list of spaces.
+void inscrireMenus(RegistreApp &registre)
+{
+    registre.commandeMenu(QStringLiteral("serveur"), [](const QString &id) {
+        QPointer<QWidget> racine = NavigationApp::rootContext();
+        if (!racine)
+            return;
+        for (const SavedServer &s : AppPreferences::getServers())
+            if (s.id == id)
+                return launch(racine, BasculeEspace::basculer(racine, s));
+    });
+    registre.commandeMenu(QStringLiteral("relierEspace"), [](const QString &) {
+        QPointer<QWidget> racine = NavigationApp::rootContext();
+        if (racine)
+            launch(racine, ouvrirRelierEspace(racine));
+    });
+    registre.commandeMenu(QStringLiteral("gererEspaces"), [](const QString &) {
+        launch(nullptr, [](QString location) -> QCoro::Task<void> {
+            co_await NavigationApp::push(std::move(location));
+        }(QStringLiteral("/instances")));
+    });
+}
+
 }  // namespace
 
-void inscrire(RegistreApp &registre) { inscrireEntree(registre); }
+void inscrire(RegistreApp &registre)
+{
+    inscrireEntree(registre);
+    inscrireMenus(registre);
+}
 
 }  // namespace brivo::setup

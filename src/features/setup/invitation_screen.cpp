@@ -8,6 +8,7 @@
 #include "design/kit/screen_task.h"
 #include "features/contrat/crochets_app.h"
 #include "features/contrat/navigation_app.h"
+#include "features/setup/espaces/bascule_espace.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -199,11 +200,11 @@ QCoro::Task<void> InvitationScreen::creer()
         co_return;
     }
     if (issue->first == IssueAdoption::Ajoute) {
-        // The active space stays; the new one waits in the list of spaces.
-        BrivoToast::success(NavigationApp::rootContext() ? NavigationApp::rootContext() : this,
-                            issue->second.name + QStringLiteral(" est ajouté à tes espaces."),
-                            true);
+        // The active space stays; the new one is offered for switching.
+        QPointer<QWidget> ou = NavigationApp::rootContext() ? NavigationApp::rootContext()
+                                                            : static_cast<QWidget *>(this);
         fermer();
+        co_await proposerOuvertureEspace(ou, issue->second);
         co_return;
     }
     NavigationApp::goTab(QStringLiteral("/bienvenue"));

@@ -1,21 +1,27 @@
 #include "features/setup/liaison_screen.h"
 
+#include "features/setup/controles/fondu_enchaine.h"
+
 #include "core/adresses/server_address.h"
 #include "core/api/api_client.h"
 #include "core/crypto/e2ee_key_service.h"
+#include "core/espaces/espaces_appareil.h"
 #include "core/espaces/resumes_espaces.h"
 #include "core/liaison/passages_arrivee.h"
 #include "core/liaison/reception_cle.h"
+#include "core/notifications/notification_service.h"
 #include "core/session/app_session.h"
 #include "core/storage/secure_storage.h"
 #include "design/components/brivo_avatar.h"
 #include "design/components/brivo_confirm.h"
 #include "design/components/brivo_spinner.h"
 #include "design/components/brivo_text_label.h"
+#include "design/kit/brivo_haptique.h"
 #include "design/kit/screen_task.h"
 #include "design/theme/brivo_type.h"
 #include "features/contrat/navigation_app.h"
 #include "features/setup/arrivee/adoption_commune.h"
+#include "features/setup/espaces/bascule_espace.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -95,9 +101,17 @@ LiaisonScreen::~LiaisonScreen()
 
 void LiaisonScreen::setEtape(EtapeLiaison etape)
 {
+    const bool change = etape != etape_;
     etape_ = etape;
     cadre()->setOccupe(etape == EtapeLiaison::connexion || etape == EtapeLiaison::cle);
-    reconstruire();
+    if (!change) {
+        reconstruire();
+        return;
+    }
+    if (!fonduEtapes_)
+        fonduEtapes_ = new FonduEnchaine(corps(), kFonduEtapesMs, this);
+    fonduEtapes_->setCible(corps());
+    fonduEtapes_->changer([this]() { reconstruire(); });
 }
 
 QCoro::Task<void> LiaisonScreen::derouler()
@@ -135,6 +149,7 @@ QCoro::Task<void> LiaisonScreen::derouler()
     }
     if (echec) {
         erreur_ = *echec;
+        BrivoHaptique::alerte();
         setEtape(EtapeLiaison::erreur);
         co_return;
     }
@@ -157,6 +172,7 @@ QCoro::Task<void> LiaisonScreen::derouler()
         if (!self)
             return;
         self->emojis_ = std::move(emojis);
+        BrivoHaptique::succes();
         self->setEtape(EtapeLiaison::emojis);
     };
     r.garderCle = [self](SecretBytes cle) -> QCoro::Task<void> {
@@ -179,6 +195,13 @@ QCoro::Task<void> LiaisonScreen::derouler()
             NavigationApp::goTab(QStringLiteral("/bienvenue"));
         } else {
             const SavedServer ajoute = *ajoute_;
+            try {
+                co_await guard(NotificationService::instance().enregistrerAppareilPour(ajoute));
+            } catch (const ScreenGone &) {
+                throw;
+            } catch (...) {
+            }
+            co_await guard(EspacesAppareil::instance().charger());
             try {
                 co_await guard(ResumesEspaces::instance().rafraichir(ajoute));
             } catch (const ScreenGone &) {
@@ -309,6 +332,18 @@ void LiaisonScreen::quitter(std::optional<QString> resultat)
         NavigationApp::goTab(QStringLiteral("/accueil"));
 }
 
+void LiaisonScreen::ouvrirAjoute()
+{
+    const std::optional<SavedServer> ajoute = ajoute_;
+    // The switch runs from the root, which outlives this screen.
+    QPointer<QWidget> racine = NavigationApp::rootContext();
+    if (!racine)
+        racine = window();
+    quitter();
+    if (ajoute && racine)
+        launch(racine, BasculeEspace::basculer(racine, *ajoute));
+}
+
 // --- views ---
 
 void LiaisonScreen::construire(QVBoxLayout *c)
@@ -386,7 +421,7 @@ void LiaisonScreen::construire(QVBoxLayout *c)
         if (note_)
             alerte(c, *note_, BrivoTone::Neutral);
         bouton(c, QStringLiteral("Ouvrir ") + nom + QStringLiteral(" maintenant"),
-               BrivoButtonVariant::Primary, [this]() { quitter(); });
+               BrivoButtonVariant::Primary, [this]() { ouvrirAjoute(); });
         bouton(c,
                actif ? QStringLiteral("Plus tard, rester dans ") + actif->name
                      : QStringLiteral("Plus tard"),

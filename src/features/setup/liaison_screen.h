@@ -16,6 +16,8 @@
 
 namespace brivo::setup {
 
+class FonduEnchaine;
+
 enum class EtapeLiaison { connexion, cle, emojis, erreur, ajoute };
 
 class LiaisonScreen final : public EcranArrivee {
@@ -25,6 +27,9 @@ public:
     ~LiaisonScreen() override;
 
     [[nodiscard]] EtapeLiaison etape() const { return etape_; }
+    // The 380 ms cross-fade of a change of step.
+    [[nodiscard]] FonduEnchaine *fonduEtapes() const { return fonduEtapes_; }
+    static constexpr int kFonduEtapesMs = 380;
     [[nodiscard]] const QString &titreStatut() const { return titre_; }
     [[nodiscard]] const QString &erreur() const { return erreur_; }
     [[nodiscard]] const std::optional<QString> &note() const { return note_; }
@@ -43,6 +48,8 @@ public:
     }
     void recommencer();
     // Leaves the screen with an optional result (the code screen reads it).
+    // Leaves this screen, then switches to the space just added.
+    void ouvrirAjoute();
     void quitter(std::optional<QString> resultat = std::nullopt);
 
     static inline const QString kNonStaff = QStringLiteral(
@@ -69,6 +76,7 @@ private:
 
     DemandeLiaison demande_;
     EtapeLiaison etape_ = EtapeLiaison::connexion;
+    FonduEnchaine *fonduEtapes_ = nullptr;
     QString titre_;
     QString libelle_;
     QString erreur_;

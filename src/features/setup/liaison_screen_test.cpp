@@ -5,12 +5,18 @@
 
 #include "core/api/api_client.h"
 #include "core/crypto/e2ee_key_service.h"
+#include "core/espaces/espaces_appareil.h"
 #include "core/liaison/cryptographie_liaison.h"
 #include "core/liaison/passages_arrivee.h"
+#include "core/notifications/notification_service.h"
 #include "core/session/app_session.h"
 #include "core/storage/secure_storage.h"
+#include "design/components/brivo_button.h"
+#include "design/kit/brivo_haptique.h"
+#include "design/kit/brivo_motion.h"
 #include "features/contrat/crochets_app.h"
 #include "features/setup/arrivee/arrivee_test_support.h"
+#include "features/setup/controles/fondu_enchaine.h"
 
 namespace brivo::setup {
 namespace {
@@ -179,6 +185,8 @@ TEST_F(LiaisonScreenTest, ASecondSpaceIsAddedBesideTheActiveOne)
                   .status,
               200);
     demande = pair({{"etape", "ouvrir"}});
+    // A push token is known: the added space learns where to send its notifications.
+    NotificationService::instance().injecterJeton(QStringLiteral("jeton-push-liaison"));
     LiaisonScreen e(DemandeLiaison::depuisCode(basePair, qs(demande["code"].get<std::string>())));
     e.resize(800, 600);
     e.show();
@@ -207,6 +215,24 @@ TEST_F(LiaisonScreenTest, ASecondSpaceIsAddedBesideTheActiveOne)
     EXPECT_EQ(cle->cle.toStdString(), compte.privee.view().toByteArray().toBase64().toStdString());
     EXPECT_EQ(cle->userId, 1);
     EXPECT_FALSE(allees.contains(QStringLiteral("/bienvenue")));
+    bool inscrit = false;
+    for (const Json &r : second.requestLog())
+        inscrit = inscrit || r["path"] == "/notifications/device-token/";
+    EXPECT_TRUE(inscrit);
+    EXPECT_EQ(EspacesAppareil::instance().espaces().size(), AppPreferences::getServers().size());
+    // "Ouvrir … maintenant" leaves the screen, then the app switches to the added space.
+    const QString ouvrir =
+        QStringLiteral("Ouvrir ") + e.ajoute()->name + QStringLiteral(" maintenant");
+    BrivoButton *bouton = nullptr;
+    for (auto *b : e.findChildren<BrivoButton *>())
+        if (b->isVisible() && b->state().label == ouvrir)
+            bouton = b;
+    ASSERT_NE(bouton, nullptr);
+    test::click(bouton);
+    ASSERT_TRUE(test::waitUntil([&]() { return allees.contains(QStringLiteral("/")); }));
+    EXPECT_EQ(AppPreferences::getActiveServerId(), id);
+    EXPECT_FALSE(AppSession::instance().user().has_value());
+    NotificationService::instance().reinitialiser();
 }
 
 TEST_F(LiaisonScreenTest, PairingTheActiveSpaceAgainRevokesItsPreviousDeviceSession)
@@ -251,11 +277,22 @@ TEST_F(LiaisonScreenTest, ANonStaffAccountIsRefusedAndSignedOut)
 
 TEST_F(LiaisonScreenTest, AnUnknownCodeShowsTheServiceMessage)
 {
+    // With motion: the failure cue plays and the step changes with its cross-fade.
+    const bool reduit = BrivoMotion::reduced();
+    BrivoMotion::setReduced(false);
+    QStringList indices;
+    BrivoHaptique::setObserver([&indices](const QString &c) { indices << c; });
     LiaisonScreen e(DemandeLiaison::depuisCode(base(), QStringLiteral("ZZZZ2222")));
+    e.resize(800, 600);
     e.show();
     ASSERT_TRUE(test::waitUntil([&]() { return e.etape() == EtapeLiaison::erreur; }));
     EXPECT_EQ(e.erreur(), QStringLiteral("Ce code est introuvable ou a expiré. Vérifie les 8 "
                                          "caractères."));
+    EXPECT_EQ(indices, QStringList{QStringLiteral("alerte")});
+    ASSERT_NE(e.fonduEtapes(), nullptr);
+    EXPECT_EQ(e.fonduEtapes()->animation().duration(), LiaisonScreen::kFonduEtapesMs);
+    BrivoHaptique::setObserver(nullptr);
+    BrivoMotion::setReduced(reduit);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/crypto/liaison_service.h"
 #include "core/storage/active_server_state.h"
 #include "features/contrat/navigation_app.h"
+#include "features/setup/espaces/bascule_espace.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -64,6 +65,13 @@ QString SaisieEspace::nettoyer(const QString &saisie)
     if (sansBlancs.endsWith(suffixe))
         sansBlancs.chop(suffixe.size());
     return sansBlancs;
+}
+
+QString SaisieEspace::pourChamp(const QString &adresse)
+{
+    const QString n = nettoyer(adresse);
+    return schemaSaisi(adresse) == QLatin1String("http") ? QStringLiteral("http") + kSeparateur + n
+                                                         : n;
 }
 
 bool SaisieEspace::estNom(const QString &saisie)
@@ -150,7 +158,7 @@ QCoro::Task<ErreurLiaison> relierParAdresse(QWidget *contexte, QString saisie, b
             co_return textes_liaison::kDejaDedans;
         if (!ecran)
             co_return std::nullopt;
-        co_await NavigationApp::push(QStringLiteral("/connexion?serveur=") + serveur.id);
+        co_await routeRelier(QStringLiteral("/connexion?serveur=") + serveur.id);
         co_return std::nullopt;
     }
     ApiClient::updateBaseUrl(serveur.url, serveur.id);

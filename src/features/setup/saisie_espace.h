@@ -19,6 +19,9 @@ public:
 
     // The bare space name, or a host possibly followed by ":" and a port.
     [[nodiscard]] static QString nettoyer(const QString &saisie);
+    // A saved address as the field shows it: cleaned, with "http://" kept in front when the
+    // address is plain http, so that the field reads back the same address.
+    [[nodiscard]] static QString pourChamp(const QString &adresse);
     // A bare space name: no "." and no ":".
     [[nodiscard]] static bool estNom(const QString &saisie);
     // Scheme (http or https, https when none is typed) + "://" + host; never a path.

@@ -8,6 +8,8 @@
 
 #include <QLineEdit>
 
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 namespace brivo::setup {
@@ -48,6 +50,27 @@ TEST(SaisieEspace, Readings)
     }
     EXPECT_EQ(SaisieEspace::hote(QStringLiteral("http://127.0.0.1:8000/x")),
               QStringLiteral("127.0.0.1"));
+}
+
+TEST(SaisieEspace, ASavedAddressReadsBackTheSameFromTheField)
+{
+    const struct {
+        const char *adresse;
+        const char *champ;
+    } cas[] = {
+        {"https://durand.brivo.fr/", "durand"},
+        {"https://groupe.exemple.com", "groupe.exemple.com"},
+        {"http://127.0.0.1:43751", "http://127.0.0.1:43751"},
+        {"HTTP://LOCALHOST:8000/admin/", "http://localhost:8000"},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.adresse);
+        const QString champ = SaisieEspace::pourChamp(QString::fromUtf8(c.adresse));
+        EXPECT_EQ(champ, QString::fromUtf8(c.champ));
+        EXPECT_EQ(QUrl(SaisieEspace::url(champ)).adjusted(QUrl::StripTrailingSlash),
+                  QUrl(QString::fromUtf8(c.adresse).toLower())
+                      .adjusted(QUrl::RemovePath | QUrl::StripTrailingSlash));
+    }
 }
 
 TEST(SaisieEspace, Validation)

@@ -10,6 +10,7 @@
 #include "design/components/brivo_spinner.h"
 #include "design/components/brivo_text_label.h"
 #include "design/components/brivo_toast.h"
+#include "design/kit/brivo_haptique.h"
 #include "design/kit/screen_task.h"
 #include "design/theme/brivo_type.h"
 #include "features/contrat/navigation_app.h"
@@ -313,6 +314,7 @@ void SetupScreen::continuer(std::optional<QString> url)
                    co_return;
                self->enCours_.reset();
                if (erreur) {
+                   BrivoHaptique::echec();
                    if (depuisChamp) {
                        self->erreurChamp_ = true;
                        self->champ_->setErreur(*erreur);

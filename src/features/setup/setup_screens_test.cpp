@@ -14,9 +14,11 @@
 #include "design/components/brivo_list_row.h"
 #include "design/components/brivo_pressable.h"
 #include "design/components/brivo_text_label.h"
+#include "design/kit/brivo_motion.h"
 #include "features/setup/connexion_test_support.h"
 #include "features/setup/controles/cadre_accueil.h"
 #include "features/setup/controles/champ_espace.h"
+#include "features/setup/controles/fondu_enchaine.h"
 #include "features/setup/navigateur_systeme.h"
 
 #include <QLineEdit>
@@ -162,9 +164,10 @@ TEST_F(EntreeTest, AddingTheSpaceAlreadyOpenIsRefused)
     EXPECT_EQ(e->erreurGenerale(), QStringLiteral("Tu es déjà dans cet espace."));
     EXPECT_TRUE(pousses.isEmpty());
 
-    // Without "ajout" the field starts from the active space.
+    // Without "ajout" the field starts from the active space, its plain http kept.
     auto sans = montrer<AdresseInstanceScreen>({1280, 800});
-    EXPECT_EQ(sans->champ()->text(), SaisieEspace::nettoyer(adresse()));
+    EXPECT_EQ(sans->champ()->text(), SaisieEspace::pourChamp(adresse()));
+    EXPECT_TRUE(sans->champ()->text().startsWith(QStringLiteral("http://")));
 }
 
 TEST_F(EntreeTest, BrowserSignInOpensTheConnectionPageAndWaits)
@@ -203,6 +206,53 @@ TEST_F(EntreeTest, BrowserSignInOpensTheConnectionPageAndWaits)
     test::click(e->boutonOuvrir());
     ASSERT_TRUE(test::waitUntil([&] { return !e->occupe(); }, 30000));
     EXPECT_EQ(e->erreur(), LiaisonService::refusInstance());
+}
+
+TEST_F(EntreeTest, TheHelpLineAndTheBrowserViewsCrossFade)
+{
+    BrivoMotion::setReduced(false);
+    // Each fade: its duration, the old picture fully shown at the start, half gone midway,
+    // gone at the end.
+    const auto verifier = [](FonduEnchaine *f, int duree) {
+        ASSERT_NE(f, nullptr);
+        ASSERT_NE(f->voile(), nullptr);
+        QVariantAnimation &a = f->animation();
+        EXPECT_EQ(a.duration(), duree);
+        a.setCurrentTime(0);
+        EXPECT_DOUBLE_EQ(f->opaciteVoile(), 1.0);
+        a.setCurrentTime(duree / 2);
+        EXPECT_GT(f->opaciteVoile(), 0.0);
+        EXPECT_LT(f->opaciteVoile(), 1.0);
+        a.setCurrentTime(duree);
+        EXPECT_EQ(f->voile(), nullptr);
+    };
+
+    ChampEspace champ({.libelle = QStringLiteral("Espace")});
+    champ.resize(440, 120);
+    champ.show();
+    test::pumpEvents();
+    EXPECT_EQ(champ.fonduAide(), nullptr);  // the first help line appears at once
+    champ.setText(QStringLiteral("https://exemple.fr"));
+    {
+        SCOPED_TRACE("ligne d’aide");
+        verifier(champ.fonduAide(), ChampEspace::kFonduAideMs);
+    }
+    EXPECT_EQ(champ.champ()->shownUnder(), QStringLiteral("Adresse personnalisée : exemple.fr"));
+
+    auto e = montrer<ConnexionNavigateurScreen>({1280, 800});
+    e->champ()->setText(adresse());
+    test::click(e->boutonOuvrir());
+    ASSERT_TRUE(test::waitUntil([&] { return e->espaceOuvert().has_value(); }, 30000));
+    {
+        SCOPED_TRACE("vues du navigateur");
+        verifier(e->fonduVues(), ConnexionNavigateurScreen::kFonduVuesMs);
+    }
+
+    // Reduced motion: no picture, the change is at once.
+    BrivoMotion::setReduced(true);
+    champ.setText(QStringLiteral("https://autre.fr"));
+    EXPECT_EQ(champ.fonduAide()->voile(), nullptr);
+    EXPECT_EQ(champ.champ()->shownUnder(), QStringLiteral("Adresse personnalisée : autre.fr"));
 }
 
 TEST_F(EntreeTest, NewConnectionCannotBeLeftAndReturnReconnects)

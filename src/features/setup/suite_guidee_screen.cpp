@@ -1,8 +1,11 @@
 #include "features/setup/suite_guidee_screen.h"
 
+#include "features/setup/controles/fondu_enchaine.h"
+
 #include "core/liaison/passages_arrivee.h"
 #include "design/components/brivo_avatar.h"
 #include "design/components/brivo_text_label.h"
+#include "design/kit/brivo_motion.h"
 #include "design/kit/screen_task.h"
 #include "design/theme/brivo_type.h"
 #include "features/contrat/navigation_app.h"
@@ -14,45 +17,77 @@
 
 namespace brivo::setup {
 
-namespace {
+PointsEtapes::PointsEtapes(int n, int courant, int depuis, QWidget *parent)
+    : QWidget(parent), n_(n), courant_(courant), depuis_(depuis < 0 ? courant : depuis)
+{
+    setFixedSize(n * 13 + 15 + 6, 7);
+    setAccessibleName(QStringLiteral("Étape %1 sur %2").arg(courant + 1).arg(n));
+    animation_.setStartValue(0.0);
+    animation_.setEndValue(1.0);
+    connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        t_ = v.toDouble();
+        update();
+    });
+    animer();
+}
 
-// One pill per step, the current one long and in the brand colour.
-class PointsEtapes final : public QWidget {
-public:
-    PointsEtapes(int n, int courant, QWidget *parent = nullptr)
-        : QWidget(parent), n_(n), courant_(courant)
-    {
-        setFixedSize(n * 13 + 15 + 6, 7);
-        setAccessibleName(QStringLiteral("Étape %1 sur %2").arg(courant + 1).arg(n));
+void PointsEtapes::setCourant(int courant)
+{
+    if (courant == courant_)
+        return;
+    depuis_ = courant_;
+    courant_ = courant;
+    setAccessibleName(QStringLiteral("Étape %1 sur %2").arg(courant + 1).arg(n_));
+    animer();
+}
+
+void PointsEtapes::animer()
+{
+    animation_.stop();
+    const int duree = BrivoMotion::of(kMs);
+    if (depuis_ == courant_ || duree <= 0) {
+        t_ = 1.0;
+        update();
+        return;
     }
+    t_ = 0.0;
+    animation_.setDuration(duree);
+    animation_.start();
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const BrivoTokens t = BrivoTokens::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        double x = 3;
-        for (int i = 0; i < n_; ++i) {
-            const double w = i == courant_ ? 22 : 7;
-            p.setBrush(QColor(i == courant_ ? t.brand : t.line2));
-            p.drawRoundedRect(QRectF(x, 0, w, 7), 3.5, 3.5);
-            x += w + 6;
-        }
+double PointsEtapes::largeur(int i) const
+{
+    const double de = i == depuis_ ? 22 : 7;
+    const double a = i == courant_ ? 22 : 7;
+    return de + (a - de) * t_;
+}
+
+void PointsEtapes::paintEvent(QPaintEvent *)
+{
+    const BrivoTokens t = BrivoTokens::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    double x = 3;
+    for (int i = 0; i < n_; ++i) {
+        const double w = largeur(i);
+        // The colour follows the width: brand when long, neutral when short.
+        const double part = (w - 7) / 15;
+        p.setBrush(lerpColor(t.line2, t.brand, std::clamp(part, 0.0, 1.0)).qcolor());
+        p.drawRoundedRect(QRectF(x, 0, w, 7), 3.5, 3.5);
+        x += w + 6;
     }
-
-private:
-    int n_;
-    int courant_;
-};
-
-}  // namespace
+}
 
 PermissionMicro &PermissionMicro::instance()
 {
     static PermissionMicro p;
     return p;
+}
+
+PointsEtapes *SuiteGuideeScreen::points() const
+{
+    return cadre()->compact() ? pointsCorps_.data() : pointsBandeau_.data();
 }
 
 bool SuiteGuideeScreen::peutAppeler(const UserModel &user)
@@ -77,7 +112,10 @@ SuiteGuideeScreen::SuiteGuideeScreen(UserModel user, QWidget *parent)
     o.compacte = {.cotes = 28, .haut = 24, .bas = 24, .largeurMax = 440, .centree = true};
     if (pas_.size() > 1) {
         const int n = int(pas_.size());
-        o.bandeau = [this, n]() { return new PointsEtapes(n, index_); };
+        o.bandeau = [this, n]() {
+            pointsBandeau_ = new PointsEtapes(n, index_);
+            return pointsBandeau_.data();
+        };
     }
     installer(std::move(o));
     cadre()->setRetenir([]() { return true; });
@@ -97,8 +135,16 @@ void SuiteGuideeScreen::actionPrincipale()
 void SuiteGuideeScreen::suivant()
 {
     if (index_ + 1 < int(pas_.size())) {
-        ++index_;
-        reconstruire();
+        if (!fonduEtapes_)
+            fonduEtapes_ = new FonduEnchaine(corps(), kFonduEtapesMs, this);
+        fonduEtapes_->setCible(corps());
+        fonduEtapes_->changer([this]() {
+            indexPrecedent_ = index_;
+            ++index_;
+            reconstruire();
+        });
+        if (pointsBandeau_)
+            pointsBandeau_->setCourant(index_);
         return;
     }
     NavigationApp::entrerDansLApp();
@@ -123,8 +169,11 @@ QCoro::Task<void> SuiteGuideeScreen::activerMicro()
 void SuiteGuideeScreen::construire(QVBoxLayout *c)
 {
     c->addStretch(1);
-    if (pas_.size() > 1 && cadre()->compact())
-        c->addWidget(new PointsEtapes(int(pas_.size()), index_), 0, Qt::AlignHCenter);
+    if (pas_.size() > 1 && cadre()->compact()) {
+        pointsCorps_ = new PointsEtapes(int(pas_.size()), index_, indexPrecedent_);
+        indexPrecedent_ = index_;
+        c->addWidget(pointsCorps_, 0, Qt::AlignHCenter);
+    }
     const BrivoTokens t = BrivoTokens::of(this);
     const BrivoType type(t);
     if (pas_[std::size_t(index_)] == PasSuite::bonjour) {

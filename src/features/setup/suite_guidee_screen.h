@@ -8,6 +8,9 @@
 #include "core/storage/app_preferences.h"
 #include "features/setup/arrivee/ecran_arrivee.h"
 
+#include <QPointer>
+#include <QVariantAnimation>
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -25,6 +28,33 @@ struct PermissionMicro {
     static PermissionMicro &instance();
 };
 
+class FonduEnchaine;
+
+// One pill per step, the current one long and in the brand colour; a change of step moves
+// width and colour over 220 ms (at once under reduced motion).
+class PointsEtapes final : public QWidget {
+    Q_OBJECT
+public:
+    PointsEtapes(int n, int courant, int depuis = -1, QWidget *parent = nullptr);
+    void setCourant(int courant);
+    [[nodiscard]] int courant() const { return courant_; }
+    // The width of pill i as drawn now.
+    [[nodiscard]] double largeur(int i) const;
+    [[nodiscard]] QVariantAnimation &animation() { return animation_; }
+    static constexpr int kMs = 220;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void animer();
+    int n_;
+    int courant_;
+    int depuis_;
+    double t_ = 1.0;
+    QVariantAnimation animation_;
+};
+
 class SuiteGuideeScreen final : public EcranArrivee {
     Q_OBJECT
 public:
@@ -35,6 +65,12 @@ public:
     [[nodiscard]] const std::optional<QString> &note() const { return note_; }
     [[nodiscard]] bool occupe() const { return occupe_; }
     void actionPrincipale();
+
+    // The step dots shown now (the top band's when wide, the body's when compact), and the
+    // cross-fade of a change of step.
+    [[nodiscard]] PointsEtapes *points() const;
+    [[nodiscard]] FonduEnchaine *fonduEtapes() const { return fonduEtapes_; }
+    static constexpr int kFonduEtapesMs = 360;
 
     // Superuser, or the "messagerie" or "visioconferences" permission.
     [[nodiscard]] static bool peutAppeler(const UserModel &user);
@@ -52,6 +88,10 @@ private:
     bool occupe_ = false;
     std::optional<SavedServer> serveur_;
     std::optional<QString> note_;
+    QPointer<PointsEtapes> pointsBandeau_;
+    QPointer<PointsEtapes> pointsCorps_;
+    int indexPrecedent_ = 0;
+    FonduEnchaine *fonduEtapes_ = nullptr;
 };
 
 }  // namespace brivo::setup

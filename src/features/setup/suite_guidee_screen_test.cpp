@@ -2,7 +2,9 @@
 
 #include "core/liaison/passages_arrivee.h"
 #include "core/storage/storage_test_support.h"
+#include "design/kit/brivo_motion.h"
 #include "features/contrat/crochets_app.h"
+#include "features/setup/controles/fondu_enchaine.h"
 #include "testing/brivo_test.h"
 
 namespace brivo::setup {
@@ -98,6 +100,44 @@ TEST_F(SuiteGuideeTest, MicrophoneStepGoesOnWhateverTheAnswerAndTheNoteShowsOnce
 
     SuiteGuideeScreen encore(user(false));
     EXPECT_FALSE(encore.note());
+}
+
+TEST_F(SuiteGuideeTest, AChangeOfStepMovesTheDotsAndCrossFades)
+{
+    const bool reduit = BrivoMotion::reduced();
+    BrivoMotion::setReduced(false);
+    PermissionMicro::instance().etat = []() { return PermissionMicro::Etat::aDemander; };
+    for (const QSize taille : {QSize(1280, 800), QSize(640, 480)}) {
+        SCOPED_TRACE(taille.width());
+        SuiteGuideeScreen e(user(true));
+        e.resize(taille);
+        e.show();
+        test::pumpEvents();
+        ASSERT_NE(e.points(), nullptr);
+        EXPECT_DOUBLE_EQ(e.points()->largeur(0), 22.0);
+        e.actionPrincipale();
+        test::pumpEvents();
+        // The top band's dots move in place; the body's are made again and move from the
+        // step before.
+        PointsEtapes *points = e.points();
+        ASSERT_NE(points, nullptr);
+        EXPECT_EQ(points->courant(), 1);
+        QVariantAnimation &a = points->animation();
+        EXPECT_EQ(a.duration(), PointsEtapes::kMs);
+        a.setCurrentTime(0);
+        EXPECT_DOUBLE_EQ(points->largeur(0), 22.0);
+        EXPECT_DOUBLE_EQ(points->largeur(1), 7.0);
+        a.setCurrentTime(PointsEtapes::kMs);
+        EXPECT_DOUBLE_EQ(points->largeur(0), 7.0);
+        EXPECT_DOUBLE_EQ(points->largeur(1), 22.0);
+        // The old step fades out over the new one.
+        ASSERT_NE(e.fonduEtapes(), nullptr);
+        ASSERT_NE(e.fonduEtapes()->voile(), nullptr);
+        EXPECT_EQ(e.fonduEtapes()->animation().duration(), SuiteGuideeScreen::kFonduEtapesMs);
+        e.fonduEtapes()->animation().setCurrentTime(SuiteGuideeScreen::kFonduEtapesMs);
+        EXPECT_EQ(e.fonduEtapes()->voile(), nullptr);
+    }
+    BrivoMotion::setReduced(reduit);
 }
 
 }  // namespace

@@ -47,10 +47,17 @@ Json etapes()
 Json demarrage(const Store &store)
 {
     const Json etat = store.document(kDemarrage, QStringLiteral("etat")).value_or(Json::object());
+    // Steps a test marked as done on top of the demo's.
+    const Json marquees =
+        store.document(kDemarrage, QStringLiteral("faites")).value_or(Json::array());
     Json e = etapes();
     int faites = 0;
     QString courante;
-    for (const Json &x : e) {
+    for (Json &x : e) {
+        if (marquees.is_array())
+            for (const Json &m : marquees)
+                if (m == x["cle"])
+                    x["faite"] = true;
         if (x["faite"] == true)
             ++faites;
         else if (courante.isEmpty())
@@ -118,6 +125,18 @@ void ajouterPremiersPas(ModuleContext &ctx)
           [&ctx](const Call &) { return renoncer(ctx, false); });
     r.add("GET", QStringLiteral("/api/v1/premiere-tache/equipe/"), Access::SignedIn,
           [](const Call &call) { return accueilEquipe(call); });
+    // Marks steps as done ({"cles": [...]}), as the service does once they are accomplished.
+    ctx.addControl(QStringLiteral("arrivee/etapes-faites"), [&ctx](const Json &body) {
+        const Json *cles = member(body, "cles");
+        if (!cles || !cles->is_array() || cles->size() > 64)
+            return HttpResponse::json(400, {{"cles", Json::array({"Liste attendue."})}});
+        Json liste = Json::array();
+        for (const Json &c : *cles)
+            if (c.is_string())
+                liste.push_back(c);
+        ctx.store.putDocument(kDemarrage, QStringLiteral("faites"), liste);
+        return HttpResponse::json(200, demarrage(ctx.store));
+    });
 }
 
 }  // namespace brivo::local::arrivee

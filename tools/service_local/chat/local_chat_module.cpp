@@ -10,6 +10,7 @@
 
 #include "core/json/brivo_json.h"
 #include "local_accounts_model.h"
+#include "local_chat_drive.h"
 #include "local_module_context.h"
 
 namespace brivo::local {
@@ -1143,6 +1144,7 @@ BRIVO_STAND_IN_MODULE(chat)
             return HttpResponse::noContent();
         });
     }
+    addChatDriveRoutes(context);
     if (context.config.control) {
         // Test control: the size of a sync page.
         r.add("POST", QStringLiteral("/chat/sync/page-size/"), in, [chat](const Call &c) {

@@ -3,8 +3,10 @@
 #include "core/adresses/server_address.h"
 #include "core/api/api_client.h"
 #include "core/crypto/e2ee_key_service.h"
+#include "core/espaces/espaces_appareil.h"
 #include "core/liaison/lien_liaison.h"
 #include "core/liaison/passages_arrivee.h"
+#include "core/notifications/notification_service.h"
 #include "core/session/app_session.h"
 #include "core/storage/app_preferences.h"
 #include "core/storage/secure_storage.h"
@@ -217,6 +219,12 @@ QCoro::Task<std::pair<IssueAdoption, SavedServer>> InvitationService::adopter(
         std::optional<QString> id = saved.id;
         co_await SecureStorage::saveTokens(std::move(access), std::move(refresh), std::move(id));
         PassagesArrivee::marquerAccueilEquipe(saved.id);
+        try {
+            co_await NotificationService::instance().enregistrerAppareilPour(saved);
+        } catch (const std::exception &e) {
+            qCInfo(lcInvitation) << "notifications de l’espace ajouté non inscrites :" << e.what();
+        }
+        co_await EspacesAppareil::instance().charger();
         co_return std::pair{IssueAdoption::Ajoute, saved};
     }
     if (connecte) {

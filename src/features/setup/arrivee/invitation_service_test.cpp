@@ -2,7 +2,9 @@
 // session, adoption on the active server and beside it on a second server.
 
 #include "features/setup/arrivee/invitation_service.h"
+#include "core/espaces/espaces_appareil.h"
 #include "core/liaison/passages_arrivee.h"
+#include "core/notifications/notification_service.h"
 #include "core/session/app_session.h"
 #include "core/storage/app_preferences.h"
 #include "core/storage/secure_storage.h"
@@ -132,7 +134,18 @@ TEST_F(InvitationTest, ASecondServerIsAddedBesideTheActiveOne)
 
     test::ServiceLocalProcess second;
     auto [instance, jetons, user] = creer(second, kHugo);
+    // A push token is known: the second server learns where to send its notifications.
+    NotificationService::instance().injecterJeton(QStringLiteral("jeton-push-invitation"));
     const auto [issue, saved] = test::runTask(InvitationService::adopter(instance, jetons, user));
+    bool inscrit = false;
+    for (const Json &r : second.requestLog())
+        inscrit = inscrit
+                  || (r["path"] == "/notifications/device-token/"
+                      && r["headers"].value("Authorization", std::string())
+                             == "Bearer " + jetons.access.toStdString());
+    EXPECT_TRUE(inscrit);
+    EXPECT_EQ(EspacesAppareil::instance().espaces().size(), 2);
+    NotificationService::instance().reinitialiser();
     EXPECT_EQ(issue, IssueAdoption::Ajoute);
     EXPECT_NE(saved.id, actif.id);
     EXPECT_EQ(AppPreferences::getActiveServerId(), actif.id);

@@ -1,5 +1,7 @@
 #include "features/setup/controles/champ_espace.h"
 
+#include "features/setup/controles/fondu_enchaine.h"
+
 #include "core/adresses/server_address.h"
 #include "design/components/brivo_field.h"
 #include "design/components/brivo_text_label.h"
@@ -154,7 +156,23 @@ void ChampEspace::rafraichir()
         suffixe_->setGeometry(x, (edit->height() - s.height()) / 2, s.width(), s.height());
     }
     edit->setAccessibleName(libelleLu(edit->text()));
-    champ_->setHelp(aide());
+    const QString nouvelle = aide();
+    const QString montree = champ_->shownUnder();
+    // Only a help line shown (no error in its place) fades into the next one.
+    BrivoTextLabel *ligne = nullptr;
+    if (!montree.isEmpty() && montree == aideMontree_ && nouvelle != montree)
+        for (auto *l : champ_->findChildren<BrivoTextLabel *>())
+            if (l->isVisible() && l->text() == montree)
+                ligne = l;
+    aideMontree_ = nouvelle;
+    if (ligne) {
+        if (!fonduAide_)
+            fonduAide_ = new FonduEnchaine(ligne, kFonduAideMs, this);
+        fonduAide_->setCible(ligne);
+        fonduAide_->changer([this, &nouvelle]() { champ_->setHelp(nouvelle); });
+    } else {
+        champ_->setHelp(nouvelle);
+    }
 }
 
 bool ChampEspace::eventFilter(QObject *watched, QEvent *event)

@@ -15,6 +15,8 @@ class BrivoTextLabel;
 
 namespace brivo::setup {
 
+class FonduEnchaine;
+
 // The space address field: one line that refuses whitespace and lower-cases what is typed;
 // while the text is a bare space name it shows the service's domain after the text, and its
 // help line says what will be opened.
@@ -47,6 +49,9 @@ public:
     // The help line for the current text (shown when there is no error).
     [[nodiscard]] QString aide() const;
     [[nodiscard]] static QString libelleLu(const QString &texte);
+    // The 180 ms cross-fade of the help line.
+    [[nodiscard]] FonduEnchaine *fonduAide() const { return fonduAide_; }
+    static constexpr int kFonduAideMs = 180;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -60,6 +65,8 @@ private:
     BrivoField *champ_ = nullptr;
     BrivoTextLabel *suffixe_ = nullptr;
     bool focusPris_ = false;
+    FonduEnchaine *fonduAide_ = nullptr;
+    QString aideMontree_;
 };
 
 }  // namespace brivo::setup

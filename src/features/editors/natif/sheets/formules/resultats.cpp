@@ -182,7 +182,8 @@ void ecrireResultats(YDoc &document, Grille &grille, const std::vector<ResultatE
     document.ecrireMap(QStringLiteral("cells"), ecritures);
     // Copied, not moved: the grid's cells stay in this thread's memory, where the next
     // computation allocates (cells made on other threads made the next edit up to twice as
-    // slow), and the copies reuse what the replaced cells free.
+    // slow), and each copy reuses what the cell it replaces frees (a grid holding both the old
+    // and the new cells until the end made the next edits twice as slow as well).
     for (const ResultatEcrit &r : resultats)
         grille.poser(feuilleDeCle(r.cle), ligneDeCle(r.cle), colDeCle(r.cle), r.cellule);
 }
