@@ -4,6 +4,7 @@
 #include "features/chat/core/chat_prefs.h"
 #include "features/chat/core/chat_store.h"
 #include "features/chat/core/notification_reply.h"
+#include "features/chat/liste/inscription_liste.h"
 #include "features/contrat/registre_app.h"
 
 namespace brivo::chat {
@@ -36,6 +37,7 @@ void inscrire(RegistreApp &registre)
             conversation, groupe, std::move(hotes), std::move(texte));
         co_return envoye;
     };
+    liste::inscrire(registre);
 }
 
 }  // namespace brivo::chat

@@ -494,6 +494,31 @@ QCoro::Task<void> ChatStore::setPrivacy(QString flag, bool value)
     }
 }
 
+QCoro::Task<std::optional<QString>> ChatStore::changerConfidentialite(QString flag, bool value)
+{
+    const std::optional<bool> avant =
+        privacy_.contains(flag) ? std::optional(privacy_.value(flag)) : std::nullopt;
+    privacy_[flag] = value;
+    emit privacyChanged();
+    QPointer<ChatStore> self(this);
+    std::exception_ptr echec;
+    try {
+        Json body = Json::object();
+        body[ss(flag)] = value;
+        co_await chatSend("PUT", QStringLiteral("/chat/settings/"), std::move(body));
+    } catch (...) {
+        echec = std::current_exception();
+    }
+    if (!echec || !self)
+        co_return std::nullopt;
+    if (avant)
+        privacy_[flag] = *avant;
+    else
+        privacy_.remove(flag);
+    emit privacyChanged();
+    co_return _detail(echec).value_or(chat_texts::kActionImpossible);
+}
+
 QCoro::Task<void> ChatStore::_chargerConfidentialite()
 {
     try {

@@ -99,6 +99,9 @@ public:
     // --- state, privacy, drafts ---
     QCoro::Task<std::optional<QString>> setState(ConvKey key, Json state);
     QCoro::Task<void> setPrivacy(QString flag, bool value);
+    // As setPrivacy, but a refused or failed request puts the previous value back and gives
+    // the error text.
+    QCoro::Task<std::optional<QString>> changerConfidentialite(QString flag, bool value);
     QCoro::Task<void> saveDraft(ConvKey key, QString text);
     QCoro::Task<std::optional<QString>> loadDraft(ConvKey key);
     QCoro::Task<void> loadAllDrafts();
