@@ -23,7 +23,9 @@
 #include "core/notifications/staff_notification_socket.h"
 #include "core/session/app_session.h"
 #include "features/auth/inscription_auth.h"
+#include "features/chat/conversation/agents_messagerie.h"
 #include "features/chat/conversation/inscription_conversation.h"
+#include "features/chat/core/chat_unread_service.h"
 #include "features/chat/inscription_chat.h"
 #include "features/editors/inscription_editors.h"
 #include "features/home/home_shell.h"
@@ -79,6 +81,33 @@ void inscrireApp(RegistreApp &registre)
             NotificationService &n = NotificationService::instance();
             launch(&n, n.refreshUnreadCount());
         });
+        // The chat engine and the agents' messaging run with the shell; its badge follows them.
+        chat::ChatUnreadService &chat = chat::ChatUnreadService::instance();
+        chat.setAgents(
+            {[]() { return int(conversation::AgentsMessagerie::instance().nonLusTotal()); },
+             []() {
+                 conversation::AgentsMessagerie &a = conversation::AgentsMessagerie::instance();
+                 launch(&a, a.demarrer());
+             },
+             []() { conversation::AgentsMessagerie::instance().arreter(); },
+             []() { return conversation::AgentsMessagerie::instance().relire(); }});
+        QObject::connect(&conversation::AgentsMessagerie::instance(),
+                         &conversation::AgentsMessagerie::agentsChanged, &chat,
+                         []() { chat::ChatUnreadService::instance().agentsChanged(); });
+        s.definir(QStringLiteral("chat-non-lus"),
+                  []() { chat::ChatUnreadService::instance().start(); });
+        s.definir(QStringLiteral("arret-chat-non-lus"),
+                  []() { chat::ChatUnreadService::instance().stop(); });
+        s.definir(QStringLiteral("chat-non-lus-rafraichir"), []() {
+            chat::ChatUnreadService &c = chat::ChatUnreadService::instance();
+            launch(&c, c.refresh());
+        });
+        s.nonLusMessagerie = [](QObject *context, std::function<void(int)> suivre) {
+            chat::ChatUnreadService &c = chat::ChatUnreadService::instance();
+            suivre(c.total());
+            QObject::connect(&c, &chat::ChatUnreadService::totalChanged, context,
+                             [suivre](int n) { suivre(n); });
+        };
     });
     k.shell.openAdminUrl = [](QString url, std::optional<QString> libelle) {
         return AppNav::openAdminUrl(std::move(url), std::move(libelle));

@@ -1,5 +1,7 @@
 #include "features/home/home_shell.h"
 
+#include <QPointer>
+
 #include "design/kit/brivo_immersif.h"
 #include "features/home/couches_shell.h"
 #include "features/home/creations_rapides.h"
@@ -76,6 +78,7 @@ void ServicesCoque::reset()
     recherche = {};
     reglages = {};
     ouvrirModule = {};
+    nonLusMessagerie = {};
 }
 
 BranchDepthObserver::BranchDepthObserver(QObject *parent) : QObject(parent) {}
@@ -125,10 +128,10 @@ void BranchDepthObserver::_publier()
 
 namespace {
 
-std::vector<OngletSidebar> ongletsSidebar()
+std::vector<OngletSidebar> ongletsSidebar(int nonLusMessagerie = 0)
 {
     return {{QStringLiteral("Ma journée"), QStringLiteral("dashboard"), 0},
-            {QStringLiteral("Messagerie"), QStringLiteral("chat"), 0},
+            {QStringLiteral("Messagerie"), QStringLiteral("chat"), nonLusMessagerie},
             {QStringLiteral("Apps"), QStringLiteral("app_store"), 0}};
 }
 
@@ -173,6 +176,11 @@ HomeShell::HomeShell(QObject *coque, QWidget *parent)
     };
     sidebar_ = new BrivoSidebarMac(std::move(o));
     row->addWidget(sidebar_);
+    if (ServicesCoque::instance().nonLusMessagerie)
+        ServicesCoque::instance().nonLusMessagerie(sidebar_, [s = QPointer(sidebar_)](int n) {
+            if (s)
+                s->setOnglets(ongletsSidebar(n));
+        });
     QWidget *pile = nullptr;
     if (coque_)
         QMetaObject::invokeMethod(coque_, "pile", Qt::DirectConnection,

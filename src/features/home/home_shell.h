@@ -43,6 +43,9 @@ public:
     std::function<void(QWidget *context)> reglages;
     // Opens a module of the dashboard from the sidebar.
     std::function<void(QWidget *context, const DashboardModule &module)> ouvrirModule;
+    // Calls back with the messaging's unread total now and on each change, while the context
+    // lives.
+    std::function<void(QObject *context, std::function<void(int)> suivre)> nonLusMessagerie;
     void reset();
 
 private:
