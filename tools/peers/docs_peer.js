@@ -1,6 +1,9 @@
 // Docs peer, one request per run: reads a JSON file (argv[2]) and prints the answer.
 //   {"cmd": "surligner", "cas": [{"code", "langage"|null}]}
 //     → per case highlight.js's relevance and its tokens [[text, "outer>inner classes"]]
+//   {"cmd": "prosemirror", "update": base64 yjs state, "pm": ProseMirror JSON}
+//     → {"lu": y-prosemirror's reading of the state's "default" fragment, "attendu": the
+//        given JSON with its defaults, "ecrit": base64 state of the JSON written by y-prosemirror}
 'use strict'
 const fs = require('fs')
 
@@ -31,7 +34,66 @@ function jetons (noeud, chemin, out) {
   return out
 }
 
+// The docs schema: node and mark types with the default attributes the editor's model uses.
+function schemaDocs () {
+  const { Schema } = require('prosemirror-model')
+  const a = (o) => Object.fromEntries(Object.entries(o).map(([k, v]) => [k, { default: v }]))
+  const blocs = { content: 'inline*', group: 'block' }
+  const cellule = { content: 'block+', attrs: a({ colspan: 1, rowspan: 1, colwidth: null }) }
+  const nodes = {
+    doc: { content: 'block+' },
+    paragraph: { ...blocs, attrs: a({ lineHeight: null, textAlign: 'left' }) },
+    heading: { ...blocs, attrs: a({ lineHeight: null, textAlign: 'left', level: 1 }) },
+    codeBlock: { content: 'text*', marks: '', group: 'block', code: true, attrs: a({ language: null }) },
+    blockquote: { content: 'block+', group: 'block' },
+    bulletList: { content: 'listItem+', group: 'block' },
+    orderedList: { content: 'listItem+', group: 'block', attrs: a({ start: 1 }) },
+    listItem: { content: 'block+' },
+    taskList: { content: 'taskItem+', group: 'block' },
+    taskItem: { content: 'block+', attrs: a({ checked: false }) },
+    table: { content: 'tableRow+', group: 'block' },
+    tableRow: { content: '(tableCell | tableHeader)+' },
+    tableCell: cellule,
+    tableHeader: cellule,
+    image: { group: 'block', atom: true, attrs: a({ src: null, alt: null, title: null, width: null, height: null, align: 'left', wrap: null }) },
+    mermaid: { group: 'block', atom: true, attrs: a({ code: '', theme: 'brivo' }) },
+    pageBreak: { group: 'block', atom: true },
+    horizontalRule: { group: 'block', atom: true },
+    text: { group: 'inline' }
+  }
+  const marks = {
+    link: { attrs: a({ href: null, target: '_blank', rel: 'noopener noreferrer nofollow', class: null }) },
+    textStyle: { attrs: a({ color: null, fontFamily: null, fontSize: null, fontWeight: null }) },
+    bold: {},
+    italic: {},
+    underline: {},
+    strike: {},
+    code: {},
+    highlight: { attrs: a({ color: null }) },
+    subscript: {},
+    superscript: {},
+    comment: { attrs: a({ id: null }), excludes: '' }
+  }
+  return new Schema({ nodes, marks })
+}
+
 const commandes = {
+  prosemirror (req) {
+    const Y = require('yjs')
+    const yp = require('y-prosemirror')
+    const schema = schemaDocs()
+    const doc = new Y.Doc()
+    Y.applyUpdate(doc, Buffer.from(req.update, 'base64'))
+    const lu = yp.yXmlFragmentToProseMirrorRootNode(doc.getXmlFragment('default'), schema)
+    lu.check()
+    const ecrit = yp.prosemirrorJSONToYDoc(schema, req.pm, 'default')
+    return {
+      lu: lu.toJSON(),
+      attendu: schema.nodeFromJSON(req.pm).toJSON(),
+      ecrit: Buffer.from(Y.encodeStateAsUpdate(ecrit)).toString('base64')
+    }
+  },
+
   surligner (req) {
     const hljs = hljsCommun()
     return req.cas.map(({ code, langage }) => {
