@@ -44,7 +44,7 @@ Json peer(const Json &req)
 
 TEST(SurligneurHljsTest, TokensMatchHighlightJsInNode)
 {
-    const Json cas = Json::array({
+    Json cas = Json::array({
         {{"code", "function f(a) {\n  return `x${a}` + 1.5 // fin\n}"}, {"langage", "javascript"}},
         {{"code", "interface P { nom: string; âge?: number }\nconst p: P = { nom: 'é' };"},
          {"langage", "typescript"}},
@@ -53,19 +53,35 @@ TEST(SurligneurHljsTest, TokensMatchHighlightJsInNode)
         {{"code", "#include <vector>\nint main() { std::vector<int> v{1, 2}; return 0; }"},
          {"langage", "cpp"}},
         {{"code", "SELECT nom, COUNT(*) FROM t WHERE id > 3 GROUP BY nom;"}, {"langage", "sql"}},
+        {{"code", "<div class=\"a\"><script>let x = 1;</script><style>p{color:red}</style></div>"},
+         {"langage", "xml"}},
+        {{"code", "<ul class=\"a\"><li id='b'>é &amp; x</li><!-- c --></ul>"}, {"langage", "xml"}},
         {{"code", "{\"a\": [1, true, null, \"😀\"]}"}, {"langage", "json"}},
         {{"code", "void main() { final s = 'dart'; print(s); }"}, {"langage", "dart"}},
         {{"code", "- a\n+ b\n  c"}, {"langage", "diff"}},
+        {{"code", "#!/bin/bash\nfor f in *.txt; do echo \"$f\"; done\nexit 0"},
+         {"langage", nullptr}},
         {{"code", "for f in *.txt; do\n  echo \"$f\" | grep -c x\ndone\nexit 0"},
          {"langage", nullptr}},
         {{"code", "package main\n\nimport \"fmt\"\n\nfunc main() {\n\tfmt.Println(\"salut\")\n}"},
          {"langage", nullptr}},
     });
+    // Every language of the code-block sheet on a text of many constructs.
+    for (const char *langage :
+         {"bash",       "c",     "cpp",        "csharp",   "css",  "diff",   "go",   "java",
+          "javascript", "json",  "kotlin",     "markdown", "php",  "python", "ruby", "rust",
+          "sql",        "swift", "typescript", "xml",      "yaml", "dart"})
+        cas.push_back({{"code",
+                        "// note \"a\\/b\" 'c' 42 0x1F 1e-3 true null\n"
+                        "if (x < 10 && y >= 2) { return f(x, [1, 2]); } # fin\n"
+                        "<b class=\"z\">x</b> /re+/g @decorateur $var `cmd`\n"
+                        "- puce: *emphase* **fort** [lien](http://a.b/c)"},
+                       {"langage", langage}});
     const Json attendu = peer({{"cmd", "surligner"}, {"cas", cas}});
     ASSERT_TRUE(attendu.is_array());
     SurligneurHljs s({.millisecondes = 10000});  // detection tries every grammar
     for (size_t i = 0; i < cas.size(); ++i) {
-        SCOPED_TRACE(cas[i]["code"].get<std::string>());
+        SCOPED_TRACE(cas[i].dump());
         const std::optional<QString> langage =
             cas[i]["langage"].is_null() ? std::nullopt
                                         : std::optional(qs(cas[i]["langage"].get<std::string>()));

@@ -1,9 +1,12 @@
-// Adapts the bundle to Qt's script engine (Qt 6.4): its regular expressions know no Unicode
-// property classes and, with the "u" flag, miss escaped characters such as \); its object
-// literals take `__proto__: null` for an own property. Letters become the ranges of XML name
-// characters (the ranges highlight.js used before) and grammars drop the "u" flag. Its sort
-// leaves some arrays unsorted (after an unshift) and is not stable: a stable merge sort
-// replaces it, as browsers' sort is.
+// Adapts the bundle to Qt's script engine (Qt 6.4):
+// - its regular expressions know no Unicode property classes: letters become the ranges of XML
+//   name characters (the ranges highlight.js used before);
+// - with the "u" flag they miss escaped characters such as \): grammars drop the flag;
+// - the source of /\// reads "\\/", which breaks every grammar built from sources: an escaped
+//   slash is written \x2f instead;
+// - object literals take `__proto__: null` for an own property: it is left out;
+// - its sort leaves some arrays unsorted (after an unshift) and is not stable: a stable merge
+//   sort replaces it, as browsers' sort is.
 'use strict'
 const fs = require('fs')
 const fichier = process.argv[2]
@@ -16,6 +19,7 @@ s = s.split('\\p{L}').join(lettres) // inside regular expression literals' class
 const dans = (t) => t.split('\\').join('\\\\') // inside string literals
 s = s.split('[\\\\p{XID_Start}_]').join('[' + dans(lettres) + '_]')
 s = s.split('\\\\p{XID_Continue}*').join('[' + dans(lettres + suite) + ']*')
+s = s.replace(/(?<!\\)((?:\\\\)*)\\\//g, '$1\\x2f')
 s = s.split('unicodeRegex:!0').join('unicodeRegex:!1')
 const tri = `(function () {
   function fusion (a, b, cmp) {
