@@ -164,6 +164,8 @@ TEST(SurligneurHljsTest, CodeBlockIsDrawnInItsColours)
         vue.resize(900, 500);
         vue.show();
         brivo::test::pumpEvents();
+        // Each line of code on its own line.
+        EXPECT_GT(vue.rectCaret({{1}, 20}).top(), vue.rectCaret({{1}, 0}).bottom() - 1);
         EXPECT_TRUE(brivo::test::paintsColour(&vue, QColor(0xC7, 0x92, 0xEA)));  // keyword
         EXPECT_TRUE(brivo::test::paintsColour(&vue, QColor(0xC3, 0xE8, 0x8D)));  // string
         brivo::test::saveScreenshot(&vue, QStringLiteral("docs_code"));
