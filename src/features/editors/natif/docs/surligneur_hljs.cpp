@@ -1,6 +1,7 @@
 #include "features/editors/natif/docs/surligneur_hljs.h"
 
 #include <QCache>
+#include <QCoreApplication>
 #include <QFile>
 #include <QJSEngine>
 #include <QJSValue>
@@ -123,11 +124,22 @@ struct SurligneurHljs::Etat {
             qCWarning(lcSurligneur) << "highlighter not started:" << fn.toString();
             return false;
         }
+        // The engine goes with the application, not with the static that holds this highlighter.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QObject::connect(app, &QObject::destroyed, m.get(), [this]() { arreter(); });
         moteur = std::move(m);
         fonction = fn;
         fil = QThread::currentThread();
         horsService = false;
         return true;
+    }
+
+    void arreter()
+    {
+        std::lock_guard l(verrou);
+        fonction = QJSValue();
+        moteur.reset();
+        horsService = true;
     }
 
     std::optional<Resultat> executer(const QString &code, const std::optional<QString> &langage)
