@@ -182,7 +182,7 @@ SurligneurHljs::SurligneurHljs() : SurligneurHljs(Limites{}) {}
 SurligneurHljs::SurligneurHljs(Limites limites) : d_(std::make_unique<Etat>())
 {
     d_->limites = limites;
-    d_->cache.setMaxCost(std::max(1, limites.entrees));
+    d_->cache.setMaxCost(std::max<qsizetype>(1, limites.enCache));
 }
 
 SurligneurHljs::~SurligneurHljs() = default;
@@ -201,7 +201,7 @@ std::optional<SurligneurCode::Resultat> SurligneurHljs::surligner(
         return std::nullopt;
     auto r = std::make_unique<std::optional<Resultat>>(d_->executer(code, langage));
     std::optional<Resultat> copie = *r;
-    d_->cache.insert(cle, r.release());
+    d_->cache.insert(cle, r.release(), code.size() + 1);
     return copie;
 }
 

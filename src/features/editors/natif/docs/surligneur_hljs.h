@@ -15,7 +15,7 @@ public:
     struct Limites {
         qsizetype caracteres = 64 * 1024;  // longer code is not highlighted
         int millisecondes = 400;           // a run past this is interrupted
-        int entrees = 256;                 // cached results
+        qsizetype enCache = 1 << 20;       // characters of code whose results are kept
     };
 
     SurligneurHljs();
