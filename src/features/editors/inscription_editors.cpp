@@ -5,6 +5,7 @@
 #include "features/contrat/registre_app.h"
 #include "features/contrat/route_location.h"
 #include "features/editors/editors_hub.h"
+#include "features/editors/natif/docs/surligneur_hljs.h"
 #include "features/editors/natif/ecran_editeur_natif.h"
 #include "features/editors/natif/sheets/formules/fonctions.h"
 #include "features/editors/natif/sheets/formules/noms_fr.h"
@@ -13,6 +14,8 @@ namespace brivo::editors {
 
 void inscrire(RegistreApp &registre)
 {
+    // Code blocks of docs pages are highlighted; the script engine starts with the first one.
+    docs::StyleDocs::setSurligneur(std::make_shared<docs::SurligneurHljs>());
     // The formula engine's tables are built at start, so the first recalculation of a sheet
     // does not pay for them.
     registre.service(QStringLiteral("Moteur de formules des feuilles de calcul"), []() {

@@ -153,7 +153,10 @@ std::shared_ptr<QTextLayout> VueDocs::layoutDe(const NoeudPtr &ptr, double large
         return it->second.layout;
     const StyleDocs style(echelle_);
     const StyleTexte base = style.base(n);
-    auto layout = std::make_shared<QTextLayout>(n.texte(), base.police());
+    // A line feed (code, hard breaks) breaks the line; the same length keeps offsets.
+    QString texte = n.texte();
+    texte.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    auto layout = std::make_shared<QTextLayout>(texte, base.police());
     QList<QTextLayout::FormatRange> formats;
     int debut = 0;
     if (n.tag == QLatin1String("codeBlock")) {
