@@ -2,8 +2,6 @@
 // the way, one commit and one captured update for the whole list.
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -123,13 +121,7 @@ void BrivoDoc::transactMap(const std::string &rootName, std::span<const std::uin
 {
     if (rootName.empty())
         throw EngineError("opération sans racine");
-    auto T0 = std::chrono::steady_clock::now();
-    auto TT = [&]() {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0)
-            .count();
-    };
     std::vector<MapWrite> writes = readMapWrites(bytes);
-    std::fprintf(stderr, "TMP decode %.1f\n", TT());
     if (writes.empty())
         return;
 
@@ -150,7 +142,6 @@ void BrivoDoc::transactMap(const std::string &rootName, std::span<const std::uin
                 slots[i] = &it->second;
         }
     });
-    std::fprintf(stderr, "TMP lookup %.1f\n", TT());
     doc_->transact([&](Transaction &tr) {
         for (std::size_t i = 0; i < n; ++i) {
             MapWrite &write = writes[i];
@@ -165,9 +156,7 @@ void BrivoDoc::transactMap(const std::string &rootName, std::span<const std::uin
                 mapSet(tr, root, write.key, std::move(*write.value));
             }
         }
-        std::fprintf(stderr, "TMP body %.1f\n", TT());
     });
-    std::fprintf(stderr, "TMP transact %.1f\n", TT());
 }
 
 }  // namespace brivo::crdt
