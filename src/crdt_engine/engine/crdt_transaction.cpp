@@ -60,10 +60,11 @@ void Doc::release(std::vector<ContentAny> &&collected)
 {
     // Below this, a thread costs more than the freeing.
     constexpr std::size_t kOnItsOwn = 4096;
-    if (releasing_.joinable())
-        releasing_.join();
     if (collected.size() < kOnItsOwn)
         return;
+    // One thread at a time: a large rewrite waits for the previous one's values.
+    if (releasing_.joinable())
+        releasing_.join();
     try {
         releasing_ = std::thread([values = std::move(collected)]() mutable { values.clear(); });
     } catch (const std::system_error &) {
