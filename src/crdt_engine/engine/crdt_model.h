@@ -10,6 +10,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -334,6 +335,8 @@ public:
     // observer, which is the only reader.
     std::unordered_set<AbstractType *> changed;
     bool trackChanges;
+    // Values of the items collected in the commit, freed once the transaction is over.
+    std::vector<ContentAny> collected;
 
     void addChanged(AbstractType *type);
 };
@@ -382,8 +385,12 @@ public:
 
 private:
     void commit(Transaction &tr);
+    // Frees the values collected by a transaction; many of them on a thread of their own, so
+    // that rewriting a large map does not wait for the old values to be freed.
+    void release(std::vector<ContentAny> &&collected);
 
     std::map<std::string, std::unique_ptr<AbstractType>> roots_;
+    std::thread releasing_;
     UpdateObserver observer_;
     AfterTransactionObserver afterTransaction_;
 };

@@ -1,4 +1,6 @@
 #include <random>
+#include <system_error>
+#include <thread>
 
 #include "crdt_engine/engine/crdt_model.h"
 #include "crdt_engine/engine/crdt_update.h"
@@ -50,6 +52,24 @@ Doc::~Doc()
 {
     // Types are owned by their items (in the store) and by `roots_`; the store goes first
     // only after the roots' items no longer matter.
+    if (releasing_.joinable())
+        releasing_.join();
+}
+
+void Doc::release(std::vector<ContentAny> &&collected)
+{
+    // Below this, a thread costs more than the freeing.
+    constexpr std::size_t kOnItsOwn = 4096;
+    if (collected.size() < kOnItsOwn)
+        return;
+    // One thread at a time: a large rewrite waits for the previous one's values.
+    if (releasing_.joinable())
+        releasing_.join();
+    try {
+        releasing_ = std::thread([values = std::move(collected)]() mutable { values.clear(); });
+    } catch (const std::system_error &) {
+        // No thread to be had: the values are freed here.
+    }
 }
 
 AbstractType *Doc::root(const std::string &name, TypeKind kind)
@@ -83,6 +103,7 @@ void Doc::transact(const std::function<void(Transaction &)> &body,
         failure = std::current_exception();
     }
     commit(tr);
+    release(std::move(tr.collected));
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -91,9 +112,11 @@ namespace {
 
 // Collects a deleted item and everything below it: children become GC blocks, the item itself
 // keeps its place with deleted content. Iterative, as types can nest without bound.
-void gcItem(BlockStore &store, Item *top)
+void gcItem(BlockStore &store, Item *top, std::vector<ContentAny> &collected)
 {
     if (!top->contentType()) {
+        if (auto *values = std::get_if<ContentAny>(&top->content))
+            collected.push_back(std::move(*values));
         top->content = ContentDeleted{top->length};
         return;
     }
@@ -123,7 +146,7 @@ void gcItem(BlockStore &store, Item *top)
     }
 }
 
-void tryGcDeleteSet(const DeleteSet &ds, BlockStore &store)
+void tryGcDeleteSet(const DeleteSet &ds, BlockStore &store, std::vector<ContentAny> &collected)
 {
     for (const auto &[client, ranges] : ds.clients) {
         auto found = store.clients.find(client);
@@ -136,7 +159,7 @@ void tryGcDeleteSet(const DeleteSet &ds, BlockStore &store)
                  si < blocks.size() && blocks[si]->id.clock < end; ++si) {
                 Item *item = asItem(blocks[si]);
                 if (item && item->deleted && !item->keep)
-                    gcItem(store, item);
+                    gcItem(store, item, collected);
             }
         }
     }
@@ -169,7 +192,7 @@ void Doc::commit(Transaction &tr)
     if (afterTransaction_)
         afterTransaction_(tr, afterState);
     if (gc)
-        tryGcDeleteSet(tr.deleteSet, store);
+        tryGcDeleteSet(tr.deleteSet, store, tr.collected);
     tryMergeDeleteSet(tr.deleteSet, store);
     for (const auto &[client, clock] : afterState) {
         auto before = tr.beforeState.find(client);

@@ -1,4 +1,5 @@
 #include "features/editors/natif/sheets/formules/calcul.h"
+#include "features/editors/natif/sheets/formules/tranches.h"
 
 #include "features/editors/natif/sheets/formules/fonctions.h"
 #include "features/editors/natif/sheets/modele/format_nombre.h"
@@ -214,6 +215,62 @@ void Grille::poser(int feuille, int ligne, int col, const Json &cellule)
         json = std::make_shared<Json>(cellule);
     }
     placer(feuille, ligne, col, depuisJson(std::move(json), ancienne), &trouvee);
+}
+
+void Grille::poserCartes(const std::vector<std::pair<CleCellule, const Json *>> &cartes)
+{
+    const std::size_t n = cartes.size();
+    // Cells taking their map in place, rewritten by slices: a cell belongs to the slice of its
+    // position, so that no two slices touch it. After a map placed otherwise (a new cell, a
+    // removal), later maps of that cell are placed otherwise too, in order. The cells' memory
+    // stays theirs: recopier allocates nothing for a map of the same shape.
+    std::vector<CelluleGrille *> enPlace(n, nullptr);
+    Tranches tranches(n);
+    const std::size_t parts = tranches.nombre();
+    tranches.executer([&](std::size_t t) {
+        std::unordered_set<std::uint64_t> autrement;
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto &[k, carte] = cartes[i];
+            const std::uint64_t position = positionCellule(ligneDeCle(k), colDeCle(k));
+            if (parts > 1 && HashPosition{}(position) % parts != t)
+                continue;
+            Cellules &cellules = feuilles_[std::size_t(feuilleDeCle(k))].cellules;
+            const auto it = carte->is_object() && !carte->empty() && !autrement.count(position)
+                                ? cellules.find(position)
+                                : cellules.end();
+            CelluleGrille *c = it == cellules.end() ? nullptr : &it->second;
+            if (!c || !c->aFormule || !c->json || c->json.use_count() != 1
+                || !memeFormule(*c->json, *carte) || !memeForme(*c->json, *carte)) {
+                autrement.insert(position);
+                continue;
+            }
+            recopier(const_cast<Json &>(*c->json), *carte);
+            // What placer leaves in a cell that keeps its formula.
+            c->aV = c->json->contains("v");
+            c->stockee = valeurStockee(c->json.get());
+            c->marque = 0;
+            c->calcul = 0;
+            c->enCours = false;
+            c->resultat = Valeur{};
+            enPlace[i] = c;
+        }
+    });
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto &[k, carte] = cartes[i];
+        const int feuille = feuilleDeCle(k), ligne = ligneDeCle(k), col = colDeCle(k);
+        CelluleGrille *c = enPlace[i];
+        if (!c) {
+            poser(feuille, ligne, col, *carte);
+            continue;
+        }
+        Feuille &f = feuilles_[std::size_t(feuille)];
+        couperCumuls(feuille, ligne, col);
+        c->ordre = ordre_++;
+        f.maxLigne = std::max(f.maxLigne, ligne);
+        f.maxCol = std::max(f.maxCol, col);
+        if (index_.pret && !c->indexee)
+            indexer(k, *c);
+    }
 }
 
 void Grille::poser(int feuille, int ligne, int col, Json &&cellule)

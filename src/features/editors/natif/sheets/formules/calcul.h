@@ -153,6 +153,9 @@ public:
     // A non-empty cell map replaces the cell; null or an empty map removes it.
     void poser(int feuille, int ligne, int col, const Json &cellule);
     void poser(int feuille, int ligne, int col, Json &&cellule);
+    // The maps placed as poser places them one after the other; the cells whose map is
+    // rewritten where it stands (a result written back) are rewritten on several threads.
+    void poserCartes(const std::vector<std::pair<CleCellule, const Json *>> &cartes);
     // Fast paths for a cell holding a plain value or a formula (no cell map kept).
     void poserValeur(int feuille, int ligne, int col, Valeur v);
     void poserFormule(int feuille, int ligne, int col, const QString &formule);

@@ -164,6 +164,63 @@ TEST(SheetsCaches, CellMapsRewrittenInPlaceReadAsNewOnes)
     EXPECT_EQ(std::get<QString>(g.at(f, 0, 0)->stockee), QStringLiteral("cinq"));
 }
 
+// Many maps placed together (several slices) leave the grid as placing them one by one does:
+// rewrites in place, new cells, removals, other formulas, maps held elsewhere, and cells
+// written several times in one list.
+TEST(SheetsCaches, MapsPlacedTogetherEqualMapsPlacedOneByOne)
+{
+    constexpr int kCellules = 40000;
+    auto carte = [](int i, double v) {
+        return Json{{"f", "=A" + std::to_string(i % 977 + 1)}, {"v", v}, {"m", std::to_string(v)}};
+    };
+    Grille ensemble, uneParUne;
+    std::vector<std::shared_ptr<const Json>> gardees;
+    for (Grille *g : {&ensemble, &uneParUne}) {
+        const int f = g->ajouterFeuille("s1", "Feuille 1");
+        for (int i = 0; i < kCellules; ++i)
+            g->poser(f, i, 1, carte(i, i));
+        gardees.push_back(g->at(f, 7, 1)->json);
+        (void)Calcul(*g).calculer(cle(f, 5, 1));
+    }
+    std::mt19937 hasard(7);
+    std::vector<std::pair<CleCellule, Json>> liste;
+    for (int i = 0; i < kCellules + 5000; ++i) {
+        const int ligne = int(hasard() % (kCellules + 2000));
+        const int sorte = int(hasard() % 20);
+        Json m = sorte == 0   ? Json()
+                 : sorte == 1 ? Json{{"f", "=B1+1"}, {"v", 3}}
+                 : sorte == 2 ? Json{{"v", "texte"}}
+                              : carte(ligne, double(hasard() % 1000) / 8);
+        liste.emplace_back(cle(0, ligne, 1), std::move(m));
+    }
+    liste.emplace_back(cle(0, 7, 1), carte(7, 99));
+    std::vector<std::pair<CleCellule, const Json *>> cartes;
+    for (const auto &[k, m] : liste) {
+        cartes.emplace_back(k, &m);
+        uneParUne.poser(0, ligneDeCle(k), colDeCle(k), m);
+    }
+    ensemble.poserCartes(cartes);
+
+    EXPECT_EQ(*gardees[0], carte(7, 7));
+    EXPECT_EQ(ensemble.cellulesFormules(), uneParUne.cellulesFormules());
+    int differences = 0;
+    for (int ligne = 0; ligne < kCellules + 2000; ++ligne) {
+        const CelluleGrille *a = ensemble.at(0, ligne, 1), *b = uneParUne.at(0, ligne, 1);
+        const bool egales = !a || !b ? a == b
+                                     : a->formule == b->formule && a->aV == b->aV
+                                           && texte(a->stockee) == texte(b->stockee)
+                                           && a->ordre == b->ordre && *a->json == *b->json;
+        if (!egales && ++differences <= 3)
+            ADD_FAILURE() << "row " << ligne + 1;
+    }
+    EXPECT_EQ(ensemble.etendue(0), uneParUne.etendue(0));
+    const auto recalcules = Calcul(ensemble).recalculer({cle(0, 5, 1)});
+    const auto attendus = Calcul(uneParUne).recalculer({cle(0, 5, 1)});
+    ASSERT_EQ(recalcules.size(), attendus.size());
+    for (std::size_t i = 0; i < recalcules.size(); ++i)
+        EXPECT_EQ(texte(recalcules[i].second), texte(attendus[i].second));
+}
+
 TEST(SheetsCaches, RandomEditsEqualAComputationFromScratch)
 {
     for (const unsigned graine : {1u, 2u, 3u}) {
