@@ -50,6 +50,8 @@ async function main() {
       groupKeys[e.key_version] = nacl.box.open(b(e.encrypted_group_key), b(e.nonce), b(e.distributor_public_key), keys.secretKey);
     const h = await api('GET', '/chat/groups/' + g.id + '/messages/?limit=50');
     out.groups[g.name] = {
+      id: g.id,
+      general: g.general || null,
       members: g.members.map((m) => m.email).sort(),
       unread: g.unread_count,
       messages: byId(h.messages).filter((m) => m.kind === 'user').map((m) => ({

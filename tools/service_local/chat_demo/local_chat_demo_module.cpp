@@ -24,6 +24,8 @@ const QString kKeys = QStringLiteral("chat_demo/keys");
 const QString kSeeded = QStringLiteral("chat_demo/seeded");
 const QString kRecords = QStringLiteral("e2ee/records");
 const QString kMessages = QStringLiteral("chat/messages");
+const QString kGroups = QStringLiteral("chat/groups");
+const QString kCounters = QStringLiteral("chat/counters");
 
 constexpr const char *kCamille = "camille.durand@brivo-demo.fr";
 constexpr const char *kJulien = "julien.moreau@brivo-demo.fr";
@@ -39,25 +41,28 @@ struct Line {
 
 const Line kWithJulien[] = {
     {Who::julien, 95,
-     "Bonjour Camille, j’ai vu le client de la Croix-Rousse ce matin : ils sont partants pour "
-     "le devis."},
+     "Bonjour Camille, j’ai vu le Restaurant Les Halles ce matin : ils sont partants pour le "
+     "devis de la salle."},
     {Who::camille, 90, "Excellente nouvelle ! Tu peux m’envoyer la proposition avant midi ?"},
     {Who::julien, 88, "Oui, je finalise les quantités et je te l’envoie."},
     {Who::julien, 20, "C’est envoyé. On en parle au point de 14 h ?"},
 };
 const Line kWithSophie[] = {
-    {Who::sophie, 180, "Bonjour Camille, les notes de frais de novembre sont prêtes à valider."},
-    {Who::camille, 170, "Merci Sophie, je regarde ça dans la journée."},
+    {Who::sophie, 180,
+     "Bonjour Camille, la facture F-2026-118 des Halles est toujours impayée : je les relance ?"},
+    {Who::camille, 170, "Oui, merci Sophie. Mets-moi en copie."},
     {Who::sophie, 45, "Petit rappel : la déclaration de TVA est à envoyer avant le 24 décembre."},
 };
+// The company's "Général", as the home page's card shows it: three unread, Julien last.
 const Line kGeneral[] = {
-    {Who::julien, 240,
+    {Who::camille, 240,
      "Bonjour à tous ! Le repas de fin d’année est confirmé jeudi midi, au bouchon de la rue "
      "Mercière."},
-    {Who::sophie, 230, "Parfait, je réserve pour six personnes."},
-    {Who::julien, 60, "Pensez à poser vos congés de Noël dans l’agenda avant vendredi."},
-    {Who::sophie, 10, "Les nouveaux badges du parking de la Part-Dieu sont à l’accueil."},
+    {Who::sophie, 230, "Parfait, je réserve pour toute l’équipe."},
+    {Who::julien, 60, "Les nouveaux badges du parking de la Part-Dieu sont à l’accueil."},
+    {Who::julien, 10, "Livraison des nappes en lin confirmée pour 16 h 30, quai Saint-Vincent."},
 };
+constexpr std::int64_t kGeneralId = 42;  // the id of the home page's card
 // Julien's answers, in turn.
 const char *const kAnswers[] = {
     "Bien reçu, je m’en occupe.",
@@ -217,6 +222,12 @@ struct ChatDemo {
     void seedGeneral(const Account &camille, const QByteArray &camillePub, const Account &julien,
                      const KeyPair &julienKeys, const Account &sophie, const KeyPair &sophieKeys)
     {
+        // The id of the home page's card, unless groups already took it.
+        const std::int64_t counter = ctx.store.document(kCounters, QStringLiteral("group"))
+                                         .value_or(Json(0))
+                                         .get<std::int64_t>();
+        if (counter < kGeneralId - 1)
+            ctx.store.putDocument(kCounters, QStringLiteral("group"), kGeneralId - 1);
         const auto group = call(julien, "POST", QStringLiteral("/chat/groups/"),
                                 {{"name", "Général"},
                                  {"description", "Toute l’équipe"},
@@ -239,17 +250,27 @@ struct ChatDemo {
                               {"encrypted_group_key", ss(b64(sealed))},
                               {"nonce", ss(b64(nonce))}});
         }
+        if (auto stored = ctx.store.document(kGroups, QString::number(*gid))) {
+            (*stored)["general"] = {{"entreprise", true},
+                                    {"nom_projet", "Groupe Durand & Fils"},
+                                    {"couleur", "#5B6CFF"},
+                                    {"initiales", "DF"},
+                                    {"courant", true}};
+            ctx.store.putDocument(kGroups, QString::number(*gid), *stored);
+        }
         const QString keys = QStringLiteral("/chat/groups/%1/keys/").arg(*gid);
         if (!call(julien, "POST", keys, {{"key_version", 1}, {"shares", shares}}))
             return;
         for (const Line &l : kGeneral) {
             const Sealed s = secretbox(groupKey, QString::fromUtf8(l.text));
-            const auto posted =
-                call(l.from == Who::julien ? julien : sophie, "POST", QStringLiteral("/chat/send/"),
-                     {{"group_id", *gid},
-                      {"encrypted_content", ss(s.ct)},
-                      {"nonce", ss(s.nonce)},
-                      {"key_version", 1}});
+            const Account &from = l.from == Who::julien   ? julien
+                                  : l.from == Who::sophie ? sophie
+                                                          : camille;
+            const auto posted = call(from, "POST", QStringLiteral("/chat/send/"),
+                                     {{"group_id", *gid},
+                                      {"encrypted_content", ss(s.ct)},
+                                      {"nonce", ss(s.nonce)},
+                                      {"key_version", 1}});
             if (posted)
                 backdate(*posted, l.minutesAgo);
         }

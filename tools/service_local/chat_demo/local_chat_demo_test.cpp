@@ -53,14 +53,15 @@ TEST(ChatDemo, CamilleOpensEverySeededMessageOnceHerKeyIsPublished)
     };
     const Row rows[] = {
         {"julien.moreau@brivo-demo.fr",
-         {"Bonjour Camille, j’ai vu le client de la Croix-Rousse ce matin : ils sont partants "
-          "pour le devis.",
+         {"Bonjour Camille, j’ai vu le Restaurant Les Halles ce matin : ils sont partants pour le "
+          "devis de la salle.",
           "Excellente nouvelle ! Tu peux m’envoyer la proposition avant midi ?",
           "Oui, je finalise les quantités et je te l’envoie.",
           "C’est envoyé. On en parle au point de 14 h ?"}},
         {"sophie.lambert@brivo-demo.fr",
-         {"Bonjour Camille, les notes de frais de novembre sont prêtes à valider.",
-          "Merci Sophie, je regarde ça dans la journée.",
+         {"Bonjour Camille, la facture F-2026-118 des Halles est toujours impayée : je les "
+          "relance ?",
+          "Oui, merci Sophie. Mets-moi en copie.",
           "Petit rappel : la déclaration de TVA est à envoyer avant le 24 décembre."}},
     };
     for (const Row &row : rows) {
@@ -79,11 +80,16 @@ TEST(ChatDemo, CamilleOpensEverySeededMessageOnceHerKeyIsPublished)
     EXPECT_EQ(general["members"],
               Json::array({"camille.durand@brivo-demo.fr", "julien.moreau@brivo-demo.fr",
                            "sophie.lambert@brivo-demo.fr"}));
-    EXPECT_EQ(general["unread"], 4);
+    // As the home page's card shows it: its id, the company, three unread, Julien last.
+    EXPECT_EQ(general["id"], 42);
+    EXPECT_EQ(general["general"]["nom_projet"], "Groupe Durand & Fils");
+    EXPECT_EQ(general["unread"], 3);
     const std::vector<std::string> group = texts(general["messages"]);
     ASSERT_EQ(group.size(), 4u);
-    EXPECT_EQ(group[1], "Parfait, je réserve pour six personnes.");
+    EXPECT_EQ(group[1], "Parfait, je réserve pour toute l’équipe.");
+    EXPECT_EQ(general["messages"][0]["from"], 1);
     EXPECT_EQ(general["messages"][1]["from"], 3);
+    EXPECT_EQ(general["messages"][3]["from"], 2);
 
     // Julien answers each direct message, sealed for her, in turn.
     EXPECT_EQ(seen["answers"], Json::array({"Bien reçu, je m’en occupe.",
