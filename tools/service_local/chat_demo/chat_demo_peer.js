@@ -54,6 +54,7 @@ async function main() {
       general: g.general || null,
       members: g.members.map((m) => m.email).sort(),
       unread: g.unread_count,
+      in_order: byId(h.messages).every((m, i, all) => i === 0 || all[i - 1].timestamp <= m.timestamp),
       messages: byId(h.messages).filter((m) => m.kind === 'user').map((m) => ({
         from: m.sender_id,
         text: groupKeys[m.key_version] ? text(nacl.secretbox.open(b(m.encrypted_content), b(m.nonce), groupKeys[m.key_version])) : null,

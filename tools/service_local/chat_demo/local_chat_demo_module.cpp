@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QDateTime>
 
+#include <algorithm>
+
 #include <span>
 
 #include <sodium.h>
@@ -41,8 +43,8 @@ struct Line {
 
 const Line kWithJulien[] = {
     {Who::julien, 95,
-     "Bonjour Camille, j’ai vu le Restaurant Les Halles ce matin : ils sont partants pour le "
-     "devis de la salle."},
+     "Bonjour Camille, j’ai eu le Restaurant Les Halles au téléphone : ils sont partants pour "
+     "le devis de la salle."},
     {Who::camille, 90, "Excellente nouvelle ! Tu peux m’envoyer la proposition avant midi ?"},
     {Who::julien, 88, "Oui, je finalise les quantités et je te l’envoie."},
     {Who::julien, 20, "C’est envoyé. On en parle au point de 14 h ?"},
@@ -258,6 +260,12 @@ struct ChatDemo {
                                     {"courant", true}};
             ctx.store.putDocument(kGroups, QString::number(*gid), *stored);
         }
+        // Its "created" line comes before the first message.
+        const int first = std::ranges::max(kGeneral, {}, &Line::minutesAgo).minutesAgo + 5;
+        for (const StoredRow &r : ctx.store.allRows(kMessages))
+            if (r.data.value("group_id", std::int64_t(0)) == *gid
+                && r.data.value("kind", "") == "system")
+                backdate({{"id", r.id}}, first);
         const QString keys = QStringLiteral("/chat/groups/%1/keys/").arg(*gid);
         if (!call(julien, "POST", keys, {{"key_version", 1}, {"shares", shares}}))
             return;

@@ -53,8 +53,8 @@ TEST(ChatDemo, CamilleOpensEverySeededMessageOnceHerKeyIsPublished)
     };
     const Row rows[] = {
         {"julien.moreau@brivo-demo.fr",
-         {"Bonjour Camille, j’ai vu le Restaurant Les Halles ce matin : ils sont partants pour le "
-          "devis de la salle.",
+         {"Bonjour Camille, j’ai eu le Restaurant Les Halles au téléphone : ils sont partants "
+          "pour le devis de la salle.",
           "Excellente nouvelle ! Tu peux m’envoyer la proposition avant midi ?",
           "Oui, je finalise les quantités et je te l’envoie.",
           "C’est envoyé. On en parle au point de 14 h ?"}},
@@ -84,6 +84,7 @@ TEST(ChatDemo, CamilleOpensEverySeededMessageOnceHerKeyIsPublished)
     EXPECT_EQ(general["id"], 42);
     EXPECT_EQ(general["general"]["nom_projet"], "Groupe Durand & Fils");
     EXPECT_EQ(general["unread"], 3);
+    EXPECT_TRUE(general["in_order"].get<bool>());
     const std::vector<std::string> group = texts(general["messages"]);
     ASSERT_EQ(group.size(), 4u);
     EXPECT_EQ(group[1], "Parfait, je réserve pour toute l’équipe.");
