@@ -3,6 +3,7 @@
 // published her key, a few direct conversations and the "Général" group are written for her,
 // sealed as clients seal them (NaCl box between the two keys, group keys sealed per member),
 // through the chat's own routes. Julien answers Camille's direct messages with a short line.
+// Under --control they are off until a test turns them on.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -108,6 +109,7 @@ struct KeyPair {
 
 struct ChatDemo {
     ModuleContext &ctx;
+    bool enabled = false;
 
     std::optional<Account> account(const char *email) const
     {
@@ -338,10 +340,26 @@ BRIVO_STAND_IN_MODULE(chat_demo)
         return;
     if (sodium_init() < 0)
         return;
-    auto demo = std::make_shared<ChatDemo>(ChatDemo{context});
-    context.onDemo([demo]() { demo->prepare(); });
-    onChatRead(context, [demo](std::int64_t user) { demo->seedFor(user); });
-    context.onFrame([demo](std::int64_t user, const Json &frame) { demo->answer(user, frame); });
+    // Under test control the conversations stay out of the other tests' way: a test turns
+    // them on with "/__control__/chat-demo".
+    auto demo = std::make_shared<ChatDemo>(ChatDemo{context, !context.config.control});
+    context.onDemo([demo]() {
+        if (demo->enabled)
+            demo->prepare();
+    });
+    context.addControl(QStringLiteral("chat-demo"), [demo](const Json &) {
+        demo->enabled = true;
+        demo->prepare();
+        return HttpResponse::json(200, {{"enabled", true}});
+    });
+    onChatRead(context, [demo](std::int64_t user) {
+        if (demo->enabled)
+            demo->seedFor(user);
+    });
+    context.onFrame([demo](std::int64_t user, const Json &frame) {
+        if (demo->enabled)
+            demo->answer(user, frame);
+    });
 }
 
 }  // namespace brivo::local

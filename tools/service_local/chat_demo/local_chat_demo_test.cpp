@@ -36,6 +36,7 @@ std::vector<std::string> texts(const Json &messages)
 TEST(ChatDemo, CamilleOpensEverySeededMessageOnceHerKeyIsPublished)
 {
     ServiceLocalProcess service;
+    service.control("POST", QStringLiteral("chat-demo"));
     const Json seen = camilleReads(service);
     ASSERT_TRUE(seen.is_object() && !seen.contains("error")) << seen.dump();
 
@@ -112,12 +113,14 @@ TEST(ChatDemo, KeptDatabaseKeepsKeysAndIsNotSeededAgain)
     Json julienKey;
     {
         ServiceLocalProcess first(args);
+        first.control("POST", QStringLiteral("chat-demo"));
         julienKey = pubkeyOf(first, 2);
         ASSERT_TRUE(julienKey.is_string());
         ASSERT_TRUE(camilleReads(first)["groups"].contains("Général"));
         first.stop();
     }
     ServiceLocalProcess again(args);
+    again.control("POST", QStringLiteral("chat-demo"));
     EXPECT_EQ(pubkeyOf(again, 2), julienKey);
     // A new key of Camille's: the old conversations stay (sealed for her former key), none
     // are added, and Julien still answers with her new key.
