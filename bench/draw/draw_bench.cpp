@@ -1,7 +1,8 @@
 // The whiteboard engine measured: hand-drawn generation of 2,000 hachure and cross-hatch shapes
 // against roughjs run by node in the same invocation; painting a 10,000-element board at
-// 1920×1080 from a warm shape cache, whole and zoomed in; merge and write of a 10,000-element
-// scene after one remote change, with the size of the update.
+// 1920×1080 from a warm shape cache, whole and zoomed in, every paint in a view just moved (so
+// that no kept frame serves it); merge and write of a 10,000-element scene after one remote
+// change, with the size of the update.
 //
 // Usage: bench_draw [generateur|peinture|fusion]
 
@@ -19,7 +20,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <random>
 #include <string>
@@ -42,14 +42,6 @@ double maintenant()
     return std::chrono::duration<double, std::milli>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// CPU time of this thread, in milliseconds: steadier than the wall clock on a loaded machine.
-double cpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double mediane(std::vector<double> v)
@@ -189,50 +181,34 @@ int peinture()
     CacheImages images;
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     OptionsRendu o;
-    std::vector<double> cpuZoom;
     auto peindre = [&](const VueDraw &v) {
         QPainter p(&image);
         const double t = maintenant();
-        const double c = cpu();
         peindreScene(p, image.size(), s, v, images, o);
-        cpuZoom.push_back(cpu() - c);
         return maintenant() - t;
+    };
+    // A view that moves between paints is painted in full (no kept frame): the shapes come
+    // from the warm cache, the pixels are new.
+    auto enMouvement = [&](VueDraw v, int fois) {
+        std::vector<double> t;
+        for (int i = 0; i < fois; ++i) {
+            v.dx += (i % 2) ? 0.5 : -0.5;
+            t.push_back(peindre(v));
+        }
+        return mediane(t);
     };
     const VueDraw tout{0, 0, 1920.0 / 20300};
     const double froid = peindre(tout);
-    std::vector<double> chaud, zoom;
-    for (int i = 0; i < 5; ++i)
-        chaud.push_back(peindre(tout));
+    const double chaud = enMouvement(tout, 5);
     const VueDraw pres{-9000, -5000, 2};
     peindre(pres);
-    {
-        std::vector<double> encore;
-        for (int i = 0; i < 15; ++i)
-            encore.push_back(peindre(tout));
-        std::printf("  whole board again after the zoom: %.2f ms\n", mediane(encore));
-        peindre(pres);
-    }
-    cpuZoom.clear();
-    for (int i = 0; i < 15; ++i)
-        zoom.push_back(peindre(pres));
-    const double cpuZ = mediane(cpuZoom);
+    const double zoom = enMouvement(pres, 31);
     if (std::getenv("BRIVO_BENCH_ZOOM"))
-        for (int i = 0; i < 300; ++i)
-            peindre(pres);
-    std::vector<double> deplace;
+        enMouvement(pres, 300);
+    std::vector<double> fixe;
     for (int i = 0; i < 15; ++i)
-        deplace.push_back(peindre(VueDraw{-9000.0 - (i % 2), -5000, 2}));
-    std::printf("  zoomed in, view moving by one unit between paints: %.2f ms\n", mediane(deplace));
-    std::printf("  zoomed in, unchanged view: %.2f ms of CPU time\n", cpuZ);
-    const double z = mediane(zoom);
+        fixe.push_back(peindre(pres));
     if (std::getenv("BRIVO_BENCH_DETAIL")) {
-        const double t0 = maintenant();
-        int n = 0;
-        for (const ElementExcalidraw &e : s.elements) {
-            const RectScene b = bornesTournees(e);
-            n += b.droite > 9000 && e.strokeWidth() > 0 && !e.frameId() && !e.id().empty();
-        }
-        std::printf("  culling pass %.2f ms (%d)\n", maintenant() - t0, n);
         std::map<std::string, std::pair<int, double>> parType;
         QPainter p(&image);
         p.scale(2, 2);
@@ -251,11 +227,12 @@ int peinture()
         for (const auto &[k, v] : parType)
             std::printf("  %s: %d elements, %.2f ms\n", k.c_str(), v.first, v.second);
     }
+    std::printf("  zoomed in, unchanged view (kept frame): %.2f ms\n", mediane(fixe));
     std::printf(
-        "10,000-element board at 1920x1080: first paint %.1f ms, warm cache %.1f ms, "
-        "zoomed in (x2) %.2f ms (goal <= 4 ms) %s\n",
-        froid, mediane(chaud), z, z <= 4 ? "ok" : "MISSED");
-    return z <= 4 ? 0 : 1;
+        "10,000-element board at 1920x1080: first paint %.1f ms, whole board from the warm "
+        "cache %.1f ms, zoomed in (x2) %.2f ms (goal <= 4 ms) %s\n",
+        froid, chaud, zoom, zoom <= 4 ? "ok" : "MISSED");
+    return zoom <= 4 ? 0 : 1;
 }
 
 int fusion()
@@ -266,11 +243,12 @@ int fusion()
     for (const ElementExcalidraw &e : modele.elements)
         ici.ajouter(ElementExcalidraw::copieDe(e.donnees()));
     ici.ecrire(a);
+    ici.recevoir(a);
     (void)a.prendreLocales();
     b.appliquerDistante(a.etatComplet());
     la.recevoir(b);
-    std::vector<double> temps, tailles, recevoirs, lectures, ecritures;
-    for (int i = 0; i < 9; ++i) {
+    std::vector<double> temps, tailles, applications, recevoirs, ecritures;
+    for (int i = 0; i < 15; ++i) {
         // Another client changes one element and writes its scene.
         ElementExcalidraw &e = la.elements[std::size_t(i * 997) % la.elements.size()];
         e.donnees()["x"] = e.x() + 5;
@@ -281,11 +259,9 @@ int fusion()
         const double t = maintenant();
         a.appliquerDistantes(maj);
         const double t1 = maintenant();
-        ContenuScene lu = SceneDraw::lireDoc(a);
-        const double t2 = maintenant();
-        ici.fusionner(std::move(lu));
+        applications.push_back(t1 - t);
+        ici.recevoir(a);
         recevoirs.push_back(maintenant() - t1);
-        lectures.push_back(t2 - t1);
         const double t3 = maintenant();
         ElementExcalidraw &f = ici.elements[std::size_t(i * 31) % ici.elements.size()];
         f.donnees()["y"] = f.y() + 1;
@@ -297,18 +273,25 @@ int fusion()
         for (const QByteArray &u : a.prendreLocales())
             octets += u.size();
         tailles.push_back(octets);
-        b.appliquerDistantes(a.etatComplet(b.vecteurEtat()).isEmpty()
-                                 ? QList<QByteArray>{}
-                                 : QList<QByteArray>{a.etatComplet(b.vecteurEtat())});
+        b.appliquerDistante(a.etatComplet(b.vecteurEtat()));
         la.recevoir(b);
     }
+    // What the reading costs by itself: the value crosses from the engine as JSON text.
+    std::vector<double> lectures;
+    for (int i = 0; i < 5; ++i) {
+        const double t = maintenant();
+        (void)a.lireValeur(QStringLiteral("scene"), QStringLiteral("data"));
+        lectures.push_back(maintenant() - t);
+    }
     const double m = mediane(temps);
-    std::printf("  applying the update %.1f ms, reading the document %.1f ms, writing %.1f ms\n",
-                m - mediane(recevoirs) - mediane(ecritures), mediane(lectures), mediane(ecritures));
     std::printf(
-        "merge + write, 10,000 elements, one remote change: %.1f ms (merge alone %.1f ms), "
-        "update written %.0f bytes (goal <= 50 ms) %s\n",
-        m, mediane(recevoirs), mediane(tailles), m <= 50 ? "ok" : "MISSED");
+        "  applying the update %.2f ms, reading and merging %.2f ms (of which reading the "
+        "value %.2f ms), writing %.2f ms\n",
+        mediane(applications), mediane(recevoirs), mediane(lectures), mediane(ecritures));
+    std::printf(
+        "merge + write, 10,000 elements, one remote change: %.2f ms, update written %.0f bytes "
+        "(goal <= 50 ms) %s\n",
+        m, mediane(tailles), m <= 50 ? "ok" : "MISSED");
     return m <= 50 ? 0 : 1;
 }
 

@@ -144,6 +144,7 @@ struct Mesure {
 
 struct Resultat {
     Mesure nous, eux;
+    double froidMedian = 0;  // ours: median of several cold computations
     std::size_t compares = 0, differents = 0;
     bool ok = false;
 };
@@ -426,6 +427,14 @@ Resultat mesurerMotif(const Motif &motif, int n)
     }
     std::map<CleCellule, Valeur> valeurs;
     res.nous = nous(cellules, 0, eds, valeurs, nullptr);
+    // The growth figure takes the median of three cold computations: one run slowed by what
+    // else the machine runs is not the cost of the size.
+    std::vector<double> froids{res.nous.froid};
+    for (int i = 1; i < 3; ++i) {
+        std::map<CleCellule, Valeur> encore;
+        froids.push_back(nous(cellules, 0, eds, encore, nullptr).froid);
+    }
+    res.froidMedian = mediane(froids);
     eux(res, cellules, echauffement, kMotifDecalage, eds, valeurs);
     return res;
 }
@@ -473,7 +482,7 @@ int motifsTable(const std::vector<int> &tailles)
         std::map<int, double> froids;
         for (int n : tailles) {
             const Resultat r = mesurerMotif(motif, n);
-            froids[n] = r.nous.froid;
+            froids[n] = r.froidMedian;
             const double ed = r.nous.editions.at("chaine");
             const double edHf = r.eux.editions.count("chaine") ? r.eux.editions.at("chaine") : 0;
             std::printf("%-24s %7d | %9.1f %9s %7s | %8.2f %9s %7s | %8.2f | %s (goal %.0fx)\n",
@@ -489,8 +498,11 @@ int motifsTable(const std::vector<int> &tailles)
                 code = 1;
         }
         if (froids.count(20000) && froids.count(100000))
-            std::printf("%-24s growth 20k -> 100k: cold x%.2f (goal <= 6)\n", motif.nom,
-                        froids[100000] / std::max(froids[20000], 1e-9));
+            std::printf(
+                "%-24s growth 20k -> 100k: cold x%.2f (medians of 3 runs: %.1f ms, %.1f "
+                "ms; goal <= 6)\n",
+                motif.nom, froids[100000] / std::max(froids[20000], 1e-9), froids[20000],
+                froids[100000]);
     }
     return code;
 }

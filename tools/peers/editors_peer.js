@@ -175,6 +175,18 @@ const commandes = {
     return connecter()
   },
   reconnecter: () => connecter(),
+  // Presence with a caret at `offset` of the XML text at `path` in "default", as yjs anchors it.
+  curseur: (c) => {
+    const t = nodeAt(doc.getXmlFragment('default'), c.path)
+    const rp = Y.relativePositionToJSON(Y.createRelativePositionFromTypeIndex(t, c.offset))
+    const state = { user: c.user, cursor: { anchor: rp, head: rp } }
+    envoyer({ type: 'awareness', states: b64(utf8(JSON.stringify({ [String(doc.clientID)]: state }))) })
+    return { position: rp }
+  },
+  // UTF-16 lengths of the text's grapheme clusters.
+  graphemes: (c) => [...new Intl.Segmenter().segment(c.texte)].map((s) => s.segment.length),
+  // A document of its own, off the socket, from a full state (base64) or empty.
+  charger: (c) => { doc = new Y.Doc(); if (c.update) Y.applyUpdate(doc, bytes(c.update)); return {} },
   couper: () => { if (socket) socket.terminate(); synchro = false; return {} },
   jouer: (c) => { doc.transact(() => { for (const op of c.ops) play(doc, op) }); return {} },
   presence: (c) => { envoyer({ type: 'awareness', states: b64(utf8(JSON.stringify({ [String(doc.clientID)]: c.state }))) }); return {} },

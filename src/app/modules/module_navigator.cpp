@@ -1,6 +1,7 @@
 #include "app/modules/module_navigator.h"
 
 #include "app/deep_links.h"
+#include "app/ecrans_natifs.h"
 #include "app/modules/modules_natifs.h"
 #include "app/routeur/app_nav.h"
 #include "app/routeur/app_routes.h"
@@ -150,6 +151,11 @@ void ModuleNavigator::open(QWidget *context, const DashboardModule &module, cons
     }
     if (hasNativeScreen(module)) {
         launch(nullptr, AppNav::push(AppRoutes::module(module.id)));
+        return;
+    }
+    // A module whose admin page has a native screen (the editors' hubs) opens that screen.
+    if (module.adminPath && EcransNatifs::pour(*module.adminPath, user)) {
+        launch(nullptr, AppNav::push(*module.adminPath));
         return;
     }
     toast(context, module.label + kPasEncore, BrivoTone::Neutral);

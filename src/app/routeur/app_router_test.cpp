@@ -166,7 +166,9 @@ TEST_F(RouterTest, SignedOutAdminLocationWaitsAndRedirectsStopAfterFive)
 TEST_F(RouterTest, PushCompletesWhenThePageClosesInsideTheTabOrAtRoot)
 {
     AppRouter::go(QStringLiteral("/messagerie"));
-    EXPECT_EQ(ecranCourant(), QStringLiteral("MessagingTab"));
+    ASSERT_TRUE(vue()->coqueAffichee());
+    QWidget *onglet = vue()->coque()->navigateur(vue()->coque()->index())->currentWidget();
+    EXPECT_EQ(onglet ? onglet->objectName() : QString(), QStringLiteral("ChatListScreen"));
 
     // A detail location pushed while a tab is shown opens inside that tab.
     auto dansOnglet = AppRouter::empiler(AppRoutes::carte(7));

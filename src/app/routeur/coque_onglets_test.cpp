@@ -93,6 +93,8 @@ TEST_F(CoqueTest, TheFourTabsAndTheirPages)
             EXPECT_NE(racine_->findChild<home::HomeTab *>(), nullptr);
         else if (i == 3)
             EXPECT_NE(racine_->findChild<home::AppsTab *>(), nullptr);
+        else if (i == 1)
+            EXPECT_NE(racine_->findChild<QWidget *>(QStringLiteral("ChatListScreen")), nullptr);
         else {
             ASSERT_NE(message(), nullptr);
             EXPECT_EQ(message()->texte(), EcransRoutes::kTexteAbsent);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace brivo {
@@ -92,9 +93,9 @@ void ecrireVarUint(std::vector<std::uint8_t> &out, std::uint64_t n)
     out.push_back(static_cast<std::uint8_t>(n));
 }
 
-void ecrireVarInt(std::vector<std::uint8_t> &out, std::int64_t v)
+void ecrireVarInt(std::vector<std::uint8_t> &out, std::int64_t v, bool zeroNegatif)
 {
-    const bool negatif = v < 0;
+    const bool negatif = v < 0 || (v == 0 && zeroNegatif);
     std::uint64_t n = negatif ? static_cast<std::uint64_t>(-(v + 1)) + 1 : std::uint64_t(v);
     out.push_back(
         static_cast<std::uint8_t>((n > 0x3F ? 0x80 : 0) | (negatif ? 0x40 : 0) | (n & 0x3F)));
@@ -153,11 +154,22 @@ void ecrireTexte(std::vector<std::uint8_t> &out, std::string_view s)
     out.insert(out.end(), s.begin(), s.end());
 }
 
-// A value with the engine's JSON rules: integral numbers within 2^53 - 1 are integers, other
-// finite numbers doubles, and what JSON cannot hold (NaN, infinities) null.
+// The bytes of a float, most significant first.
+template <typename T>
+void ecrireFlottant(std::vector<std::uint8_t> &out, T x)
+{
+    const auto bits =
+        std::bit_cast<std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>(x);
+    for (int s = int(sizeof(T)) * 8 - 8; s >= 0; s -= 8)
+        out.push_back(static_cast<std::uint8_t>(bits >> s));
+}
+
+// A value as yjs writes the same JSON value: numbers as lib0 writes them (integers within 31
+// bits, -0 included, as varints, then float32 when exact, else float64), and what JSON cannot
+// hold (NaN, infinities) null.
 void ecrireValeur(std::vector<std::uint8_t> &out, const Json &v, int profondeur)
 {
-    constexpr double kMaxEntier = 9007199254740991.0;
+    constexpr double kMaxVarInt = 2147483647.0;
     if (v.is_structured() && profondeur >= kMaxJsonDepth - 1)
         throw CrdtEngineError("écritures illisibles\n\nCaused by:\n    imbrication de plus de "
                               + std::to_string(kMaxJsonDepth) + " niveaux");
@@ -175,14 +187,15 @@ void ecrireValeur(std::vector<std::uint8_t> &out, const Json &v, int profondeur)
         const double d = v.get<double>();
         if (!std::isfinite(d)) {
             out.push_back(126);
-        } else if (std::floor(d) == d && std::fabs(d) <= kMaxEntier) {
+        } else if (std::floor(d) == d && std::fabs(d) <= kMaxVarInt) {
             out.push_back(125);
-            ecrireVarInt(out, static_cast<std::int64_t>(d));
+            ecrireVarInt(out, static_cast<std::int64_t>(d), std::signbit(d));
+        } else if (const auto f = static_cast<float>(d); static_cast<double>(f) == d) {
+            out.push_back(124);
+            ecrireFlottant(out, f);
         } else {
             out.push_back(123);
-            const auto bits = std::bit_cast<std::uint64_t>(d);
-            for (int s = 56; s >= 0; s -= 8)
-                out.push_back(static_cast<std::uint8_t>(bits >> s));
+            ecrireFlottant(out, d);
         }
         break;
     }
@@ -572,6 +585,21 @@ Json YDoc::lireValeur(const QString &root, const QString &key)
     return parseEngineJson(*text);
 }
 
+YDoc::LectureMap YDoc::lireMapDepuis(const QString &root, const QByteArray &vecteur)
+{
+    FfiWriter args = avecDocument();
+    args.writeText(ss(root));
+    args.writeBytes(toBytesVector(vecteur));
+    const Bytes reply = appeler(CrdtFunction::ReadMapSince, std::move(args));
+    Json lu = parseEngineJson(decodeReply(reply, [](FfiReader &r) { return r.readText(); }));
+    LectureMap out;
+    if (!lu.is_object() || !lu["entries"].is_object() || !lu["size"].is_number_unsigned())
+        throw CrdtPanicError("brivo_crdt : lecture de carte illisible");
+    out.entrees = std::move(lu["entries"]);
+    out.taille = lu["size"].get<std::size_t>();
+    return out;
+}
+
 Json YDoc::positionCollante(const QList<int> &path, int offset)
 {
     if (offset < 0 || path.isEmpty())
@@ -608,6 +636,31 @@ Json YDoc::positionCollante(const QList<int> &path, int offset)
         if (!position.is_object())
             return nullptr;
         return position;
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
+Json YDoc::positionCollanteDirecte(const QList<int> &path, int offset)
+{
+    if (offset < 0)
+        return nullptr;
+    std::vector<std::uint32_t> indexes;
+    for (int index : path) {
+        if (index < 0)
+            return nullptr;
+        indexes.push_back(static_cast<std::uint32_t>(index));
+    }
+    try {
+        FfiWriter args = avecDocument();
+        args.writeText(kXmlRoot);
+        args.writeU32List(indexes);
+        args.writeU32(static_cast<std::uint32_t>(offset));
+        args.writeBool(true);
+        const Bytes reply = appeler(CrdtFunction::StickyXml, std::move(args));
+        Json position =
+            parseEngineJson(decodeReply(reply, [](FfiReader &r) { return r.readText(); }));
+        return position.is_object() ? position : Json(nullptr);
     } catch (const std::exception &) {
         return nullptr;
     }

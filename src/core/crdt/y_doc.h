@@ -105,11 +105,21 @@ public:
     [[nodiscard]] QStringList cles(const QString &root);
     // Null when the key is absent.
     [[nodiscard]] Json lireValeur(const QString &root, const QString &key);
+    // The entries of the map root `root` written since the state `vecteur` (a vecteurEtat()),
+    // and how many entries it holds: a key deleted since then shows only in `taille`.
+    struct LectureMap {
+        Json entrees = Json::object();
+        std::size_t taille = 0;
+    };
+    [[nodiscard]] LectureMap lireMapDepuis(const QString &root, const QByteArray &vecteur);
 
     // An opaque anchor at `offset` in the text node at `path` of "default", or null on any
     // failure.
     [[nodiscard]] Json positionCollante(const QList<int> &path, int offset);
     [[nodiscard]] std::optional<PositionResolue> resoudre(const Json &position);
+    // The same anchor without reading the tree first: `path` may also name an element (the
+    // anchor is then among its children); null on any failure.
+    [[nodiscard]] Json positionCollanteDirecte(const QList<int> &path, int offset);
 
     // Roots named such as "xml:default" or "map:meta"; steps merge within 500 ms.
     void initialiserAnnulation(const QStringList &roots);

@@ -241,6 +241,56 @@ TEST_F(YDocTest, DeepValuesAndDocumentsAnswerAClearError)
     EXPECT_EQ(doc.lireValeur("meta", "k"), nestedArrays(200));
 }
 
+// Numbers in a list of entries carry the bytes lib0 writes for the same JSON value, across its
+// boundaries (varint within 31 bits, float32 when exact, else float64).
+TEST_F(YDocTest, MapWriteListsWriteNumbersAsYjs)
+{
+    const double nombres[] = {0,
+                              -0.0,
+                              -1,
+                              64,
+                              2147483647,
+                              -2147483647,
+                              2147483648,
+                              -2147483648,
+                              4294967296,
+                              9007199254740991,
+                              9007199254740992,
+                              0.5,
+                              0.1,
+                              -1e300,
+                              std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity()};
+    QProcess node;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("NODE_PATH", BRIVO_PEERS_DIR);
+    node.setProcessEnvironment(env);
+    node.start("node", {"-e", R"(const e = require('lib0/encoding'); let s = '';
+process.stdin.on('data', (c) => { s += c });
+process.stdin.on('end', () => process.stdout.write(JSON.stringify(JSON.parse(s).map((v) => {
+  const x = e.createEncoder(); e.writeAny(x, v); return Buffer.from(e.toUint8Array(x)).toString('hex') }))))
+)"});
+    ASSERT_TRUE(node.waitForStarted()) << "node is required for this test";
+    Json liste = Json::array();
+    for (double x : nombres)
+        liste.push_back(x);
+    node.write(QByteArray::fromStdString(liste.dump()));
+    node.closeWriteChannel();
+    ASSERT_TRUE(node.waitForFinished(60000));
+    ASSERT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
+    const auto leurs = parseJson(node.readAllStandardOutput());
+    ASSERT_TRUE(leurs.has_value() && leurs->size() == std::size(nombres));
+    for (std::size_t i = 0; i < std::size(nombres); ++i) {
+        YEcrituresMap ecritures;
+        ecritures.poser("k", nombres[i]);
+        // The count, the key "k" and the mark of a value come before it.
+        const std::vector<std::uint8_t> octets = ecritures.encoder();
+        const QByteArray valeur(reinterpret_cast<const char *>(octets.data()) + 4,
+                                qsizetype(octets.size()) - 4);
+        EXPECT_EQ(valeur.toHex().toStdString(), (*leurs)[i].get<std::string>()) << liste[i].dump();
+    }
+}
+
 // Entries written as one list read as the same entries written by map_set operations, with
 // one change for the whole list; values that cannot be written are refused one by one.
 TEST_F(YDocTest, MapWriteListsReadAsTheirOperations)

@@ -11,6 +11,7 @@ struct KeyState {
     std::optional<SecretBytes> dmk;
     std::map<QString, SecretBytes> groupKeys;
     std::optional<QString> driveUserId;
+    std::uint64_t generation = 0;
 };
 
 KeyState &state()
@@ -27,6 +28,8 @@ QString recordText(const Json &record, std::string_view key)
 }  // namespace
 
 bool E2eeKeyService::isUnlocked() { return state().privateKey && state().dmk; }
+
+std::uint64_t E2eeKeyService::generation() { return state().generation; }
 
 QProperty<bool> &E2eeKeyService::unlockedNotifier()
 {
@@ -45,6 +48,7 @@ void E2eeKeyService::chargerEnMemoire(const SecretBytes &privateKey)
         throw E2eeError("Clé privée invalide (32 octets attendus)");
     state().privateKey = privateKey;
     state().dmk = dmkDe(privateKey);
+    ++state().generation;
     unlockedNotifier() = true;
 }
 
@@ -53,6 +57,7 @@ void E2eeKeyService::lock()
     state().privateKey.reset();
     state().dmk.reset();
     state().groupKeys.clear();
+    ++state().generation;
     unlockedNotifier() = false;
 }
 

@@ -67,6 +67,8 @@ public:
 
     // --- state ---
     [[nodiscard]] static bool isUnlocked();
+    // Changes whenever keys are loaded or locked: caches of opened values key on it.
+    [[nodiscard]] static std::uint64_t generation();
     static QProperty<bool> &unlockedNotifier();
     // Memory half of loading a session: keeps the key, derives the dmk, notifies.
     static void chargerEnMemoire(const SecretBytes &privateKey);

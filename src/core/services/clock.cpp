@@ -1,6 +1,7 @@
 #include "core/services/clock.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -12,7 +13,24 @@ namespace brivo {
 
 namespace {
 Clock *g_installed = nullptr;
+
+QSet<const Clock *> &vivantes()
+{
+    static QSet<const Clock *> set;
+    return set;
 }
+}  // namespace
+
+Clock::Clock() { vivantes().insert(this); }
+
+Clock::~Clock()
+{
+    vivantes().remove(this);
+    if (g_installed == this)
+        g_installed = nullptr;
+}
+
+bool Clock::vivante(const Clock *clock) { return clock && vivantes().contains(clock); }
 
 Clock &Clock::instance()
 {
@@ -186,12 +204,12 @@ void Timer::startPeriodic(std::int64_t periodMs, std::function<void()> fn)
 
 void Timer::stop()
 {
-    if (id_ && clock_)
+    if (id_ && Clock::vivante(clock_))
         clock_->cancel(id_);
     id_ = 0;
 }
 
-bool Timer::isActive() const { return id_ && clock_ && clock_->isPending(id_); }
+bool Timer::isActive() const { return id_ && Clock::vivante(clock_) && clock_->isPending(id_); }
 
 void Debouncer::call(std::function<void()> fn)
 {

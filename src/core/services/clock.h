@@ -15,7 +15,13 @@ class Clock {
 public:
     using TimerId = std::uint64_t;
 
-    virtual ~Clock() = default;
+    Clock();
+    virtual ~Clock();
+    Clock(const Clock &) = delete;
+    Clock &operator=(const Clock &) = delete;
+    // False once the clock is destroyed (a test's clock), so that timers started on it and
+    // outliving it forget it instead of reaching into it.
+    [[nodiscard]] static bool vivante(const Clock *clock);
 
     // Wall-clock time (what the user sees, what tokens expire against).
     [[nodiscard]] virtual QDateTime now() const = 0;

@@ -177,3 +177,26 @@ TEST(SystemClockTest, DelaysBeyondTheRangeOfAnIntWaitTheirWholeLength)
     clock.cancel(far);
     clock.cancel(negative);
 }
+
+// A long-lived timer (a singleton's) started on a test's clock that is gone since: stopping or
+// restarting it leaves the dead clock alone, and the destroyed clock is no longer installed.
+TEST(ClockLifetimeTest, TimersForgetAClockDestroyedBeforeThem)
+{
+    Timer timer;
+    {
+        auto clock = std::make_unique<FakeClock>();
+        Clock::setInstance(clock.get());
+        timer.start(1000, []() {});
+        EXPECT_TRUE(timer.isActive());
+    }
+    EXPECT_TRUE(Clock::instance().now().isValid());  // the system clock again
+    EXPECT_FALSE(timer.isActive());
+    timer.stop();
+    bool fired = false;
+    FakeClock next;
+    Clock::setInstance(&next);
+    timer.start(10, [&]() { fired = true; });
+    next.advance(10);
+    EXPECT_TRUE(fired);
+    Clock::setInstance(nullptr);
+}

@@ -35,11 +35,11 @@ BrivoDoc::BrivoDoc(std::optional<std::uint64_t> clientId)
       local_(std::make_shared<LocalUpdates>())
 {
     std::shared_ptr<LocalUpdates> local = local_;
-    doc_->setUpdateObserver([local](const ByteString &update, const Transaction &tr) {
+    doc_->setUpdateObserver([local](ByteString &&update, const Transaction &tr) {
         if (tr.origin && *tr.origin == kRemoteOrigin)
             return;
         std::lock_guard guard(local->mutex);
-        local->updates.push_back(update);
+        local->updates.push_back(std::move(update));
     });
 }
 

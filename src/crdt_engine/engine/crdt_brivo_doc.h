@@ -63,6 +63,11 @@ public:
     [[nodiscard]] std::optional<std::string> readMapValue(const std::string &name,
                                                           const std::string &key) const;
     [[nodiscard]] std::vector<std::string> mapKeys(const std::string &name) const;
+    // The entries of the map root `name` written after the state vector `stateVector`, with
+    // the number of entries the map holds: {"entries": {key: value...}, "size": n}. A key
+    // deleted since then shows only in the size.
+    [[nodiscard]] std::string readMapSince(const std::string &name,
+                                           std::span<const std::uint8_t> stateVector) const;
 
     // Sticky positions in an XML root, as the JSON text of Yjs relative positions.
     [[nodiscard]] std::string stickyXml(const std::string &root,

@@ -184,6 +184,19 @@ void Item::remove(Transaction &tr)
     }
 }
 
+namespace {
+
+// The last item of a map entry, from the slot the caller found when there is one.
+Item *entryItem(const AbstractType *parent, const std::string &key, Item *const *slot)
+{
+    if (slot)
+        return *slot;
+    auto it = parent->map.find(key);
+    return it == parent->map.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
 std::optional<std::uint64_t> Item::getMissing(Transaction &tr)
 {
     BlockStore &store = tr.doc.store;
@@ -247,7 +260,7 @@ std::optional<std::uint64_t> Item::getMissing(Transaction &tr)
     return std::nullopt;
 }
 
-void Item::integrate(Transaction &tr, std::uint64_t offset)
+void Item::integrate(Transaction &tr, std::uint64_t offset, Item **mapSlot)
 {
     BlockStore &store = tr.doc.store;
     if (offset > 0) {
@@ -277,8 +290,7 @@ void Item::integrate(Transaction &tr, std::uint64_t offset)
         if (left) {
             o = left->right;
         } else if (parentSub) {
-            auto it = parent->map.find(*parentSub);
-            o = it == parent->map.end() ? nullptr : it->second;
+            o = entryItem(parent, *parentSub, mapSlot);
             while (o && o->left)
                 o = o->left;
         } else {
@@ -319,8 +331,7 @@ void Item::integrate(Transaction &tr, std::uint64_t offset)
     } else {
         Item *r;
         if (parentSub) {
-            auto it = parent->map.find(*parentSub);
-            r = it == parent->map.end() ? nullptr : it->second;
+            r = entryItem(parent, *parentSub, mapSlot);
             while (r && r->left)
                 r = r->left;
         } else {
@@ -332,7 +343,7 @@ void Item::integrate(Transaction &tr, std::uint64_t offset)
     if (right) {
         right->left = this;
     } else if (parentSub) {
-        parent->map[*parentSub] = this;
+        (mapSlot ? *mapSlot : parent->map[*parentSub]) = this;
         if (left)
             left->remove(tr);
     }

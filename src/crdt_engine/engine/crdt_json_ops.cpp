@@ -142,7 +142,9 @@ Any jsonToAnyAt(const Json &j, int depth)
     case Json::value_t::number_unsigned:
     case Json::value_t::number_float: {
         const double d = j.get<double>();
-        if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) <= kMaxSafe)
+        // -0 stays a double: lib0 writes it apart from 0.
+        if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) <= kMaxSafe
+            && !(d == 0 && std::signbit(d)))
             return Any(static_cast<std::int64_t>(d));
         return Any(d);
     }

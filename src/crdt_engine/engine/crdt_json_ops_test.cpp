@@ -152,6 +152,28 @@ TEST(CrdtJsonOps, ValuesAndFormattingAreStoredAsGiven)
     EXPECT_TRUE(doc.takeLocalUpdates().empty());
 }
 
+TEST(CrdtReads, MapEntriesWrittenSinceAStateVector)
+{
+    BrivoDoc doc(1), autre(2);
+    doc.transact(R"([{"op":"map_set","root":"m","key":"a","value":1},
+        {"op":"map_set","root":"m","key":"b","value":{"x":2}},
+        {"op":"map_set","root":"m","key":"c","value":3}])");
+    const ByteString sv = doc.encodeStateVector();
+    EXPECT_EQ(doc.readMapSince("m", sv), R"({"entries":{},"size":3})");
+    EXPECT_EQ(doc.readMapSince("absent", sv), R"({"entries":{},"size":0})");
+    // Another client's write and a local one show; a deleted key only in the size.
+    autre.applyUpdate(doc.encodeStateAsUpdate(std::nullopt));
+    autre.transact(R"([{"op":"map_set","root":"m","key":"b","value":{"x":5}}])");
+    doc.applyUpdate(autre.encodeStateAsUpdate(sv));
+    doc.transact(R"([{"op":"map_set","root":"m","key":"d","value":"n"},
+        {"op":"map_delete","root":"m","key":"c"}])");
+    EXPECT_EQ(doc.readMapSince("m", sv), R"({"entries":{"b":{"x":5},"d":"n"},"size":3})");
+    EXPECT_EQ(doc.readMapSince("m", doc.encodeStateVector()), R"({"entries":{},"size":3})");
+    const ByteString vide = BrivoDoc(3).encodeStateVector();
+    EXPECT_EQ(doc.readMapSince("m", vide), R"({"entries":{"a":1,"b":{"x":5},"d":"n"},"size":3})");
+    EXPECT_THROW((void)doc.readMapSince("m", ByteString{0xff}), EngineError);
+}
+
 TEST(CrdtReads, EmptyRootsAndKindsReadWithoutCreatingAnything)
 {
     BrivoDoc doc(1);

@@ -4,6 +4,7 @@
 
 #include "crdt_engine/engine/crdt_brivo_doc.h"
 #include "crdt_engine/engine/crdt_types.h"
+#include "crdt_engine/engine/crdt_update.h"
 
 namespace brivo::crdt {
 
@@ -331,6 +332,32 @@ std::optional<std::string> BrivoDoc::readMapValue(const std::string &name,
     if (!entry)
         return std::nullopt;
     return dump(outToJson(entry));
+}
+
+std::string BrivoDoc::readMapSince(const std::string &name,
+                                   std::span<const std::uint8_t> stateVector) const
+{
+    StateVector sv;
+    try {
+        sv = decodeStateVector(stateVector);
+    } catch (const std::exception &e) {
+        throw EngineError("vecteur d'état illisible", std::string(e.what()));
+    }
+    std::shared_lock lock(doc_->lock);
+    Out entries = Out::object();
+    std::uint64_t size = 0;
+    if (const AbstractType *root = doc_->findRoot(name)) {
+        const ReadLevel level;
+        for (const auto &[k, item] : root->map) {
+            if (item->deleted)
+                continue;
+            ++size;
+            const auto known = sv.find(item->id.client);
+            if (known == sv.end() || item->id.clock >= known->second)
+                entries[k] = outToJson(item);
+        }
+    }
+    return dump(Out{{"entries", std::move(entries)}, {"size", size}});
 }
 
 std::vector<std::string> BrivoDoc::mapKeys(const std::string &name) const

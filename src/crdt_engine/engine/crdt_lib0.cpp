@@ -12,6 +12,8 @@ namespace brivo::crdt {
 namespace {
 
 constexpr std::uint64_t kMaxSafeInteger = 9007199254740991ULL;
+// The largest magnitude lib0 writes as a varint.
+constexpr std::int64_t kMaxInt31 = 2147483647;
 constexpr int kMaxAnyDepth = kMaxValueDepth;
 
 void appendUtf8(std::string &out, char32_t cp)
@@ -125,7 +127,9 @@ Any fromJson(const nlohmann::ordered_json &j)
     case nlohmann::ordered_json::value_t::number_unsigned:
     case nlohmann::ordered_json::value_t::number_float: {
         const double d = j.get<double>();
-        if (std::floor(d) == d && std::fabs(d) <= static_cast<double>(kMaxSafeInteger))
+        // -0 stays a double: lib0 writes it apart from 0.
+        if (std::floor(d) == d && std::fabs(d) <= static_cast<double>(kMaxSafeInteger)
+            && !(d == 0 && std::signbit(d)))
             return Any(static_cast<std::int64_t>(d));
         return Any(d);
     }
@@ -389,6 +393,23 @@ void Lib0Encoder::writeBigInt64(std::int64_t v)
         out_.push_back(static_cast<std::uint8_t>(bits >> s));
 }
 
+void Lib0Encoder::writeNumber(double v)
+{
+    if (std::floor(v) == v && std::fabs(v) <= static_cast<double>(kMaxInt31)) {
+        writeU8(125);
+        writeVarInt(static_cast<std::int64_t>(v), std::signbit(v));
+        return;
+    }
+    const auto f = static_cast<float>(v);
+    if (static_cast<double>(f) == v) {
+        writeU8(124);
+        writeFloat32(f);
+    } else {
+        writeU8(123);
+        writeFloat64(v);
+    }
+}
+
 void Lib0Encoder::writeAny(const Any &value)
 {
     std::visit(
@@ -401,22 +422,14 @@ void Lib0Encoder::writeAny(const Any &value)
             } else if constexpr (std::is_same_v<T, bool>) {
                 writeU8(v ? 120 : 121);
             } else if constexpr (std::is_same_v<T, std::int64_t>) {
-                writeU8(125);
-                writeVarInt(v);
-            } else if constexpr (std::is_same_v<T, double>) {
-                if (std::floor(v) == v && std::fabs(v) <= 2147483647.0) {
+                if (v >= -kMaxInt31 && v <= kMaxInt31) {
                     writeU8(125);
-                    writeVarInt(static_cast<std::int64_t>(v), std::signbit(v));
-                    return;
-                }
-                const auto f = static_cast<float>(v);
-                if (static_cast<double>(f) == v) {
-                    writeU8(124);
-                    writeFloat32(f);
+                    writeVarInt(v);
                 } else {
-                    writeU8(123);
-                    writeFloat64(v);
+                    writeNumber(static_cast<double>(v));
                 }
+            } else if constexpr (std::is_same_v<T, double>) {
+                writeNumber(v);
             } else if constexpr (std::is_same_v<T, Any::BigInt>) {
                 writeU8(122);
                 writeBigInt64(v.value);

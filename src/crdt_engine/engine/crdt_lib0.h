@@ -28,8 +28,8 @@ using AnyArray = std::vector<Any>;
 // Entries in the order they were written (the wire order).
 using AnyMap = std::vector<std::pair<std::string, Any>>;
 
-// A plain value of the Yjs model. Integers are kept apart from floats so that a value
-// re-encodes with the tag it arrived with.
+// A plain value of the Yjs model. Integers are kept apart from floats, as JSON reads show them;
+// both are written as lib0 writes a JavaScript number of that value.
 struct Any {
     struct Undefined {
         bool operator==(const Undefined &) const = default;
@@ -112,8 +112,12 @@ public:
     void writeFloat32(float v);
     void writeFloat64(double v);
     void writeBigInt64(std::int64_t v);
+    // A JavaScript number as lib0's writeAny writes it: integers within 31 bits (-0 included)
+    // as varints, then float32 when exact, else float64.
+    void writeNumber(double v);
     void writeAny(const Any &value);
 
+    void reserve(std::size_t size) { out_.reserve(size); }
     [[nodiscard]] const ByteString &bytes() const { return out_; }
     [[nodiscard]] ByteString take() { return std::move(out_); }
 

@@ -24,9 +24,13 @@ TEST(CrdtLib0, AnyValuesUseTheTagsLib0Writes)
         {Any(std::int64_t{1}), {125, 1}},
         {Any(std::int64_t{-1}), {125, 0x41}},
         {Any(std::int64_t{64}), {125, 0x80, 0x01}},
-        // Integers up to 2^53 - 1 stay integers.
+        // Integers beyond 31 bits are written as lib0 writes numbers: float32 when exact,
+        // else float64.
+        {Any(std::int64_t{2147483647}), {125, 0xBF, 0xFF, 0xFF, 0xFF, 0x0F}},
+        {Any(std::int64_t{-2147483648}), {124, 0xCF, 0, 0, 0}},
         {Any(std::int64_t{9007199254740991}),
-         {125, 0xBF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F}},
+         {123, 0x43, 0x3F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {Any(-0.0), {125, 0x40}},
         {Any(2.5), {124, 0x40, 0x20, 0, 0}},
         {Any(0.1), {123, 0x3F, 0xB9, 0x99, 0x99, 0x99, 0x99, 0x99, 0x9A}},
         {Any(3.0), {125, 3}},

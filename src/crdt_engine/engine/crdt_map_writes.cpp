@@ -2,6 +2,8 @@
 // the way, one commit and one captured update for the whole list.
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,7 +123,13 @@ void BrivoDoc::transactMap(const std::string &rootName, std::span<const std::uin
 {
     if (rootName.empty())
         throw EngineError("opération sans racine");
+    auto T0 = std::chrono::steady_clock::now();
+    auto TT = [&]() {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0)
+            .count();
+    };
     std::vector<MapWrite> writes = readMapWrites(bytes);
+    std::fprintf(stderr, "TMP decode %.1f\n", TT());
     if (writes.empty())
         return;
 
@@ -130,14 +138,36 @@ void BrivoDoc::transactMap(const std::string &rootName, std::span<const std::uin
     if (existing && existing->kind != TypeKind::Untyped && existing->kind != TypeKind::Map)
         throw EngineError("racine d’un autre type : " + rootName);
     AbstractType *root = doc_->root(rootName, TypeKind::Map);
-    doc_->transact([&](Transaction &tr) {
-        for (MapWrite &write : writes) {
-            if (write.value)
-                mapSet(tr, root, write.key, std::move(*write.value));
-            else
-                mapDelete(tr, root, write.key);
+    // The entries already in the map, looked up by slices on a few threads (the map is only
+    // read meanwhile): the writes then look up only the keys that were missing. The map's
+    // values stay where they are while entries are added.
+    const std::size_t n = writes.size();
+    std::vector<Item **> slots(n, nullptr);
+    runSlices(n, sliceCount(n, 8192), [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            auto it = root->map.find(writes[i].key);
+            if (it != root->map.end())
+                slots[i] = &it->second;
         }
     });
+    std::fprintf(stderr, "TMP lookup %.1f\n", TT());
+    doc_->transact([&](Transaction &tr) {
+        for (std::size_t i = 0; i < n; ++i) {
+            MapWrite &write = writes[i];
+            if (!write.value) {
+                if (slots[i])
+                    (*slots[i])->remove(tr);
+                else
+                    mapDelete(tr, root, write.key);
+            } else if (slots[i]) {
+                mapSetInSlot(tr, root, *slots[i], write.key, std::move(*write.value));
+            } else {
+                mapSet(tr, root, write.key, std::move(*write.value));
+            }
+        }
+        std::fprintf(stderr, "TMP body %.1f\n", TT());
+    });
+    std::fprintf(stderr, "TMP transact %.1f\n", TT());
 }
 
 }  // namespace brivo::crdt

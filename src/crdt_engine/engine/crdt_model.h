@@ -222,7 +222,9 @@ struct Item final : Block {
     // Returns the client whose content is missing, or nullopt when all dependencies exist
     // (and then resolves left, right and parent).
     std::optional<std::uint64_t> getMissing(Transaction &tr);
-    void integrate(Transaction &tr, std::uint64_t offset);
+    // `mapSlot`, for an entry of a map, is the parent's map value of the entry (null while the
+    // entry has no item): the entry is then not looked up again.
+    void integrate(Transaction &tr, std::uint64_t offset, Item **mapSlot = nullptr);
     [[nodiscard]] AbstractType *contentType() const
     {
         auto *t = std::get_if<ContentType>(&content);
@@ -336,7 +338,8 @@ public:
     void addChanged(AbstractType *type);
 };
 
-using UpdateObserver = std::function<void(const ByteString &update, const Transaction &tr)>;
+// The update is the observer's to keep.
+using UpdateObserver = std::function<void(ByteString &&update, const Transaction &tr)>;
 // Runs in each commit once the transaction's changes are known, before garbage collection.
 using AfterTransactionObserver =
     std::function<void(Transaction &tr, const StateVector &afterState)>;

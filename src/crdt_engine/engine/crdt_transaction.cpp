@@ -1,3 +1,5 @@
+#include <chrono>
+#include <cstdio>
 #include <random>
 
 #include "crdt_engine/engine/crdt_model.h"
@@ -164,12 +166,19 @@ void tryMergeDeleteSet(const DeleteSet &ds, BlockStore &store)
 
 void Doc::commit(Transaction &tr)
 {
+    auto T0 = std::chrono::steady_clock::now();
+    auto TT = [&]() {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0)
+            .count();
+    };
     tr.deleteSet.sortAndMerge();
     const StateVector afterState = store.stateVector();
     if (afterTransaction_)
         afterTransaction_(tr, afterState);
+    std::fprintf(stderr, "TMP  commit pre %.1f\n", TT());
     if (gc)
         tryGcDeleteSet(tr.deleteSet, store);
+    std::fprintf(stderr, "TMP  gc %.1f\n", TT());
     tryMergeDeleteSet(tr.deleteSet, store);
     for (const auto &[client, clock] : afterState) {
         auto before = tr.beforeState.find(client);
@@ -204,12 +213,15 @@ void Doc::commit(Transaction &tr)
         if (pos > 0)
             tryMergeWithLefts(blocks, pos);
     }
+    std::fprintf(stderr, "TMP  merges %.1f\n", TT());
     if (observer_ && (!tr.deleteSet.empty() || afterState != tr.beforeState)) {
         Lib0Encoder encoder;
         writeClientsStructs(encoder, store, tr.beforeState);
         tr.deleteSet.write(encoder);
-        observer_(encoder.bytes(), tr);
+        std::fprintf(stderr, "TMP  encode %.1f\n", TT());
+        observer_(encoder.take(), tr);
     }
+    std::fprintf(stderr, "TMP  observer %.1f\n", TT());
 }
 
 }  // namespace brivo::crdt

@@ -153,15 +153,46 @@ Item *mapEntry(const AbstractType *t, const std::string &key)
     return it->second;
 }
 
+namespace {
+
+ContentAny oneValue(Any value)
+{
+    ContentAny content;
+    content.values.reserve(1);
+    content.values.push_back(std::move(value));
+    return content;
+}
+
+}  // namespace
+
 void mapSet(Transaction &tr, AbstractType *t, const std::string &key, Any value)
 {
-    auto it = t->map.find(key);
-    Item *left = it == t->map.end() ? nullptr : it->second;
+    auto [it, added] = t->map.try_emplace(key, nullptr);
+    try {
+        mapSetInSlot(tr, t, it->second, key, std::move(value));
+    } catch (...) {
+        // No entry without an item.
+        if (!it->second)
+            t->map.erase(it);
+        throw;
+    }
+}
+
+void mapSetInSlot(Transaction &tr, AbstractType *t, Item *&slot, const std::string &key, Any value)
+{
+    Item *left = slot;
     // The entry's key is shared by every item written under it.
     std::shared_ptr<const std::string> sub =
         left && left->parentSub ? left->parentSub : std::make_shared<const std::string>(key);
-    newLocalItem(tr, left, nullptr, t, std::move(sub),
-                 ContentAny{std::vector<Any>{std::move(value)}});
+    Doc &doc = tr.doc;
+    auto *item =
+        new Item(ID{doc.clientId, doc.store.state(doc.clientId)}, oneValue(std::move(value)));
+    item->left = left;
+    if (left)
+        item->origin = left->lastId();
+    item->parent = t;
+    item->parentSub = std::move(sub);
+    item->integrate(tr, 0, &slot);
 }
 
 void mapDelete(Transaction &tr, AbstractType *t, const std::string &key)

@@ -30,6 +30,10 @@ void listDelete(Transaction &tr, AbstractType *type, std::uint64_t index, std::u
                                std::uint64_t *offset = nullptr);
 
 void mapSet(Transaction &tr, AbstractType *type, const std::string &key, Any value);
+// As mapSet, with `slot` the map value of `key` the caller found (null while the key has no
+// item): the entry is looked up once.
+void mapSetInSlot(Transaction &tr, AbstractType *type, Item *&slot, const std::string &key,
+                  Any value);
 void mapDelete(Transaction &tr, AbstractType *type, const std::string &key);
 // The live entry of `key`, or null.
 [[nodiscard]] Item *mapEntry(const AbstractType *type, const std::string &key);

@@ -130,9 +130,16 @@ void writeClientsStructs(Lib0Encoder &e, const BlockStore &store, const StateVec
         }
         std::vector<Lib0Encoder> parts(slices);
         runSlices(rest, slices, [&](std::size_t s, std::size_t begin, std::size_t end) {
+            // Room for blocks of a few dozen bytes, so that a slice seldom grows its buffer:
+            // room never written costs no memory.
+            parts[s].reserve((end - begin) * 64);
             for (std::size_t i = begin; i < end; ++i)
                 writeBlock(parts[s], *blocks[first + 1 + i], 0);
         });
+        std::size_t size = e.bytes().size();
+        for (const Lib0Encoder &part : parts)
+            size += part.bytes().size();
+        e.reserve(size);
         for (const Lib0Encoder &part : parts)
             e.writeRaw(part.bytes());
     }

@@ -123,7 +123,7 @@ TEST_F(CrdtDispatch, BadCallsAnswerAPanicWithoutChangingCounts)
     truncatedAfterHandle.writeHandle(handle_).writeI32(10).writeU8('[');
     const std::vector<Row> rows = {
         {"number 0", 0, {}, false, "fonction inconnue (0)"},
-        {"number 24", 24, {0}, false, "fonction inconnue (24)"},
+        {"number 25", 25, {0}, false, "fonction inconnue (25)"},
         {"negative number", -1, {}, false, "fonction inconnue (-1)"},
         {"empty block", 9, {}, false, "arguments illisibles pour la fonction 9 (new)"},
         {"byte left over", 9, {0, 0}, false, "1 octet(s) en trop"},

@@ -78,6 +78,7 @@ std::optional<Bytes> callEngineFunction(HandleTable &table, std::int32_t functio
         case CrdtFunction::TakeLocalUpdates:
         case CrdtFunction::Transact:
         case CrdtFunction::TransactMap:
+        case CrdtFunction::ReadMapSince:
         case CrdtFunction::Undo:
         case CrdtFunction::UndoInit:
         case CrdtFunction::UndoStopCapturing: break;
@@ -139,6 +140,10 @@ std::optional<Bytes> callEngineFunction(HandleTable &table, std::int32_t functio
             const std::string root = r.readText();
             doc->transactMap(root, r.readBytesView());
             return success().take();
+        }
+        case CrdtFunction::ReadMapSince: {
+            const std::string root = r.readText();
+            return success().writeText(doc->readMapSince(root, r.readBytesView())).take();
         }
         case CrdtFunction::Undo: return success().writeBool(doc->undo()).take();
         case CrdtFunction::UndoInit: {

@@ -185,7 +185,9 @@ TEST(CrdtFfiInterface, HashFollowsTheDescription)
     EXPECT_NE(description.find("23 transact_map(handle,text,bytes) -> nothing fails\n"),
               std::string::npos)
         << description;
-    EXPECT_EQ(crdtFunctionName(24), "");
+    EXPECT_NE(description.find("24 read_map_since(handle,text,bytes) -> text fails\n"),
+              std::string::npos);
+    EXPECT_EQ(crdtFunctionName(25), "");
 }
 
 }  // namespace

@@ -38,10 +38,11 @@ enum class CrdtFunction : std::int32_t {
     MergeUpdates = 21,
     UpdateEstVide = 22,
     TransactMap = 23,
+    ReadMapSince = 24,
 };
 
 inline constexpr std::int32_t kFirstCrdtFunction = 1;
-inline constexpr std::int32_t kLastCrdtFunction = 23;
+inline constexpr std::int32_t kLastCrdtFunction = 24;
 
 // What travels in an argument or a result, each with its own encoding (see crdt_ffi_codec.h).
 enum class FfiKind : std::uint8_t {
@@ -109,12 +110,12 @@ constexpr FfiFunctionSpec row(CrdtFunction f, std::string_view name,
 }  // namespace detail
 
 // The whole interface, in function-number order.
-inline constexpr std::array<FfiFunctionSpec, 23> kCrdtFunctions = [] {
+inline constexpr std::array<FfiFunctionSpec, 24> kCrdtFunctions = [] {
     using detail::K;
     using detail::row;
     using F = CrdtFunction;
     constexpr K n = K::Nothing;
-    return std::array<FfiFunctionSpec, 23>{
+    return std::array<FfiFunctionSpec, 24>{
         row(F::ApplyUpdate, "apply_update", {K::Handle, K::Bytes, n, n, n}, 2, K::Nothing, true),
         row(F::ApplyUpdateLocal, "apply_update_local", {K::Handle, K::Bytes, n, n, n}, 2,
             K::Nothing, true),
@@ -146,6 +147,8 @@ inline constexpr std::array<FfiFunctionSpec, 23> kCrdtFunctions = [] {
         row(F::MergeUpdates, "merge_updates", {K::BytesList, n, n, n, n}, 1, K::Bytes, true),
         row(F::UpdateEstVide, "update_est_vide", {K::Bytes, n, n, n, n}, 1, K::Bool, false),
         row(F::TransactMap, "transact_map", {K::Handle, K::Text, K::Bytes, n, n}, 3, K::Nothing,
+            true),
+        row(F::ReadMapSince, "read_map_since", {K::Handle, K::Text, K::Bytes, n, n}, 3, K::Text,
             true),
     };
 }();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <random>
 
@@ -162,6 +164,71 @@ TEST(CrdtMapWrites, RandomListsWriteWhatTheirJsonOperationsWrite)
         peer.call({{"cmd", "read"}, {"id", "y"}, {"roots", roots({"cells", "autre"})}})["values"];
     EXPECT_EQ(theirs, json::array({readMap(bulk, "cells"), readMap(bulk, "autre")}));
     EXPECT_EQ(bulk.encodeStateAsUpdate(std::nullopt), ops.encodeStateAsUpdate(std::nullopt));
+}
+
+// Numbers across lib0's boundaries (varint within 31 bits, float32 when exact, else float64)
+// are written with the bytes yjs writes: as plain values, and in the updates of a list, of JSON
+// operations and of yjs given the same values.
+TEST(CrdtMapWrites, NumbersAreWrittenAsYjsWritesThem)
+{
+    const std::vector<std::string> texts = {"0",
+                                            "-0",
+                                            "1",
+                                            "-1",
+                                            "63",
+                                            "64",
+                                            "-64",
+                                            "2147483647",
+                                            "-2147483647",
+                                            "2147483648",
+                                            "-2147483648",
+                                            "4294967296",
+                                            "-4294967297",
+                                            "9007199254740991",
+                                            "-9007199254740991",
+                                            "9007199254740992",
+                                            "0.5",
+                                            "-2.5",
+                                            "0.1",
+                                            "1e300",
+                                            "3.4028234663852886e+38",
+                                            "1.401298464324817e-45",
+                                            "NaN",
+                                            "Infinity",
+                                            "-Infinity"};
+    YjsPeer peer;
+    const json theirs = peer.call({{"cmd", "any"}, {"numbers", texts}})["bytes"];
+    ASSERT_EQ(theirs.size(), texts.size());
+
+    std::vector<Write> writes;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const double d = std::strtod(texts[i].c_str(), nullptr);
+        const std::string expected = theirs[i];
+        Lib0Encoder asDouble;
+        asDouble.writeAny(Any(d));
+        EXPECT_EQ(toBase64(asDouble.bytes()), expected) << texts[i];
+        // Integers as the engine keeps them (-0 is no integer).
+        if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) <= 9007199254740991.0
+            && !(d == 0 && std::signbit(d))) {
+            Lib0Encoder asInteger;
+            asInteger.writeAny(Any(static_cast<std::int64_t>(d)));
+            EXPECT_EQ(toBase64(asInteger.bytes()), expected) << texts[i];
+        }
+        // JSON holds no NaN nor infinity.
+        if (std::isfinite(d))
+            writes.push_back({"n" + std::to_string(i), ordered_json(d)});
+    }
+
+    BrivoDoc bulk(5), ops(5);
+    bulk.transactMap("cells", encodeWrites(writes));
+    ops.transact(asOps("cells", writes).dump());
+    peer.call({{"cmd", "new"}, {"id", "y"}, {"client", 5}});
+    peer.call({{"cmd", "ops"}, {"id", "y"}, {"ops", asOps("cells", writes)}});
+    const json yjsUpdates = peer.call({{"cmd", "take"}, {"id", "y"}})["updates"];
+    ASSERT_EQ(yjsUpdates.size(), 1u);
+    const ByteString update = onlyUpdate(bulk);
+    EXPECT_EQ(toBase64(update), yjsUpdates[0]);
+    EXPECT_EQ(update, onlyUpdate(ops));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ const realNow = Date.now
 let fakeNow = null
 Date.now = () => fakeNow ?? realNow()
 const Y = require('yjs')
+const encoding = require('lib0/encoding')
 const readline = require('readline')
 
 // After a remote change yjs cleans up formatting marks in a transaction without origin, which
@@ -165,6 +166,14 @@ function handle (c) {
       return { resolved: { root: c.root, path, offset: abs.index } }
     }
     case 'now': fakeNow = c.ms; return {}
+    // Numbers given as texts (NaN and infinities included), each as lib0's writeAny writes it.
+    case 'any': return {
+      bytes: c.numbers.map((t) => {
+        const e = encoding.createEncoder()
+        encoding.writeAny(e, Number(t))
+        return b64(encoding.toUint8Array(e))
+      })
+    }
     case 'undo_init': {
       // Scope entries "kind:name", as the engine takes them.
       const entry = docs.get(c.id)

@@ -1,14 +1,17 @@
 #include "features/chat/inscription_chat.h"
 
 #include "core/notifications/actions_notification.h"
+#include "features/chat/core/chat_prefs.h"
 #include "features/chat/core/chat_store.h"
 #include "features/chat/core/notification_reply.h"
+#include "features/chat/liste/inscription_liste.h"
 #include "features/contrat/registre_app.h"
 
 namespace brivo::chat {
 
 void inscrire(RegistreApp &registre)
 {
+    ChatSounds::installer();
     CiblesActions &actions = registre.crochets().actions;
     actions.conversations = []() {
         std::vector<ConversationResume> out;
@@ -34,6 +37,7 @@ void inscrire(RegistreApp &registre)
             conversation, groupe, std::move(hotes), std::move(texte));
         co_return envoye;
     };
+    liste::inscrire(registre);
 }
 
 }  // namespace brivo::chat

@@ -19,6 +19,7 @@
 #include "features/editors/editor_actions.h"
 #include "features/editors/editors_crypto.h"
 #include "features/editors/natif/ecran_editeur_natif.h"
+#include "features/editors/natif/surcouche_verrou.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -336,15 +337,11 @@ void EditorListScreen::maj()
                                    .message = textes_hub::kRoleSansEditeur});
     } else if (!E2eeKeyService::isUnlocked()) {
         etatAffiche_ = QStringLiteral("verrouille");
-        vue = new BrivoEmptyState(
-            {.icon = BrivoSymbole::InfoCercle,
-             .title = QStringLiteral("Tes données sont protégées sur cet appareil"),
-             .message =
-                 QStringLiteral("Pour les ouvrir, tape ton mot de passe de chiffrement : celui "
-                                "que tu as choisi pour protéger tes fichiers, différent de ton "
-                                "mot de passe de connexion."),
-             .actionLabel = QStringLiteral("Déverrouiller"),
-             .onAction = [this]() { charger(); }});
+        vue = new SurcoucheVerrouCles(
+            QStringLiteral("Pour les ouvrir, tape ton mot de passe de chiffrement : celui que tu "
+                           "as choisi pour protéger tes fichiers, différent de ton mot de passe "
+                           "de connexion."),
+            [this]() { charger(); });
     } else if (chargement_) {
         etatAffiche_ = QStringLiteral("chargement");
         vue = brivoListSkeleton(6, true);

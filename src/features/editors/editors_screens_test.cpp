@@ -6,8 +6,13 @@
 #include "features/editors/editors_hub.h"
 #include "features/editors/editors_peer_test_support.h"
 #include "features/editors/natif/cadre_editeur.h"
+#include "features/editors/natif/docs/commentaires_docs.h"
+#include "features/editors/natif/docs/docs_test_support.h"
+#include "features/editors/natif/docs/vue_docs.h"
+#include "features/editors/natif/editeur_docs.h"
 #include "features/editors/natif/editeur_docs_apercu.h"
 #include "features/editors/natif/session_collab.h"
+#include "features/editors/natif/surcouche_verrou.h"
 
 #include "core/crdt/y_doc.h"
 #include "core/crypto/e2ee_key_service.h"
@@ -18,6 +23,7 @@
 #include "design/components/brivo_sheet.h"
 #include "design/components/brivo_states.h"
 #include "design/components/brivo_tabs.h"
+#include "design/components/brivo_text_label.h"
 #include "design/kit/window_root_test_support.h"
 
 #include <gmock/gmock.h>
@@ -343,6 +349,94 @@ TEST_F(EditorsScreensTest, FrameFollowsOtherEditorsLive)
     saveScreenshot(cadre.get(), QStringLiteral("editors_cadre_4004"));
 }
 
+TEST_F(EditorsScreensTest, DocsEditorAndAPeerConvergeThroughTheService)
+{
+    using docs::SelectionDoc;
+    EditorItem item = runTask(EditorsApi::creer(EditorKind::docs, QStringLiteral("Budget")));
+    auto editeur = std::make_unique<EditeurDocs>();
+    EditeurDocs *ed = editeur.get();
+    auto cadre = std::make_unique<CadreEditeur>(item, std::move(editeur));
+    cadre->resize(1280, 800);
+    cadre->show();
+    ASSERT_TRUE(waitUntil([&]() {
+        laisser(cadre->session());
+        return cadre->ligneEtat() == QStringLiteral("Enregistré · chiffré");
+    }));
+    docs::ControleurDocs *c = ed->controleur();
+    ASSERT_TRUE(c && ed->vue());
+
+    test::EditorsPeer peer;
+    const auto tokens = service->mintTokens(1, 3600);
+    peer.call(
+        {{"cmd", "cles"}, {"prive", ss(E2eeHelper::toBase64(cleDemo(test::kCamille).view()))}});
+    peer.call({{"cmd", "connecter"},
+               {"url", ss(service->baseUrl().toString())},
+               {"token", ss(tokens.access)},
+               {"module", "docs"},
+               {"row", item.ligne}});
+    ASSERT_TRUE(waitUntil([&]() {
+        laisser(cadre->session());
+        return c->modele().blocs().size() == 1;
+    }));
+    // Typing, a split, a list, bold and a comment here; the peer types at the start meanwhile.
+    c->selectionner(SelectionDoc{c->modele().fin(), c->modele().fin()});
+    c->taper(QStringLiteral("Ordre du jour"));
+    c->entree();
+    c->taper(QStringLiteral("Chiffres"));
+    c->jouer(c->edition().basculerListe(*c->selection(), QStringLiteral("bulletList")));
+    c->selectionner(SelectionDoc{{{0}, 0}, {{0}, 5}});
+    c->basculerMarque(QStringLiteral("bold"));
+    ASSERT_TRUE(ed->commentaires()->commenter(QStringLiteral("À chiffrer")));
+    ASSERT_TRUE(waitUntil([&]() {
+        laisser(cadre->session());
+        const Json e = peer.call({{"cmd", "etat"}});
+        return e["lu"]["xml"].get<std::string>().find("Chiffres") != std::string::npos;
+    }));
+    peer.call({{"cmd", "jouer"},
+               {"ops", Json::array({{{"op", "text_insert"},
+                                     {"root", "default"},
+                                     {"path", {0, 0}},
+                                     {"index", 0},
+                                     {"text", "» "},
+                                     {"attrs", Json::object()}}})}});
+    // A drop while typing: the text goes once the session is back.
+    service->dropWebSockets();
+    ASSERT_TRUE(waitUntil([&]() { return cadre->ligneEtat() == QStringLiteral("Reconnexion…"); }));
+    c->selectionner(SelectionDoc{{{1, 0, 0}, 8}, {{1, 0, 0}, 8}});
+    c->taper(QStringLiteral(" du trimestre"));
+    peer.call({{"cmd", "reconnecter"}});
+    clock.advance(3000);
+    // Presence is not replayed: the caret goes once both ends are back.
+    ASSERT_TRUE(waitUntil([&]() {
+        laisser(cadre->session());
+        return cadre->ligneEtat() == QStringLiteral("Enregistré · chiffré");
+    }));
+    // The peer's caret lands where it put it.
+    const Json curseur = peer.call({{"cmd", "curseur"},
+                                    {"path", {0, 0}},
+                                    {"offset", 2},
+                                    {"user", {{"name", "Julien"}, {"email", "julien@b.fr"}}}});
+    ASSERT_TRUE(curseur["position"].is_object());
+    ASSERT_TRUE(waitUntil([&]() {
+        laisser(cadre->session());
+        return c->curseurs().size() == 1 && c->curseurs()[0].tete == docs::PosDoc{{0}, 2};
+    }));
+    EXPECT_EQ(c->curseurs()[0].nom, QStringLiteral("Julien"));
+    // Both sides read the same, with the same state vectors and bytes.
+    Json cmp;
+    ASSERT_TRUE(waitUntil([&]() {
+        laisser(cadre->session());
+        cmp = peer.call({{"cmd", "comparer"},
+                         {"update", ss(cadre->contexte()->doc->etatComplet().toBase64())}});
+        return cmp["vecteurs"].get<bool>() && cmp["lectures"].get<bool>();
+    })) << cmp.dump();
+    EXPECT_TRUE(cmp["octets"].get<bool>());
+    EXPECT_EQ(docs::test::resume(c->modele()).toStdString(),
+              "paragraph:» {bold,comment:Ordre} du jour|bulletList(listItem(paragraph:Chiffres du "
+              "trimestre))");
+    saveScreenshot(cadre.get(), QStringLiteral("editors_cadre_docs"));
+}
+
 TEST_F(EditorsScreensTest, FrameReadOnlyLockedAndUnopenableKey)
 {
     std::optional<EditorItem> lecture;
@@ -373,6 +467,15 @@ TEST_F(EditorsScreensTest, FrameReadOnlyLockedAndUnopenableKey)
     cadre.resize(720, 600);
     ASSERT_TRUE(waitUntil([&]() { return cadre.verrouille(); }));
     saveScreenshot(&cadre, QStringLiteral("editors_cadre_verrouille"));
+    // The overlay asks for the encryption password; once the keys are open, "Déverrouiller"
+    // runs the opening again.
+    auto *surcouche = cadre.findChild<SurcoucheVerrouCles *>();
+    ASSERT_TRUE(surcouche);
+    EXPECT_TRUE(surcouche->findChild<BrivoTextLabel *>());
+    E2eeKeyService::chargerEnMemoire(cleDemo(test::kCamille));
+    surcouche->essayer();
+    ASSERT_TRUE(waitUntil(
+        [&]() { return cadre.ligneEtat() == QStringLiteral("Lecture seule · chiffré"); }));
 }
 
 TEST(EditorsPresenceTest, SameEmailShowsOnceAndBlocksReadWithoutRecursion)

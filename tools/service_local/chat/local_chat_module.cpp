@@ -10,6 +10,7 @@
 
 #include "core/json/brivo_json.h"
 #include "local_accounts_model.h"
+#include "local_chat_drive.h"
 #include "local_chat_hooks.h"
 #include "local_module_context.h"
 
@@ -1151,6 +1152,7 @@ BRIVO_STAND_IN_MODULE(chat)
             return HttpResponse::noContent();
         });
     }
+    addChatDriveRoutes(context);
     if (context.config.control) {
         // Test control: the size of a sync page.
         r.add("POST", QStringLiteral("/chat/sync/page-size/"), in, [chat](const Call &c) {

@@ -282,6 +282,19 @@ QCoro::Task<std::optional<QString>> BlobStore::tempFile(MediaItem item)
     co_return out;
 }
 
+std::optional<QString> BlobStore::copieTemporaire(const QByteArray &bytes, const QString &name)
+{
+    const QString root = dossierTemporaire();
+    const QString folder = root + QStringLiteral("/partage-")
+                           + QString::fromLatin1(ChatCrypto::randomBytes(8).toHex());
+    const QString path = folder + u'/' + nomSur(name);
+    if (!creerDossierPrive(QDir::tempPath(), folder) || !sousRacine(root, path)
+        || !ecrireFichierPrive(path, bytes))
+        return std::nullopt;
+    temps_.push_back(path);
+    return path;
+}
+
 QCoro::Task<void> BlobStore::purgeTemp()
 {
     const QString root = dossierTemporaire();

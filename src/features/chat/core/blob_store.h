@@ -46,6 +46,9 @@ public:
     QCoro::Task<BlobRef> upload(ConvKey key, QByteArray plain,
                                 std::function<void(double)> progress = {});
     QCoro::Task<std::optional<QString>> tempFile(MediaItem item);
+    // A private temporary copy of bytes under a safe form of the name, removed with the others.
+    [[nodiscard]] std::optional<QString> copieTemporaire(const QByteArray &bytes,
+                                                         const QString &name);
     QCoro::Task<void> purgeTemp();
     QCoro::Task<void> wipeAll();
 

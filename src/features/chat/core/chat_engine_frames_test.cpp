@@ -175,6 +175,86 @@ TEST_F(ChatFramesTest, NotificationRepliesAreSealedAndPostedOnce)
         2, false, {QStringLiteral("autre.example")}, QStringLiteral("x"))));
 }
 
+TEST_F(ChatFramesTest, AMessageStillBeingReceivedIsFoundByFramesAndPages)
+{
+    auto peer = startPeer();
+    startEngine();
+    ChatStore &store = ChatStore::instance();
+    auto room = store.room(ConvKey::dm(2));
+    runTask(room->open());
+    runTask(RealtimeHub::instance().stop());
+    const MsgPtr sent = runTask(room->sendText(QStringLiteral("Salut")));
+    ASSERT_TRUE(sent && sent->clientId);
+    // Its echo, a catch-up page holding it and a reaction to it all come while the echo is
+    // still being stored: one message, the local entry, with the reaction.
+    const Json object = {{"id", 9001},
+                         {"client_id", ss(*sent->clientId)},
+                         {"sender_id", 1},
+                         {"recipient_id", 2},
+                         {"kind", "user"},
+                         {"encrypted_content", ss(sent->encryptedContent)},
+                         {"nonce", ss(sent->nonce)},
+                         {"key_version", 1},
+                         {"timestamp", "2026-12-18T00:00:00.000000Z"},
+                         {"reactions", Json::array()}};
+    Json echo = object;
+    echo["type"] = "message";
+    auto page = room->_integrer({object}, store.liveSeq());
+    auto receiving = store._onEvent(echo);
+    runTask(store._onEvent({{"type", "message_reaction"},
+                            {"message_id", 9001},
+                            {"user_id", 2},
+                            {"emoji", "🎉"},
+                            {"action", "add"}}));
+    runTask(std::move(page));
+    runTask(std::move(receiving));
+    EXPECT_EQ(std::count_if(room->messages.begin(), room->messages.end(),
+                            [](const MsgPtr &m) { return m->id == 9001; }),
+              1);
+    EXPECT_EQ(room->byId(9001), sent);
+    EXPECT_EQ(textOf(sent), QStringLiteral("Salut"));
+    EXPECT_EQ(sent->reactions.size(), 1u);
+    ASSERT_TRUE(waitUntil([&]() {
+        for (const Json &row : runTask(store.db->all(ConvKey::dm(2))))
+            if (row.value("id", 0) == 9001)
+                return row.dump().find("\"reactions\":[{") != std::string::npos;
+        return false;
+    }));
+}
+
+TEST_F(ChatFramesTest, ALiveChangeNewerThanACatchUpPageIsKept)
+{
+    auto peer = startPeer({QStringLiteral("Premier")});
+    startEngine();
+    ChatStore &store = ChatStore::instance();
+    auto room = store.room(ConvKey::dm(2));
+    runTask(room->open());
+    // "bye": the peer leaves without reacting, so the service holds no reaction.
+    const MsgPtr sent = runTask(room->sendText(QStringLiteral("bye")));
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(waitUntil([&]() { return sent->id > 0; }));
+    // The catch-up's page is made without the reaction and reaches the engine after it.
+    service->addFault({{"kind", "slow"}, {"method", "GET"}, {"path_prefix", "/chat/history/2/"}});
+    const std::size_t asked = logged("/chat/history/2/").size();
+    auto catchUp = room->rattraper();
+    ASSERT_TRUE(waitUntil([&]() { return logged("/chat/history/2/").size() > asked; }));
+    service->pushFrame({{"type", "message_reaction"},
+                        {"message_id", sent->id},
+                        {"user_id", 2},
+                        {"emoji", "🎉"},
+                        {"action", "add"}});
+    ASSERT_TRUE(waitUntil([&]() { return !sent->reactions.empty(); }));
+    service->release();
+    runTask(std::move(catchUp));
+    EXPECT_EQ(sent->reactions.size(), 1u);
+    ASSERT_TRUE(waitUntil([&]() {
+        for (const Json &row : runTask(store.db->all(ConvKey::dm(2))))
+            if (row.value("id", 0) == sent->id)
+                return row.dump().find("\"reactions\":[{") != std::string::npos;
+        return false;
+    }));
+}
+
 // --- kill -9 during sends ---
 
 // The child: an engine offline that queues messages until it is killed.
@@ -252,27 +332,39 @@ TEST_F(ChatFramesTest, KillDuringSendsLosesNothing)
     queued = lastQueued(out);
     ASSERT_GE(queued, 20);
 
-    // Every message the child had queued is in its outbox, and the file is whole.
+    // Every message the child had queued is in its outbox, and the file is whole. The child
+    // may also have stored one more message before the kill: it goes too, after the others.
     startEngine();
     ChatStore &store = ChatStore::instance();
-    ASSERT_TRUE(waitUntil(
-        [&]() { return peer->find("got", QStringLiteral("k%1").arg(queued)) != nullptr; }));
-    const auto got = peer->texts("got");
-    ASSERT_GE(int(got.size()), queued + 1);
-    for (int i = 0; i <= queued; ++i)
-        EXPECT_EQ(got[i], QStringLiteral("k%1").arg(i));
     ASSERT_TRUE(waitUntil([&]() { return runTask(store.db->outboxAll()).empty(); }));
     QProcess check;
     check.start(QStringLiteral("sqlite3"),
                 {store.db->path(), QStringLiteral("PRAGMA integrity_check")});
     check.waitForFinished(30000);
     EXPECT_EQ(check.readAllStandardOutput().trimmed(), "ok");
-    // Each message reached the service once.
-    const auto history = as(mine, "GET", QStringLiteral("/chat/history/2/?limit=200"));
+    // Each message reached the service once, and the peer got them all in order.
+    // (The peer answers each message: the history is read page by page.)
     int fromMe = 0;
-    for (const Json &m : history.json["messages"])
-        fromMe += m["sender_id"] == 1 ? 1 : 0;
-    EXPECT_EQ(fromMe, int(got.size()));
+    std::optional<std::int64_t> before;
+    for (int page = 0; page < 50; ++page) {
+        const QString path = QStringLiteral("/chat/history/2/?limit=200")
+                             + (before ? QStringLiteral("&before_id=%1").arg(*before) : QString());
+        const auto history = as(mine, "GET", path);
+        const Json &messages = history.json["messages"];
+        if (!messages.is_array() || messages.empty())
+            break;
+        for (const Json &m : messages) {
+            fromMe += m["sender_id"] == 1 ? 1 : 0;
+            const std::int64_t id = m["id"].get<std::int64_t>();
+            before = before ? std::min(*before, id) : id;
+        }
+    }
+    ASSERT_GE(fromMe, queued + 1);
+    ASSERT_TRUE(waitUntil([&]() { return int(peer->texts("got").size()) >= fromMe; }));
+    const auto got = peer->texts("got");
+    ASSERT_EQ(int(got.size()), fromMe);
+    for (int i = 0; i < fromMe; ++i)
+        EXPECT_EQ(got[i], QStringLiteral("k%1").arg(i));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "features/chat/core/chat_engine_test_support.h"
 
+#include "core/storage/active_server_state.h"
+
 #include <gtest/gtest.h>
 
 namespace brivo::chat {
@@ -30,7 +32,12 @@ TEST_F(ChatEngineTest, DirectMessagesTravelSealedBothWaysWithCatchUpAndLiveEvent
     ASSERT_TRUE(sent);
     ASSERT_TRUE(waitUntil([&]() { return sent->id > 0 && sent->local == LocalState::none; }));
     EXPECT_TRUE(store.outbox().empty());
-    EXPECT_EQ(room->messages.size(), 4u);
+    // The local entry became the service's message: it is there once (the peer's answer may
+    // already be there too).
+    EXPECT_EQ(std::count_if(room->messages.begin(), room->messages.end(),
+                            [](const MsgPtr &m) { return textOf(m) == "Salut Julien"; }),
+              1);
+    EXPECT_GE(room->messages.size(), 4u);
     ASSERT_TRUE(peer->waitFor("got", QStringLiteral("Salut Julien")));
 
     // The peer's live answer and its reaction arrive over the websocket.
@@ -165,7 +172,15 @@ TEST_F(ChatEngineTest, SynchronisationStopsAfterTwentyPages)
     QStringList texts;
     for (int i = 0; i < 25; ++i)
         texts << QStringLiteral("m%1").arg(i);
+    // The hub stays connected while the engine is stopped: the peer's messages reach it then
+    // and go unheard, so only the synchronisation brings them.
+    int heard = 0;
+    const auto counter = QObject::connect(
+        &RealtimeHub::instance(), &RealtimeHub::evenement,
+        [&heard](const Json &f) { heard += f.value("type", "") == "message" ? 1 : 0; });
     auto peer = startPeer(texts);
+    ASSERT_TRUE(waitUntil([&]() { return heard >= 25; }));
+    QObject::disconnect(counter);
     service->reset();  // empties the request log
     ASSERT_EQ(as(mine, "POST", QStringLiteral("/chat/sync/page-size/"), Json{{"size", 1}}).status,
               200);
@@ -198,6 +213,24 @@ TEST_F(ChatEngineTest, SynchronisationStopsAfterTwentyPages)
     EXPECT_EQ(runTask(store.db->all(ConvKey::dm(2))).size(), 20u);
     const auto summary = store.summary(ConvKey::dm(2));
     EXPECT_EQ(summary->unreadCount, 25);  // the list counts what the service holds
+}
+
+TEST_F(ChatEngineTest, TheListIsReloadedWhenTheWorkspaceChanges)
+{
+    startEngine();
+    ChatStore &store = ChatStore::instance();
+    runTask(store.refreshList());
+    const auto lists = [&]() { return logged("/chat/users/").size(); };
+    const std::size_t before = lists();
+    ActiveServerState::instance().setWorkspace(QStringLiteral("7"));
+    EXPECT_TRUE(waitUntil([&]() { return lists() > before; }));
+    // Stopped, the engine no longer follows.
+    runTask(store.stop());
+    test::pumpEvents();
+    const std::size_t stopped = lists();
+    ActiveServerState::instance().setWorkspace(std::nullopt);
+    test::pumpEvents();
+    EXPECT_EQ(lists(), stopped);
 }
 
 }  // namespace

@@ -7,11 +7,14 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
+
+class QSoundEffect;
 
 namespace brivo::chat {
 
@@ -50,6 +53,10 @@ private:
 
 class ChatSounds final {
 public:
+    // Plays through Qt Multimedia, and the store's received sound through this player.
+    static void installer();
+    [[nodiscard]] static QUrl adresse(const QString &asset);
+    static QSoundEffect *_lecteur();
     static constexpr std::int64_t kGapUs = 700000;
     static ChatSounds &instance();
     void recu() { jouer(QStringLiteral("sounds/recu.wav"), 0.6); }

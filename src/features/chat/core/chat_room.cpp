@@ -126,23 +126,65 @@ void ChatRoom::_ajouter(const std::vector<MsgPtr> &list)
         refreshPinned();
 }
 
-QCoro::Task<void> ChatRoom::_integrer(std::vector<Json> objects)
+QCoro::Task<void> ChatRoom::_integrer(std::vector<Json> objects,
+                                      std::optional<std::uint64_t> depuis)
 {
     if (objects.empty())
         co_return;
     QPointer<ChatRoom> self(this);
-    if (store.db)
-        co_await store.db->upsertMessages(key, objects);
+    // A live change (reaction, edit, pin, receipt…) that came after the page was asked for is
+    // newer than the page: it is kept, in memory and in the database.
+    const std::uint64_t since = depuis.value_or(store.liveSeq());
+    // A message being received by another way (its echo, a live frame) is the same message.
+    // My own message still waiting for its echo is the local entry of its client id.
+    const auto connu = [this](const Json &o) -> MsgPtr {
+        const auto id = objectId(o);
+        if (!id)
+            return nullptr;
+        if (MsgPtr m = byId(*id))
+            return m;
+        if (MsgPtr m = store._enReception(key, *id))
+            return m;
+        const Json *client = o.is_object() && o.contains("client_id") ? &o["client_id"] : nullptr;
+        if (client && client->is_string())
+            if (const auto it = store.outbox_.find(qs(client->get<std::string>()));
+                it != store.outbox_.end() && it->second->conversation == key)
+                return it->second;
+        return nullptr;
+    };
+    const auto plusRecent = [&connu, since](const Json &o) {
+        const MsgPtr existing = connu(o);
+        return existing && existing->liveSeq > since;
+    };
+    std::vector<Json> toStore;
+    for (const Json &o : objects)
+        if (!plusRecent(o))
+            toStore.push_back(o);
+    if (store.db && !toStore.empty())
+        co_await store.db->upsertMessages(key, toStore);
     if (!self)
         co_return;
     std::vector<MsgPtr> changed;
     std::vector<MsgPtr> fresh;
     for (const Json &o : objects) {
-        const auto id = objectId(o);
-        MsgPtr existing = id ? byId(*id) : nullptr;
+        MsgPtr existing = connu(o);
+        if (existing && existing->liveSeq > since) {
+            store.storeJson(existing);
+            continue;
+        }
         if (existing) {
+            const bool waiting = existing->id < 0;
             if (existing->applyServer(o))
                 changed.push_back(existing);
+            if (waiting) {
+                // Confirmed by the page before its echo: no longer in the outbox.
+                if (existing->clientId) {
+                    store.outbox_.erase(*existing->clientId);
+                    if (store.db)
+                        store.startQuietly(store.db->outboxRemove(*existing->clientId));
+                }
+                upsert(existing);
+            }
             existing->notify();
         } else {
             fresh.push_back(Msg::fromServer(key, o));
@@ -316,11 +358,12 @@ QCoro::Task<void> ChatRoom::_rattraperUneFois()
         ChatQuery query;
         query.append({QStringLiteral("limit"), QString::number(kFirstRemotePage)});
         query.append({QStringLiteral("mark_read"), QStringLiteral("0")});
+        const std::uint64_t since = store.liveSeq();
         const Json answer = co_await chatGet(historyPath(), query);
         if (!self)
             co_return;
         const auto page = messagesOf(answer);
-        co_await _integrer(page);
+        co_await _integrer(page, since);
         if (!self)
             co_return;
         if (!newest) {
@@ -336,11 +379,12 @@ QCoro::Task<void> ChatRoom::_rattraperUneFois()
             query.append({QStringLiteral("after_id"), QString::number(after)});
             query.append({QStringLiteral("limit"), QString::number(kCatchUpPage)});
             query.append({QStringLiteral("mark_read"), QStringLiteral("0")});
+            const std::uint64_t since = store.liveSeq();
             const Json answer = co_await chatGet(historyPath(), query);
             if (!self)
                 co_return;
             const auto page = messagesOf(answer);
-            co_await _integrer(page);
+            co_await _integrer(page, since);
             if (!self)
                 co_return;
             const auto high = _idMax(page);
@@ -397,10 +441,11 @@ QCoro::Task<void> ChatRoom::loadOlder()
             ChatQuery query;
             query.append({QStringLiteral("before_id"), QString::number(oldest)});
             query.append({QStringLiteral("limit"), QString::number(kOlderPage)});
+            const std::uint64_t since = store.liveSeq();
             const Json answer = co_await chatGet(historyPath(), query);
             if (!self)
                 co_return;
-            co_await _integrer(messagesOf(answer));
+            co_await _integrer(messagesOf(answer), since);
             if (!self)
                 co_return;
             hasMoreRemote = hasMore(answer);

@@ -27,6 +27,8 @@ namespace brivo::chat {
 
 class ChatStore;
 class ConvSummary;
+struct DriveFile;
+struct Outgoing;
 
 struct ScheduledItem {
     std::optional<ChatTime> at;
@@ -96,19 +98,32 @@ public:
     QCoro::Task<std::optional<QString>> deleteForMe(std::vector<MsgPtr> messages);
     QCoro::Task<std::optional<QString>> deleteForAll(MsgPtr message);
     void removeLocal(const MsgPtr &message);
+
+    // --- media and drive files ---
+    // Blob attachments go as one media or album message; each drive-bound one as its own.
+    QCoro::Task<void> sendMedia(std::vector<Outgoing> items, std::optional<QString> caption = {},
+                                std::optional<std::int64_t> replyTo = {}, bool viewOnce = false,
+                                bool viewReplay = false);
+    QCoro::Task<void> _envoyerViaDrive(Outgoing item, std::optional<std::int64_t> replyTo);
+    QCoro::Task<void> envoyerDepuisDrive(DriveFile file, QString name,
+                                         std::optional<std::int64_t> replyTo = {});
     QCoro::Task<void> toggleStar(std::vector<MsgPtr> messages, std::optional<bool> to = {});
     QCoro::Task<std::optional<QString>> _action(MsgPtr message, QString action,
                                                 Json body = Json::object());
 
     // Internal, shared with media sending.
     void _ajouter(const std::vector<MsgPtr> &messages);
-    QCoro::Task<void> _integrer(std::vector<Json> objects);
+    // Merges server objects; `depuis` is the store's live sequence when they were asked for.
+    QCoro::Task<void> _integrer(std::vector<Json> objects,
+                                std::optional<std::uint64_t> depuis = std::nullopt);
     [[nodiscard]] static bool _ordre(const MsgPtr &a, const MsgPtr &b);
     [[nodiscard]] static std::optional<std::int64_t> _idMax(const std::vector<Json> &objects);
     QCoro::Task<std::optional<QByteArray>> _cle();
     [[nodiscard]] std::int64_t _version() const;
     MsgPtr _optimiste(const QString &payload, std::optional<std::int64_t> replyTo);
     void _poserSeparateurNonLus();
+    void _commeDernier(const MsgPtr &message);
+    [[nodiscard]] std::vector<std::int64_t> _destinataires() const;
 
     ChatStore &store;
     const ConvKey key;

@@ -1,5 +1,7 @@
 #include "features/chat/core/chat_store.h"
 
+#include "core/storage/active_server_state.h"
+
 #include "core/api/api_client.h"
 #include "core/api/api_endpoints.h"
 #include "core/api/shared_pending.h"
@@ -11,6 +13,7 @@
 #include "core/storage/secure_storage.h"
 #include "features/chat/core/blob_store.h"
 #include "features/chat/core/chat_http.h"
+#include "features/chat/core/chat_native.h"
 #include "features/chat/core/chat_room.h"
 #include "features/chat/core/chat_store_json.h"
 #include "features/chat/core/system_text.h"
@@ -36,7 +39,14 @@ ChatStore &ChatStore::instance()
     return *store;
 }
 
-ChatStore::ChatStore() : crypto(ChatCrypto::instance()) {}
+ChatStore::ChatStore() : crypto(ChatCrypto::instance())
+{
+    // Group data keys go to the native host as they are learned.
+    crypto.setNativeHandoff(
+        [this](const QString &name, const QString &value, const std::optional<QString> &host) {
+            startQuietly(ChatNative::partager(name, value, host));
+        });
+}
 
 ChatStore::~ChatStore() = default;
 
@@ -111,14 +121,28 @@ QCoro::Task<void> ChatStore::start()
             startQuietly(_auDeverrouillage());
     }));
     connectedHook_ = RealtimeHub::instance().onConnected([this]() { _onConnected(); });
+    workspaceSub_ = connect(&ActiveServerState::instance(), &ActiveServerState::workspaceChanged,
+                            this, [this]() { startQuietly(_auChangementDeProjet()); });
     startQuietly(RealtimeHub::instance().start());
     startQuietly(refreshList());
     startQuietly(_chargerConfidentialite());
 }
 
+QCoro::Task<void> ChatStore::_auChangementDeProjet()
+{
+    if (!started_)
+        co_return;
+    // After the reload in flight, so that the list always follows the new workspace.
+    if (auto pending = refreshing_)
+        co_await pending->wait();
+    if (started_)
+        co_await refreshList();
+}
+
 QCoro::Task<void> ChatStore::stop()
 {
     unlockListener_.reset();
+    disconnect(workspaceSub_);
     disconnect(eventsSub_);
     if (connectedHook_) {
         auto hook = std::move(connectedHook_);
@@ -145,6 +169,7 @@ QCoro::Task<void> ChatStore::stop()
 
 QCoro::Task<void> ChatStore::wipe()
 {
+    startQuietly(ChatNative::effacerPartage());
     co_await stop();
     co_await ChatDb::wipeAll();
     co_await BlobStore::instance().wipeAll();
@@ -153,8 +178,13 @@ QCoro::Task<void> ChatStore::wipe()
 
 void ChatStore::_partagerCle()
 {
-    // The native chat channel has no handler on this system: nothing is handed over, and the
-    // key never leaves memory here.
+    // Handed to the native host in memory (a host without the channel drops it); never logged.
+    const auto priv = E2eeKeyService::privateKey();
+    if (!priv)
+        return;
+    startQuietly(ChatNative::partager(
+        QStringLiteral("priv"),
+        QString::fromLatin1(QByteArray(priv->view().data(), priv->view().size()).toBase64())));
 }
 
 QCoro::Task<void> ChatStore::_auDeverrouillage()
@@ -360,11 +390,29 @@ QCoro::Task<void> ChatStore::refreshGroup(std::int64_t groupId)
 
 void ChatStore::_partagerNoms()
 {
-    // The names would go to the native notification extension, which this system lacks; the
-    // debounce is kept so that a later handler sees the same rhythm.
+    // The names go to the native notification extension, after 2 s of quiet.
     if (namesTimer_)
         Clock::instance().cancel(namesTimer_);
-    namesTimer_ = Clock::instance().schedule(kNamesDelayMs, [this]() { namesTimer_ = 0; });
+    namesTimer_ = Clock::instance().schedule(kNamesDelayMs, [this]() {
+        namesTimer_ = 0;
+        QMap<QString, QString> names;
+        if (const auto user = AppSession::instance().user()) {
+            QString name =
+                (user->firstName.value_or(QString()) + u' ' + user->lastName.value_or(QString()))
+                    .trimmed();
+            names.insert(QString::number(user->id), name.isEmpty() ? user->email : name);
+        }
+        for (const SummaryPtr &s : order_) {
+            if (!s->key.isGroup()) {
+                names.insert(QString::number(s->key.id), s->title);
+                continue;
+            }
+            for (const Member &m : s->members)
+                if (!names.contains(QString::number(m.userId)))
+                    names.insert(QString::number(m.userId), m.name);
+        }
+        startQuietly(ChatNative::partagerNoms(std::move(names)));
+    });
 }
 
 void ChatStore::_recompter()
@@ -444,6 +492,31 @@ QCoro::Task<void> ChatStore::setPrivacy(QString flag, bool value)
         co_await chatSend("PUT", QStringLiteral("/chat/settings/"), std::move(body));
     } catch (...) {
     }
+}
+
+QCoro::Task<std::optional<QString>> ChatStore::changerConfidentialite(QString flag, bool value)
+{
+    const std::optional<bool> avant =
+        privacy_.contains(flag) ? std::optional(privacy_.value(flag)) : std::nullopt;
+    privacy_[flag] = value;
+    emit privacyChanged();
+    QPointer<ChatStore> self(this);
+    std::exception_ptr echec;
+    try {
+        Json body = Json::object();
+        body[ss(flag)] = value;
+        co_await chatSend("PUT", QStringLiteral("/chat/settings/"), std::move(body));
+    } catch (...) {
+        echec = std::current_exception();
+    }
+    if (!echec || !self)
+        co_return std::nullopt;
+    if (avant)
+        privacy_[flag] = *avant;
+    else
+        privacy_.remove(flag);
+    emit privacyChanged();
+    co_return _detail(echec).value_or(chat_texts::kActionImpossible);
 }
 
 QCoro::Task<void> ChatStore::_chargerConfidentialite()
@@ -871,6 +944,7 @@ void ChatStore::applyReaction(Msg &m, std::int64_t userId, const QString &emoji,
 
 void ChatStore::storeJson(const MsgPtr &m)
 {
+    m->liveSeq = ++liveSeq_;
     if (db && m->id > 0)
         startQuietly(db->upsertMessages(m->conversation, {m->toServerJson()}));
 }

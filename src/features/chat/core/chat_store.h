@@ -76,6 +76,14 @@ public:
     QCoro::Task<void> wipe();
     [[nodiscard]] std::int64_t myId() const;
     [[nodiscard]] bool started() const { return started_; }
+    // Raised by each live change of a stored message.
+    [[nodiscard]] std::uint64_t liveSeq() const { return liveSeq_; }
+    // "server id:user id" of the engine's run; empty while stopped.
+    [[nodiscard]] QString portee() const
+    {
+        return started_ ? serverId_.value_or(QString()) + u':' + QString::number(myId_.value_or(0))
+                        : QString();
+    }
 
     // --- list ---
     QCoro::Task<void> refreshList();
@@ -91,6 +99,9 @@ public:
     // --- state, privacy, drafts ---
     QCoro::Task<std::optional<QString>> setState(ConvKey key, Json state);
     QCoro::Task<void> setPrivacy(QString flag, bool value);
+    // As setPrivacy, but a refused or failed request puts the previous value back and gives
+    // the error text.
+    QCoro::Task<std::optional<QString>> changerConfidentialite(QString flag, bool value);
     QCoro::Task<void> saveDraft(ConvKey key, QString text);
     QCoro::Task<std::optional<QString>> loadDraft(ConvKey key);
     QCoro::Task<void> loadAllDrafts();
@@ -157,6 +168,7 @@ private:
     QCoro::Task<void> _apresClesGeneral(std::int64_t groupId, std::int64_t previous,
                                         bool toujours = false);
     QCoro::Task<void> _auDeverrouillage();
+    QCoro::Task<void> _auChangementDeProjet();
     void _onConnected();
     QCoro::Task<void> _apresConnexion();
     QCoro::Task<void> _rejouerFile();
@@ -164,6 +176,8 @@ private:
     QCoro::Task<void> _recevoir(ConvKey key, Json object, bool live);
     void _programmerAccuses();
     [[nodiscard]] MsgPtr _trouver(std::optional<ConvKey> key, std::int64_t id) const;
+    // The message of that conversation being received right now, if any.
+    [[nodiscard]] MsgPtr _enReception(ConvKey key, std::int64_t id) const;
     [[nodiscard]] ConvKey _dmDe(const Json &frame) const;
     void _echec(std::optional<QString> clientId, QString text);
     void _accuse(ConvKey key, const Json &frame);
@@ -187,6 +201,7 @@ private:
     std::vector<SummaryPtr> order_;
     std::vector<std::pair<ConvKey, std::shared_ptr<ChatRoom>>> rooms_;
     std::map<QString, MsgPtr> outbox_;
+    std::map<std::int64_t, MsgPtr> arrivants_;  // messages being received, by id
     int listVersion_ = 0;
     int unreadTotal_ = 0;
     std::optional<QSet<std::int64_t>> onlineIds_;
@@ -198,10 +213,12 @@ private:
     Clock::TimerId namesTimer_ = 0;
     std::map<QString, Clock::TimerId> typingTimers_;
     QMetaObject::Connection eventsSub_;
+    QMetaObject::Connection workspaceSub_;
     std::function<void()> connectedHook_;
     std::optional<QPropertyNotifier> unlockListener_;
     bool started_ = false;
     int syncGeneration_ = 0;
+    std::uint64_t liveSeq_ = 0;
     std::shared_ptr<SharedPending<bool>> refreshing_;
     std::optional<std::int64_t> myId_;
     std::optional<QString> serverId_;

@@ -154,9 +154,40 @@ QCoro::Task<void> ChatStore::_synchroniser()
     }
 }
 
+namespace {
+
+// Keeps a message findable by id while it is being received, so that a frame about it
+// (reaction, edit, receipt…) arriving meanwhile reaches it.
+struct Arrivant {
+    QPointer<ChatStore> store;
+    std::map<std::int64_t, MsgPtr> *arrivants = nullptr;
+    std::int64_t id = 0;
+    MsgPtr message;
+    void poser(std::map<std::int64_t, MsgPtr> &map, MsgPtr m)
+    {
+        arrivants = &map;
+        id = m->id;
+        message = std::move(m);
+        if (id > 0)
+            map[id] = message;
+    }
+    ~Arrivant()
+    {
+        if (!store || !arrivants || id <= 0)
+            return;
+        const auto it = arrivants->find(id);
+        if (it != arrivants->end() && it->second == message)
+            arrivants->erase(it);
+    }
+};
+
+}  // namespace
+
 QCoro::Task<void> ChatStore::_recevoir(ConvKey key, Json object, bool live)
 {
     QPointer<ChatStore> self(this);
+    const std::uint64_t seq0 = liveSeq_;
+    Arrivant arrivant{self};
     const auto clientId = textIn(object, "client_id");
     const std::int64_t id =
         numberOf(object, "id").value_or(numberOf(object, "message_id").value_or(0));
@@ -164,6 +195,9 @@ QCoro::Task<void> ChatStore::_recevoir(ConvKey key, Json object, bool live)
     bool fresh = false;
     if (auto r = roomIfOpen(key); r && id > 0)
         m = r->byId(id);
+    // The same message arriving by another way (echo, synchronisation) is the same object.
+    if (!m && id > 0)
+        m = _enReception(key, id);
     if (!m && clientId) {
         if (const auto it = outbox_.find(*clientId); it != outbox_.end()) {
             m = it->second;
@@ -173,6 +207,7 @@ QCoro::Task<void> ChatStore::_recevoir(ConvKey key, Json object, bool live)
     if (!m) {
         fresh = true;
         m = Msg::fromServer(key, object);
+        arrivant.poser(arrivants_, m);
         co_await decryptAll(std::vector<MsgPtr>(1, m));
         if (!self)
             co_return;
@@ -180,6 +215,7 @@ QCoro::Task<void> ChatStore::_recevoir(ConvKey key, Json object, bool live)
         const ContentPtr previous = m->content;
         const auto plaintext = m->plaintext;
         const bool changed = m->applyServer(object);
+        arrivant.poser(arrivants_, m);
         if (!changed || (clientId && plaintext)) {
             m->content = previous;
             m->plaintext = plaintext;
@@ -198,8 +234,11 @@ QCoro::Task<void> ChatStore::_recevoir(ConvKey key, Json object, bool live)
         if (db)
             startQuietly(db->outboxRemove(*clientId));
     }
+    // A live change that reached the message meanwhile is newer than the object.
+    // (Named before the wait: this compiler destroys temporaries of an awaited call twice.)
+    std::vector<Json> rows(1, m->liveSeq > seq0 ? m->toServerJson() : object);
     if (db)
-        co_await db->upsertMessages(key, std::vector<Json>(1, object));
+        co_await db->upsertMessages(key, std::move(rows));
     if (!self)
         co_return;
     auto r = roomIfOpen(key);
@@ -248,6 +287,12 @@ void ChatStore::_programmerAccuses()
     });
 }
 
+MsgPtr ChatStore::_enReception(ConvKey key, std::int64_t id) const
+{
+    const auto it = arrivants_.find(id);
+    return it != arrivants_.end() && it->second->conversation == key ? it->second : nullptr;
+}
+
 MsgPtr ChatStore::_trouver(std::optional<ConvKey> key, std::int64_t id) const
 {
     if (key) {
@@ -257,7 +302,7 @@ MsgPtr ChatStore::_trouver(std::optional<ConvKey> key, std::int64_t id) const
         if (SummaryPtr s = conversations_.value(*key);
             s && s->lastMessage && s->lastMessage->id == id)
             return s->lastMessage;
-        return nullptr;
+        return _enReception(*key, id);
     }
     for (const auto &entry : rooms_)
         if (MsgPtr m = entry.second->byId(id))
@@ -265,15 +310,22 @@ MsgPtr ChatStore::_trouver(std::optional<ConvKey> key, std::int64_t id) const
     for (const SummaryPtr &s : order_)
         if (!s->key.isGroup() && s->lastMessage && s->lastMessage->id == id)
             return s->lastMessage;
+    if (const auto it = arrivants_.find(id);
+        it != arrivants_.end() && !it->second->conversation.isGroup())
+        return it->second;
     return nullptr;
 }
 
 ConvKey ChatStore::_dmDe(const Json &frame) const
 {
-    if (const auto id = numberOf(frame, "message_id"))
+    if (const auto id = numberOf(frame, "message_id")) {
         for (const auto &entry : rooms_)
             if (!entry.first.isGroup() && entry.second->byId(*id))
                 return entry.first;
+        if (const auto it = arrivants_.find(*id);
+            it != arrivants_.end() && !it->second->conversation.isGroup())
+            return it->second->conversation;
+    }
     const auto sender = numberOf(frame, "sender_id");
     const auto recipient = numberOf(frame, "recipient_id");
     if (sender && recipient)

@@ -1,5 +1,7 @@
 #include "features/chat/core/link_preview.h"
 
+#include "features/chat/core/media_prep.h"
+
 #include <QBuffer>
 #include <QHostInfo>
 #include <QImage>
@@ -172,24 +174,6 @@ QString LinkPreviewFetcher::raccourcir(const QString &text, int n)
     if (bounds.size() <= n)
         return t;
     return t.left(bounds[n - 2]) + QStringLiteral("…");
-}
-
-std::optional<QByteArray> thumbOf(const QByteArray &imageBytes)
-{
-    QImage image;
-    if (!image.loadFromData(imageBytes) || image.isNull())
-        return std::nullopt;
-    const QImage small = image.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    for (int quality : {70, 50, 30, 10}) {
-        QByteArray out;
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        if (!small.save(&buffer, "JPEG", quality))
-            return std::nullopt;
-        if (out.size() <= 8192)
-            return out;
-    }
-    return std::nullopt;
 }
 
 QCoro::Task<std::optional<LinkPreviewFetcher::Answer>> LinkPreviewFetcher::once(QUrl url,
@@ -387,8 +371,12 @@ QCoro::Task<std::optional<LinkPreview>> LinkPreviewFetcher::fetch(QString link)
                         const auto picture = co_await get(imageUrl, false, kImageBytes);
                         if (!self)
                             co_return std::nullopt;
-                        if (picture && picture->body.size() < kImageBytes)
-                            p.thumb = thumbOf(picture->body);
+                        if (picture && picture->body.size() < kImageBytes) {
+                            QByteArray body = picture->body;
+                            p.thumb = co_await MediaPrep::thumbOf(std::move(body));
+                            if (!self)
+                                co_return std::nullopt;
+                        }
                     }
                 }
                 preview = p;
@@ -399,6 +387,11 @@ QCoro::Task<std::optional<LinkPreview>> LinkPreviewFetcher::fetch(QString link)
     }
     cache_[link] = preview;
     co_return preview;
+}
+
+std::optional<QByteArray> thumbOf(const QByteArray &imageBytes)
+{
+    return MediaPrep::thumbNow(imageBytes);
 }
 
 }  // namespace brivo::chat

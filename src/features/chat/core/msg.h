@@ -99,6 +99,7 @@ public:
     std::int64_t memberCount = 0;
 
     LocalState local = LocalState::none;
+    std::uint64_t liveSeq = 0;  // the store's live sequence of its last live change
     double progress = 0.0;
     std::optional<QString> localError;
     std::optional<Json> outboxFrame;

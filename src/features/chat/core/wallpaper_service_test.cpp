@@ -5,6 +5,7 @@
 #include "core/storage/preferences_store.h"
 
 #include <QFileInfo>
+#include <QSoundEffect>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -119,6 +120,27 @@ TEST(ChatPrefsTest, ReadsWhatItCanAndStopsAtTheFirstWrongType)
     p.resetForTests();
     PreferencesStore::setInstance(nullptr);
     QFile::remove(store->filePath());
+}
+
+TEST(ChatSoundsTest, QtPlayerTakesTheBundledSoundsAtTheirVolume)
+{
+    for (const char *asset : {":/brivo/chat/sounds/recu.wav", ":/brivo/chat/sounds/envoi.wav"}) {
+        QFile f(QString::fromLatin1(asset));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << asset;
+        const QByteArray head = f.read(12);
+        EXPECT_TRUE(head.startsWith("RIFF") && head.endsWith("WAVE")) << asset;
+    }
+    ChatSounds::installer();
+    ChatSounds::instance().resetForTests();
+    ChatSounds::instance().recu();
+    QSoundEffect *player = ChatSounds::_lecteur();
+    EXPECT_EQ(player->source(), QUrl(QStringLiteral("qrc:/brivo/chat/sounds/recu.wav")));
+    EXPECT_FLOAT_EQ(player->volume(), 0.6f);
+    EXPECT_EQ(player->objectName(), QStringLiteral("brivo-chat-sons"));
+    // The store's received sound goes through the same player.
+    ASSERT_TRUE(ChatStore::instance().onReceivedSound);
+    ChatSounds::instance().lecteur = nullptr;
+    ChatStore::instance().onReceivedSound = nullptr;
 }
 
 }  // namespace

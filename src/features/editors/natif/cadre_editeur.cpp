@@ -19,6 +19,7 @@
 #include "features/editors/editors_crypto.h"
 #include "features/editors/natif/boite_envoi_collab.h"
 #include "features/editors/natif/session_collab.h"
+#include "features/editors/natif/surcouche_verrou.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -366,10 +367,8 @@ void CadreEditeur::majCorps()
 {
     QWidget *vue = nullptr;
     if (verrouille_) {
-        vue = message(textes_cadre::kVerrouille, QStringLiteral("Déverrouiller"), [this]() {
-            if (E2eeKeyService::isUnlocked())
-                ouvrirDeNouveau();
-        });
+        vue = new SurcoucheVerrouCles(
+            textes_cadre::kVerrouille, [this]() { ouvrirDeNouveau(); }, QStringLiteral("Revenir"));
     } else if (erreur_) {
         vue = message(*erreur_, QStringLiteral("Réessayer"), [this]() { ouvrirDeNouveau(); });
     } else if (!contexte_) {

@@ -6,7 +6,8 @@
 #include "design/kit/navigator.h"
 #include "design/kit/screen_task.h"
 #include "features/editors/natif/cadre_editeur.h"
-#include "features/editors/natif/editeur_docs_apercu.h"
+#include "features/editors/natif/docs/vue_docs.h"
+#include "features/editors/natif/editeur_docs.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -18,7 +19,7 @@ QWidget *ecranEditeurNatif(EditorItem item, std::optional<QString> depuisDrive)
     Q_UNUSED(depuisDrive);  // the import of a drive file comes with each kind's editor
     std::unique_ptr<EditeurNatif> editeur;
     if (item.kind == EditorKind::docs)
-        editeur = std::make_unique<EditeurDocsApercu>();
+        editeur = std::make_unique<EditeurDocs>();
     else
         editeur = std::make_unique<EditeurBientot>();
     return new CadreEditeur(std::move(item), std::move(editeur));

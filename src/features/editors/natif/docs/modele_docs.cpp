@@ -285,6 +285,33 @@ DocModele DocModele::depuisY(const Json &liste)
     return DocModele(std::move(racine));
 }
 
+DocModele DocModele::avecBloc(NoeudPtr bloc) const
+{
+    DocModele out = *this;
+    const Noeud *ancien = noeud(bloc->chemin);
+    if (!ancien || bloc->chemin.isEmpty())
+        return out;
+    Noeud *parent = nullptr;
+    std::vector<NoeudPtr> *freres = &out.racine_;
+    for (qsizetype niveau = 0; niveau < bloc->chemin.size(); ++niveau) {
+        const auto i = std::size_t(bloc->chemin[niveau]);
+        if (i >= freres->size())
+            return *this;
+        NoeudPtr remplacant =
+            niveau + 1 == bloc->chemin.size() ? bloc : std::make_shared<Noeud>(*(*freres)[i]);
+        remplacant->parent = parent;
+        (*freres)[i] = remplacant;
+        out.parChemin_.insert(cleChemin(remplacant->chemin), remplacant.get());
+        for (const NoeudPtr &e : remplacant->enfants)
+            e->parent = remplacant.get();
+        parent = remplacant.get();
+        freres = &remplacant->enfants;
+    }
+    std::replace(out.blocs_.begin(), out.blocs_.end(), ancien,
+                 static_cast<const Noeud *>(bloc.get()));
+    return out;
+}
+
 const Noeud *DocModele::noeud(const Chemin &chemin) const
 {
     return parChemin_.value(cleChemin(chemin), nullptr);

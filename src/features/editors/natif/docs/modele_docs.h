@@ -97,6 +97,10 @@ public:
     [[nodiscard]] bool vide() const;
     [[nodiscard]] QString texteBrut() const;
 
+    // This model with the text block at `bloc->chemin` replaced by `bloc`: its ancestors are
+    // copied, every other node is shared (their parent links move to the copies).
+    [[nodiscard]] DocModele avecBloc(NoeudPtr bloc) const;
+
     // Deeper trees than this are held opaque (a peer's document cannot exhaust the stack).
     static constexpr int kProfondeurMax = 100;
 

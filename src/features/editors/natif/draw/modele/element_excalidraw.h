@@ -4,6 +4,7 @@
 // one key, creation, versioning and deep copy. Keys this system does not know stay in the map
 // and in its order; a value of the wrong type reads as absent and never throws.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,7 +25,17 @@ public:
     // A new element over a deep copy of the value.
     static ElementExcalidraw copieDe(const Json &valeur);
 
-    [[nodiscard]] Json &donnees() { return *donnees_; }
+    // The writable map raises generation(): a reader that saw the same generation has seen
+    // every element as it is.
+    [[nodiscard]] Json &donnees()
+    {
+        generation_.fetch_add(1, std::memory_order_relaxed);
+        return *donnees_;
+    }
+    [[nodiscard]] static std::uint64_t generation()
+    {
+        return generation_.load(std::memory_order_relaxed);
+    }
     [[nodiscard]] const Json &donnees() const { return *donnees_; }
     [[nodiscard]] const CarteElement &carte() const { return donnees_; }
 
@@ -145,6 +156,7 @@ private:
     void ecrireOptionnel(const char *cle, const std::optional<std::string> &v);
 
     CarteElement donnees_;
+    inline static std::atomic<std::uint64_t> generation_{0};
 };
 
 // Milliseconds since the epoch on the injectable clock.

@@ -1,5 +1,6 @@
 #include "features/editors/natif/draw/modele/scene_draw.h"
 
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -31,6 +32,41 @@ std::vector<ElementExcalidraw> elementsDe(const Json &liste)
 }
 
 Json carteOuVide(const Json *v) { return v && v->is_object() ? *v : Json::object(); }
+
+bool estSupprime(const Json &e)
+{
+    auto d = e.find("isDeleted");
+    return d != e.end() && d->is_boolean() && d->get<bool>();
+}
+
+// The id of an element without a copy; empty when it has none.
+std::string_view idVue(const ElementExcalidraw &e)
+{
+    const Json &d = e.donnees();
+    if (!d.is_object())
+        return {};
+    auto i = d.find("id");
+    return i != d.end() && i->is_string() ? std::string_view(i->get_ref<const std::string &>())
+                                          : std::string_view();
+}
+
+// The local element holds the same map as the remote one: the merge keeps the local map (and
+// what is cached for it).
+bool memeElement(const ElementExcalidraw &local, const Json &distant)
+{
+    return &local.donnees() == &distant || local.donnees() == distant;
+}
+
+Json etatFiltre(const Json &appState)
+{
+    Json etat = Json::object();
+    for (const char *cle : kCleAppState) {
+        auto it = appState.find(cle);
+        if (it != appState.end() && !it->is_null())
+            etat[cle] = *it;
+    }
+    return etat;
+}
 
 Indice indiceValide(const ElementExcalidraw &e)
 {
@@ -70,17 +106,58 @@ Json SceneDraw::blob() const
     for (const ElementExcalidraw &e : elements)
         if (!e.isDeleted())
             liste.push_back(e.donnees());
-    Json etat = Json::object();
-    for (const char *cle : kCleAppState) {
-        auto it = appState.find(cle);
-        if (it != appState.end() && !it->is_null())
-            etat[cle] = *it;
-    }
     Json b = Json::object();
     b["elements"] = std::move(liste);
     b["files"] = fichiers;
-    b["appState"] = std::move(etat);
+    b["appState"] = etatFiltre(appState);
     return b;
+}
+
+YEcrituresMap SceneDraw::encoderBlob()
+{
+    // The blob of blob(), its element maps and files lent for the encoding instead of copied:
+    // each goes back to its place, unchanged, whatever happens.
+    Json b = Json::object();
+    b["elements"] = Json::array();
+    b["files"] = Json::object();
+    b["appState"] = etatFiltre(appState);
+    Json::array_t &liste = b["elements"].get_ref<Json::array_t &>();
+    liste.reserve(elements.size());
+    struct Pret {
+        Json *source;
+        Json *place;
+    };
+    std::vector<Pret> prets;
+    prets.reserve(elements.size() + 1);
+    struct Retour {
+        std::vector<Pret> &prets;
+        ~Retour()
+        {
+            for (const Pret &p : prets)
+                std::swap(*p.source, *p.place);
+        }
+    } retour{prets};
+    // A map held by two elements is lent once and copied for the second.
+    std::unordered_map<const Json *, std::size_t> pretes;
+    pretes.reserve(elements.size());
+    for (const ElementExcalidraw &e : elements) {
+        if (e.isDeleted())
+            continue;
+        Json *source = e.carte().get();
+        auto [it, nouvelle] = pretes.emplace(source, liste.size());
+        if (!nouvelle) {
+            liste.push_back(liste[it->second]);
+            continue;
+        }
+        liste.emplace_back();
+        std::swap(*source, liste.back());
+        prets.push_back(Pret{source, &liste.back()});
+    }
+    std::swap(fichiers, b["files"]);
+    prets.push_back(Pret{&fichiers, &b["files"]});
+    YEcrituresMap ecritures;
+    ecritures.poser("data", b);
+    return ecritures;
 }
 
 bool SceneDraw::aEcrire() const
@@ -91,18 +168,19 @@ bool SceneDraw::aEcrire() const
 bool SceneDraw::ecrire(YDoc &document)
 {
     const std::int64_t maintenant = maintenantMs();
-    Json valeur = blob();
-    std::string texte = valeur.dump(-1, ' ', false, Json::error_handler_t::replace);
-    std::set<std::string> enAttente = std::move(modifies);
+    // The blob goes to the engine as a binary value; its encoding is what is compared.
+    const YEcrituresMap ecritures = encoderBlob();
+    const std::vector<std::uint8_t> octets = ecritures.encoder();
+    std::set<std::string, std::less<>> enAttente = std::move(modifies);
     modifies.clear();
     const bool etat = appStateModifie, fichiers_ = fichiersModifies,
                suppressions = suppressionsAEcrire;
     appStateModifie = fichiersModifies = suppressionsAEcrire = false;
-    if (texte == dernierEcrit)
+    const std::string_view encode(reinterpret_cast<const char *>(octets.data()), octets.size());
+    if (encode == dernierEcrit)
         return false;
     try {
-        document.transact(
-            {YOp::mapSet(QStringLiteral("scene"), QStringLiteral("data"), std::move(valeur))});
+        document.ecrireMap(QStringLiteral("scene"), ecritures);
     } catch (...) {
         // Nothing was written: the marks stay for the next write.
         modifies.merge(enAttente);
@@ -111,11 +189,11 @@ bool SceneDraw::ecrire(YDoc &document)
         suppressionsAEcrire = suppressions;
         throw;
     }
-    dernierEcrit = std::move(texte);
+    dernierEcrit.assign(encode);
     if (!enAttente.empty())
         for (const ElementExcalidraw &e : elements)
-            if (enAttente.count(e.id()))
-                ecrits[e.id()] = Trace{maintenant, e.version()};
+            if (auto id = idVue(e); enAttente.count(id))
+                ecrits[std::string(id)] = Trace{maintenant, e.version()};
     return true;
 }
 
@@ -138,22 +216,94 @@ bool SceneDraw::_gardeLocal(const ElementExcalidraw &local, const ElementExcalid
     return local.versionNonce() < distant.versionNonce();
 }
 
-bool SceneDraw::recevoir(YDoc &document) { return fusionner(lireDoc(document)); }
+bool SceneDraw::recevoir(YDoc &document)
+{
+    if (relire(document))
+        return fusionnerBlob(lu_.blob);
+    return fusionner(lireDoc(document));
+}
+
+bool SceneDraw::relire(YDoc &document)
+{
+    static const QString kRacine = QStringLiteral("scene");
+    if (lu_.document == &document && !lu_.vecteur.isEmpty()) {
+        // Only what was written since the last read: the value again when it changed. A
+        // deletion leaves the state vector as it was and shows in the count of entries.
+        QByteArray vecteur = document.vecteurEtat();
+        YDoc::LectureMap depuis = document.lireMapDepuis(kRacine, lu_.vecteur);
+        auto data = depuis.entrees.find("data");
+        if (data != depuis.entrees.end() && data->is_object()) {
+            lu_.blob = std::move(*data);
+            lu_.taille = depuis.taille;
+            lu_.vecteur = std::move(vecteur);
+            return true;
+        }
+        // Another entry written or one deleted: the value may be gone, read everything.
+        if (data == depuis.entrees.end() && depuis.entrees.empty() && depuis.taille == lu_.taille) {
+            lu_.vecteur = std::move(vecteur);
+            return true;
+        }
+    }
+    lu_ = Lu{};
+    QByteArray vecteur = document.vecteurEtat();
+    Json valeur = document.lireValeur(kRacine, QStringLiteral("data"));
+    if (!valeur.is_object())
+        return false;
+    lu_.document = &document;
+    lu_.vecteur = std::move(vecteur);
+    lu_.taille = std::size_t(document.cles(kRacine).size());
+    lu_.blob = std::move(valeur);
+    return true;
+}
 
 bool SceneDraw::fusionner(ContenuScene distant)
 {
+    std::vector<Distant> distants;
+    distants.reserve(distant.elements.size());
+    for (const ElementExcalidraw &e : distant.elements)
+        distants.push_back(Distant{&e.donnees(), e.carte()});
+    return fusionnerDistants(distants, distant.fichiers, std::move(distant.appState));
+}
+
+bool SceneDraw::fusionnerBlob(const Json &blob)
+{
+    std::vector<Distant> distants;
+    const Json *fichiersDistants = nullptr, *etat = nullptr;
+    if (blob.is_object()) {
+        if (auto l = blob.find("elements"); l != blob.end() && l->is_array()) {
+            distants.reserve(l->size());
+            for (const Json &e : *l)
+                if (e.is_object() && !estSupprime(e))
+                    distants.push_back(Distant{&e, nullptr});
+        }
+        if (auto f = blob.find("files"); f != blob.end() && f->is_object())
+            fichiersDistants = &*f;
+        if (auto a = blob.find("appState"); a != blob.end() && a->is_object())
+            etat = &*a;
+    }
+    static const Json vide = Json::object();
+    return fusionnerDistants(distants, fichiersDistants ? *fichiersDistants : vide,
+                             etat ? *etat : Json::object());
+}
+
+bool SceneDraw::fusionnerDistants(const std::vector<Distant> &distants,
+                                  const Json &fichiersDistants, Json appStateDistant)
+{
     const std::int64_t maintenant = maintenantMs();
     _purger(maintenant);
-    std::unordered_map<std::string, std::size_t> locaux;
+    std::unordered_map<std::string_view, std::size_t> locaux;
     locaux.reserve(elements.size());
     for (std::size_t i = 0; i < elements.size(); ++i)
-        locaux.emplace(elements[i].id(), i);
+        locaux.emplace(idVue(elements[i]), i);
     std::vector<ElementExcalidraw> resultat;
-    resultat.reserve(distant.elements.size() + modifies.size());
-    std::unordered_set<std::string> vus;
+    resultat.reserve(distants.size() + modifies.size());
+    std::unordered_set<std::string_view> vus;
+    vus.reserve(distants.size());
     bool besoin = false;
-    for (ElementExcalidraw &d : distant.elements) {
-        const std::string id = d.id();
+    for (const Distant &source : distants) {
+        // A view of the remote map, copied only when taken and different from the local one.
+        const ElementExcalidraw d(CarteElement(CarteElement(), const_cast<Json *>(source.carte)));
+        const std::string_view id = idVue(d);
         if (vus.count(id))
             continue;
         if (auto s = supprimes.find(id); s != supprimes.end()) {
@@ -169,7 +319,12 @@ bool SceneDraw::fusionner(ContenuScene distant)
             auto e = ecrits.find(id);
             if (e != ecrits.end() && d.version() >= e->second.version)
                 ecrits.erase(e);
-            resultat.push_back(d);
+            if (l != locaux.end() && memeElement(elements[l->second], *source.carte))
+                resultat.push_back(elements[l->second]);
+            else if (source.propre)
+                resultat.emplace_back(source.propre);
+            else
+                resultat.emplace_back(std::make_shared<Json>(*source.carte));
         } else {
             const ElementExcalidraw &local = elements[l->second];
             if (ecrits.count(id) && local.version() > d.version())
@@ -179,7 +334,7 @@ bool SceneDraw::fusionner(ContenuScene distant)
         vus.insert(id);
     }
     for (const ElementExcalidraw &e : elements) {
-        const std::string id = e.id();
+        const std::string_view id = idVue(e);
         if (vus.count(id))
             continue;
         const bool ecrit = ecrits.count(id) > 0;
@@ -195,18 +350,24 @@ bool SceneDraw::fusionner(ContenuScene distant)
 
     if (!fichiersModifies) {
         for (auto it = fichiers.begin(); it != fichiers.end();) {
-            if (!distant.fichiers.contains(it.key()))
+            if (!fichiersDistants.contains(it.key()))
                 it = fichiers.erase(it);
             else
                 ++it;
         }
     }
-    for (auto it = distant.fichiers.begin(); it != distant.fichiers.end(); ++it)
-        if (it->is_object())
+    for (auto it = fichiersDistants.begin(); it != fichiersDistants.end(); ++it) {
+        if (!it->is_object())
+            continue;
+        auto local = fichiers.find(it.key());
+        if (local == fichiers.end())
             fichiers[it.key()] = *it;
+        else if (*local != *it)
+            *local = *it;
+    }
 
     Json fond = appState.contains("viewBackgroundColor") ? appState["viewBackgroundColor"] : Json();
-    appState = std::move(distant.appState);
+    appState = std::move(appStateDistant);
     if (appStateModifie && !fond.is_null())
         appState["viewBackgroundColor"] = fond;
     return besoin;

@@ -4,6 +4,9 @@
 // whole scene written as one value, and remote scenes merged element by element by version,
 // keeping local edits that the document does not hold yet.
 
+#include <QByteArray>
+#include <QPointer>
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -16,7 +19,8 @@
 
 namespace brivo {
 class YDoc;
-}
+class YEcrituresMap;
+}  // namespace brivo
 
 namespace brivo::draw {
 
@@ -39,12 +43,13 @@ public:
     std::vector<ElementExcalidraw> elements;
     Json fichiers = Json::object();
     Json appState = Json::object();
-    std::map<std::string, Trace> ecrits;
-    std::map<std::string, Trace> supprimes;
-    std::set<std::string> modifies;
+    std::map<std::string, Trace, std::less<>> ecrits;
+    std::map<std::string, Trace, std::less<>> supprimes;
+    std::set<std::string, std::less<>> modifies;
     bool appStateModifie = false;
     bool fichiersModifies = false;
     bool suppressionsAEcrire = false;
+    // The last value written, as encoded for the document (compared byte for byte).
     std::string dernierEcrit;
 
     static ContenuScene lireDoc(YDoc &document);
@@ -72,6 +77,34 @@ public:
     [[nodiscard]] bool _gardeLocal(const ElementExcalidraw &local,
                                    const ElementExcalidraw &distant) const;
     void _purger(std::int64_t maintenant);
+
+private:
+    // A remote element for the merge: its map, and the element owning it when there is one
+    // (else the map is copied only when the merge takes it).
+    struct Distant {
+        const Json *carte = nullptr;
+        CarteElement propre;
+    };
+
+    // The value "scene"/"data" as read last, merged again as it is while the document shows
+    // no new write of it.
+    struct Lu {
+        QPointer<YDoc> document;
+        // State of the document when read; empty: the next read is a whole one.
+        QByteArray vecteur;
+        // Entries of the root "scene" then.
+        std::size_t taille = 0;
+        Json blob;
+    };
+
+    // Brings lu_ up to the document; false when it holds no map "scene"/"data".
+    bool relire(YDoc &document);
+    YEcrituresMap encoderBlob();
+    bool fusionnerBlob(const Json &blob);
+    bool fusionnerDistants(const std::vector<Distant> &distants, const Json &fichiersDistants,
+                           Json appStateDistant);
+
+    Lu lu_;
 };
 
 }  // namespace brivo::draw

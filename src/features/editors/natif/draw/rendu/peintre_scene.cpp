@@ -65,6 +65,7 @@ void enCalque(QPainter &p, QRectF zoneDevice, double alpha, const QPainterPath *
     }
     p.save();
     p.resetTransform();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.setOpacity(p.opacity() * std::clamp(alpha, 0.0, 1.0));
     p.drawImage(zone.topLeft(), calque);
     p.restore();
@@ -340,6 +341,9 @@ bool blitter(QPainter &p, Trame &trame, const FormeElement &forme, bool crayon, 
                            trame.origine.y() + (t.dy() - trame.t0.dy()));
     p.save();
     p.resetTransform();
+    // A copy at a whole pixel: without the smoothing hint the raster engine blends the rows
+    // directly instead of handing spans to its thread pool.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawImage(QPoint(int(std::lround(position.x())), int(std::lround(position.y()))),
                 trame.image);
     p.restore();
@@ -524,21 +528,38 @@ const InfoElement &infoDe(const ElementExcalidraw &e)
     return i;
 }
 
-std::int64_t versionRapide(const ElementExcalidraw &e, const InfoElement &i)
+std::int64_t versionRapide(const Json &carte, std::size_t pos)
 {
-    const auto &carte = e.donnees().get_ref<const Json::object_t &>();
-    if (i.posVersion < carte.size()) {
-        const auto &kv = *(carte.begin() + std::ptrdiff_t(i.posVersion));
-        if (kv.first == "version")
-            return versionDe(kv.second);
+    if (carte.is_object()) {
+        const auto &m = *carte.get_ptr<const Json::object_t *>();
+        if (pos < m.size()) {
+            const auto &kv = *(m.begin() + std::ptrdiff_t(pos));
+            if (kv.first == "version")
+                return versionDe(kv.second);
+        }
+        auto it = m.find("version");
+        return it == m.end() ? 1 : versionDe(it->second);
     }
-    return e.version();
+    return 1;
 }
 
+// What the last paint knew of each element, by position, as contiguous tables: a paint checks
+// the maps and versions in one sequential pass and culls over the bounds table without going
+// back to the maps. The maps are held, so that an address cannot come back for another map.
 struct PassePrecedente {
     std::vector<CarteElement> cartes;
+    std::vector<std::int64_t> versions;
+    std::vector<std::size_t> posVersions;
+    // Bounds grown by the culling margin; NaN bounds never intersect a view.
+    std::vector<RectScene> boites;
     std::vector<const InfoElement *> infos;
+    std::vector<std::uint8_t> drapeaux;  // 1: deleted, 2: frame, 4: child of a frame
+    std::uint64_t empreinte = 0;
+    // ElementExcalidraw::generation() when the versions were last read.
+    std::uint64_t generation = ~std::uint64_t(0);
 };
+
+constexpr std::uint8_t kSupprime = 1, kEstCadre = 2, kDansCadre = 4;
 
 PassePrecedente &passePrecedente()
 {
@@ -546,10 +567,27 @@ PassePrecedente &passePrecedente()
     return p;
 }
 
+void retenir(PassePrecedente &pp, std::size_t k, const ElementExcalidraw &e)
+{
+    const InfoElement &i = infoDe(e);
+    pp.cartes[k] = e.carte();
+    pp.infos[k] = &i;
+    pp.versions[k] = i.version;
+    pp.posVersions[k] = i.posVersion;
+    pp.boites[k] = {i.bornes.gauche - i.marge, i.bornes.haut - i.marge, i.bornes.droite + i.marge,
+                    i.bornes.bas + i.marge};
+    pp.drapeaux[k] = std::uint8_t((i.supprime ? kSupprime : 0) | (i.cadre ? kEstCadre : 0)
+                                  | (i.frameId ? kDansCadre : 0));
+}
+
 struct CadreGarde {
+    // Key of the kept frame, 0 for none; key of the last paint.
     std::uint64_t cle = 0;
+    std::uint64_t derniere = 0;
     QImage image;
 };
+
+constexpr QImage::Format kFormatCalque = QImage::Format_ARGB32_Premultiplied;
 
 CadreGarde &cadreGarde()
 {
@@ -618,36 +656,59 @@ void peindreScene(QPainter &canvas, QSize taille, const SceneDraw &scene, const 
     if (auto it = etat.find("viewBackgroundColor"); it != etat.end() && !it->is_null())
         fond = it->is_string() ? it->get<std::string>() : it->dump();
     const bool sombre = etat.contains("theme") && etat["theme"] == "dark";
-    // Frames by id, and every element's bounds, from the per-version record.
-    std::vector<const InfoElement *> infos;
-    infos.reserve(scene.elements.size());
-    std::unordered_map<std::string, const ElementExcalidraw *> cadres;
-    // The maps of the last paint are held: one still at its place in the list is the same map,
-    // and only its version needs a look.
-    PassePrecedente &precedente = passePrecedente();
-    std::uint64_t empreinte = scene.elements.size();
-    precedente.cartes.resize(scene.elements.size());
-    precedente.infos.resize(scene.elements.size(), nullptr);
-    for (std::size_t k = 0; k < scene.elements.size(); ++k) {
-        const ElementExcalidraw &e = scene.elements[k];
-        const InfoElement *i = precedente.infos[k];
-        if (!i || precedente.cartes[k] != e.carte() || versionRapide(e, *i) != i->version) {
-            i = &infoDe(e);
-            precedente.cartes[k] = e.carte();
-            precedente.infos[k] = i;
-        }
-        infos.push_back(i);
-        melanger(empreinte, reinterpret_cast<std::uintptr_t>(e.carte().get()));
-        melanger(empreinte, i->serie);
-        if (i->cadre)
-            cadres[i->id] = &e;
+    // Every element's map and version against the last paint's tables; only the elements that
+    // changed are read again. Versions are read only when an element may have been written
+    // since: otherwise the same maps at the same places are the same elements.
+    PassePrecedente &pp = passePrecedente();
+    const std::size_t n = scene.elements.size();
+    if (pp.cartes.size() != n) {
+        pp.cartes.resize(n);
+        pp.versions.resize(n);
+        pp.posVersions.resize(n);
+        pp.boites.resize(n);
+        pp.infos.resize(n, nullptr);
+        pp.drapeaux.resize(n);
     }
+    bool change = false;
+    const std::uint64_t generation = ElementExcalidraw::generation();
+    const bool lireVersions = generation != pp.generation;
+    for (std::size_t k = 0; k < n; ++k) {
+        const CarteElement &c = scene.elements[k].carte();
+        if (pp.cartes[k] != c
+            || (lireVersions && versionRapide(*c, pp.posVersions[k]) != pp.versions[k])) {
+            retenir(pp, k, scene.elements[k]);
+            change = true;
+        }
+    }
+    pp.generation = generation;
+    if (change) {
+        std::uint64_t h = n;
+        for (std::size_t k = 0; k < n; ++k) {
+            melanger(h, reinterpret_cast<std::uintptr_t>(pp.cartes[k].get()));
+            melanger(h, pp.infos[k]->serie);
+        }
+        pp.empreinte = h;
+    }
+    const std::uint64_t empreinte = pp.empreinte;
+    // Frames by id, only when a painted element needs one.
+    std::unordered_map<std::string, const ElementExcalidraw *> cadres;
+    bool cadresLus = false;
+    auto cadreDe = [&](const std::string &id) -> const ElementExcalidraw * {
+        if (!cadresLus) {
+            cadresLus = true;
+            for (std::size_t k = 0; k < n; ++k)
+                if (pp.drapeaux[k] & kEstCadre)
+                    cadres[pp.infos[k]->id] = &scene.elements[k];
+        }
+        auto it = cadres.find(id);
+        return it == cadres.end() ? nullptr : it->second;
+    };
 
     auto tout = [&](QPainter &p) {
         p.save();
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.fillRect(QRectF(0, 0, taille.width(), taille.height()), couleurCss(fond, 0xFFFFFFFF));
+        p.fillRect(QRect(0, 0, taille.width(), taille.height()), couleurCss(fond, 0xFFFFFFFF));
         p.scale(vue.echelle, vue.echelle);
         p.translate(vue.dx, vue.dy);
         RectScene visible{-vue.dx, -vue.dy, -vue.dx + taille.width() / vue.echelle,
@@ -659,22 +720,17 @@ void peindreScene(QPainter &canvas, QSize taille, const SceneDraw &scene, const 
             grille(p, visible, g, vue.echelle);
         }
         const QRectF device(0, 0, taille.width(), taille.height());
-        for (std::size_t k = 0; k < scene.elements.size(); ++k) {
+        for (std::size_t k = 0; k < n; ++k) {
+            const RectScene &b = pp.boites[k];
+            if (!(b.droite > visible.gauche && b.gauche < visible.droite && b.bas > visible.haut
+                  && b.haut < visible.bas)
+                || (pp.drapeaux[k] & kSupprime))
+                continue;
             const ElementExcalidraw &e = scene.elements[k];
-            const InfoElement &i = *infos[k];
-            if (i.supprime || (!options.exclus.empty() && options.exclus.count(i.id)))
+            const InfoElement &i = *pp.infos[k];
+            if (!options.exclus.empty() && options.exclus.count(i.id))
                 continue;
-            const RectScene &b = i.bornes;
-            const double m = i.marge;
-            if (!(b.droite + m > visible.gauche && b.gauche - m < visible.droite
-                  && b.bas + m > visible.haut && b.haut - m < visible.bas))
-                continue;
-            const ElementExcalidraw *cadre = nullptr;
-            if (i.frameId) {
-                auto it = cadres.find(*i.frameId);
-                if (it != cadres.end())
-                    cadre = it->second;
-            }
+            const ElementExcalidraw *cadre = i.frameId ? cadreDe(*i.frameId) : nullptr;
             if (cadre) {
                 const RectScene r = rectElement(*cadre);
                 QPainterPath clip;
@@ -687,28 +743,32 @@ void peindreScene(QPainter &canvas, QSize taille, const SceneDraw &scene, const 
             }
         }
         if (options.titresCadres)
-            for (std::size_t k = 0; k < scene.elements.size(); ++k)
-                if (infos[k]->cadre && !infos[k]->supprime)
+            for (std::size_t k = 0; k < n; ++k)
+                if ((pp.drapeaux[k] & (kEstCadre | kSupprime)) == kEstCadre)
                     titreCadre(p, scene.elements[k], vue.echelle);
         p.restore();
     };
 
     // The last frame is kept: a repaint of an unchanged scene in an unchanged view (overlays,
     // pointer moves) copies it. Its key covers the view, the options, the settings, the decoded
-    // pictures and every element's map and version.
+    // pictures and every element's map and version. While the view or the scene keeps changing
+    // (panning, zooming, dragging), paints go straight to the canvas: a frame is kept from the
+    // second paint of the same key on, into the buffer of the last one.
     const bool raster =
         canvas.paintEngine() && canvas.paintEngine()->type() == QPaintEngine::Raster;
     const bool gardable = raster && qint64(taille.width()) * taille.height() <= kCadreGardeMax;
     const bool opaque = couleurCss(fond, 0xFFFFFFFF).alpha() == 255
                         && canvas.compositionMode() == QPainter::CompositionMode_SourceOver;
+    CadreGarde &garde = cadreGarde();
     std::uint64_t cle = 0;
+    bool garder = false;
     if (gardable) {
         cle = cleCadre(vue, taille, options, etat, images.generation(), canvas.worldTransform(),
                        empreinte);
-        CadreGarde &garde = cadreGarde();
         if (garde.cle == cle && garde.image.size() == taille) {
             canvas.save();
             canvas.resetTransform();
+            canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
             // An opaque frame covers everything: a plain copy paints the same pixels.
             if (opaque && canvas.opacity() >= 1)
                 canvas.setCompositionMode(QPainter::CompositionMode_Source);
@@ -716,12 +776,19 @@ void peindreScene(QPainter &canvas, QSize taille, const SceneDraw &scene, const 
             canvas.restore();
             return;
         }
+        garder = cle == garde.derniere;
+        garde.derniere = cle;
     }
-    if (!sombre && !gardable) {
+    if (!sombre && !garder) {
         tout(canvas);
         return;
     }
-    QImage calque(taille, QImage::Format_ARGB32_Premultiplied);
+    QImage calque;
+    if (garder && garde.image.size() == taille && garde.image.format() == kFormatCalque)
+        calque = std::move(garde.image);
+    else
+        calque = QImage(taille, kFormatCalque);
+    garde.cle = 0;
     // An opaque background covers the whole layer: no clearing first.
     if (!opaque || !canvas.worldTransform().isIdentity())
         calque.fill(Qt::transparent);
@@ -734,13 +801,14 @@ void peindreScene(QPainter &canvas, QSize taille, const SceneDraw &scene, const 
         filtreSombre(calque);
     canvas.save();
     canvas.resetTransform();
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (opaque && canvas.opacity() >= 1)
         canvas.setCompositionMode(QPainter::CompositionMode_Source);
     canvas.drawImage(0, 0, calque);
     canvas.restore();
-    if (gardable) {
-        cadreGarde().cle = cle;
-        cadreGarde().image = std::move(calque);
+    if (garder) {
+        garde.cle = cle;
+        garde.image = std::move(calque);
     }
 }
 

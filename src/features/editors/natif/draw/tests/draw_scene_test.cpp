@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/crdt/y_doc.h"
 #include "core/services/clock.h"
 #include "features/editors/natif/draw/modele/scene_draw.h"
@@ -170,6 +172,7 @@ TEST_F(SceneTest, RefusedWriteKeepsTheMarks)
     EXPECT_TRUE(s.modifies.count("u"));
     EXPECT_TRUE(s.appStateModifie);
     EXPECT_TRUE(s.ecrits.empty());
+    EXPECT_EQ(s.blob()["elements"][0]["text"], "\xff\xfe");
     s.elements[0].setText("ok");
     EXPECT_TRUE(s.ecrire(*doc));
 }
@@ -231,4 +234,102 @@ TEST_F(SceneTest, OlderLayoutAndTwoClients)
     EXPECT_FALSE(ici.recevoir(*doc));
     EXPECT_EQ(ici.elements[0].x(), 40);
     EXPECT_EQ(ici.elements[0].version(), 2);
+}
+
+TEST_F(SceneTest, RepeatedMergesAgreeWithAWholeRead)
+{
+    // Random edits on either side, synchronised both ways: each scene, merged again and again
+    // over what it read before, is what a new scene reading the whole document gets, and the
+    // document only ever holds the one value "scene"/"data".
+    std::mt19937 r(11);
+    YDoc autre;
+    SceneDraw ici, la;
+    auto synchroniser = [&] {
+        doc->appliquerDistante(autre.etatComplet(doc->vecteurEtat()));
+        ici.recevoir(*doc);
+        autre.appliquerDistante(doc->etatComplet(autre.vecteurEtat()));
+        la.recevoir(autre);
+    };
+    auto resume = [](const SceneDraw &s) {
+        std::vector<std::string> out;
+        for (const ElementExcalidraw &e : s.elements)
+            out.push_back(e.id() + "/" + std::to_string(e.version()) + "/" + std::to_string(e.x())
+                          + "/" + e.index().value_or("-"));
+        return out;
+    };
+    int suivant = 0;
+    for (int i = 0; i < 10; ++i)
+        la.ajouter(ElementExcalidraw::copieDe(el("n" + std::to_string(suivant++), 1)));
+    la.ecrire(autre);
+    synchroniser();
+    for (int tour = 0; tour < 40; ++tour) {
+        SceneDraw &s = r() % 2 ? ici : la;
+        YDoc &d = &s == &ici ? *doc : autre;
+        if (s.elements.empty() || r() % 4 == 0) {
+            s.ajouter(ElementExcalidraw::copieDe(el("n" + std::to_string(suivant++), 1)));
+        } else {
+            ElementExcalidraw &e = s.elements[r() % s.elements.size()];
+            switch (r() % 3) {
+            case 0:
+                e.donnees()["x"] = int(r() % 100);
+                s.modifie(e);
+                break;
+            case 1: s.supprimer({e.id()}); break;
+            default: s.reordonner({e.id()}, true, r() % 2); break;
+            }
+        }
+        s.ecrire(d);
+        synchroniser();
+        horloge.advance(16000);
+        synchroniser();
+        ASSERT_EQ(doc->cles("scene"), QStringList{"data"});
+        ASSERT_TRUE(doc->lireValeur("scene", "data").is_object());
+        SceneDraw entier;
+        entier.recevoir(*doc);
+        ASSERT_EQ(resume(ici), resume(entier)) << "tour " << tour;
+        SceneDraw entierLa;
+        entierLa.recevoir(autre);
+        ASSERT_EQ(resume(la), resume(entierLa)) << "tour " << tour;
+        ASSERT_EQ(resume(ici), resume(la)) << "tour " << tour;
+    }
+}
+
+TEST_F(SceneTest, WriteGivesEveryMapBackAndValueChangesAreSeen)
+{
+    // One map held by two elements is written twice and stays the scene's own.
+    SceneDraw s;
+    s.ajouter(ElementExcalidraw::copieDe(el("a", 1)));
+    s.elements.push_back(s.elements[0]);
+    s.ajouterFichier("f", {{"id", "f"}});
+    const Json avant = s.blob();
+    EXPECT_TRUE(s.ecrire(*doc));
+    EXPECT_EQ(s.blob(), avant);
+    EXPECT_EQ(s.elements[0].carte(), s.elements[1].carte());
+    // (the engine reads keys back in its own order)
+    EXPECT_EQ(nlohmann::json::parse(doc->lireValeur("scene", "data").dump()),
+              nlohmann::json::parse(avant.dump()));
+
+    // What it read is merged again while the value is unchanged, read again once it changes,
+    // and the older layout is read once the value is gone.
+    SceneDraw ici;
+    ici.recevoir(*doc);
+    doc->transact({YOp::mapSet("autre", "k", 1)});
+    EXPECT_FALSE(ici.recevoir(*doc));
+    EXPECT_EQ(ids(ici), std::vector<std::string>{"a"});
+    distant(Json::array({el("b", 1)}));
+    ici.recevoir(*doc);
+    EXPECT_EQ(ids(ici), std::vector<std::string>{"b"});
+    Json op = YOp::arrayInsert(0, Json::array({el("v", 1)}));
+    op["root"] = "elements";
+    doc->transact({op});
+    ici.recevoir(*doc);
+    EXPECT_EQ(ids(ici), std::vector<std::string>{"b"});
+    // A deletion alone leaves the state vector as it was.
+    doc->transact({YOp::mapDelete("scene", "data")});
+    ici.recevoir(*doc);
+    EXPECT_EQ(ids(ici), std::vector<std::string>{"v"});
+    distant(Json::array({el("c", 1)}));
+    doc->transact({YOp::mapSet("scene", "data", "texte")});
+    ici.recevoir(*doc);
+    EXPECT_EQ(ids(ici), std::vector<std::string>{"v"});
 }

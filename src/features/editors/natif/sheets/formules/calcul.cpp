@@ -103,19 +103,21 @@ const CelluleGrille *Grille::at(int feuille, int ligne, int col) const
     return it == cells.end() ? nullptr : &it->second;
 }
 
-void Grille::placer(int feuille, int ligne, int col, CelluleGrille c)
+void Grille::placer(int feuille, int ligne, int col, CelluleGrille c,
+                    const Cellules::iterator *trouvee)
 {
     Feuille &f = feuilles_[feuille];
     couperCumuls(feuille, ligne, col);
     c.ordre = ordre_++;
-    const auto it = f.cellules.find(positionCellule(ligne, col));
+    const auto it = trouvee ? *trouvee : f.cellules.find(positionCellule(ligne, col));
     CelluleGrille *posee = nullptr;
     if (it != f.cellules.end()) {
         const CelluleGrille &ancienne = it->second;
         if (c.aFormule && ancienne.aFormule && c.formule == ancienne.formule) {
-            // Same formula text (a result written back): same tree, same reads.
+            // Same formula text (a result written back): same tree, same reads. The tree is
+            // moved, the cell replaced being dropped.
             if (!c.arbreLu) {
-                c.arbre = ancienne.arbre;
+                c.arbre = std::move(ancienne.arbre);
                 c.arbreLu = ancienne.arbreLu;
             }
             c.indexee = ancienne.indexee;
@@ -149,14 +151,69 @@ void Grille::placer(int feuille, int ligne, int col, CelluleGrille c)
         indexer(cle(feuille, ligne, col), *posee);
 }
 
+namespace {
+
+// True when `dest` can be made equal to `src` in its own memory (recopier): objects with the
+// same keys in the same order, texts, numbers and other plain values.
+bool memeForme(const Json &dest, const Json &src)
+{
+    if (dest.is_object() != src.is_object() || dest.is_array() || src.is_array())
+        return false;
+    if (!dest.is_object())
+        return (dest.is_string() == src.is_string())
+               && (dest.is_string() || (!dest.is_structured() && !src.is_structured()));
+    if (dest.size() != src.size())
+        return false;
+    for (auto d = dest.begin(), s = src.begin(); d != dest.end(); ++d, ++s)
+        if (d.key() != s.key() || !memeForme(d.value(), s.value()))
+            return false;
+    return true;
+}
+
+// Makes `dest` equal to `src` where memeForme holds: a cell map rewritten with new results
+// allocates nothing.
+void recopier(Json &dest, const Json &src)
+{
+    if (dest.is_object()) {
+        auto s = src.begin();
+        for (auto d = dest.begin(); d != dest.end(); ++d, ++s)
+            recopier(d.value(), s.value());
+    } else if (dest.is_string()) {
+        dest.get_ref<std::string &>() = src.get_ref<const std::string &>();
+    } else if (dest.type() != src.type() || dest != src) {
+        dest = src;
+    }
+}
+
+bool memeFormule(const Json &a, const Json &b)
+{
+    const auto f = a.find("f"), g = b.find("f");
+    return f == a.end() ? g == b.end() : g != b.end() && *f == *g;
+}
+
+}  // namespace
+
 void Grille::poser(int feuille, int ligne, int col, const Json &cellule)
 {
     if (cellule.is_null() || (cellule.is_object() && cellule.empty())) {
         retirer(feuille, ligne, col);
         return;
     }
-    placer(feuille, ligne, col,
-           depuisJson(std::make_shared<const Json>(cellule), at(feuille, ligne, col)));
+    // One lookup of the cell for its old formula and its place.
+    Cellules &cellules = feuilles_[feuille].cellules;
+    const auto trouvee = cellules.find(positionCellule(ligne, col));
+    const CelluleGrille *ancienne = trouvee == cellules.end() ? nullptr : &trouvee->second;
+    std::shared_ptr<const Json> json;
+    if (ancienne && ancienne->json && ancienne->json.use_count() == 1
+        && memeFormule(*ancienne->json, cellule) && memeForme(*ancienne->json, cellule)) {
+        // The cell's own map, seen by no one else and made writable (poser makes every map),
+        // takes the new values where it stands.
+        json = ancienne->json;
+        recopier(const_cast<Json &>(*json), cellule);
+    } else {
+        json = std::make_shared<Json>(cellule);
+    }
+    placer(feuille, ligne, col, depuisJson(std::move(json), ancienne), &trouvee);
 }
 
 void Grille::poser(int feuille, int ligne, int col, Json &&cellule)
@@ -166,7 +223,7 @@ void Grille::poser(int feuille, int ligne, int col, Json &&cellule)
         return;
     }
     placer(feuille, ligne, col,
-           depuisJson(std::make_shared<const Json>(std::move(cellule)), at(feuille, ligne, col)));
+           depuisJson(std::make_shared<Json>(std::move(cellule)), at(feuille, ligne, col)));
 }
 
 void Grille::poserValeur(int feuille, int ligne, int col, Valeur v)
@@ -535,10 +592,14 @@ bool Calcul::aCalculer(CleCellule k, const CelluleGrille &c) const
 
 Valeur Calcul::valeur(int feuille, int ligne, int col)
 {
-    const CelluleGrille *c = grille_.at(feuille, ligne, col);
+    const CleCellule k = cle(feuille, ligne, col);
+    const CelluleGrille *c = nullptr;
+    if (const Vue &vue = vues_[caseVue(k)]; enCalcul_ > 0 && vue.cle == k)
+        c = vue.cellule;
+    else
+        c = grille_.at(feuille, ligne, col);
     if (!c)
         return {};
-    const CleCellule k = cle(feuille, ligne, col);
     if (aCalculer(k, *c))
         return calculerCellule(k, c);
     return c->stockee;
@@ -690,6 +751,19 @@ Valeur Calcul::calculerCellule(CleCellule k, const CelluleGrille *racine)
         const CelluleGrille *cellule;
         std::size_t debut, suivant, fin;  // what it reads: deps[debut, fin), next at suivant
     };
+    // The cells looked up below stay valid for the evaluations until the outermost
+    // computation ends.
+    struct EnCalcul {
+        Calcul &calcul;
+        explicit EnCalcul(Calcul &c) : calcul(c) { ++calcul.enCalcul_; }
+        ~EnCalcul()
+        {
+            if (--calcul.enCalcul_ == 0)
+                calcul.vues_.fill(Vue{});
+        }
+        EnCalcul(const EnCalcul &) = delete;
+        EnCalcul &operator=(const EnCalcul &) = delete;
+    } enCalcul(*this);
     std::vector<Cadre> pile;
     std::vector<CleCellule> deps;  // reads of every frame, stacked
     auto empiler = [&](CleCellule c, const CelluleGrille *cel) {
@@ -711,6 +785,7 @@ Valeur Calcul::calculerCellule(CleCellule k, const CelluleGrille *racine)
         if (haut.suivant < haut.fin) {
             const CleCellule d = deps[haut.suivant++];
             const CelluleGrille *c = grille_.at(feuilleDeCle(d), ligneDeCle(d), colDeCle(d));
+            vues_[caseVue(d)] = Vue{d, c};
             if (c && c->calcul != numero_ && aCalculer(d, *c))
                 empiler(d, c);
             continue;

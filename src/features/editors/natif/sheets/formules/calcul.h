@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -186,10 +187,11 @@ public:
     void couperCumuls(int feuille, int ligne, int col) const;
 
 private:
+    using Cellules = std::unordered_map<std::uint64_t, CelluleGrille, HashPosition>;
     struct Feuille {
         QString id;
         QString nom;
-        std::unordered_map<std::uint64_t, CelluleGrille, HashPosition> cellules;
+        Cellules cellules;
         mutable int maxLigne = -1, maxCol = -1;
         mutable bool etendueSale = false;
         mutable bool indexSale = true;
@@ -197,7 +199,10 @@ private:
         mutable std::map<int, std::vector<int>> lignes;
         mutable bool lignesPretes = false;
     };
-    void placer(int feuille, int ligne, int col, CelluleGrille c);
+    // Places `c`, dropping the cell it replaces; `trouvee`, when given, is where the cell was
+    // looked up.
+    void placer(int feuille, int ligne, int col, CelluleGrille c,
+                const Cellules::iterator *trouvee = nullptr);
     void oublierLectures(const CelluleGrille &c);
     void indexer(CleCellule k, const CelluleGrille &c) const;
     void construireIndex() const;
@@ -298,6 +303,18 @@ private:
     // more from this computation.
     mutable std::unordered_map<std::uint64_t, std::size_t> faites_;
     bool aIndexe_ = false;  // reads of computed cells went into the grid's index
+    // Cells the computation under way looked up for what a formula reads, which its evaluation
+    // reads next: a few, by key, valid while a computation runs (cells do not move then).
+    struct Vue {
+        CleCellule cle = ~CleCellule{0};
+        const CelluleGrille *cellule = nullptr;
+    };
+    std::array<Vue, 16> vues_{};
+    int enCalcul_ = 0;
+    [[nodiscard]] static std::size_t caseVue(CleCellule k)
+    {
+        return (k * 0x9E3779B97F4A7C15ULL) >> 60;
+    }
 };
 
 }  // namespace brivo::editors::sheets

@@ -5,6 +5,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <unordered_map>
@@ -148,6 +150,11 @@ void ecrireResultats(YDoc &document, Grille &grille, const std::vector<ResultatE
 {
     if (ecrites.empty() && resultats.empty())
         return;
+    auto T0 = std::chrono::steady_clock::now();
+    auto TT = [&]() {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0)
+            .count();
+    };
     std::unordered_map<int, std::string> feuilles;
     for (const auto *liste : {&ecrites, &resultats})
         for (const ResultatEcrit &r : *liste)
@@ -179,12 +186,16 @@ void ecrireResultats(YDoc &document, Grille &grille, const std::vector<ResultatE
             ecritures.ajouter(std::move(tranche));
     }
 
+    std::fprintf(stderr, "TMP entries %.1f\n", TT());
     document.ecrireMap(QStringLiteral("cells"), ecritures);
+    std::fprintf(stderr, "TMP ecrireMap %.1f\n", TT());
     // Copied, not moved: the grid's cells stay in this thread's memory, where the next
     // computation allocates (cells made on other threads made the next edit up to twice as
-    // slow), and the copies reuse what the replaced cells free.
+    // slow), and each copy reuses what the cell it replaces frees (a grid holding both the old
+    // and the new cells until the end made the next edits twice as slow as well).
     for (const ResultatEcrit &r : resultats)
         grille.poser(feuilleDeCle(r.cle), ligneDeCle(r.cle), colDeCle(r.cle), r.cellule);
+    std::fprintf(stderr, "TMP grid %.1f\n", TT());
 }
 
 }  // namespace brivo::editors::sheets

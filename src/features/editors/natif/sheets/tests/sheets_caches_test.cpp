@@ -134,6 +134,36 @@ void verifierContreZero(const Grille &g, int f, const std::string &etape)
     }
 }
 
+// A cell map written over the cell's own map of the same shape is rewritten where it stands;
+// a new formula, another shape or a map also held elsewhere gives a new map.
+TEST(SheetsCaches, CellMapsRewrittenInPlaceReadAsNewOnes)
+{
+    Grille g;
+    const int f = g.ajouterFeuille("s1", "Feuille 1");
+    // Maps given by reference, as written-back results are.
+    auto carte = [](const char *formule, double v, const char *m) -> const Json {
+        return Json{{"f", formule}, {"v", v}, {"m", m}, {"ct", {{"fa", "General"}, {"t", "n"}}}};
+    };
+    g.poser(f, 0, 0, carte("=1+1", 2, "2"));
+    const Json *place = g.at(f, 0, 0)->json.get();
+    g.poser(f, 0, 0, carte("=1+1", 3.5, "3.5"));
+    EXPECT_EQ(g.at(f, 0, 0)->json.get(), place);
+    EXPECT_EQ(*g.at(f, 0, 0)->json, carte("=1+1", 3.5, "3.5"));
+    EXPECT_EQ(std::get<double>(g.at(f, 0, 0)->stockee), 3.5);
+
+    g.poser(f, 0, 0, carte("=2+2", 4, "4"));
+    EXPECT_EQ(g.at(f, 0, 0)->formule, QStringLiteral("=2+2"));
+    EXPECT_EQ(std::get<double>(Calcul(g).calculer(cle(f, 0, 0))), 4);
+
+    const std::shared_ptr<const Json> gardee = g.at(f, 0, 0)->json;
+    g.poser(f, 0, 0, carte("=2+2", 5, "5"));
+    EXPECT_EQ(*gardee, carte("=2+2", 4, "4"));
+    const Json texte{{"f", "=2+2"}, {"v", "cinq"}};
+    g.poser(f, 0, 0, texte);
+    EXPECT_EQ(*g.at(f, 0, 0)->json, (Json{{"f", "=2+2"}, {"v", "cinq"}}));
+    EXPECT_EQ(std::get<QString>(g.at(f, 0, 0)->stockee), QStringLiteral("cinq"));
+}
+
 TEST(SheetsCaches, RandomEditsEqualAComputationFromScratch)
 {
     for (const unsigned graine : {1u, 2u, 3u}) {
