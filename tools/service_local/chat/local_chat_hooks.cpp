@@ -13,14 +13,32 @@ std::map<const ModuleContext *, std::vector<ChatReadHook>> &hooks()
     return all;
 }
 
+std::map<const ModuleContext *, bool> &quiet()
+{
+    static std::map<const ModuleContext *, bool> all;
+    return all;
+}
+
 }  // namespace
+
+void setChatQuiet(ModuleContext &context, bool on) { quiet()[&context] = on; }
+
+bool chatQuiet(const ModuleContext &context)
+{
+    const auto it = quiet().find(&context);
+    return it != quiet().end() && it->second;
+}
 
 void onChatRead(ModuleContext &context, ChatReadHook hook)
 {
     hooks()[&context].push_back(std::move(hook));
 }
 
-void clearChatReadHooks(ModuleContext &context) { hooks().erase(&context); }
+void clearChatReadHooks(ModuleContext &context)
+{
+    hooks().erase(&context);
+    quiet().erase(&context);
+}
 
 void runChatReadHooks(ModuleContext &context, std::int64_t userId)
 {

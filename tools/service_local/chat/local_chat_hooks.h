@@ -18,5 +18,9 @@ void onChatRead(ModuleContext &context, ChatReadHook hook);
 void clearChatReadHooks(ModuleContext &context);
 // Runs the hooks of `context` for the user about to read.
 void runChatReadHooks(ModuleContext &context, std::int64_t userId);
+// While quiet, new messages are stored without realtime frames (history written in bulk,
+// which the reader gets in the answer it is waiting for).
+void setChatQuiet(ModuleContext &context, bool quiet);
+[[nodiscard]] bool chatQuiet(const ModuleContext &context);
 
 }  // namespace brivo::local

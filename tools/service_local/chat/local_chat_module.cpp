@@ -322,6 +322,8 @@ struct Chat {
     }
     void announce(const StoredRow &r)
     {
+        if (chatQuiet(ctx))
+            return;
         for (std::int64_t u : audience(r.data))
             ctx.sendTo(u, messageFrame(r, u));
     }

@@ -25,7 +25,14 @@ async function api(method, path, body) {
 }
 const byId = (list) => list.slice().sort((x, y) => x.id - y.id);
 
+// The socket is open from the start: seeded history must not come as news.
+const ws = new WebSocket(cfg.base.replace(/^http/, 'ws') + '/ws/chat/?token=' + encodeURIComponent(cfg.token));
+const early = [];
+let onFrame = (f) => { if (f.type === 'message' || f.type === 'group_message') early.push(f.id); };
+ws.on('message', (data) => onFrame(JSON.parse(data.toString())));
+
 async function main() {
+  await new Promise((resolve) => ws.on('open', resolve));
   const before = await api('GET', '/chat/users/');
   out.before = before.map((u) => ({ email: u.email, has_crypto: u.has_crypto, last: u.last_message !== null }));
   await api('PUT', '/chat/crypto/', { public_key: s64(keys.publicKey), encrypted_private_key: s64(nacl.randomBytes(72)), salt: s64(nacl.randomBytes(16)) });
@@ -63,7 +70,7 @@ async function main() {
   }
   const julien = users.find((u) => u.email === 'julien.moreau@brivo-demo.fr');
   const shared = nacl.box.before(b(julien.public_key), keys.secretKey);
-  const ws = new WebSocket(cfg.base.replace(/^http/, 'ws') + '/ws/chat/?token=' + encodeURIComponent(cfg.token));
+  out.early_frames = early.length;
   out.answers = [];
   await new Promise((resolve) => {
     const send = (t) => {
@@ -71,13 +78,12 @@ async function main() {
       ws.send(JSON.stringify({ type: 'message', recipient_id: julien.id, client_id: crypto.randomUUID(),
         encrypted_content: s64(nacl.secretbox(Buffer.from(t, 'utf8'), nonce, shared)), nonce: s64(nonce) }));
     };
-    ws.on('open', () => send('Tu as pu relancer le fournisseur ?'));
-    ws.on('message', (data) => {
-      const f = JSON.parse(data.toString());
+    send('Tu as pu relancer le fournisseur ?');
+    onFrame = (f) => {
       if (f.type !== 'message' || f.sender_id !== julien.id) return;
       out.answers.push(text(nacl.secretbox.open(b(f.encrypted_content), b(f.nonce), shared)));
-      if (out.answers.length === 2) { ws.close(); resolve(); } else send('Et le devis de la Croix-Rousse ?');
-    });
+      if (out.answers.length === 2) { ws.close(); resolve(); } else send('Et le devis des Halles ?');
+    };
   });
 }
 main().then(() => { process.stdout.write(JSON.stringify(out) + '\n'); process.exit(0); })

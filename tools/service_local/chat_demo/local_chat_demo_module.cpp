@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -303,6 +304,9 @@ struct ChatDemo {
         if (pub.size() != crypto_box_PUBLICKEYBYTES || !julienKeys || !sophieKeys)
             return;
         ctx.store.putDocument(kSeeded, QString::number(user), true);
+        // History, not news: no realtime frames (Camille reads it in the answer she waits for).
+        setChatQuiet(ctx, true);
+        const auto loud = qScopeGuard([this]() { setChatQuiet(ctx, false); });
         seedGeneral(*camille, pub, *julien, *julienKeys, *sophie, *sophieKeys);
         seedDirect(*camille, pub, *sophie, *sophieKeys, kWithSophie);
         seedDirect(*camille, pub, *julien, *julienKeys, kWithJulien);

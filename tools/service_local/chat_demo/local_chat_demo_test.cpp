@@ -93,6 +93,9 @@ TEST(ChatDemo, CamilleOpensEverySeededMessageOnceHerKeyIsPublished)
     EXPECT_EQ(general["messages"][1]["from"], 3);
     EXPECT_EQ(general["messages"][3]["from"], 2);
 
+    // The seeded history came in the answers, not as realtime news.
+    EXPECT_EQ(seen["early_frames"], 0);
+
     // Julien answers each direct message, sealed for her, in turn.
     EXPECT_EQ(seen["answers"], Json::array({"Bien reçu, je m’en occupe.",
                                             "D’accord, je te tiens au courant dans "
