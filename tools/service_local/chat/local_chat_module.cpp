@@ -11,6 +11,7 @@
 #include "core/json/brivo_json.h"
 #include "local_accounts_model.h"
 #include "local_chat_drive.h"
+#include "local_chat_hooks.h"
 #include "local_module_context.h"
 
 namespace brivo::local {
@@ -321,6 +322,8 @@ struct Chat {
     }
     void announce(const StoredRow &r)
     {
+        if (chatQuiet(ctx))
+            return;
         for (std::int64_t u : audience(r.data))
             ctx.sendTo(u, messageFrame(r, u));
     }
@@ -972,15 +975,20 @@ struct Chat {
 BRIVO_STAND_IN_MODULE(chat)
 {
     auto chat = std::make_shared<Chat>(Chat{context});
+    clearChatReadHooks(context);
     context.onFrame([chat](std::int64_t user, const Json &frame) { chat->onFrame(user, frame); });
     RouteRegistry &r = context.routes;
     const Access in = Access::SignedIn;
-    r.add("GET", QStringLiteral("/chat/users/"), in,
-          [chat](const Call &c) { return chat->users(c); });
+    r.add("GET", QStringLiteral("/chat/users/"), in, [chat](const Call &c) {
+        runChatReadHooks(chat->ctx, Chat::me(c));
+        return chat->users(c);
+    });
     r.add("GET", QStringLiteral("/chat/users/{id:int}/pubkey/"), in,
           [chat](const Call &c) { return chat->pubkey(c); });
-    r.add("GET", QStringLiteral("/chat/groups/"), in,
-          [chat](const Call &c) { return chat->groups(c); });
+    r.add("GET", QStringLiteral("/chat/groups/"), in, [chat](const Call &c) {
+        runChatReadHooks(chat->ctx, Chat::me(c));
+        return chat->groups(c);
+    });
     r.add("POST", QStringLiteral("/chat/groups/"), in,
           [chat](const Call &c) { return chat->createGroup(c); });
     r.add("GET", QStringLiteral("/chat/groups/{id:int}/"), in,
@@ -1009,8 +1017,10 @@ BRIVO_STAND_IN_MODULE(chat)
                   return detailError(404, "Groupe introuvable.");
               return chat->pinned(c, Chat::conversationOf(c.intParam(QStringLiteral("id")), true));
           });
-    r.add("GET", QStringLiteral("/chat/sync/"), in,
-          [chat](const Call &c) { return chat->sync(c); });
+    r.add("GET", QStringLiteral("/chat/sync/"), in, [chat](const Call &c) {
+        runChatReadHooks(chat->ctx, Chat::me(c));
+        return chat->sync(c);
+    });
     r.add("POST", QStringLiteral("/chat/receipts/"), in, [chat](const Call &c) {
         const auto body = jsonObjectBody(c.request);
         const Json *read = body ? member(*body, "read") : nullptr;
