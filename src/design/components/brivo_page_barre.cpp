@@ -293,8 +293,8 @@ BrivoPageBarre::BrivoPageBarre(Options options, QWidget *parent)
     }
     if (title_) {
         titleEffect_ = new QGraphicsOpacityEffect(title_);
-        titleEffect_->setOpacity(1.0);
         title_->setGraphicsEffect(titleEffect_);
+        brivoFondu(titleEffect_, 1.0);
     }
     if (o_.showCompany) {
         chip_ = new BrivoSocietePastille(this);
@@ -486,11 +486,7 @@ void BrivoPageBarre::setTitleAlways(bool always)
     majTitre();
 }
 
-void BrivoPageBarre::majTitre()
-{
-    if (titleEffect_)
-        titleEffect_->setOpacity(titleOpacity());
-}
+void BrivoPageBarre::majTitre() { brivoFondu(titleEffect_, titleOpacity()); }
 
 double BrivoPageBarre::glassOpacity() const
 {

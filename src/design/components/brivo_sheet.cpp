@@ -29,6 +29,7 @@ constexpr int kRadius = 28;
 constexpr int kMaxWidth = 560;
 constexpr int kMaxWidthFull = 760;
 constexpr int kFreeAfterMs = 1000;
+constexpr int kSubtitleLines = 3;
 
 bool principal(BrivoButtonVariant v)
 {
@@ -88,6 +89,19 @@ private:
     BrivoInterpolation *anim_;
     BrivoColor couleur_, depuis_;
 };
+
+// The footer's buttons, right-aligned.
+QWidget *barreBoutons(const std::vector<BrivoButton *> &boutons)
+{
+    auto *bar = new QWidget;
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(8);
+    row->addStretch();
+    for (BrivoButton *b : boutons)
+        row->addWidget(b);
+    return bar;
+}
 
 }  // namespace
 
@@ -162,10 +176,11 @@ BrivoSheet::BrivoSheet(std::function<QWidget *(BrivoSheet &)> builder, BrivoShee
         column->addWidget(header_);
         column->addWidget(new Filet);
     }
+    // A sheet without content is its header above its buttons, with no empty band between.
     content_ = builder ? builder(*this) : nullptr;
-    if (!content_)
-        content_ = new QWidget;
     if (options_.bare) {
+        if (!content_)
+            content_ = new QWidget;
         body_ = content_;
     } else {
         const QMargins insets(20, titled ? 16 : 4, 20, 12);
@@ -210,7 +225,8 @@ BrivoEnTeteFeuille::BrivoEnTeteFeuille(QString title, QString subtitle, QString 
     texts->setSpacing(0);
     texts->addWidget(new BrivoTextLabel(title, BrivoType(t).display(1.35)));
     if (!subtitle.isEmpty())
-        texts->addWidget(new BrivoTextLabel(subtitle, BrivoType(t).body(t.text3, 0.85)));
+        texts->addWidget(
+            new BrivoTextLabel(subtitle, BrivoType(t).body(t.text3, 0.85), kSubtitleLines));
     row->addLayout(texts, 1);
     row->addSpacing(12);
     setAccessibleName(title);
@@ -289,6 +305,11 @@ BrivoSheetBody::BrivoSheetBody(QWidget *content, std::vector<BrivoButton *> foot
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    if (!content_) {
+        if (!footer_.empty())
+            column->addWidget(bar_ = barreBoutons(footer_));
+        return;
+    }
     auto *inset = new QWidget;
     auto *insetLayout = new QVBoxLayout(inset);
     insetLayout->setContentsMargins(insets_);
@@ -307,14 +328,7 @@ BrivoSheetBody::BrivoSheetBody(QWidget *content, std::vector<BrivoButton *> foot
     }
     if (!footer_.empty()) {
         column->addWidget(new Filet);
-        bar_ = new QWidget;
-        auto *row = new QHBoxLayout(bar_);
-        row->setContentsMargins(16, 10, 16, 10);
-        row->setSpacing(8);
-        row->addStretch();
-        for (BrivoButton *b : footer_)
-            row->addWidget(b);
-        column->addWidget(bar_);
+        column->addWidget(bar_ = barreBoutons(footer_));
     }
 }
 
@@ -334,6 +348,8 @@ bool renonce(const QWidget *widget)
 
 int BrivoSheetBody::heightForWidth(int width) const
 {
+    if (!content_)
+        return bar_ ? bar_->sizeHint().height() : 0;
     const int cw = width - insets_.left() - insets_.right();
     int h = insets_.top() + insets_.bottom()
             + (content_->hasHeightForWidth() ? content_->heightForWidth(cw)
@@ -358,7 +374,9 @@ int BrivoSheet::heightForWidth(int width) const
     int h = shadow.top() + shadow.bottom() + 6;
     const int inner = width - shadow.left() - shadow.right();
     if (header_)
-        h += header_->sizeHint().height() + 1;
+        h += (header_->hasHeightForWidth() ? header_->heightForWidth(inner)
+                                           : header_->sizeHint().height())
+             + 1;
     h += body_->hasHeightForWidth() ? body_->heightForWidth(inner) : body_->sizeHint().height();
     return h;
 }

@@ -80,8 +80,9 @@ private:
 // button whose label reads as one.
 [[nodiscard]] bool renonce(const QWidget *widget);
 
-// A sheet's body: the content (scrolling or not) above a footer bar of buttons, right-aligned.
-// In a bare sheet whose footer has no way out, it adds "Annuler" before the buttons.
+// A sheet's body: the content (scrolling or not) above a footer bar of buttons, right-aligned;
+// the bar alone when content is null. In a bare sheet whose footer has no way out, it adds
+// "Annuler" before the buttons.
 class BrivoSheetBody final : public QWidget {
     Q_OBJECT
 public:
@@ -112,6 +113,7 @@ public:
     // Closes with value unless unsaved input makes the user keep the sheet.
     void pop(QVariant value = {});
     [[nodiscard]] bool isConfirming() const { return confirming_; }
+    // Null when the builder gave no content.
     [[nodiscard]] QWidget *content() const { return content_; }
     [[nodiscard]] BrivoEnTeteFeuille *enTete() const
     {

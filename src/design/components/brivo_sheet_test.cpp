@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace brivo;
@@ -407,6 +408,82 @@ TEST_F(SheetTest, BareSheetFooterGetsAWayOut)
         test::pressKey(dialogs().back(), Qt::Key_Escape);
         ASSERT_TRUE(test::waitUntil([&]() { return watched.value->has_value(); }));
     }
+}
+
+TEST_F(SheetTest, LongSubtitleWrapsAndShortOneKeepsItsLine)
+{
+    const struct {
+        const char *nom;
+        QString subtitle;
+        bool wraps;
+    } cases[] = {
+        {"short", QStringLiteral("Fiche client"), false},
+        {"long",
+         QStringLiteral("La session de cet appareil sur atelier-moreau.brivo-demo.fr a pris fin. "
+                        "Tu restes dans Groupe Durand et associés en attendant."),
+         true},
+        {"endless", QStringLiteral("Une phrase qui ne finit pas ").repeated(30), true},
+    };
+    for (const auto &c : cases) {
+        BrivoSheetOptions o;
+        o.title = QStringLiteral("Reconnexion");
+        o.subtitle = c.subtitle;
+        o.icon = QStringLiteral("person");
+        o.actions = {{QStringLiteral("Se reconnecter"), [](BrivoSheet &s) { s.close(true); }}};
+        auto watched = watch(showBrivoSheet(root.get(), form, o));
+        settle();
+        auto *sheet = dialogs().back()->findChild<BrivoSheet *>();
+        ASSERT_NE(sheet, nullptr) << c.nom;
+        BrivoEnTeteFeuille *header = sheet->enTete();
+        BrivoTextLabel *sub = nullptr;
+        for (auto *l : header->findChildren<BrivoTextLabel *>())
+            if (l->text() == c.subtitle)
+                sub = l;
+        ASSERT_NE(sub, nullptr) << c.nom;
+        const int line = int(std::ceil(sub->textStyle().lineHeight()));
+        if (c.wraps) {
+            // Several lines, at most three, all inside the header and the sheet's width.
+            EXPECT_GT(sub->height(), line) << c.nom;
+            EXPECT_LE(sub->height(), 3 * line) << c.nom;
+            EXPECT_GE(sub->height(), sub->heightForWidth(sub->width())) << c.nom;
+            EXPECT_LE(sub->mapTo(sheet, QPoint(sub->width(), sub->height())).x(), sheet->width())
+                << c.nom;
+            EXPECT_LE(sub->geometry().bottom(), header->contentsRect().bottom()) << c.nom;
+        } else {
+            EXPECT_EQ(sub->height(), line) << c.nom;
+            EXPECT_EQ(header->height(), header->sizeHint().height()) << c.nom;
+        }
+        // The sheet grows with its header: the buttons stay whole inside it.
+        BrivoButton *b = buttonLabelled(QStringLiteral("Se reconnecter"));
+        ASSERT_NE(b, nullptr) << c.nom;
+        EXPECT_LE(b->mapTo(sheet, QPoint(0, b->height())).y(), sheet->height()) << c.nom;
+        press(QStringLiteral("Se reconnecter"));
+        ASSERT_TRUE(test::waitUntil([&]() { return watched.value->has_value(); })) << c.nom;
+    }
+}
+
+TEST_F(SheetTest, SheetWithoutContentPutsItsButtonsRightUnderTheHeader)
+{
+    BrivoSheetOptions o;
+    o.title = QStringLiteral("Atelier Moreau est relié");
+    o.subtitle = QStringLiteral("Ses notifications arrivent dès maintenant.");
+    o.icon = QStringLiteral("check");
+    o.actions = {{QStringLiteral("Ouvrir"), [](BrivoSheet &s) { s.close(true); }},
+                 {QStringLiteral("Plus tard"), [](BrivoSheet &s) { s.close(false); }, V::Ghost}};
+    auto watched = watch(showBrivoSheet(root.get(), {}, o));
+    settle();
+    auto *sheet = dialogs().back()->findChild<BrivoSheet *>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->content(), nullptr);
+    BrivoButton *b = buttonLabelled(QStringLiteral("Ouvrir"));
+    ASSERT_NE(b, nullptr);
+    // Header, its hairline, then the bar's own 10-point margin: no empty band.
+    const int sousEnTete = sheet->enTete()->mapTo(sheet, QPoint(0, sheet->enTete()->height())).y();
+    EXPECT_LE(b->mapTo(sheet, QPoint(0, 0)).y() - sousEnTete, 1 + 10);
+    EXPECT_LE(b->mapTo(sheet, QPoint(0, b->height())).y(), sheet->height());
+    press(QStringLiteral("Ouvrir"));
+    ASSERT_TRUE(test::waitUntil([&]() { return watched.value->has_value(); }));
+    EXPECT_EQ(**watched.value, QVariant(true));
 }
 
 TEST(BrivoEnTeteFeuille, SpacingChangesAnimateOn220Ms)

@@ -297,7 +297,7 @@ void BrivoConnexionBandeau::animate()
         setFixedHeight(int(std::lround(from + (to - from) * t)));
         if (pill_)
             if (auto *fade = qobject_cast<QGraphicsOpacityEffect *>(pill_->graphicsEffect()))
-                fade->setOpacity(t);
+                brivoFondu(fade, t);
     });
     connect(&taille_, &QVariantAnimation::finished, this, [this, to]() {
         if (pill_)

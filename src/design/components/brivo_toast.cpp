@@ -206,7 +206,7 @@ BrivoToast::BrivoToast(QString message, BrivoToastOptions options, int durationM
     fade_->setOpacity(0.0);
     card_->setGraphicsEffect(fade_);
     connect(&appear_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        fade_->setOpacity(v.toDouble());
+        brivoFondu(fade_, v.toDouble());
         card_->setGeometry(cardRect());
     });
     QPointer<BrivoToast> self(this);

@@ -129,6 +129,14 @@ BrivoTransition::BrivoTransition(QWidget *target, int durationMs, TransitionStar
     connect(&animation_, &QAbstractAnimation::finished, this, [this]() { complete(); });
 }
 
+void brivoFondu(QGraphicsOpacityEffect *effect, qreal opacity)
+{
+    if (!effect)
+        return;
+    effect->setOpacity(opacity);
+    effect->setEnabled(opacity < 1.0);
+}
+
 BrivoTransition::~BrivoTransition()
 {
     animation_.disconnect(this);
@@ -194,7 +202,7 @@ void BrivoTransition::applyProgress(qreal t)
     const TransitionFrame frame = transitionFrame(t, forward_, from_, rest_, reduced_);
     target_->setGeometry(frame.geometry);
     if (effect_)
-        effect_->setOpacity(frame.opacity);
+        brivoFondu(effect_, frame.opacity);
     emit frameApplied(frame.opacity);
 }
 

@@ -66,6 +66,11 @@ struct TransitionFrame {
 [[nodiscard]] TransitionFrame transitionFrame(qreal t, bool forward, const TransitionStart &from,
                                               const QRect &rest, bool reduced);
 
+// Sets a fade's opacity; at full opacity the effect is switched off. An enabled effect at full
+// opacity paints its widget straight into the window's buffer, where the effect of any widget
+// inside it then fails to paint ("A paint device can only be painted by one painter").
+void brivoFondu(QGraphicsOpacityEffect *effect, qreal opacity);
+
 // Drives a widget through the entry transition (enter) or back out of it (exit). The widget
 // is faded through a temporary opacity effect, removed again once it stands at rest.
 // Reduced motion is read when the run starts.

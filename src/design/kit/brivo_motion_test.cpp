@@ -164,3 +164,36 @@ TEST_F(MotionTest, TransitionDrivesAWidgetAndCleansUpAtRest)
     transition.finish();
     EXPECT_EQ(child->graphicsEffect(), shadow);
 }
+
+// A fading widget holding a widget with a fade of its own paints both, at every opacity.
+TEST_F(MotionTest, NestedFadesPaintWithoutPainterClash)
+{
+    static QStringList messages;
+    for (const qreal opacity : {1.0, 0.5, 0.0}) {
+        QWidget fenetre;
+        fenetre.resize(200, 120);
+        auto *page = new QWidget(&fenetre);
+        page->setGeometry(fenetre.rect());
+        auto *titre = new QWidget(page);
+        titre->setGeometry(10, 10, 80, 30);
+        auto *fonduTitre = new QGraphicsOpacityEffect(titre);
+        titre->setGraphicsEffect(fonduTitre);
+        brivoFondu(fonduTitre, 0.5);
+        BrivoTransition transition(page, 300);
+        transition.exit();
+        transition.finish();
+        transition.applyProgress(opacity);
+        auto *fonduPage = qobject_cast<QGraphicsOpacityEffect *>(page->graphicsEffect());
+        ASSERT_NE(fonduPage, nullptr);
+        EXPECT_EQ(fonduPage->isEnabled(), fonduPage->opacity() < 1.0) << opacity;
+        fenetre.show();
+        messages.clear();
+        const QtMessageHandler avant = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &m) { messages << m; });
+        fenetre.repaint();
+        test::pumpEvents();
+        qInstallMessageHandler(avant);
+        EXPECT_TRUE(messages.filter(QStringLiteral("QPainter")).isEmpty())
+            << opacity << ": " << messages.join(QStringLiteral(" / ")).toStdString();
+    }
+}

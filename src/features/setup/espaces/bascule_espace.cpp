@@ -330,8 +330,8 @@ QCoro::Task<void> proposerOuvertureEspace(QPointer<QWidget> context, SavedServer
                : QStringLiteral("Plus tard"),
          [](BrivoSheet &s) { s.close(false); }, BrivoButtonVariant::Ghost},
     };
-    std::function<QWidget *(BrivoSheet &)> vide = [](BrivoSheet &) { return new QWidget; };
-    const QVariant oui = co_await showBrivoSheet(ou, std::move(vide), std::move(o));
+    // No content: the header sits right above the buttons.
+    const QVariant oui = co_await showBrivoSheet(ou, {}, std::move(o));
     if (oui.toBool() && ou)
         co_await BasculeEspace::basculer(ou, serveur);
 }
