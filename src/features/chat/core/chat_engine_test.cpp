@@ -165,7 +165,9 @@ TEST_F(ChatEngineTest, SynchronisationStopsAfterTwentyPages)
     ChatStore &store = ChatStore::instance();
     ASSERT_TRUE(waitUntil(
         [&]() { return logged("/chat/sync/").size() == 1 && !logged("/chat/users/").empty(); }));
-    ASSERT_TRUE(runTask(store.db->get(QStringLiteral("sync_cursor"))));
+    // The cursor is stored once the answer is read, after the request is logged.
+    ASSERT_TRUE(waitUntil(
+        [&]() { return runTask(store.db->get(QStringLiteral("sync_cursor"))).has_value(); }));
     runTask(store.stop());
     ASSERT_EQ(as(mine, "POST", QStringLiteral("/chat/sync/page-size/"), Json{{"size", 1}}).status,
               200);
