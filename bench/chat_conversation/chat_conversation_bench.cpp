@@ -60,7 +60,8 @@ void BM_AppendOne5000(benchmark::State &state)
     model.setEntrees(construireEntrees(messages, std::nullopt, 0));
     int i = 5000;
     for (auto _ : state) {
-        messages.push_back(std::make_shared<Msg>(ConvKey::group(1), ++i, 2, ChatTime::now(),
+        ++i;
+        messages.push_back(std::make_shared<Msg>(ConvKey::group(1), i, 2, ChatTime::now(),
                                                  std::nullopt,
                                                  std::make_shared<TextContent>(texte(i))));
         model.setEntrees(construireEntrees(messages, std::nullopt, 0));

@@ -23,7 +23,7 @@ namespace {
 struct Http {
     test::ServiceLocalProcess &service;
     QByteArray bearer;
-    QNetworkAccessManager nam;
+    QNetworkAccessManager nam{nullptr};
 
     test::HttpResult raw(const QByteArray &method, const QString &path, const QByteArray &body,
                          const QByteArray &range = {})
@@ -84,7 +84,7 @@ Json ouverture(std::int64_t p, const QByteArray &iv)
 TEST(DriveStandIn, ChunkedUploadResumesAndReadsBackByRange)
 {
     test::ServiceLocalProcess service;
-    Http http{service, "Bearer " + service.mintTokens().access.toUtf8(), {}};
+    Http http{service, "Bearer " + service.mintTokens().access.toUtf8()};
     const std::int64_t p = 2 * F::kMorceauClair + 12345;  // three chunks
     const QByteArray plain = octets(p, 7);
     const QByteArray key = E2eeHelper::randomBytes(32);
@@ -160,7 +160,7 @@ TEST(DriveStandIn, ChunkedUploadResumesAndReadsBackByRange)
 TEST(DriveStandIn, RefusedOpeningsAndMissingSpace)
 {
     test::ServiceLocalProcess service;
-    Http http{service, "Bearer " + service.mintTokens().access.toUtf8(), {}};
+    Http http{service, "Bearer " + service.mintTokens().access.toUtf8()};
     const QByteArray iv = F::nouvelIv();
     Json incoherent = ouverture(10, iv);
     incoherent["taille"] = 10;

@@ -154,7 +154,7 @@ TEST(RepriseEnvois, MalformedRecordsReadAsEmpty)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("r.json"));
-    for (const QByteArray contenu :
+    for (const QByteArray &contenu :
          {QByteArray("pas du json"), QByteArray("{\"a\":1}"), QByteArray("[1]")}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

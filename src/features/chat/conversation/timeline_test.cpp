@@ -221,7 +221,7 @@ TEST(Timeline, ModelAnnouncesOnlyWhatChanged)
     EXPECT_TRUE(log.front().startsWith(QStringLiteral("+0,")));
 
     // A receipt on one message: only its row is measured again.
-    model.bulle(model.indexOf(m[4].get()), 600);
+    (void)model.bulle(model.indexOf(m[4].get()), 600);
     log.clear();
     m[4]->status = QStringLiteral("read");
     m[4]->notify();

@@ -175,8 +175,9 @@ TEST_F(MediaPrepTest, FilesGoAsBlobsUpToTwentyFiveMebibytesAndByContentType)
         EXPECT_EQ(bool(o.path), r.drive);
         EXPECT_EQ(o.mime, QString::fromLatin1(r.mime));
         EXPECT_EQ(o.bytes.size(), r.drive ? 0 : r.size);
-        if (r.drive)
+        if (r.drive) {
             EXPECT_EQ(o.size, r.size);
+        }
     }
     EXPECT_EQ(runTask(MediaPrep::file(sized(at(QStringLiteral("a")), 10),
                                       QStringLiteral("Devis final.pdf")))

@@ -370,8 +370,9 @@ TEST_F(EditionDocsTest, GesturesGiveTheTreeAndCaretAndYjsReadsTheSame)
         Geste g;
         const DocModele m = jouer(c, &peer, &g);
         EXPECT_EQ(resume(m), QString::fromUtf8(c.attendu)) << c.nom;
-        if (c.selection)
+        if (c.selection) {
             EXPECT_EQ(g.selection, c.selection) << c.nom;
+        }
     }
 }
 
