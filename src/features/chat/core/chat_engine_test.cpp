@@ -235,5 +235,30 @@ TEST_F(ChatEngineTest, TheListIsReloadedWhenTheWorkspaceChanges)
     EXPECT_EQ(lists(), stopped);
 }
 
+// A list reload answered after the engine stopped (a sign-out) does not bring the signed-out
+// user's conversations back.
+TEST_F(ChatEngineTest, AReloadAnsweredAfterStopBringsNothingBack)
+{
+    auto peer = startPeer({QStringLiteral("Bonjour")});
+    startEngine();
+    ChatStore &store = ChatStore::instance();
+    runTask(store.refreshList());
+    ASSERT_FALSE(store.conversations().empty());
+    service->addFault(Json{{"kind", "slow"}, {"path_prefix", "/chat/users/"}});
+    const std::size_t before = logged("/chat/users/").size();
+    bool done = false;
+    auto reload = [&]() -> QCoro::Task<void> {
+        co_await store.refreshList();
+        done = true;
+    };
+    QCoro::Task<void> task = reload();
+    ASSERT_TRUE(waitUntil([&]() { return logged("/chat/users/").size() > before; }));
+    runTask(store.stop());
+    EXPECT_TRUE(store.conversations().empty());
+    service->release();
+    ASSERT_TRUE(waitUntil([&]() { return done; }));
+    EXPECT_TRUE(store.conversations().empty());
+}
+
 }  // namespace
 }  // namespace brivo::chat

@@ -142,6 +142,7 @@ QCoro::Task<void> ChatStore::_auChangementDeProjet()
 QCoro::Task<void> ChatStore::stop()
 {
     unlockListener_.reset();
+    ++syncGeneration_;  // a synchronisation in flight stops at its next step
     disconnect(workspaceSub_);
     disconnect(eventsSub_);
     if (connectedHook_) {
@@ -243,8 +244,8 @@ QCoro::Task<void> ChatStore::_refreshList()
     auto groups = chatGet(QStringLiteral("/chat/groups/"));
     Json u = co_await std::move(users);
     Json g = co_await std::move(groups);
-    if (!u.is_array() || !g.is_array())
-        co_return;
+    if (!started_ || !u.is_array() || !g.is_array())
+        co_return;  // stopped meanwhile: the list of a signed-out user is not brought back
     Json list = Json::object();
     list["users"] = std::move(u);
     list["groups"] = std::move(g);
