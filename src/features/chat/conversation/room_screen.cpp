@@ -260,6 +260,8 @@ void RoomScreen::setupLayout()
     champ_->setPlaceholderText(textes::kEcrire);
     champ_->setTabChangesFocus(true);
     champ_->setFixedHeight(40);
+    // One line high: the view follows the caret, a scroll bar would only cover the text.
+    champ_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     champ_->installEventFilter(this);
     connect(champ_, &QPlainTextEdit::textChanged, this, [this]() {
         // The engine throttles the typing frames.
