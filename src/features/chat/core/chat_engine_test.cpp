@@ -244,6 +244,12 @@ TEST_F(ChatEngineTest, AReloadAnsweredAfterStopBringsNothingBack)
     ChatStore &store = ChatStore::instance();
     runTask(store.refreshList());
     ASSERT_FALSE(store.conversations().empty());
+    // The start's own synchronisation ends with a reload: let it end, so that the reload below
+    // is a request of its own.
+    ASSERT_TRUE(waitUntil([&]() {
+        return runTask(store.db->get(QStringLiteral("sync_cursor"))).has_value()
+               && chatRequestsInFlight() == 0;
+    }));
     service->addFault(Json{{"kind", "slow"}, {"path_prefix", "/chat/users/"}});
     const std::size_t before = logged("/chat/users/").size();
     bool done = false;
