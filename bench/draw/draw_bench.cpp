@@ -32,23 +32,15 @@
 #include "features/editors/natif/draw/rendu/peintre_scene.h"
 #include "features/editors/natif/draw/rough/rough_generator.h"
 
+#include "../bench_peer.h"
+
 using namespace brivo;
 using namespace brivo::draw;
 
 namespace {
 
-double maintenant()
-{
-    return std::chrono::duration<double, std::milli>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-double mediane(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using brivo::bench::mediane;
+double maintenant() { return brivo::bench::maintenantMs(); }
 
 struct FormeBanc {
     std::string op;
@@ -121,22 +113,12 @@ int generateur()
                                       {"fill", "#a5d8ff"},
                                       {"fillStyle", f.options.fillStyle}}}});
     }
-    QTemporaryFile fichier;
-    fichier.open();
-    fichier.write(QByteArray::fromStdString(entree.dump()));
-    fichier.flush();
-    QProcess node;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("NODE_PATH", BRIVO_PEERS_DIR);
-    node.setProcessEnvironment(env);
-    node.start("node",
-               {QStringLiteral(BRIVO_DRAW_BENCH_DIR "/roughjs_bench.js"), fichier.fileName()});
-    if (!node.waitForFinished(300000) || node.exitCode() != 0) {
-        std::fprintf(stderr, "node: %s\n", node.readAllStandardError().constData());
+    const std::optional<QByteArray> texte = brivo::bench::lancerPeerNode(
+        QStringLiteral(BRIVO_DRAW_BENCH_DIR "/roughjs_bench.js"),
+        QByteArray::fromStdString(entree.dump()), QStringLiteral(BRIVO_PEERS_DIR));
+    if (!texte)
         return 1;
-    }
-    const auto sortie =
-        brivo::Json::parse(node.readAllStandardOutput().toStdString(), nullptr, false);
+    const auto sortie = brivo::Json::parse(texte->toStdString(), nullptr, false);
     const double eux = mediane(sortie["temps"].get<std::vector<double>>());
     const double m = mediane(nous);
     std::printf(

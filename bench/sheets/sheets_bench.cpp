@@ -31,6 +31,8 @@
 #include "features/editors/natif/sheets/formules/resultats.h"
 #include "features/editors/natif/sheets/formules/valeurs.h"
 
+#include "../bench_peer.h"
+
 using namespace brivo::editors::sheets;
 using brivo::YDoc;
 using brivo::YOp;
@@ -96,18 +98,8 @@ const std::vector<Edition> &editions()
     return e;
 }
 
-double maintenant()
-{
-    return std::chrono::duration<double, std::milli>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-double mediane(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using brivo::bench::mediane;
+double maintenant() { return brivo::bench::maintenantMs(); }
 
 json enJson(const Valeur &v)
 {

@@ -7,6 +7,8 @@
 #include "features/vault/coffre_modele.h"
 #include "features/vault/vault_detail_screen.h"
 
+#include "../bench_peer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -126,11 +128,7 @@ void BM_Filtrer(benchmark::State &state)
 }
 BENCHMARK(BM_Filtrer)->Unit(benchmark::kMillisecond);
 
-double mediane(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using brivo::bench::mediane;
 
 // tweetnacl opening the same folder (key and 2,000 entries, JSON read), in node.
 std::optional<double> tweetnacl()
@@ -138,22 +136,12 @@ std::optional<double> tweetnacl()
     const Json entree = {{"priv", ss(E2eeHelper::toBase64(dossier().priv.view()))},
                          {"passes", 15},
                          {"answer", *parseJson(dossier().reponse)}};
-    QTemporaryFile fichier;
-    if (!fichier.open())
+    const std::optional<QByteArray> texte = brivo::bench::lancerPeerNode(
+        QStringLiteral(BRIVO_VAULT_BENCH_DIR "/tweetnacl_vault_bench.js"),
+        QByteArray::fromStdString(entree.dump()), QStringLiteral(BRIVO_PEERS_DIR));
+    if (!texte)
         return std::nullopt;
-    fichier.write(QByteArray::fromStdString(entree.dump()));
-    fichier.flush();
-    QProcess node;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("NODE_PATH", BRIVO_PEERS_DIR);
-    node.setProcessEnvironment(env);
-    node.start("node", {QStringLiteral(BRIVO_VAULT_BENCH_DIR "/tweetnacl_vault_bench.js"),
-                        fichier.fileName()});
-    if (!node.waitForFinished(300000) || node.exitCode() != 0) {
-        std::fprintf(stderr, "node: %s\n", node.readAllStandardError().constData());
-        return std::nullopt;
-    }
-    const Json sortie = Json::parse(node.readAllStandardOutput().toStdString(), nullptr, false);
+    const Json sortie = Json::parse(texte->toStdString(), nullptr, false);
     if (!sortie.is_object() || !sortie.contains("temps"))
         return std::nullopt;
     return mediane(sortie["temps"].get<std::vector<double>>());
